@@ -32,8 +32,7 @@ function(kelvor_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60

@@ -1,0 +1,65 @@
+#pragma once
+// The base of everything the engine updates and draws: an identity number, the four life flags
+// and the cameras the object draws to. Containers test the flags; PxBasic itself draws nothing.
+
+#include "engine/util/IPxDestroyable.h"
+#include "runtime/Object.h"
+#include "runtime/Reflect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PxCamera;
+class PxBasic;
+using PxCameraPtr = std::shared_ptr<PxCamera>;
+// A camera list is shared by reference: an object without cameras of its own hands out the
+// default list itself, so a change to it reaches every such object.
+using PxCameraList = std::shared_ptr<std::vector<PxCameraPtr>>;
+using PxBasicPtr = std::shared_ptr<PxBasic>;
+
+class PxBasic : public rt::Object, public IPxDestroyable {
+    RT_CLASS(PxBasic)
+
+public:
+    // Kinds read by the overlap code to tell groups from single objects.
+    static constexpr int32_t TYPE_BASIC = 0;
+    static constexpr int32_t TYPE_OBJECT = 1;
+    static constexpr int32_t TYPE_GROUP = 2;
+    static constexpr int32_t TYPE_TILEMAP = 3;
+    static constexpr int32_t TYPE_SPRITEGROUP = 4;
+
+    // Only ever grows; nothing restarts the numbering.
+    static int32_t idEnumerator;
+    // Where the default camera list lives until the camera class owns it; the camera front end
+    // replaces the list, groups swap their own in while they draw.
+    static PxCameraList& defaultCameras();
+
+    PxBasic();
+    ~PxBasic() override = default;
+
+    void destroy() override;
+    virtual void kill();
+    virtual void revive();
+    virtual void update(double elapsed);
+    virtual void draw();
+    virtual bool set_visible(bool value);
+    virtual bool set_active(bool value);
+    virtual bool set_exists(bool value);
+    virtual bool set_alive(bool value);
+    virtual PxCameraPtr set_camera(PxCameraPtr value);
+    virtual PxCameraList set_cameras(PxCameraList value);
+
+    PxCameraPtr get_camera() const;
+    PxCameraList get_cameras() const;
+    std::string toString() const override;
+
+    int32_t ID = 0;
+    bool active = true;
+    bool visible = true;
+    bool alive = true;
+    bool exists = true;
+    int32_t engineType = TYPE_BASIC;
+    PxCameraList _cameras;
+};

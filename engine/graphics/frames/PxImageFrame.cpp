@@ -1,0 +1,126 @@
+#include "engine/graphics/frames/PxImageFrame.h"
+
+#include "engine/PxG.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kTolerance = 0.0000001;
+bool near(double a, double b) { return std::abs(a - b) <= kTolerance; }
+}  // namespace
+
+PxImageFrame::PxImageFrame(const PxGraphicPtr& parent, PxPointPtr border)
+    : PxFramesCollection(parent, PxFrameCollectionType::IMAGE, std::move(border)) {}
+
+bool PxImageFrame::equals(const PxRectPtr& r, const PxPointPtr& b) const {
+    const PxFramePtr f = get_frame();
+    if (!r || !f || !f->frame) return false;
+    const double bx = b ? b->x : 0, by = b ? b->y : 0;
+    return near(r->x, f->frame->x) && near(r->y, f->frame->y) && near(r->width, f->frame->width) &&
+           near(r->height, f->frame->height) && near(bx, border->x) && near(by, border->y);
+}
+
+PxImageFramePtr PxImageFrame::findFrame(const PxGraphicPtr& graphic, const PxRectPtr& r, const PxPointPtr& b) {
+    if (!graphic || !r) return nullptr;
+    for (const auto& c : graphic->getFramesCollections(PxFrameCollectionType::IMAGE)) {
+        auto image = std::dynamic_pointer_cast<PxImageFrame>(c);
+        if (!image) continue;
+        const PxFramePtr f = image->get_frame();
+        if (f && f->type != PxFrameType::EMPTY && image->equals(r, b)) return image;
+    }
+    return nullptr;
+}
+
+PxImageFramePtr PxImageFrame::findEmptyFrame(const PxGraphicPtr& graphic, const PxRectPtr& r) {
+    if (!graphic || !r) return nullptr;
+    for (const auto& c : graphic->getFramesCollections(PxFrameCollectionType::IMAGE)) {
+        auto image = std::dynamic_pointer_cast<PxImageFrame>(c);
+        if (!image) continue;
+        const PxFramePtr f = image->get_frame();
+        if (f && f->type == PxFrameType::EMPTY && f->sourceSize->x == r->width && f->sourceSize->y == r->height)
+            return image;
+    }
+    return nullptr;
+}
+
+PxImageFramePtr PxImageFrame::fromGraphic(const PxGraphicPtr& graphic, const PxRectPtr& region) {
+    if (!graphic) return nullptr;
+    {
+        const PxRectPtr search = region ? region : PxRect::get(0, 0, graphic->width, graphic->height);
+        if (PxImageFramePtr found = findFrame(graphic, search)) {
+            if (!region) search->put();
+            return found;
+        }
+        if (!region) search->put();
+    }
+    auto image = make<PxImageFrame>(graphic);
+    PxRectPtr r = region;
+    if (!r) {
+        r = PxRect::get(0, 0, graphic->width, graphic->height);
+    } else {
+        if (r->width == 0) r->width = graphic->width - r->x;
+        if (r->height == 0) r->height = graphic->height - r->y;
+    }
+    image->addSpriteSheetFrame(r);
+    return image;
+}
+
+PxImageFramePtr PxImageFrame::fromImage(const PxGraphicAsset& source) {
+    return fromGraphic(PxG::bitmap().add(source, false));
+}
+
+PxImageFramePtr PxImageFrame::fromRectangle(const PxGraphicAsset& source, const PxRectPtr& region) {
+    return fromGraphic(PxG::bitmap().add(source, false), region);
+}
+
+PxImageFramePtr PxImageFrame::fromFrame(const PxFramePtr& source) {
+    if (!source) return nullptr;
+    const PxGraphicPtr graphic = source->get_parent();
+    if (!graphic || !source->frame) return nullptr;
+    if (PxImageFramePtr found = findFrame(graphic, source->frame)) return found;
+    auto image = make<PxImageFrame>(graphic);
+    const PxRectPtr& r = source->frame;
+    image->addSpriteSheetFrame(PxRect::get(r->x, r->y, r->width, r->height));
+    return image;
+}
+
+PxImageFramePtr PxImageFrame::fromEmptyFrame(const PxGraphicPtr& graphic, const PxRectPtr& r) {
+    if (!graphic || !r) return nullptr;
+    if (PxImageFramePtr found = findEmptyFrame(graphic, r)) return found;
+    auto image = make<PxImageFrame>(graphic);
+    image->addEmptyFrame(r);
+    return image;
+}
+
+PxFramesCollectionPtr PxImageFrame::addBorder(const PxPointPtr& b) {
+    const PxFramePtr f = get_frame();
+    const PxGraphicPtr p = get_parent();
+    if (!f || !p || !b) return nullptr;
+    const PxPointPtr total = PxPoint::get(border->x + b->x, border->y + b->y);
+    if (PxImageFramePtr found = findFrame(p, f->frame, total)) {
+        total->put();
+        return found;
+    }
+    auto image = make<PxImageFrame>(p, total);
+    image->pushFrame(f->setBorderTo(b));
+    return image;
+}
+
+RT_REGISTER_CLASS(PxImageFrame)
+
+void PxImageFrame::describe(rt::ClassBuilder<PxImageFrame>& c) {
+    c.name("engine.graphics.frames.PxImageFrame").parent<PxFramesCollection>();
+    c.property("frame", &PxImageFrame::get_frame);
+    c.method("equals", [](PxImageFrame& f, PxRectPtr r, PxPointPtr b) { return f.equals(r, b); });
+    c.staticFunction("fromImage", [](rt::Dynamic s) { return PxImageFrame::fromImage(PxGraphicAsset::fromDynamic(s)); });
+    c.staticFunction("fromGraphic", [](PxGraphicPtr g, PxRectPtr r) { return PxImageFrame::fromGraphic(g, r); });
+    c.staticFunction("fromRectangle", [](rt::Dynamic s, PxRectPtr r) {
+        return PxImageFrame::fromRectangle(PxGraphicAsset::fromDynamic(s), r);
+    });
+    c.staticFunction("fromFrame", [](PxFramePtr f) { return PxImageFrame::fromFrame(f); });
+    c.staticFunction("fromEmptyFrame", [](PxGraphicPtr g, PxRectPtr r) { return PxImageFrame::fromEmptyFrame(g, r); });
+    c.staticFunction("findFrame", [](PxGraphicPtr g, PxRectPtr r, PxPointPtr b) { return PxImageFrame::findFrame(g, r, b); });
+    c.staticFunction("findEmptyFrame", [](PxGraphicPtr g, PxRectPtr r) { return PxImageFrame::findEmptyFrame(g, r); });
+}

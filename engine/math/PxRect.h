@@ -1,0 +1,74 @@
+#pragma once
+// The engine's axis-aligned rectangle, pooled like points: get()/weak() and put(). Width and
+// height may be zero or negative; nothing normalises them.
+
+#include "engine/math/PxPoint.h"
+
+namespace platform { struct Rectangle; }
+
+class PxRect : public rt::Object, public IPxPooled {
+    RT_CLASS(PxRect)
+
+public:
+    static PxPool<PxRect>& get_pool();
+    static const std::shared_ptr<PxPool<PxRect>>& poolHandle();
+    static PxRectPtr get(double x = 0, double y = 0, double width = 0, double height = 0);
+    static PxRectPtr weak(double x = 0, double y = 0, double width = 0, double height = 0);
+
+    explicit PxRect(double x = 0, double y = 0, double width = 0, double height = 0)
+        : x(x), y(y), width(width), height(height) {}
+    PxRect(const PxRect&) = delete;
+    PxRect& operator=(const PxRect&) = delete;
+
+    double get_left() const { return x; }
+    double get_right() const { return x + width; }
+    double get_top() const { return y; }
+    double get_bottom() const { return y + height; }
+    bool get_isEmpty() const { return width == 0 || height == 0; }
+    double set_left(double value);
+    double set_right(double value);
+    double set_top(double value);
+    double set_bottom(double value);
+
+    PxRect& set(double x = 0, double y = 0, double width = 0, double height = 0);
+    PxRect& setSize(double width = 0, double height = 0);
+    PxRect& setPosition(double x = 0, double y = 0);
+    PxRect& offset(double dx = 0, double dy = 0);
+    PxRect& copyFrom(const PxRectPtr& rect);
+    // Releases the destination when it is weak.
+    PxRectPtr copyTo(const PxRectPtr& rect) const;
+    PxRect& copyFromFlash(const platform::Rectangle& r);
+    platform::Rectangle& copyToFlash(platform::Rectangle& r) const;
+    platform::Rectangle copyToFlash() const;
+
+    PxRect& union_(const PxRectPtr& rect);
+    PxRect& unionWithPoint(const PxPointPtr& point);
+    PxRect& fromTwoPoints(const PxPointPtr& point1, const PxPointPtr& point2);
+    // An empty intersection leaves result untouched.
+    PxRectPtr intersection(const PxRectPtr& rect, PxRectPtr result = nullptr) const;
+    bool overlaps(const PxRectPtr& rect) const;
+    bool containsPoint(const PxPointPtr& point) const;
+    // Bounds of this rectangle turned clockwise by degrees about origin (an offset from the
+    // top-left corner). newRect may be this rectangle itself.
+    PxRectPtr getRotatedBounds(double degrees, PxPointPtr origin = nullptr,
+                               PxRectPtr newRect = nullptr) const;
+    bool equals(const PxRectPtr& rect) const;
+
+    PxRect& floor();
+    PxRect& ceil();
+    PxRect& round();
+
+    void put() override;
+    void putWeak();
+    void destroy() override {}
+    std::string toString() const override;
+
+    PxRectPtr self();
+    PxRectPtr self() const;
+
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool _weak = false;
+};

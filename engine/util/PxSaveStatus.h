@@ -1,0 +1,4 @@
+#pragma once
+// The outcome of writing a save slot.
+
+enum class PxSaveStatus { SUCCESS, PENDING, ERROR };

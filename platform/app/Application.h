@@ -1,0 +1,91 @@
+#pragma once
+// The running program: its identity (meta), its window, and the event loop that turns system
+// events into stage events and drives frames at the stage's frame rate.
+//
+// One frame: system events are dispatched; "update" goes to the application's listeners;
+// "enterFrame" is broadcast over the stage; "render" if the stage was invalidated; the stage
+// is composited and presented; then the loop sleeps to the next frame time. Tests step frames
+// with runFrames() on the manual clock (see Clock): no sleeping, deterministic times.
+
+#include "platform/app/WindowAttributes.h"
+#include "platform/events/EventDispatcher.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+union SDL_Event;
+
+namespace platform {
+
+class Window;
+class Sprite;
+class Stage;
+
+// "update" once per frame (deltaTime in ms), and the cancelable "exiting" (exitCode).
+class ApplicationEvent : public Event {
+public:
+    static constexpr const char* UPDATE = "update";
+    ApplicationEvent(std::string type, bool cancelable, int delta, int code)
+        : Event(std::move(type), false, cancelable), deltaTime(delta), exitCode(code) {}
+    int deltaTime = 0;
+    int exitCode = 0;
+};
+
+class Application : public EventDispatcher {
+public:
+    Application();
+    ~Application() override;
+    // The application created last and still alive, or null.
+    static Application* current();
+
+    // Text meta data ("build", "company", "file", "name", "packageName", "version"), in order.
+    void setMeta(const std::string& key, const std::string& value);
+    std::string meta(const std::string& key) const;
+    const std::vector<std::pair<std::string, std::string>>& metaEntries() const { return meta_; }
+
+    // Creates the window (only one; a second call returns the first).
+    Window& createWindow(const WindowAttributes& attributes);
+    Window* window() const { return window_.get(); }
+    Stage* stage() const;
+    // The display root: a sprite made with the window as the stage's first child.
+    const std::shared_ptr<Sprite>& displayRoot() const { return root_; }
+
+    // Runs frames until exit; returns the exit code.
+    int exec();
+    // One frame. Sleeps to the frame time when pace is true. False once the loop should stop.
+    bool frame(bool pace = true);
+    // n frames on the manual clock, each advancing it by one frame interval (tests).
+    void runFrames(int n);
+    // Raises "exiting" (cancelable); unless cancelled the loop stops with the code.
+    // Returns false when a listener cancelled.
+    bool exit(int code);
+    bool running() const { return running_; }
+    int exitCode() const { return exitCode_; }
+
+    // Feeds one system event (also used by tests to inject input).
+    void handleEvent(const SDL_Event& event);
+    // Milliseconds between frames at the current frame rate.
+    double frameInterval() const;
+
+    // Shows a fatal error: message box "Error" (skipped without a display) and standard error.
+    static void showFatalError(const std::string& text);
+
+private:
+    void pollEvents();
+    void openController(int deviceIndex);
+
+    std::vector<std::pair<std::string, std::string>> meta_;
+    std::unique_ptr<Window> window_;
+    std::shared_ptr<Sprite> root_;
+    bool running_ = true;
+    int exitCode_ = 0;
+    double lastFrame_ = -1;
+    double nextFrame_ = 0;
+    std::vector<std::pair<int, void*>> controllers_;  // instance id, SDL_GameController*
+    std::vector<std::pair<long long, int>> fingers_;   // system finger id -> touch point id
+    int nextTouchId_ = 0;
+};
+
+} // namespace platform

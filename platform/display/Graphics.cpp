@@ -1,0 +1,314 @@
+#include "platform/display/Graphics.h"
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/CairoRaster.h"
+#include "platform/display/Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+Graphics::Graphics() = default;
+Graphics::~Graphics() = default;
+
+void Graphics::push(GraphicsCommand cmd) {
+    commands_.push_back(std::move(cmd));
+    blends_.push_back(override_);
+    touch();
+}
+
+void Graphics::clear() {
+    commands_.clear();
+    blends_.clear();
+    quadsUsed_ = 0;
+    meshesUsed_ = 0;
+    fillBitmap_.reset();
+    fillShader_.reset();
+    hasSolidFill_ = false;
+    override_.reset();
+    touch();
+}
+
+void Graphics::beginFill(uint32_t rgb, double alpha) {
+    fillBitmap_.reset();
+    fillShader_.reset();
+    hasSolidFill_ = true;
+    fillColor_ = rgb & 0xFFFFFF;
+    fillAlpha_ = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0);
+    push(GraphicsCommand::beginFill(rgb, fillAlpha_));
+}
+
+void Graphics::beginGradientFill(GradientType type, const std::vector<uint32_t>& colors,
+                                 const std::vector<double>& alphas, const std::vector<double>& ratios,
+                                 const Matrix* matrix, SpreadMethod spread, InterpolationMethod interpolation,
+                                 double focalPointRatio) {
+    fillBitmap_.reset();
+    fillShader_.reset();
+    hasSolidFill_ = false;
+    auto g = std::make_shared<GradientStyle>();
+    g->type = type;
+    g->colors = colors;
+    g->alphas = alphas;
+    g->ratios = ratios;
+    if (matrix) g->matrix = *matrix;
+    g->spread = spread;
+    g->interpolation = interpolation;
+    g->focalPointRatio = focalPointRatio;
+    GraphicsCommand cmd;
+    cmd.op = GraphicsOp::BeginGradientFill;
+    cmd.gradient = std::move(g);
+    push(std::move(cmd));
+}
+
+void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix, bool repeat, bool smooth) {
+    fillShader_.reset();
+    hasSolidFill_ = false;
+    fillBitmap_ = bitmap;
+    fillMatrix_ = matrix ? *matrix : Matrix();
+    fillRepeat_ = repeat;
+    fillSmooth_ = smooth;
+    auto b = std::make_shared<BitmapStyle>();
+    b->bitmap = std::move(bitmap);
+    b->matrix = fillMatrix_;
+    b->repeat = repeat;
+    b->smooth = smooth;
+    GraphicsCommand cmd;
+    cmd.op = GraphicsOp::BeginBitmapFill;
+    cmd.bitmap = std::move(b);
+    push(std::move(cmd));
+}
+
+void Graphics::beginShaderFill(std::shared_ptr<Shader> shader, const Matrix* matrix) {
+    fillBitmap_.reset();
+    hasSolidFill_ = false;
+    fillShader_ = shader;
+    fillMatrix_ = matrix ? *matrix : Matrix();
+    GraphicsCommand cmd;
+    cmd.op = GraphicsOp::BeginShaderFill;
+    cmd.payload = std::move(shader);
+    push(std::move(cmd));
+}
+
+void Graphics::endFill() {
+    fillBitmap_.reset();
+    fillShader_.reset();
+    hasSolidFill_ = false;
+    push(GraphicsCommand::of(GraphicsOp::EndFill));
+}
+
+void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pixelHinting, LineScaleMode scaleMode,
+                         CapsStyle caps, JointStyle joints, double miterLimit) {
+    LineStyle s;
+    s.thickness = thickness;
+    s.color = color & 0xFFFFFF;
+    s.alpha = alpha;
+    s.pixelHinting = pixelHinting;
+    s.scaleMode = scaleMode;
+    s.caps = caps;
+    s.joints = joints;
+    s.miterLimit = miterLimit;
+    push(GraphicsCommand::lineStyle(s));
+}
+
+void Graphics::moveTo(double x, double y) { push(GraphicsCommand::of(GraphicsOp::MoveTo, x, y)); }
+void Graphics::lineTo(double x, double y) { push(GraphicsCommand::of(GraphicsOp::LineTo, x, y)); }
+void Graphics::curveTo(double cx, double cy, double ax, double ay) {
+    push(GraphicsCommand::of(GraphicsOp::CurveTo, cx, cy, ax, ay));
+}
+void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double ax, double ay) {
+    push(GraphicsCommand::of(GraphicsOp::CubicCurveTo, c1x, c1y, c2x, c2y, ax, ay));
+}
+void Graphics::drawRect(double x, double y, double w, double h) {
+    push(GraphicsCommand::of(GraphicsOp::DrawRect, x, y, w, h));
+}
+void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, double eh) {
+    push(GraphicsCommand::of(GraphicsOp::DrawRoundRect, x, y, w, h, ew, eh));
+}
+void Graphics::drawRoundRectComplex(double x, double y, double w, double h, double tl, double tr, double bl,
+                                    double br) {
+    push(GraphicsCommand::of(GraphicsOp::DrawRoundRectComplex, x, y, w, h, tl, tr, bl, br));
+}
+void Graphics::drawCircle(double x, double y, double r) { push(GraphicsCommand::of(GraphicsOp::DrawCircle, x, y, r)); }
+void Graphics::drawEllipse(double x, double y, double w, double h) {
+    push(GraphicsCommand::of(GraphicsOp::DrawEllipse, x, y, w, h));
+}
+
+void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vector<int>* indices,
+                             const std::vector<double>* uvtData, TriangleCulling culling) {
+    if (vertices.size() < 6) return;
+    if (meshesUsed_ >= meshPool_.size()) meshPool_.push_back(std::make_shared<MeshBatch>());
+    std::shared_ptr<MeshBatch> mesh = meshPool_[meshesUsed_++];
+    if (mesh.use_count() > 2) {  // still referenced by an old command copy: do not reuse it
+        mesh = std::make_shared<MeshBatch>();
+        meshPool_[meshesUsed_ - 1] = mesh;
+    }
+    mesh->texture = fillBitmap_;
+    mesh->color = fillColor_;
+    mesh->alpha = hasSolidFill_ ? fillAlpha_ : 1.0;
+    mesh->smooth = fillSmooth_;
+    mesh->repeat = fillRepeat_;
+    mesh->blend = override_;
+    mesh->shader = fillShader_;
+    mesh->data.vertices.assign(vertices.begin(), vertices.end());
+    if (indices) mesh->data.indices.assign(indices->begin(), indices->end());
+    else mesh->data.indices.clear();
+    if (uvtData) mesh->data.uvtData.assign(uvtData->begin(), uvtData->end());
+    else mesh->data.uvtData.clear();
+    mesh->data.culling = culling;
+    GraphicsCommand cmd;
+    cmd.op = GraphicsOp::DrawTriangles;
+    cmd.triangles = std::shared_ptr<const TriangleData>(mesh, &mesh->data);
+    cmd.payload = mesh;
+    push(std::move(cmd));
+}
+
+namespace {
+
+// Value of attribute p for vertex v: per-vertex when the array is long enough, else the first
+// set of values for every vertex, else zeros.
+void attributeValues(const ShaderParameter& p, int vertex, float* out) {
+    const int s = p.size();
+    if (!p.value) {
+        for (int i = 0; i < s; ++i) out[i] = 0;
+        return;
+    }
+    const auto& v = *p.value;
+    std::size_t base = 0;
+    if (v.size() >= static_cast<std::size_t>((vertex + 1) * s)) base = static_cast<std::size_t>(vertex * s);
+    for (int i = 0; i < s; ++i) out[i] = base + i < v.size() ? static_cast<float>(v[base + i]) : 0.0f;
+}
+
+} // namespace
+
+void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
+                         const std::vector<double>* transforms) {
+    const int rectCount = static_cast<int>(rects.size() / 4);
+    const int quadCount = indices ? static_cast<int>(indices->size()) : rectCount;
+    if (quadCount <= 0) return;
+    if (quadsUsed_ >= quadPool_.size()) quadPool_.push_back(std::make_shared<QuadBatch>());
+    std::shared_ptr<QuadBatch> q = quadPool_[quadsUsed_++];
+    if (q.use_count() > 2) {
+        q = std::make_shared<QuadBatch>();
+        quadPool_[quadsUsed_ - 1] = q;
+    }
+    Shader* shader = fillShader_.get();
+    if (shader) shader->processSources();
+    q->shader = fillShader_;
+    q->texture = fillBitmap_;
+    q->smooth = fillSmooth_;
+    q->repeat = fillBitmap_ ? fillRepeat_ : false;
+    q->blend = override_;
+    if (shader) {
+        if (ShaderInput* in = shader->input("bitmap")) {
+            q->texture = in->input;
+            q->smooth = in->filter == TextureFilter::LINEAR || in->filter == TextureFilter::MIPLINEAR;
+            q->repeat = in->wrap == TextureWrap::REPEAT;
+        }
+    }
+    const double tw = q->texture && q->texture->width() > 0 ? q->texture->width() : 1.0;
+    const double th = q->texture && q->texture->height() > 0 ? q->texture->height() : 1.0;
+    const int tStride = transforms ? (transforms->size() >= static_cast<std::size_t>(quadCount) * 6 ? 6 : 2) : 0;
+
+    q->quads = 0;
+    q->positions.clear();
+    q->uvs.clear();
+    q->attributes.clear();
+    q->attributeFloats = shader ? shader->customAttributeFloats() : 0;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < quadCount; ++i) {
+        const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
+        if (r < 0 || r >= rectCount) continue;
+        const double rx = rects[static_cast<std::size_t>(r) * 4], ry = rects[static_cast<std::size_t>(r) * 4 + 1];
+        const double rw = rects[static_cast<std::size_t>(r) * 4 + 2], rh = rects[static_cast<std::size_t>(r) * 4 + 3];
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        if (tStride == 6 && transforms->size() >= static_cast<std::size_t>(i) * 6 + 6) {
+            const double* t = transforms->data() + static_cast<std::size_t>(i) * 6;
+            a = t[0]; b = t[1]; c = t[2]; d = t[3]; tx = t[4]; ty = t[5];
+        } else if (tStride == 2 && transforms->size() >= static_cast<std::size_t>(i) * 2 + 2) {
+            tx = (*transforms)[static_cast<std::size_t>(i) * 2];
+            ty = (*transforms)[static_cast<std::size_t>(i) * 2 + 1];
+        }
+        const double cx[4] = {0, rw, 0, rw}, cy[4] = {0, 0, rh, rh};
+        for (int k = 0; k < 4; ++k) {
+            const double px = a * cx[k] + c * cy[k] + tx, py = b * cx[k] + d * cy[k] + ty;
+            q->positions.push_back(static_cast<float>(px));
+            q->positions.push_back(static_cast<float>(py));
+            x0 = std::min(x0, px); y0 = std::min(y0, py); x1 = std::max(x1, px); y1 = std::max(y1, py);
+            q->uvs.push_back(static_cast<float>((rx + cx[k]) / tw));
+            q->uvs.push_back(static_cast<float>((ry + cy[k]) / th));
+        }
+        if (q->attributeFloats > 0) {
+            for (int k = 0; k < 4; ++k) {
+                const int vertex = q->quads * 4 + k;
+                for (ShaderParameter* p : shader->customAttributes()) {
+                    float vals[16];
+                    attributeValues(*p, vertex, vals);
+                    q->attributes.insert(q->attributes.end(), vals, vals + p->size());
+                }
+            }
+        }
+        ++q->quads;
+    }
+    if (q->quads == 0) {
+        --quadsUsed_;
+        return;
+    }
+    q->bounds[0] = x0; q->bounds[1] = y0; q->bounds[2] = x1; q->bounds[3] = y1;
+    q->uniformValues.clear();
+    q->uniformOffsets.clear();
+    q->samplerInputs.clear();
+    if (shader) {
+        for (auto& p : shader->parameters()) {
+            if (p->attribute || p->builtin) continue;
+            if (!p->value) {
+                q->uniformOffsets.push_back(-1);
+                continue;
+            }
+            q->uniformOffsets.push_back(static_cast<int>(q->uniformValues.size()));
+            q->uniformValues.insert(q->uniformValues.end(), p->value->begin(), p->value->end());
+        }
+        for (auto& in : shader->inputs()) q->samplerInputs.push_back(in->input);
+    }
+    GraphicsCommand cmd;
+    cmd.op = GraphicsOp::DrawQuads;
+    cmd.payload = q;
+    push(std::move(cmd));
+}
+
+bool Graphics::bounds(Rectangle& out) const {
+    if (!boundsValid_) {
+        boundsValid_ = true;
+        boundsAny_ = graphicsBounds(commands_, bounds_);
+        for (const auto& cmd : commands_) {
+            if (cmd.op != GraphicsOp::DrawQuads || !cmd.payload) continue;
+            const auto* q = static_cast<const QuadBatch*>(cmd.payload.get());
+            const Rectangle r{q->bounds[0], q->bounds[1], q->bounds[2] - q->bounds[0], q->bounds[3] - q->bounds[1]};
+            if (!boundsAny_) {
+                bounds_ = r;
+                boundsAny_ = true;
+            } else {
+                const double rx1 = std::max(bounds_.x + bounds_.width, r.x + r.width);
+                const double ry1 = std::max(bounds_.y + bounds_.height, r.y + r.height);
+                bounds_.x = std::min(bounds_.x, r.x);
+                bounds_.y = std::min(bounds_.y, r.y);
+                bounds_.width = rx1 - bounds_.x;
+                bounds_.height = ry1 - bounds_.y;
+            }
+        }
+    }
+    if (boundsAny_) out = bounds_;
+    return boundsAny_;
+}
+
+bool Graphics::hitTest(double x, double y) const {
+    if (graphicsHitTest(commands_, x, y)) return true;
+    for (const auto& cmd : commands_) {
+        if (cmd.op != GraphicsOp::DrawQuads || !cmd.payload) continue;
+        const auto* q = static_cast<const QuadBatch*>(cmd.payload.get());
+        if (x >= q->bounds[0] && y >= q->bounds[1] && x < q->bounds[2] && y < q->bounds[3]) return true;
+    }
+    return false;
+}
+
+} // namespace platform

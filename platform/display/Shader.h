@@ -1,0 +1,88 @@
+#pragma once
+// A GPU program given as sources in the platform's GLSL dialect (attribute/varying/texture2D/
+// gl_FragColor). Processing the sources creates one ShaderParameter per attribute and uniform
+// and one ShaderInput per sampler, reachable by name. "#pragma header" and "#pragma body" lines
+// expand to the platform's standard declarations and statements (see GraphicsShader).
+//
+// Compilation happens in the renderer on first use; a source that does not compile leaves a
+// log here and draws with the default shader instead.
+
+#include "platform/display/ShaderInput.h"
+#include "platform/display/ShaderParameter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Shader {
+public:
+    Shader();
+    Shader(std::string vertexSource, std::string fragmentSource);
+    virtual ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    // Sources as written; set them and call processSources() (or let the renderer do it).
+    std::string glVertexSource;
+    std::string glFragmentSource;
+    bool isGenerated = false;
+
+    // Parses the sources: parameters and inputs are re-created (values of parameters and inputs
+    // that keep their name and type are carried over). Idempotent for unchanged sources.
+    void processSources();
+
+    ShaderParameter* parameter(const std::string& name);
+    const ShaderParameter* parameter(const std::string& name) const;
+    ShaderInput* input(const std::string& name);
+    const std::vector<std::unique_ptr<ShaderParameter>>& parameters() const { return parameters_; }
+    const std::vector<std::unique_ptr<ShaderInput>>& inputs() const { return inputs_; }
+    // Per-vertex attributes that the caller supplies (not the openfl_ ones), declaration order.
+    const std::vector<ShaderParameter*>& customAttributes() const { return customAttributes_; }
+    int customAttributeFloats() const { return customAttributeFloats_; }
+
+    // Sources after "#pragma" expansion, in the platform dialect.
+    const std::string& expandedVertexSource() const { return expandedVertex_; }
+    const std::string& expandedFragmentSource() const { return expandedFragment_; }
+    // Changes whenever processSources() sees new sources.
+    uint64_t sourceVersion() const { return sourceVersion_; }
+
+    // Set by the renderer: empty when the program compiled and linked.
+    const std::string& compileLog() const { return compileLog_; }
+    bool compileFailed() const { return compileFailed_; }
+    void setCompileResult(bool ok, std::string log) {
+        compileFailed_ = !ok;
+        compileLog_ = std::move(log);
+    }
+    // Renderer-owned program for the current sources.
+    std::shared_ptr<void> program;
+    uint64_t programVersion = 0;
+    // The renderer's frame in which the sources were last checked for changes.
+    uint64_t checkedFrame = 0;
+
+protected:
+    // Standard header/body lines for "#pragma" expansion; GraphicsShader supplies the platform's.
+    virtual std::string pragmaText(bool vertex, const std::string& which) const;
+
+private:
+    void scanDeclarations(const std::string& src, bool vertex, std::vector<std::unique_ptr<ShaderParameter>>& params,
+                          std::vector<std::unique_ptr<ShaderInput>>& inputs);
+    std::string expand(const std::string& src, bool vertex) const;
+
+    std::vector<std::unique_ptr<ShaderParameter>> parameters_;
+    std::vector<std::unique_ptr<ShaderInput>> inputs_;
+    std::vector<ShaderParameter*> customAttributes_;
+    int customAttributeFloats_ = 0;
+    std::string processedVertex_, processedFragment_;
+    std::string expandedVertex_, expandedFragment_;
+    uint64_t sourceVersion_ = 0;
+    bool processed_ = false;
+    std::string compileLog_;
+    bool compileFailed_ = false;
+};
+
+using ShaderPtr = std::shared_ptr<Shader>;
+
+} // namespace platform

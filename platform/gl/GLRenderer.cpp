@@ -1,0 +1,1189 @@
+#include "platform/gl/GLRenderer.h"
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/CairoRaster.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/GraphicsShader.h"
+#include "platform/display/Stage.h"
+#include "platform/filters/BitmapFilter.h"
+#include "platform/gl/GLSLTranslator.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Bumped for every renderer (GL context): objects of another one are never deleted or used.
+uint64_t gGeneration = 0;
+uint64_t gLiveGeneration = 0;  // the renderer whose context is current, 0 when none
+
+constexpr int kBaseFloats = 13;  // x, y, u, v, alpha, multiplier[4], offset[4]
+
+struct TextureEntry {
+    GLuint id = 0;
+    uint64_t generation = 0;
+    uint64_t version = ~0ull;
+    int width = 0, height = 0;
+    int filter = -1, wrap = -1;
+};
+
+void releaseTexture(BitmapData& bd) {
+    std::unique_ptr<TextureEntry> e(static_cast<TextureEntry*>(bd.rendererData));
+    bd.rendererData = nullptr;
+    if (e && e->id && e->generation == gLiveGeneration) glDeleteTextures(1, &e->id);
+}
+
+struct Program {
+    GLuint id = 0;
+    uint64_t generation = 0;
+    GLint aPos = -1, aUV = -1, aAlpha = -1, aMul = -1, aOff = -1;
+    GLint uMatrix = -1, uHasCT = -1, uTexSize = -1;
+    struct Attr { GLint loc; int size; int offset; };
+    std::vector<Attr> custom;  // in Shader::customAttributes order
+    int stride = kBaseFloats;  // floats per vertex
+    struct Uni { GLint loc; ShaderParameterType type; int length; int slot; };  // slot: index among uniforms
+    std::vector<Uni> uniforms;
+    struct Samp { GLint loc; int unit; int input; };
+    std::vector<Samp> samplers;
+    int bitmapUnit = 0;  // the unit of the "bitmap" sampler
+    ~Program() {
+        if (id && generation == gLiveGeneration) glDeleteProgram(id);
+    }
+};
+
+GLuint compileStage(GLenum kind, const std::string& src, std::string& log) {
+    GLuint s = glCreateShader(kind);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::string l(static_cast<std::size_t>(std::max(len, 1)), '\0');
+        glGetShaderInfoLog(s, len, nullptr, l.data());
+        log += (kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ");
+        log += l.c_str();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Colours are premultiplied. Alpha composites source-over for every mode but erase and alpha,
+// which exist to change the destination's alpha.
+void blendFor(BlendMode m) {
+    GLenum eq = GL_FUNC_ADD, src = GL_ONE, dst = GL_ONE_MINUS_SRC_ALPHA;
+    GLenum eqA = GL_FUNC_ADD, srcA = GL_ONE, dstA = GL_ONE_MINUS_SRC_ALPHA;
+    switch (m) {
+    case BlendMode::ADD: dst = GL_ONE; dstA = GL_ONE; break;
+    case BlendMode::MULTIPLY: src = GL_DST_COLOR; break;
+    case BlendMode::SCREEN: dst = GL_ONE_MINUS_SRC_COLOR; break;
+    case BlendMode::SUBTRACT: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
+    case BlendMode::LIGHTEN: eq = GL_MAX; dst = GL_ONE; break;
+    case BlendMode::DARKEN: eq = GL_MIN; dst = GL_ONE; break;
+    case BlendMode::DIFFERENCE: src = GL_ONE_MINUS_DST_COLOR; dst = GL_ONE_MINUS_SRC_COLOR; break;
+    case BlendMode::INVERT: src = GL_ONE_MINUS_DST_COLOR; dst = GL_ONE_MINUS_SRC_ALPHA; break;
+    case BlendMode::ERASE: src = srcA = GL_ZERO; dst = dstA = GL_ONE_MINUS_SRC_ALPHA; break;
+    case BlendMode::ALPHA: src = srcA = GL_ZERO; dst = dstA = GL_SRC_ALPHA; break;
+    default: break;  // normal, layer, shader, overlay, hardlight: source over
+    }
+    glBlendEquationSeparate(eq, eqA);
+    glBlendFuncSeparate(src, dst, srcA, dstA);
+}
+
+struct RunCache {
+    uint64_t hash = 0;
+    std::shared_ptr<BitmapData> bitmap;
+    Rectangle bounds;
+    bool empty = true;
+};
+struct GraphicsCache {
+    std::vector<RunCache> runs;
+};
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+} // namespace
+
+struct GLRenderer::Impl {
+    uint64_t generation = 0;
+    uint64_t frameNumber = 1;
+    GLuint vao = 0, vbo = 0, ebo = 0, white = 0;
+    std::shared_ptr<GraphicsShader> defaultShader;
+    std::shared_ptr<GraphicsShader> plainShader;
+    RenderStats stats, last;
+    int W = 0, H = 0;
+    bool flipY = true;  // default framebuffer: stage y down maps to GL y up
+    std::vector<float> verts;
+    std::vector<uint32_t> indices;
+    std::vector<uint32_t> scratch;  // premultiplied upload buffer
+
+    // Batch state.
+    Program* prog = nullptr;
+    Shader* shader = nullptr;
+    const QuadBatch* uniformSource = nullptr;  // captured uniforms; null: the live shader
+    GLuint tex = 0;
+    int texW = 1, texH = 1;
+    TextureEntry* texEntry = nullptr;
+    bool smooth = false, repeat = false, hasCT = false;
+    BlendMode blend = BlendMode::NORMAL;
+    int vertexCount = 0;
+    // GL state last set.
+    Program* glProg = nullptr;
+    int glBlend = -1;
+
+    // Clipping.
+    struct Clip { bool stencil; int sx, sy, sw, sh; float quad[8]; };
+    std::vector<Clip> clips;
+    int stencilDepth = 0;
+
+    // Offscreen layers for filters.
+    struct Target { GLuint fbo = 0, tex = 0, depth = 0; int w = 0, h = 0; };
+    std::vector<Target> pool;
+    int layersInUse = 0;
+    std::vector<GLuint> fboStack;
+
+    Impl() {
+        generation = ++gGeneration;
+        gLiveGeneration = generation;
+        BitmapData::setRendererReleaseHook(&releaseTexture);
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        const uint32_t px = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        defaultShader = std::make_shared<GraphicsShader>();
+        plainShader = std::make_shared<GraphicsShader>(
+            "", "#pragma header\nvoid main(void) {\n"
+                "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_Alphav;\n}\n");
+        verts.reserve(1 << 16);
+        indices.reserve(1 << 14);
+    }
+
+    ~Impl() {
+        for (auto& t : pool) {
+            glDeleteFramebuffers(1, &t.fbo);
+            glDeleteTextures(1, &t.tex);
+            glDeleteRenderbuffers(1, &t.depth);
+        }
+        defaultShader.reset();
+        plainShader.reset();
+        glDeleteTextures(1, &white);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+        glDeleteVertexArrays(1, &vao);
+        if (gLiveGeneration == generation) gLiveGeneration = 0;
+    }
+
+    // ---- programs
+    Program* programFor(Shader& s) {
+        // Sources are compared once a frame, not once a draw.
+        if (s.checkedFrame != frameNumber) {
+            s.checkedFrame = frameNumber;
+            s.processSources();
+        }
+        if (s.program && s.programVersion == s.sourceVersion()) {
+            auto* p = static_cast<Program*>(s.program.get());
+            if (p->generation == generation) return p->id ? p : nullptr;
+        }
+        if (s.compileFailed() && s.programVersion == s.sourceVersion() && s.program &&
+            static_cast<Program*>(s.program.get())->generation == generation)
+            return nullptr;
+        auto p = std::make_shared<Program>();
+        p->generation = generation;
+        std::string log;
+        const std::string vs = glsl::translate(s.expandedVertexSource(), true);
+        const std::string fs = glsl::translate(s.expandedFragmentSource(), false);
+        GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
+        GLuint f = v ? compileStage(GL_FRAGMENT_SHADER, fs, log) : 0;
+        if (v && f) {
+            p->id = glCreateProgram();
+            glAttachShader(p->id, v);
+            glAttachShader(p->id, f);
+            glLinkProgram(p->id);
+            GLint ok = 0;
+            glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                GLint len = 0;
+                glGetProgramiv(p->id, GL_INFO_LOG_LENGTH, &len);
+                std::string l(static_cast<std::size_t>(std::max(len, 1)), '\0');
+                glGetProgramInfoLog(p->id, len, nullptr, l.data());
+                log += "link: ";
+                log += l.c_str();
+                glDeleteProgram(p->id);
+                p->id = 0;
+            }
+        }
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        s.program = p;
+        s.programVersion = s.sourceVersion();
+        if (!p->id) {
+            if (log.empty()) log = "shader did not compile";
+            std::fprintf(stderr, "Shader error: %s\n", log.c_str());
+            s.setCompileResult(false, log);
+            return nullptr;
+        }
+        s.setCompileResult(true, {});
+        introspect(*p, s);
+        return p.get();
+    }
+
+    void introspect(Program& p, Shader& s) {
+        const GLuint id = p.id;
+        p.aPos = glGetAttribLocation(id, "openfl_Position");
+        p.aUV = glGetAttribLocation(id, "openfl_TextureCoord");
+        p.aAlpha = glGetAttribLocation(id, "openfl_Alpha");
+        p.aMul = glGetAttribLocation(id, "openfl_ColorMultiplier");
+        p.aOff = glGetAttribLocation(id, "openfl_ColorOffset");
+        p.uMatrix = glGetUniformLocation(id, "openfl_Matrix");
+        p.uHasCT = glGetUniformLocation(id, "openfl_HasColorTransform");
+        p.uTexSize = glGetUniformLocation(id, "openfl_TextureSize");
+        int offset = kBaseFloats;
+        for (ShaderParameter* a : s.customAttributes()) {
+            p.custom.push_back({glGetAttribLocation(id, glsl::glslName(a->name).c_str()), a->size(), offset});
+            offset += a->size();
+        }
+        p.stride = offset;
+        int slot = 0;
+        for (auto& prm : s.parameters()) {
+            if (prm->attribute || prm->builtin) continue;
+            std::string n = glsl::glslName(prm->name);
+            if (prm->length > 1) n += "[0]";
+            p.uniforms.push_back({glGetUniformLocation(id, n.c_str()), prm->type, prm->length, slot});
+            ++slot;
+        }
+        glUseProgram(id);
+        glProg = nullptr;
+        int unit = 0, index = 0;
+        for (auto& in : s.inputs()) {
+            GLint loc = glGetUniformLocation(id, glsl::glslName(in->name).c_str());
+            if (loc >= 0) {
+                glUniform1i(loc, unit);
+                if (in->name == "bitmap") p.bitmapUnit = unit;
+                p.samplers.push_back({loc, unit, index});
+                ++unit;
+            }
+            ++index;
+        }
+    }
+
+    // ---- textures
+    TextureEntry* textureFor(BitmapData& bd) {
+        auto* e = static_cast<TextureEntry*>(bd.rendererData);
+        if (e && e->generation != generation) {
+            e->id = 0;  // made by a context that no longer exists
+            e->generation = generation;
+            e->version = ~0ull;
+        }
+        if (!e) {
+            auto owned = std::make_unique<TextureEntry>();
+            owned->generation = generation;
+            e = owned.release();  // owned by the bitmap's slot; freed by releaseTexture
+            bd.rendererData = e;
+        }
+        if (!e->id) glGenTextures(1, &e->id);
+        if (e->version != bd.version() || e->width != bd.width() || e->height != bd.height()) {
+            glBindTexture(GL_TEXTURE_2D, e->id);
+            const std::size_t n = static_cast<std::size_t>(bd.width()) * static_cast<std::size_t>(bd.height());
+            if (scratch.size() < n) scratch.resize(n);
+            bd.exportPremultiplied(scratch.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            if (e->width != bd.width() || e->height != bd.height()) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                             scratch.data());
+                e->filter = e->wrap = -1;
+            } else {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bd.width(), bd.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                                scratch.data());
+            }
+            e->width = bd.width();
+            e->height = bd.height();
+            e->version = bd.version();
+            ++stats.textureUploads;
+        }
+        return e;
+    }
+
+    static void samplerState(GLuint id, TextureEntry* e, bool smoothOn, bool repeatOn) {
+        const int f = smoothOn ? 1 : 0, w = repeatOn ? 1 : 0;
+        if (e && e->filter == f && e->wrap == w) return;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        if (e) {
+            e->filter = f;
+            e->wrap = w;
+        }
+    }
+
+    // ---- batching
+    // Prepares the batch for a draw with this state; flushes when it differs.
+    float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
+                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct) {
+        if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
+                                uniforms != uniformSource || s != shader))
+            flush();
+        prog = p;
+        shader = s;
+        uniformSource = uniforms;
+        tex = texture;
+        texW = tw;
+        texH = th;
+        texEntry = te;
+        smooth = sm;
+        repeat = rp;
+        blend = bm;
+        hasCT = hasCT || ct;
+        const std::size_t at = verts.size();
+        verts.resize(at + static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
+        return verts.data() + at;
+    }
+
+    void quadIndices() {
+        const uint32_t b = static_cast<uint32_t>(vertexCount);
+        const uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+        indices.insert(indices.end(), q, q + 6);
+        vertexCount += 4;
+    }
+
+    void uploadUniforms(Program& p) {
+        const float sx = 2.0f / static_cast<float>(W), sy = (flipY ? -2.0f : 2.0f) / static_cast<float>(H);
+        const float m[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -1, flipY ? 1.0f : -1.0f, 0, 1};
+        if (p.uMatrix >= 0) glUniformMatrix4fv(p.uMatrix, 1, GL_FALSE, m);
+        if (p.uHasCT >= 0) glUniform1i(p.uHasCT, hasCT ? 1 : 0);
+        if (p.uTexSize >= 0) glUniform2f(p.uTexSize, static_cast<float>(texW), static_cast<float>(texH));
+        if (!shader) return;
+        float buf[64];
+        int ibuf[64];
+        for (auto& u : p.uniforms) {
+            if (u.loc < 0) continue;
+            const int count = shaderParameterSize(u.type) * u.length;
+            const int n = std::min(count, 64);
+            const double* src = nullptr;
+            int avail = 0;
+            if (uniformSource) {
+                const int off = u.slot < static_cast<int>(uniformSource->uniformOffsets.size())
+                                    ? uniformSource->uniformOffsets[static_cast<std::size_t>(u.slot)]
+                                    : -1;
+                if (off >= 0) {
+                    src = uniformSource->uniformValues.data() + off;
+                    avail = static_cast<int>(uniformSource->uniformValues.size()) - off;
+                }
+            } else {
+                int slot = 0;
+                for (auto& prm : shader->parameters()) {
+                    if (prm->attribute || prm->builtin) continue;
+                    if (slot++ == u.slot && prm->value) {
+                        src = prm->value->data();
+                        avail = static_cast<int>(prm->value->size());
+                    }
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                const double v = src && i < avail ? src[i] : 0.0;
+                buf[i] = static_cast<float>(v);
+                ibuf[i] = static_cast<int>(v);
+            }
+            const GLsizei len = u.length;
+            switch (u.type) {
+            case ShaderParameterType::FLOAT: glUniform1fv(u.loc, len, buf); break;
+            case ShaderParameterType::FLOAT2: glUniform2fv(u.loc, len, buf); break;
+            case ShaderParameterType::FLOAT3: glUniform3fv(u.loc, len, buf); break;
+            case ShaderParameterType::FLOAT4: glUniform4fv(u.loc, len, buf); break;
+            case ShaderParameterType::BOOL: case ShaderParameterType::INT: glUniform1iv(u.loc, len, ibuf); break;
+            case ShaderParameterType::BOOL2: case ShaderParameterType::INT2: glUniform2iv(u.loc, len, ibuf); break;
+            case ShaderParameterType::BOOL3: case ShaderParameterType::INT3: glUniform3iv(u.loc, len, ibuf); break;
+            case ShaderParameterType::BOOL4: case ShaderParameterType::INT4: glUniform4iv(u.loc, len, ibuf); break;
+            case ShaderParameterType::MATRIX2X2: glUniformMatrix2fv(u.loc, len, GL_FALSE, buf); break;
+            case ShaderParameterType::MATRIX3X3: glUniformMatrix3fv(u.loc, len, GL_FALSE, buf); break;
+            case ShaderParameterType::MATRIX4X4: glUniformMatrix4fv(u.loc, len, GL_FALSE, buf); break;
+            }
+        }
+        // Samplers other than the batch texture.
+        for (auto& sm : p.samplers) {
+            if (sm.unit == p.bitmapUnit) continue;
+            std::shared_ptr<BitmapData> bd;
+            TextureFilter filter = TextureFilter::NEAREST;
+            TextureWrap wrap = TextureWrap::CLAMP;
+            const auto& ins = shader->inputs();
+            if (sm.input < static_cast<int>(ins.size())) {
+                filter = ins[static_cast<std::size_t>(sm.input)]->filter;
+                wrap = ins[static_cast<std::size_t>(sm.input)]->wrap;
+                bd = ins[static_cast<std::size_t>(sm.input)]->input;
+            }
+            if (uniformSource && sm.input < static_cast<int>(uniformSource->samplerInputs.size()))
+                bd = uniformSource->samplerInputs[static_cast<std::size_t>(sm.input)];
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sm.unit));
+            if (bd && bd->valid()) {
+                TextureEntry* e = textureFor(*bd);
+                glBindTexture(GL_TEXTURE_2D, e->id);
+                samplerState(e->id, e, filter == TextureFilter::LINEAR || filter == TextureFilter::MIPLINEAR,
+                             wrap == TextureWrap::REPEAT);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, white);
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
+    }
+
+    void attrib(GLint loc, int size, int offsetFloats, int stride) {
+        if (loc < 0) return;
+        glEnableVertexAttribArray(static_cast<GLuint>(loc));
+        glVertexAttribPointer(static_cast<GLuint>(loc), size, GL_FLOAT, GL_FALSE, stride * 4,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offsetFloats) * 4));
+    }
+
+    void flush() {
+        if (vertexCount == 0 || !prog) {
+            verts.clear();
+            indices.clear();
+            vertexCount = 0;
+            hasCT = false;
+            return;
+        }
+        // Without a colour transform the default shader's plain twin does the same work for less.
+        if (!hasCT && shader == defaultShader.get())
+            if (Program* plain = programFor(*plainShader)) prog = plain;
+        Program& p = *prog;
+        if (glProg != &p) {
+            glUseProgram(p.id);
+            glProg = &p;
+        }
+        if (glBlend != static_cast<int>(blend)) {
+            blendFor(blend);
+            glBlend = static_cast<int>(blend);
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.bitmapUnit));
+        glBindTexture(GL_TEXTURE_2D, tex);
+        samplerState(tex, texEntry, smooth, repeat);
+        glActiveTexture(GL_TEXTURE0);
+        uploadUniforms(p);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
+        attrib(p.aPos, 2, 0, p.stride);
+        attrib(p.aUV, 2, 2, p.stride);
+        attrib(p.aAlpha, 1, 4, p.stride);
+        attrib(p.aMul, 4, 5, p.stride);
+        attrib(p.aOff, 4, 9, p.stride);
+        for (auto& a : p.custom) attrib(a.loc, a.size, a.offset, p.stride);
+        // openfl_Position is a vec4: z = 0, w = 1 come from the attribute defaults.
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        verts.clear();
+        indices.clear();
+        vertexCount = 0;
+        hasCT = false;
+    }
+
+    // ---- per-vertex helpers
+    struct Paint {
+        Matrix m;             // content -> stage
+        double alpha = 1;
+        ColorTransform ct;    // alphaMultiplier folded into alpha
+        bool hasCT = false;
+        BlendMode blend = BlendMode::NORMAL;
+        Shader* shader = nullptr;  // the object's shader, if any
+    };
+
+    static void writeVertex(float* v, double x, double y, const Matrix& m, float u, float t, float alpha,
+                            const ColorTransform& ct) {
+        v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+        v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+        v[2] = u;
+        v[3] = t;
+        v[4] = alpha;
+        v[5] = static_cast<float>(ct.redMultiplier);
+        v[6] = static_cast<float>(ct.greenMultiplier);
+        v[7] = static_cast<float>(ct.blueMultiplier);
+        v[8] = static_cast<float>(ct.alphaMultiplier);
+        v[9] = static_cast<float>(ct.redOffset);
+        v[10] = static_cast<float>(ct.greenOffset);
+        v[11] = static_cast<float>(ct.blueOffset);
+        v[12] = static_cast<float>(ct.alphaOffset);
+    }
+
+    Program* defaultProgram() { return programFor(*defaultShader); }
+
+    // A shader's program, or the default one when it has none or failed to compile.
+    Program* programOr(Shader* s, Shader*& used) {
+        if (s) {
+            if (Program* p = programFor(*s)) {
+                used = s;
+                return p;
+            }
+        }
+        used = defaultShader.get();
+        return defaultProgram();
+    }
+
+    // Fills custom attributes of a vertex from live parameter values.
+    static void liveAttributes(float* v, const Program& p, Shader* s, int vertex) {
+        if (!s || p.custom.empty()) return;
+        const auto& attrs = s->customAttributes();
+        for (std::size_t i = 0; i < attrs.size() && i < p.custom.size(); ++i) {
+            const ShaderParameter& a = *attrs[i];
+            const int n = a.size();
+            float* dst = v + p.custom[i].offset;
+            for (int k = 0; k < n; ++k) {
+                double val = 0;
+                if (a.value) {
+                    const auto& vals = *a.value;
+                    const std::size_t base =
+                        vals.size() >= static_cast<std::size_t>((vertex + 1) * n) ? static_cast<std::size_t>(vertex * n) : 0;
+                    if (base + static_cast<std::size_t>(k) < vals.size()) val = vals[base + static_cast<std::size_t>(k)];
+                }
+                dst[k] = static_cast<float>(val);
+            }
+        }
+    }
+
+    void drawBitmap(BitmapData& bd, const Paint& paint, bool sm) {
+        TextureEntry* e = textureFor(bd);
+        Shader* used = nullptr;
+        Program* p = programOr(paint.shader, used);
+        if (!p) return;
+        float* v = begin(p, used, nullptr, e->id, bd.width(), bd.height(), e, sm, false, paint.blend, 4, paint.hasCT);
+        const double w = bd.width(), h = bd.height();
+        const double xs[4] = {0, w, 0, w}, ys[4] = {0, 0, h, h};
+        const float us[4] = {0, 1, 0, 1}, ts[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            writeVertex(v, xs[k], ys[k], paint.m, us[k], ts[k], static_cast<float>(paint.alpha), paint.ct);
+            liveAttributes(v, *p, used, k);
+            v += p->stride;
+        }
+        quadIndices();
+        ++stats.quads;
+    }
+
+    void drawSolidRect(double x, double y, double w, double h, uint32_t rgb, double fillAlpha, const Paint& paint,
+                       BlendMode bm) {
+        Program* p = defaultProgram();
+        if (!p) return;
+        // White texel times a multiplier of the transformed fill colour.
+        ColorTransform c;
+        const auto ch = [](uint32_t v, int sh) { return static_cast<double>((v >> sh) & 0xFF); };
+        c.redMultiplier = std::clamp(ch(rgb, 16) * paint.ct.redMultiplier + paint.ct.redOffset, 0.0, 255.0) / 255.0;
+        c.greenMultiplier = std::clamp(ch(rgb, 8) * paint.ct.greenMultiplier + paint.ct.greenOffset, 0.0, 255.0) / 255.0;
+        c.blueMultiplier = std::clamp(ch(rgb, 0) * paint.ct.blueMultiplier + paint.ct.blueOffset, 0.0, 255.0) / 255.0;
+        const double a = std::clamp(fillAlpha * paint.ct.alphaMultiplier + paint.ct.alphaOffset / 255.0, 0.0, 1.0) *
+                         paint.alpha;
+        float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, bm, 4, true);
+        const double xs[4] = {x, x + w, x, x + w}, ys[4] = {y, y, y + h, y + h};
+        for (int k = 0; k < 4; ++k) {
+            writeVertex(v, xs[k], ys[k], paint.m, 0.5f, 0.5f, static_cast<float>(a), c);
+            v += p->stride;
+        }
+        quadIndices();
+        ++stats.quads;
+    }
+
+    void drawQuadBatch(const QuadBatch& q, const Paint& paint, BlendMode bm) {
+        Shader* used = nullptr;
+        Program* p = programOr(q.shader.get(), used);
+        if (!p) return;
+        const QuadBatch* uniforms = used == q.shader.get() ? &q : nullptr;
+        GLuint texture = white;
+        int tw = 1, th = 1;
+        TextureEntry* e = nullptr;
+        if (q.texture && q.texture->valid()) {
+            e = textureFor(*q.texture);
+            texture = e->id;
+            tw = q.texture->width();
+            th = q.texture->height();
+        }
+        float* v = begin(p, used, uniforms, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4, paint.hasCT);
+        const bool captured = uniforms && q.attributeFloats > 0;
+        for (int i = 0; i < q.quads; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                const float* pos = q.positions.data() + i * 8 + k * 2;
+                const float* uv = q.uvs.data() + i * 8 + k * 2;
+                writeVertex(v, pos[0], pos[1], paint.m, uv[0], uv[1], static_cast<float>(paint.alpha), paint.ct);
+                if (captured) {
+                    const float* src = q.attributes.data() + static_cast<std::size_t>((i * 4 + k) * q.attributeFloats);
+                    std::memcpy(v + kBaseFloats, src, static_cast<std::size_t>(std::min(q.attributeFloats, p->stride - kBaseFloats)) * 4);
+                } else if (p->stride > kBaseFloats) {
+                    std::fill(v + kBaseFloats, v + p->stride, 0.0f);
+                }
+                v += p->stride;
+            }
+            quadIndices();
+        }
+        stats.quads += q.quads;
+    }
+
+    void drawMesh(const MeshBatch& mesh, const Paint& paint, BlendMode bm) {
+        const auto& d = mesh.data;
+        const std::size_t nv = d.vertices.size() / 2;
+        if (nv == 0) return;
+        Shader* used = nullptr;
+        Program* p = programOr(mesh.shader.get(), used);
+        if (!p) return;
+        GLuint texture = white;
+        int tw = 1, th = 1;
+        TextureEntry* e = nullptr;
+        ColorTransform c = paint.ct;
+        double a = paint.alpha;
+        bool ct = paint.hasCT;
+        if (mesh.texture && mesh.texture->valid()) {
+            e = textureFor(*mesh.texture);
+            texture = e->id;
+            tw = mesh.texture->width();
+            th = mesh.texture->height();
+        } else {
+            c = ColorTransform();
+            c.redMultiplier = ((mesh.color >> 16) & 0xFF) / 255.0;
+            c.greenMultiplier = ((mesh.color >> 8) & 0xFF) / 255.0;
+            c.blueMultiplier = (mesh.color & 0xFF) / 255.0;
+            a *= mesh.alpha;
+            ct = true;
+        }
+        const std::size_t uvStride = d.uvtData.size() >= nv * 3 ? 3 : 2;
+        float* v = begin(p, used, nullptr, texture, tw, th, e, mesh.smooth, mesh.repeat, bm, static_cast<int>(nv), ct);
+        for (std::size_t i = 0; i < nv; ++i) {
+            float u = 0.5f, t = 0.5f;
+            if (d.uvtData.size() >= (i + 1) * uvStride) {
+                u = static_cast<float>(d.uvtData[i * uvStride]);
+                t = static_cast<float>(d.uvtData[i * uvStride + 1]);
+            }
+            writeVertex(v, d.vertices[i * 2], d.vertices[i * 2 + 1], paint.m, u, t, static_cast<float>(a), c);
+            if (p->stride > kBaseFloats) std::fill(v + kBaseFloats, v + p->stride, 0.0f);
+            v += p->stride;
+        }
+        const uint32_t base = static_cast<uint32_t>(vertexCount);
+        if (d.indices.empty()) {
+            for (std::size_t i = 0; i + 2 < nv; i += 3)
+                for (int k = 0; k < 3; ++k) indices.push_back(base + static_cast<uint32_t>(i) + static_cast<uint32_t>(k));
+        } else {
+            for (std::size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+                bool ok = true;
+                for (int k = 0; k < 3; ++k) {
+                    const int ix = d.indices[i + static_cast<std::size_t>(k)];
+                    ok = ok && ix >= 0 && static_cast<std::size_t>(ix) < nv;
+                }
+                if (!ok) continue;  // an index outside the mesh: skip that triangle
+                for (int k = 0; k < 3; ++k) indices.push_back(base + static_cast<uint32_t>(d.indices[i + static_cast<std::size_t>(k)]));
+            }
+        }
+        vertexCount += static_cast<int>(nv);
+    }
+
+    // ---- vector runs
+    void drawVectorRun(Graphics& g, std::size_t runIndex, const GraphicsCommandList& run, uint64_t hash,
+                       const Paint& paint, BlendMode bm) {
+        if (!g.renderCache) g.renderCache = std::make_shared<GraphicsCache>();
+        auto& cache = *static_cast<GraphicsCache*>(g.renderCache.get());
+        if (cache.runs.size() <= runIndex) cache.runs.resize(runIndex + 1);
+        RunCache& rc = cache.runs[runIndex];
+        if (rc.hash != hash || (!rc.bitmap && !rc.empty)) {
+            rc.hash = hash;
+            rc.empty = true;
+            Rectangle b;
+            if (graphicsBounds(run, b) && b.width > 0 && b.height > 0) {
+                const double x0 = std::floor(b.x), y0 = std::floor(b.y);
+                const int w = std::min(4096, static_cast<int>(std::ceil(b.x + b.width - x0)) + 1);
+                const int h = std::min(4096, static_cast<int>(std::ceil(b.y + b.height - y0)) + 1);
+                if (!rc.bitmap || rc.bitmap->width() != w || rc.bitmap->height() != h)
+                    rc.bitmap = BitmapData::create(w, h, true, 0);
+                else
+                    rc.bitmap->fillRect(rc.bitmap->rect(), 0);
+                Matrix m(1, 0, 0, 1, -x0, -y0);
+                rasterizeGraphics(*rc.bitmap, run, m, nullptr, BlendMode::NORMAL, nullptr, true);
+                rc.bounds = {x0, y0, double(w), double(h)};
+                rc.empty = false;
+            }
+        }
+        if (rc.empty || !rc.bitmap || !rc.bitmap->valid()) return;
+        Paint local = paint;
+        local.m = Matrix(1, 0, 0, 1, rc.bounds.x, rc.bounds.y);
+        local.m.concat(paint.m);
+        local.blend = bm;
+        local.shader = nullptr;
+        drawBitmap(*rc.bitmap, local, true);
+    }
+
+    static uint64_t hashCommand(uint64_t h, const GraphicsCommand& c) {
+        h = mix(h, static_cast<uint64_t>(c.op));
+        for (double d : c.v) h = mix(h, bitsOf(d));
+        h = mix(h, c.color);
+        h = mix(h, bitsOf(c.alpha));
+        if (c.op == GraphicsOp::LineStyle) {
+            h = mix(h, bitsOf(c.line.thickness));
+            h = mix(h, c.line.color);
+            h = mix(h, bitsOf(c.line.alpha));
+            h = mix(h, static_cast<uint64_t>(c.line.caps) * 7 + static_cast<uint64_t>(c.line.joints));
+        }
+        h = mix(h, reinterpret_cast<std::uintptr_t>(c.gradient.get()));
+        if (c.bitmap) {
+            h = mix(h, reinterpret_cast<std::uintptr_t>(c.bitmap->bitmap.get()));
+            if (c.bitmap->bitmap) h = mix(h, c.bitmap->bitmap->version());
+        }
+        return h;
+    }
+
+    void drawGraphics(Graphics& g, const Paint& paint) {
+        const auto& cmds = g.commands();
+        const auto& blends = g.commandBlends();
+        const GraphicsCommand* fill = nullptr;
+        const GraphicsCommand* line = nullptr;
+        bool solid = false, lineOn = false;
+        uint32_t solidColor = 0;
+        double solidAlpha = 1;
+        GraphicsCommandList& run = runScratch;
+        run.clear();
+        uint64_t runHash = 1469598103934665603ull;
+        std::size_t runIndex = 0;
+        BlendMode runBlend = paint.blend;
+        auto flushRun = [&] {
+            bool draws = false;
+            for (auto& c : run)
+                draws = draws || (c.op != GraphicsOp::BeginFill && c.op != GraphicsOp::LineStyle &&
+                                  c.op != GraphicsOp::BeginBitmapFill && c.op != GraphicsOp::BeginGradientFill &&
+                                  c.op != GraphicsOp::EndFill);
+            if (draws) drawVectorRun(g, runIndex++, run, runHash, paint, runBlend);
+            run.clear();
+            runHash = 1469598103934665603ull;
+        };
+        for (std::size_t i = 0; i < cmds.size(); ++i) {
+            const GraphicsCommand& c = cmds[i];
+            const BlendMode bm = i < blends.size() && blends[i] ? *blends[i] : paint.blend;
+            switch (c.op) {
+            case GraphicsOp::BeginFill:
+                fill = &c;
+                solid = true;
+                solidColor = c.color;
+                solidAlpha = c.alpha;
+                break;
+            case GraphicsOp::BeginGradientFill: case GraphicsOp::BeginBitmapFill: case GraphicsOp::BeginShaderFill:
+                fill = &c;
+                solid = false;
+                break;
+            case GraphicsOp::EndFill:
+                fill = nullptr;
+                solid = false;
+                break;
+            case GraphicsOp::LineStyle:
+                line = &c;
+                lineOn = c.line.enabled();
+                break;
+            default: break;
+            }
+            const bool fastRect = c.op == GraphicsOp::DrawRect && solid && !lineOn && run.empty();
+            if (fastRect) {
+                if (solidAlpha > 0)
+                    drawSolidRect(c.v[0], c.v[1], c.v[2], c.v[3], solidColor, solidAlpha, paint, bm);
+                continue;
+            }
+            if (c.op == GraphicsOp::DrawQuads && c.payload) {
+                flushRun();
+                drawQuadBatch(*static_cast<const QuadBatch*>(c.payload.get()), paint,
+                              static_cast<const QuadBatch*>(c.payload.get())->blend.value_or(bm));
+                continue;
+            }
+            if (c.op == GraphicsOp::DrawTriangles && c.payload &&
+                (!fill || fill->op == GraphicsOp::BeginBitmapFill || fill->op == GraphicsOp::BeginFill ||
+                 fill->op == GraphicsOp::BeginShaderFill)) {
+                flushRun();
+                const auto* mesh = static_cast<const MeshBatch*>(c.payload.get());
+                if (fill) drawMesh(*mesh, paint, mesh->blend.value_or(bm));
+                continue;
+            }
+            const bool stateOnly = c.op == GraphicsOp::BeginFill || c.op == GraphicsOp::BeginGradientFill ||
+                                   c.op == GraphicsOp::BeginBitmapFill || c.op == GraphicsOp::BeginShaderFill ||
+                                   c.op == GraphicsOp::LineStyle;
+            if (stateOnly) {
+                if (!run.empty()) {
+                    run.push_back(c);
+                    runHash = hashCommand(runHash, c);
+                }
+                continue;
+            }
+            if (c.op == GraphicsOp::EndFill) {
+                if (!run.empty()) {
+                    run.push_back(c);
+                    flushRun();
+                }
+                continue;
+            }
+            if (run.empty()) {
+                // A run starts: carry the fill and line in effect.
+                runBlend = bm;
+                if (line) {
+                    run.push_back(*line);
+                    runHash = hashCommand(runHash, *line);
+                }
+                if (fill) {
+                    run.push_back(*fill);
+                    runHash = hashCommand(runHash, *fill);
+                }
+            }
+            run.push_back(c);
+            runHash = hashCommand(runHash, c);
+        }
+        flushRun();
+        if (g.renderCache) {
+            auto& cache = *static_cast<GraphicsCache*>(g.renderCache.get());
+            if (cache.runs.size() > runIndex) cache.runs.resize(runIndex);
+        }
+    }
+    GraphicsCommandList runScratch;
+
+    // ---- clipping
+    void applyScissor() {
+        const Clip* top = nullptr;
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            if (!it->stencil) {
+                top = &*it;
+                break;
+            }
+        if (!top) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        const int y = flipY ? H - (top->sy + top->sh) : top->sy;
+        glScissor(top->sx, y, std::max(0, top->sw), std::max(0, top->sh));
+    }
+
+    void stencilQuad(const float* quad, GLenum op) {
+        flush();
+        Program* p = defaultProgram();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, op);
+        float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, BlendMode::NORMAL, 4, false);
+        const Matrix id;
+        const ColorTransform ct;
+        for (int k = 0; k < 4; ++k) {
+            writeVertex(v, quad[k * 2], quad[k * 2 + 1], id, 0.5f, 0.5f, 1.0f, ct);
+            v += p->stride;
+        }
+        quadIndices();
+        flush();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    void pushClip(const Rectangle& r, const Matrix& m) {
+        flush();
+        Clip c{};
+        const bool axis = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
+        if (axis) {
+            double x0 = m.a * r.x + m.tx, x1 = m.a * (r.x + r.width) + m.tx;
+            double y0 = m.d * r.y + m.ty, y1 = m.d * (r.y + r.height) + m.ty;
+            if (x0 > x1) std::swap(x0, x1);
+            if (y0 > y1) std::swap(y0, y1);
+            int sx = static_cast<int>(std::lround(x0)), sy = static_cast<int>(std::lround(y0));
+            int ex = static_cast<int>(std::lround(x1)), ey = static_cast<int>(std::lround(y1));
+            for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+                if (!it->stencil) {
+                    sx = std::max(sx, it->sx);
+                    sy = std::max(sy, it->sy);
+                    ex = std::min(ex, it->sx + it->sw);
+                    ey = std::min(ey, it->sy + it->sh);
+                    break;
+                }
+            c.stencil = false;
+            c.sx = sx;
+            c.sy = sy;
+            c.sw = std::max(0, ex - sx);
+            c.sh = std::max(0, ey - sy);
+            clips.push_back(c);
+            applyScissor();
+            return;
+        }
+        c.stencil = true;
+        const double xs[4] = {r.x, r.x + r.width, r.x, r.x + r.width};
+        const double ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+        for (int k = 0; k < 4; ++k) {
+            c.quad[k * 2] = static_cast<float>(m.a * xs[k] + m.c * ys[k] + m.tx);
+            c.quad[k * 2 + 1] = static_cast<float>(m.b * xs[k] + m.d * ys[k] + m.ty);
+        }
+        if (stencilDepth == 0) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+            glClearStencil(0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
+        stencilQuad(c.quad, GL_INCR);
+        ++stencilDepth;
+        glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        clips.push_back(c);
+    }
+
+    void popClip() {
+        flush();
+        Clip c = clips.back();
+        clips.pop_back();
+        if (!c.stencil) {
+            applyScissor();
+            return;
+        }
+        --stencilDepth;
+        glStencilFunc(GL_EQUAL, stencilDepth + 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        {
+            Program* p = defaultProgram();
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, BlendMode::NORMAL, 4, false);
+            const Matrix id;
+            const ColorTransform ct;
+            for (int k = 0; k < 4; ++k) {
+                writeVertex(v, c.quad[k * 2], c.quad[k * 2 + 1], id, 0.5f, 0.5f, 1.0f, ct);
+                v += p->stride;
+            }
+            quadIndices();
+            flush();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        if (stencilDepth == 0) {
+            glDisable(GL_STENCIL_TEST);
+        } else {
+            glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
+    }
+
+    // ---- offscreen layers
+    Target& layer(int index) {
+        while (static_cast<int>(pool.size()) <= index) pool.emplace_back();
+        Target& t = pool[static_cast<std::size_t>(index)];
+        if (t.fbo && t.w == W && t.h == H) return t;
+        if (!t.fbo) {
+            glGenFramebuffers(1, &t.fbo);
+            glGenTextures(1, &t.tex);
+            glGenRenderbuffers(1, &t.depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, fboStack.empty() ? 0 : fboStack.back());
+        t.w = W;
+        t.h = H;
+        return t;
+    }
+
+    void bindTarget(GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        flipY = fbo == 0;
+        applyScissor();
+    }
+
+    // Full-target quad sampling texture t (stored top row first) with a program.
+    void fullQuad(Program* p, Shader* s, GLuint texture, BlendMode bm) {
+        float* v = begin(p, s, nullptr, texture, W, H, nullptr, false, false, bm, 4, false);
+        const double xs[4] = {0, double(W), 0, double(W)}, ys[4] = {0, 0, double(H), double(H)};
+        const float us[4] = {0, 1, 0, 1}, ts[4] = {0, 0, 1, 1};
+        const Matrix id;
+        const ColorTransform ct;
+        for (int k = 0; k < 4; ++k) {
+            writeVertex(v, xs[k], ys[k], id, us[k], ts[k], 1.0f, ct);
+            liveAttributes(v, *p, s, k);
+            v += p->stride;
+        }
+        quadIndices();
+        flush();
+    }
+
+    // ---- traversal
+    void renderObject(DisplayObject& obj, const Paint& parent) {
+        if (!obj.visible() || obj.alpha() <= 0) return;
+        Paint paint;
+        paint.m = obj.contentToParent();
+        paint.m.concat(parent.m);
+        paint.alpha = parent.alpha * obj.alpha();
+        paint.ct = parent.ct;
+        if (!obj.colorTransform().isIdentity()) paint.ct.concat(obj.colorTransform());
+        paint.hasCT = !paint.ct.isIdentity();
+        paint.blend = obj.blendMode() == BlendMode::NORMAL ? parent.blend : obj.blendMode();
+        paint.shader = obj.shader().get();
+
+        const auto& sr = obj.scrollRect();
+        if (sr) pushClip(*sr, paint.m);
+
+        // Filters: draw the branch into a layer, run each pass, then composite it.
+        const auto& filters = obj.filters();
+        bool layered = false;
+        int layerIndex = 0;
+        BlendMode outerBlend = paint.blend;
+        if (!filters.empty()) {
+            bool any = false;
+            for (auto& f : filters) any = any || (f && f->passShader());
+            if (any) {
+                flush();
+                layered = true;
+                layerIndex = layersInUse;
+                layersInUse += 2;
+                layer(layerIndex + 1);  // first: growing the pool moves its entries
+                Target& a = layer(layerIndex);
+                fboStack.push_back(a.fbo);
+                savedStencil.push_back(stencilDepth);
+                if (stencilDepth) glDisable(GL_STENCIL_TEST);
+                stencilDepth = 0;
+                bindTarget(a.fbo);
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+                paint.blend = BlendMode::NORMAL;
+            }
+        }
+
+        bool sm = false;
+        if (BitmapData* bd = obj.contentBitmap(sm)) drawBitmap(*bd, paint, sm);
+        if (Graphics* g = obj.contentGraphics()) drawGraphics(*g, paint);
+        if (obj.isContainer()) {
+            auto& c = static_cast<DisplayObjectContainer&>(obj);
+            Paint childParent = paint;
+            childParent.shader = nullptr;
+            const auto& kids = c.children();
+            for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], childParent);
+        }
+
+        if (layered) {
+            flush();
+            int src = layerIndex, dst = layerIndex + 1;
+            for (auto& f : filters) {
+                Shader* fs = f ? f->passShader() : nullptr;
+                if (!fs) continue;
+                Program* p = programFor(*fs);
+                if (!p) continue;
+                Target& to = pool[static_cast<std::size_t>(dst)];
+                bindTarget(to.fbo);
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+                fullQuad(p, fs, pool[static_cast<std::size_t>(src)].tex, BlendMode::NORMAL);
+                std::swap(src, dst);
+            }
+            fboStack.pop_back();
+            bindTarget(fboStack.empty() ? 0 : fboStack.back());
+            stencilDepth = savedStencil.back();
+            savedStencil.pop_back();
+            if (stencilDepth) {
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            }
+            fullQuad(defaultProgram(), defaultShader.get(), pool[static_cast<std::size_t>(src)].tex, outerBlend);
+            layersInUse -= 2;
+        }
+        if (sr) popClip();
+    }
+    std::vector<int> savedStencil;
+
+    void render(Stage& stage, int width, int height) {
+        ++frameNumber;
+        stats = RenderStats{};
+        W = std::max(1, width);
+        H = std::max(1, height);
+        glBindVertexArray(vao);
+        fboStack.clear();
+        clips.clear();
+        stencilDepth = 0;
+        layersInUse = 0;
+        bindTarget(0);
+        glViewport(0, 0, W, H);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlend = -1;
+        glProg = nullptr;
+        const uint32_t c = stage.color();
+        glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        Paint root;
+        const auto& kids = stage.children();
+        bool sm = false;
+        if (stage.contentBitmap(sm)) drawBitmap(*stage.contentBitmap(sm), root, sm);
+        for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], root);
+        flush();
+        glDisable(GL_SCISSOR_TEST);
+        last = stats;
+    }
+};
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+GLRenderer::~GLRenderer() = default;
+
+void GLRenderer::render(Stage& stage, int width, int height) { impl_->render(stage, width, height); }
+
+const RenderStats& GLRenderer::lastFrame() const { return impl_->last; }
+
+bool GLRenderer::prepareShader(Shader& shader) { return impl_->programFor(shader) != nullptr; }
+
+int GLRenderer::maxTextureSize() const {
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    return v > 0 ? v : 0;
+}
+
+std::shared_ptr<BitmapData> GLRenderer::readPixels(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<uint32_t> out(px.size());
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = px.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
+        uint32_t* dst = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = src[x];
+            const uint32_t a = p >> 24;
+            if (a == 0) {
+                dst[x] = 0;
+            } else if (a == 255) {
+                dst[x] = p;
+            } else {
+                auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                dst[x] = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+            }
+        }
+    }
+    auto bd = BitmapData::create(width, height, true, 0);
+    bd->adoptPixels(width, height, std::move(out));
+    return bd;
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// Composites a stage with OpenGL 3.3 core: transforms, alpha, colour transforms, scroll
+// rectangles (scissor, or stencil under rotation), blend modes, shaders and filters (shader
+// passes through offscreen targets). Consecutive quads with the same texture, shader, smoothing
+// and blend mode go out as one draw call. Textures follow their BitmapData's version().
+//
+// Needs a current GL context for its whole life.
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class BitmapData;
+class Shader;
+class Stage;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int textureUploads = 0;
+    int quads = 0;
+};
+
+class GLRenderer {
+public:
+    GLRenderer();
+    ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // Draws the stage into the current framebuffer of the given pixel size.
+    void render(Stage& stage, int width, int height);
+    // Reads the current framebuffer back as straight-alpha pixels, top row first.
+    std::shared_ptr<BitmapData> readPixels(int width, int height);
+    const RenderStats& lastFrame() const;
+
+    // Compiles the shader for this context now. False (and the log in the shader) on failure.
+    bool prepareShader(Shader& shader);
+    int maxTextureSize() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// PNG decoding and encoding to and from straight-alpha 0xAARRGGBB pixels.
+// Decoding accepts every colour type and bit depth (16-bit reduced to 8, palette and grey
+// expanded, interlacing and tRNS honoured) and refuses images above a size limit before
+// allocating their pixels.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ImageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;  // row-major, width*height
+};
+
+inline constexpr int kMaxImageSide = 16384;
+
+// Throws ImageError with a readable reason for broken, truncated or oversized data.
+DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide = kMaxImageSide);
+DecodedImage loadPngFile(const std::string& path, int maxSide = kMaxImageSide);
+
+// Encodes as 8-bit RGBA (or RGB when withAlpha is false). Throws ImageError on bad sizes.
+std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool withAlpha = true);
+void savePngFile(const std::string& path, const uint32_t* argb, int width, int height,
+                 bool withAlpha = true);
+
+} // namespace platform

@@ -1,0 +1,223 @@
+#include "platform/system/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+FileSystem::BeforeRenameHook& beforeRenameHook() {
+    static FileSystem::BeforeRenameHook hook;
+    return hook;
+}
+
+void checkPath(const std::string& path) {
+    if (path.empty()) throw FileError(path, "empty path");
+    if (path.find('\0') != std::string::npos) throw FileError(path, "path contains a NUL character");
+}
+
+// Closes the descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { if (fd >= 0) ::close(fd); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+template <class Out>
+Out readWhole(const std::string& path) {
+    checkPath(path);
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.fd < 0) throw FileError(path, "cannot open for reading: " + errnoText(errno));
+    struct stat st{};
+    if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) throw FileError(path, "is a directory");
+    Out out;
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(path, "read failed: " + errnoText(errno));
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+}
+
+void writeAll(int fd, const std::string& path, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(path, "write failed: " + errnoText(errno));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void writeWhole(const std::string& path, const char* data, std::size_t size) {
+    checkPath(path);
+    Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (f.fd < 0) throw FileError(path, "cannot open for writing: " + errnoText(errno));
+    writeAll(f.fd, path, data, size);
+    if (::close(f.fd) != 0) {
+        f.fd = -1;
+        throw FileError(path, "close failed: " + errnoText(errno));
+    }
+    f.fd = -1;
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string tempNameFor(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(rd() & 0xffff);
+}
+
+}  // namespace
+
+namespace {
+// what() is a C string: a NUL in the path would cut the message short.
+std::string printable(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
+}
+}  // namespace
+
+FileError::FileError(const std::string& path, const std::string& reason)
+    : std::runtime_error("\"" + printable(path) + "\": " + reason), path_(path) {}
+
+bool FileSystem::exists(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileSystem::isDirectory(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileSystem::isFile(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t FileSystem::fileSize(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return -1;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::vector<std::string> FileSystem::readDirectory(const std::string& path) {
+    checkPath(path);
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) throw FileError(path, "cannot read directory: " + errnoText(errno));
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string FileSystem::getContent(const std::string& path) { return readWhole<std::string>(path); }
+
+std::vector<std::uint8_t> FileSystem::getBytes(const std::string& path) {
+    return readWhole<std::vector<std::uint8_t>>(path);
+}
+
+void FileSystem::saveContent(const std::string& path, std::string_view text) {
+    writeWhole(path, text.data(), text.size());
+}
+
+void FileSystem::saveBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    writeWhole(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void FileSystem::createDirectory(const std::string& path) {
+    checkPath(path);
+    std::string sofar;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        sofar = path.substr(0, next);
+        pos = next + 1;
+        if (sofar.empty() || sofar == "." || sofar == "..") continue;
+        if (::mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST)
+            throw FileError(path, "cannot create directory \"" + sofar + "\": " + errnoText(errno));
+        if (!isDirectory(sofar)) throw FileError(path, "\"" + sofar + "\" exists and is not a directory");
+    }
+}
+
+void FileSystem::deleteFile(const std::string& path) {
+    checkPath(path);
+    if (isDirectory(path)) throw FileError(path, "is a directory, not a file");
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw FileError(path, "cannot delete: " + errnoText(errno));
+}
+
+void FileSystem::deleteDirectory(const std::string& path) {
+    checkPath(path);
+    if (::rmdir(path.c_str()) != 0) throw FileError(path, "cannot delete directory: " + errnoText(errno));
+}
+
+void FileSystem::saveAtomically(const std::string& path, std::string_view bytes) {
+    checkPath(path);
+    if (isDirectory(path)) throw FileError(path, "is a directory");
+    const std::string temp = tempNameFor(path);
+    {
+        Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (f.fd < 0) throw FileError(temp, "cannot create temporary file: " + errnoText(errno));
+        try {
+            writeAll(f.fd, temp, bytes.data(), bytes.size());
+            if (::fsync(f.fd) != 0) throw FileError(temp, "fsync failed: " + errnoText(errno));
+            int fd = f.fd;
+            f.fd = -1;
+            if (::close(fd) != 0) throw FileError(temp, "close failed: " + errnoText(errno));
+            if (auto& hook = beforeRenameHook()) hook(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw FileError(path, "cannot replace file: " + errnoText(err));
+    }
+    // The rename itself reaches the disk only with the directory entry.
+    Fd dir(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+void FileSystem::setBeforeRenameHook(BeforeRenameHook hook) { beforeRenameHook() = std::move(hook); }
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/text/TextFieldType.h"
+
+#include <array>
+#include <utility>
+
+namespace platform {
+
+namespace {
+constexpr std::array kNames{
+    std::pair{TextFieldType::DYNAMIC, std::string_view("dynamic")},
+    std::pair{TextFieldType::INPUT, std::string_view("input")},
+};
+} // namespace
+
+std::string_view textFieldTypeName(TextFieldType value) {
+    for (const auto& [v, n] : kNames)
+        if (v == value) return n;
+    return {};
+}
+
+std::optional<TextFieldType> textFieldTypeFromName(std::string_view name) {
+    for (const auto& [v, n] : kNames)
+        if (n == name) return v;
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,7 @@
+// libFuzzer entry; see FuzzTargets.h for what counts as a fault.
+#include "tests/fuzz/FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::unserialize(data, size);
+    return 0;
+}

@@ -1,0 +1,554 @@
+// Sound, SoundChannel and SoundTransform over OpenAL's null output (ALSOFT_DRIVERS=null).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/events/Event.h"
+#include "platform/media/AudioDevice.h"
+#include "platform/media/Sound.h"
+#include "platform/media/SoundChannel.h"
+#include "platform/media/SoundTransform.h"
+#include "platform/media/VorbisDecoder.h"
+#include "tests/support/OggWriter.h"
+
+using namespace platform;
+using testsupport::OggOptions;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<uint8_t> toneOgg(double seconds, int channels = 1, int rate = 44100,
+                             float amplitude = 0.5f, float rightScale = 1.0f) {
+    OggOptions o;
+    o.channels = channels;
+    o.rate = rate;
+    o.quality = 0.0f;
+    return testsupport::encodeOgg(
+        testsupport::sineWave(440.0, seconds, rate, channels, amplitude, rightScale), o);
+}
+
+std::shared_ptr<Sound> toneSound(double seconds, int channels = 1, int rate = 44100,
+                                 float amplitude = 0.5f, float rightScale = 1.0f) {
+    std::string error;
+    auto s = Sound::fromBytes(toneOgg(seconds, channels, rate, amplitude, rightScale), &error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Runs the per-frame update every 5 ms until `done` or the time is up.
+void pump(double maxMs, const std::function<bool()>& done = [] { return false; }) {
+    auto t0 = Clock::now();
+    while (msSince(t0) < maxMs) {
+        AudioDevice::update();
+        if (done()) return;
+        sleepMs(5);
+    }
+}
+
+// The play head read between two clock readings: under load this thread may be descheduled
+// between reading the clock and the position, so the position is judged against both.
+struct TimedRead {
+    double position, earliestMs, latestMs;
+};
+TimedRead readPosition(const SoundChannel& c, Clock::time_point t0) {
+    double before = msSince(t0);
+    double pos = c.get_position();
+    return {pos, before, msSince(t0)};
+}
+#define EXPECT_POSITION_NEAR(read, offsetMs, tolerance)                      \
+    do {                                                                     \
+        EXPECT_GE((read).position, (offsetMs) + (read).earliestMs - (tolerance)); \
+        EXPECT_LE((read).position, (offsetMs) + (read).latestMs + (tolerance));   \
+    } while (0)
+
+// Completion must not come early (a buffer boundary taken for the end) nor very late; the
+// frame loop of these tests sleeps, so lateness gets the wider margin.
+#define EXPECT_COMPLETED_AFTER(ms, expected)          \
+    do {                                              \
+        EXPECT_GE((ms), (expected) - 40.0);            \
+        EXPECT_LE((ms), (expected) + 250.0);           \
+    } while (0)
+
+struct CompletionCounter {
+    int count = 0;
+    Clock::time_point at{};
+    void attach(SoundChannel& c) {
+        c.addEventListener(SoundChannel::SOUND_COMPLETE, [this](Event& e) {
+            EXPECT_EQ(e.type(), SoundChannel::SOUND_COMPLETE);
+            EXPECT_NE(e.target(), nullptr);
+            ++count;
+            at = Clock::now();
+        });
+    }
+};
+
+// A private folder for the files these tests write, removed at exit.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string t = ::testing::TempDir() + "kelvor_sound_XXXXXX";
+        if (mkdtemp(t.data())) path = t;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string tempPath(const std::string& name) {
+    static ScratchDir dir;
+    return dir.path + "/" + name;
+}
+
+// A 15 s stereo track on disk: long enough to be streamed.
+const std::string& longTrackPath() {
+    static std::string path = [] {
+        std::string p = tempPath("long.ogg");
+        OggOptions o;
+        o.channels = 2;
+        o.quality = -0.1f;
+        testsupport::writeBytes(p, testsupport::encodeOgg(
+                                       testsupport::sineWave(220.0, 15.0, 44100, 2, 0.4f), o));
+        return p;
+    }();
+    return path;
+}
+
+}  // namespace
+
+TEST(SoundLoad, LengthMatchesTheEncodedSamples) {
+    struct Case { double seconds; int channels; int rate; };
+    for (Case c : {Case{1.0, 1, 44100}, Case{1.0, 2, 44100}, Case{0.25, 1, 22050},
+                   Case{2.5, 2, 48000}, Case{0.5, 3, 44100}}) {
+        auto s = toneSound(c.seconds, c.channels, c.rate);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->get_length(), c.seconds * 1000.0, 3.0) << c.seconds << "s " << c.rate;
+        EXPECT_EQ(s->channelCount(), std::min(c.channels, 2)) << "wider layouts fold to stereo";
+        EXPECT_EQ(s->sampleRate(), c.rate);
+        EXPECT_FALSE(s->isStreamed());
+    }
+}
+
+TEST(SoundLoad, FromFileAndTags) {
+    OggOptions o;
+    o.title = "Brass Overture";
+    o.artist = "Kelvor Band";
+    std::string path = tempPath("tagged.ogg");
+    ASSERT_TRUE(testsupport::writeBytes(
+        path, testsupport::encodeOgg(testsupport::sineWave(440, 0.5, 44100, 1), o)));
+    std::string error;
+    auto s = Sound::fromFile(path, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_NEAR(s->get_length(), 500.0, 3.0);
+    EXPECT_EQ(s->get_id3().songName, "Brass Overture");
+    EXPECT_EQ(s->get_id3().artist, "Kelvor Band");
+}
+
+TEST(SoundLoad, LoadPostsId3ThenCompleteAtTheNextUpdate) {
+    OggOptions o;
+    o.title = "Gear Song";
+    std::string path = tempPath("stream_tags.ogg");
+    ASSERT_TRUE(testsupport::writeBytes(
+        path, testsupport::encodeOgg(testsupport::sineWave(440, 0.3, 44100, 1), o)));
+    auto s = std::make_shared<Sound>();
+    std::vector<std::string> seen;
+    s->addEventListener(Sound::ID3, [&](Event& e) {
+        seen.push_back(e.type() + ":" + static_cast<Sound*>(e.target())->get_id3().songName);
+    });
+    s->addEventListener(Sound::COMPLETE, [&](Event& e) {
+        EXPECT_EQ(e.target(), s.get());
+        seen.push_back(e.type());
+    });
+    s->load("file://" + path);
+    EXPECT_TRUE(seen.empty()) << "events come from the frame update, not from load()";
+    AudioDevice::update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"id3:Gear Song", "complete"}));
+    AudioDevice::update();
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_NEAR(s->get_length(), 300.0, 3.0);
+}
+
+TEST(SoundLoad, LoadOfMissingOrRemoteAddressReportsIoErrorOnly) {
+    for (std::string url : {tempPath("absent.ogg"), std::string("http://example.invalid/a.ogg")}) {
+        auto s = std::make_shared<Sound>();
+        std::vector<std::string> seen;
+        for (const char* t : {Sound::COMPLETE, Sound::ID3, Sound::IO_ERROR})
+            s->addEventListener(t, [&](Event& e) { seen.push_back(e.type()); });
+        s->load(url);
+        AudioDevice::update();
+        EXPECT_EQ(seen, std::vector<std::string>{"ioError"}) << url;
+        EXPECT_FALSE(s->isLoaded());
+        EXPECT_FALSE(s->error().empty());
+        EXPECT_EQ(s->play(), nullptr);
+    }
+}
+
+TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
+    std::vector<uint8_t> good = toneOgg(0.5);
+    ASSERT_GT(good.size(), 200u);
+    std::vector<uint8_t> badHeader = good;
+    for (size_t i = 30; i < 60; ++i) badHeader[i] ^= 0x5a;  // inside the identification header
+    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"text", std::vector<uint8_t>{'n', 'o', 't', ' ', 'o', 'g', 'g'}},
+        {"capture pattern only", std::vector<uint8_t>{'O', 'g', 'g', 'S', 0, 2, 0, 0}},
+        {"first page cut", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+        {"identification header damaged", badHeader},
+        {"zeros", std::vector<uint8_t>(4096, 0)},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        auto s = Sound::fromBytes(c.bytes, &error);
+        EXPECT_EQ(s, nullptr) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    std::string error;
+    EXPECT_EQ(Sound::fromFile(tempPath("nothing-here.ogg"), &error), nullptr);
+    EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
+}
+
+TEST(SoundLoad, TruncatedAudioKeepsWhatDecodes) {
+    // Long enough that the audio pages, not the header pages, make up most of the file.
+    std::vector<uint8_t> good = toneOgg(6.0, 2, 44100, 0.5f, 0.3f);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() * 3 / 4);
+    std::string error;
+    auto s = Sound::fromBytes(cut, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_GT(s->get_length(), 1000.0);
+    EXPECT_LT(s->get_length(), 5900.0);
+}
+
+TEST(SoundLoad, MutatedBytesNeverCrash) {
+    const std::vector<uint8_t> good = toneOgg(0.2, 2);
+    std::mt19937 rng(20261215);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> b = good;
+        int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % b.size();
+            switch (rng() % 4) {
+                case 0: b[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+                case 1: b[at] = static_cast<uint8_t>(rng()); break;
+                case 2: b.resize(std::max<size_t>(at, 1)); break;
+                default: b.insert(b.begin() + static_cast<long>(at), static_cast<uint8_t>(rng())); break;
+            }
+        }
+        std::string error;
+        auto s = Sound::fromBytes(b, &error);
+        if (!s) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++loaded;
+        EXPECT_GE(s->get_length(), 0.0);
+        EXPECT_LT(s->get_length(), 60.0 * 1000.0);
+        if (auto c = s->play(s->get_length() / 2)) {
+            EXPECT_GE(c->get_position(), 0.0);
+            EXPECT_GE(c->get_leftPeak(), 0.0);
+            c->stop();
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some mutations only touch audio packets and still load";
+}
+
+TEST(SoundChannel, PositionFollowsTheWallClockSmoothly) {
+    auto s = toneSound(1.0);
+    ASSERT_TRUE(s);
+    auto c = s->play();
+    ASSERT_TRUE(c);
+    auto t0 = Clock::now();
+    double previous = c->get_position();
+    auto previousAt = Clock::now();
+    EXPECT_NEAR(previous, 0.0, 30.0);
+    for (int i = 0; i < 50 && msSince(t0) < 700.0; ++i) {
+        sleepMs(7);
+        TimedRead read = readPosition(*c, t0);
+        double pos = read.position;
+        auto at = Clock::now();
+        EXPECT_POSITION_NEAR(read, 0.0, 60.0);
+        EXPECT_GE(pos, previous) << "the play head never goes back";
+        // The output reports offsets in mixing-period steps; reads between them move on
+        // with the clock instead of standing still and then jumping. Only judged when this
+        // thread woke on time: on an overloaded machine the mixer is late too.
+        double gap = msBetween(previousAt, at);
+        if (gap < 12.0) {
+            EXPECT_NEAR(pos - previous, gap, 15.0) << "read " << i;
+        }
+        previous = pos;
+        previousAt = at;
+    }
+    c->stop();
+}
+
+TEST(SoundChannel, CompletesExactlyOnceAtTheEnd) {
+    auto s = toneSound(0.3);
+    ASSERT_TRUE(s);
+    auto c = s->play();
+    ASSERT_TRUE(c);
+    auto t0 = Clock::now();
+    CompletionCounter done;
+    done.attach(*c);
+    pump(700);
+    EXPECT_EQ(done.count, 1);
+    EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), 300.0);
+    EXPECT_FALSE(c->isPlaying());
+    EXPECT_NEAR(c->get_position(), 300.0, 1.0);
+    EXPECT_EQ(c->get_leftPeak(), 0.0);
+    c->stop();  // after the end: harmless, still one event
+    pump(50);
+    EXPECT_EQ(done.count, 1);
+}
+
+TEST(SoundChannel, NoCompletionAfterStop) {
+    auto s = toneSound(0.2);
+    ASSERT_TRUE(s);
+    // Stopped midway, and stopped after the end was reached but before the frame update
+    // that would have reported it.
+    for (int waitMs : {60, 350}) {
+        auto c = s->play();
+        ASSERT_TRUE(c);
+        CompletionCounter done;
+        done.attach(*c);
+        sleepMs(waitMs);
+        double before = c->get_position();
+        c->stop();
+        EXPECT_FALSE(c->isPlaying());
+        EXPECT_NEAR(c->get_position(), before, 25.0) << "position holds where it stopped";
+        pump(300);
+        EXPECT_EQ(done.count, 0) << "waited " << waitMs;
+    }
+}
+
+TEST(SoundChannel, StopFromAnotherChannelsCompletionWins) {
+    auto shortOne = toneSound(0.1);
+    ASSERT_TRUE(shortOne);
+    auto a = shortOne->play();
+    auto b = shortOne->play();
+    ASSERT_TRUE(a && b);
+    CompletionCounter da, db;
+    da.attach(*a);
+    db.attach(*b);
+    // Whichever completes first stops the other inside its handler.
+    a->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { b->stop(); });
+    b->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { a->stop(); });
+    sleepMs(250);  // both end before the update runs
+    pump(100);
+    EXPECT_EQ(da.count + db.count, 1);
+}
+
+TEST(SoundChannel, StartOffsetAndLoops) {
+    struct Case { double length, start; int loops; double expectMs; };
+    // The last case has more passes than one queue holds: later passes are queued as it plays.
+    for (Case k : {Case{1.0, 600, 0, 400}, Case{0.3, 0, 2, 900}, Case{0.5, 200, 1, 600},
+                   Case{0.1, 0, 7, 800}}) {
+        auto s = toneSound(k.length);
+        ASSERT_TRUE(s);
+        auto c = s->play(k.start, k.loops);
+        ASSERT_TRUE(c);
+        auto t0 = Clock::now();
+        EXPECT_NEAR(c->get_position(), k.start, 30.0);
+        CompletionCounter done;
+        done.attach(*c);
+        double lowest = 1e9, highest = -1;
+        pump(k.expectMs + 400, [&] {
+            if (c->isPlaying()) {
+                double p = c->get_position();
+                lowest = std::min(lowest, p);
+                highest = std::max(highest, p);
+            }
+            return done.count > 0;
+        });
+        pump(80);  // a second completion would show up here
+        EXPECT_EQ(done.count, 1) << k.start << " x" << k.loops;
+        EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), k.expectMs);
+        EXPECT_GE(lowest, k.start - 1.0) << "each loop starts again at the start time";
+        EXPECT_LE(highest, k.length * 1000.0 + 1.0);
+    }
+}
+
+TEST(SoundChannel, StartAtOrPastTheEndCompletesAtOnce) {
+    auto s = toneSound(0.2);
+    ASSERT_TRUE(s);
+    for (double start : {200.0, 5000.0}) {
+        auto c = s->play(start, 3);
+        ASSERT_TRUE(c);
+        CompletionCounter done;
+        done.attach(*c);
+        pump(60);
+        EXPECT_EQ(done.count, 1) << start;
+        EXPECT_NEAR(c->get_position(), 200.0, 1.0);
+    }
+}
+
+TEST(SoundChannel, VolumeAndPanScaleThePeaks) {
+    // Left at 0.8, right at 0.4 of full scale.
+    auto s = toneSound(1.0, 2, 44100, 0.8f, 0.5f);
+    ASSERT_TRUE(s);
+    struct Case { double volume, pan, left, right; };
+    for (Case k : {Case{1.0, 0.0, 0.8, 0.4}, Case{0.5, 0.0, 0.4, 0.2}, Case{1.0, 1.0, 0.0, 0.4},
+                   Case{1.0, -1.0, 0.8, 0.0}, Case{1.0, 0.5, 0.4, 0.4}, Case{0.0, 0.0, 0.0, 0.0},
+                   Case{2.0, -3.0, 0.8, 0.0}}) {
+        auto c = s->play(100);
+        ASSERT_TRUE(c);
+        c->set_soundTransform(SoundTransform(k.volume, k.pan));
+        EXPECT_EQ(c->get_soundTransform().volume, k.volume);
+        EXPECT_EQ(c->get_soundTransform().pan, k.pan);
+        EXPECT_NEAR(c->get_leftPeak(), k.left, 0.06) << k.volume << " " << k.pan;
+        EXPECT_NEAR(c->get_rightPeak(), k.right, 0.06) << k.volume << " " << k.pan;
+        c->stop();
+    }
+    auto mono = toneSound(0.5, 1, 44100, 0.6f);
+    auto c = mono->play(0, 0, SoundTransform(0.5, 0.0));
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->get_leftPeak(), 0.3, 0.05);
+    EXPECT_NEAR(c->get_rightPeak(), 0.3, 0.05);
+    c->stop();
+}
+
+TEST(SoundTransformValue, GainsClampAndSplitByPan) {
+    struct Case { double volume, pan, left, right; };
+    for (Case k : {Case{1, 0, 1, 1}, Case{0.5, 0.25, 0.375, 0.5}, Case{1, -0.25, 1, 0.75},
+                   Case{-1, 0, 0, 0}, Case{1.5, 2, 0, 1}, Case{NAN, NAN, 0, 0}}) {
+        SoundTransform t(k.volume, k.pan);
+        EXPECT_DOUBLE_EQ(t.leftGain(), k.left) << k.volume << " " << k.pan;
+        EXPECT_DOUBLE_EQ(t.rightGain(), k.right) << k.volume << " " << k.pan;
+    }
+}
+
+TEST(SoundChannel, LongTrackIsStreamedAndPlaysPastTheFirstBuffers) {
+    std::string error;
+    auto s = Sound::fromFile(longTrackPath(), &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->isStreamed());
+    EXPECT_NEAR(s->get_length(), 15000.0, 3.0);
+    auto c = s->play();
+    ASSERT_TRUE(c);
+    auto t0 = Clock::now();
+    sleepMs(1400);  // the first decode covers 500 ms: this needs refills
+    EXPECT_POSITION_NEAR(readPosition(*c, t0), 0.0, 60.0);
+    EXPECT_GT(c->get_leftPeak(), 0.2);
+    c->stop();
+}
+
+TEST(SoundChannel, StreamSeeksStartOffsetAndCompletesWithLoops) {
+    auto s = Sound::fromFile(longTrackPath());
+    ASSERT_TRUE(s);
+    struct Case { double start; int loops; double expectMs; };
+    for (Case k : {Case{13800, 0, 1200}, Case{14700, 1, 600}}) {
+        auto c = s->play(k.start, k.loops);
+        ASSERT_TRUE(c);
+        auto t0 = Clock::now();
+        EXPECT_NEAR(c->get_position(), k.start, 30.0);
+        CompletionCounter done;
+        done.attach(*c);
+        double lowest = 1e9;
+        pump(k.expectMs + 400, [&] {
+            if (c->isPlaying()) lowest = std::min(lowest, c->get_position());
+            return done.count > 0;
+        });
+        pump(80);
+        EXPECT_EQ(done.count, 1) << k.start;
+        EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), k.expectMs);
+        EXPECT_GE(lowest, k.start - 1.0);
+        EXPECT_NEAR(c->get_position(), 15000.0, 1.0);
+    }
+}
+
+TEST(SoundChannel, StreamThatRunsDryResumesInsteadOfEnding) {
+    auto s = Sound::fromFile(longTrackPath());
+    ASSERT_TRUE(s);
+    auto c = s->play();
+    ASSERT_TRUE(c);
+    CompletionCounter done;
+    done.attach(*c);
+    {
+        // Starve the refills for longer than the queued audio lasts.
+        std::lock_guard hold(AudioDevice::shared()->mutex());
+        sleepMs(1500);
+    }
+    pump(100);
+    EXPECT_TRUE(c->isPlaying());
+    EXPECT_EQ(done.count, 0);
+    auto t0 = Clock::now();
+    double before = c->get_position();
+    EXPECT_GT(before, 500.0);
+    sleepMs(300);
+    EXPECT_POSITION_NEAR(readPosition(*c, t0), before, 60.0);
+    c->stop();
+}
+
+TEST(SoundChannel, RunningOutOfSourcesGivesNullThenRecovers) {
+    auto s = toneSound(0.5);
+    ASSERT_TRUE(s);
+    std::vector<std::shared_ptr<SoundChannel>> channels;
+    bool gotNull = false;
+    for (int i = 0; i < 400 && !gotNull; ++i) {
+        auto c = s->play();
+        if (c) channels.push_back(c);
+        else gotNull = true;
+    }
+    EXPECT_TRUE(gotNull) << "OpenAL's source limit was never reached";
+    EXPECT_FALSE(channels.empty());
+    for (auto& c : channels) c->stop();
+    auto again = s->play();
+    EXPECT_TRUE(again);
+    if (again) again->stop();
+}
+
+TEST(SoundChannel, EmptySoundDoesNotPlay) {
+    Sound empty;
+    EXPECT_EQ(empty.play(), nullptr);
+    EXPECT_EQ(empty.get_length(), 0.0);
+}
+
+// The fallbacks run in a fresh process (the device is opened once per process).
+TEST(SoundFallbackDeathTest, ClockRunsWithoutAnyOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (AudioDevice::Mode mode : {AudioDevice::Mode::Loopback, AudioDevice::Mode::Silent}) {
+        EXPECT_EXIT(
+            {
+                if (!AudioDevice::preferMode(mode)) std::_Exit(2);
+                if (AudioDevice::shared()->mode() != mode) std::_Exit(3);
+                auto s = Sound::fromBytes(toneOgg(0.3));
+                auto c = s ? s->play(100) : nullptr;
+                if (!c) std::_Exit(4);
+                auto t0 = Clock::now();
+                sleepMs(100);
+                TimedRead read = readPosition(*c, t0);
+                if (read.position < 100.0 + read.earliestMs - 60.0 ||
+                    read.position > 100.0 + read.latestMs + 60.0)
+                    std::_Exit(5);
+                int completions = 0;
+                c->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++completions; });
+                auto late = s->play(5000);  // past the end: completes at once, at the end
+                if (!late) std::_Exit(4);
+                late->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++completions; });
+                pump(400);
+                if (std::abs(c->get_position() - 300.0) > 1.0) std::_Exit(7);
+                if (std::abs(late->get_position() - 300.0) > 1.0) std::_Exit(8);
+                std::_Exit(completions == 2 ? 0 : 6);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (mode == AudioDevice::Mode::Silent ? "silent" : "loopback");
+    }
+}

@@ -1,0 +1,311 @@
+// File helpers, paths, per-user folders, the process launcher, web addresses and the clipboard.
+#include "platform/system/Clipboard.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Path.h"
+#include "platform/system/Process.h"
+#include "platform/system/System.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/kelvor-system-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::vector<std::string> argv{"rm", "-rf", path};
+        Process::systemLauncher()->run(argv);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Sets an environment variable for one test and puts the old value back.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(const char* n, const char* value) : name(n) {
+        if (const char* v = std::getenv(n)) old = v;
+        if (value) ::setenv(n, value, 1);
+        else ::unsetenv(n);
+    }
+    ~ScopedEnv() {
+        if (old) ::setenv(name.c_str(), old->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+struct RecordingLauncher : ProcessLauncher {
+    std::vector<std::vector<std::string>> launched;
+    ProcessResult run(const std::vector<std::string>& argv) override {
+        launched.push_back(argv);
+        return {};
+    }
+    bool launch(const std::vector<std::string>& argv) override {
+        launched.push_back(argv);
+        return true;
+    }
+    bool hasProgram(const std::string&) override { return true; }
+};
+
+struct LauncherGuard {
+    std::shared_ptr<RecordingLauncher> fake = std::make_shared<RecordingLauncher>();
+    LauncherGuard() { Process::setLauncher(fake); }
+    ~LauncherGuard() { Process::setLauncher(nullptr); }
+};
+
+}  // namespace
+
+TEST(Path, Normalize) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"data//tutorial.json", "data/tutorial.json"},
+        {"./assets/./images/x.png", "assets/images/x.png"},
+        {"mods/a/../b/c", "mods/b/c"},
+        {"a\\b\\c.txt", "a/b/c.txt"},
+        {"../x", "../x"},
+        {"a/../../x", "../x"},
+        {"/../etc", "/etc"},
+        {"/a/b/", "/a/b"},
+        {"", "."},
+        {"a/..", "."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Path::normalize(c.in), c.out) << c.in;
+}
+
+TEST(Path, PartsOfAPath) {
+    EXPECT_EQ(Path::directory("assets/songs/x/Inst.ogg"), "assets/songs/x");
+    EXPECT_EQ(Path::directory("file.txt"), "");
+    EXPECT_EQ(Path::withoutDirectory("assets/songs/x/Inst.ogg"), "Inst.ogg");
+    EXPECT_EQ(Path::extension("a.b/c.tar.gz"), "gz");
+    EXPECT_EQ(Path::extension("a.b/noext"), "");
+    EXPECT_EQ(Path::withoutExtension("a.b/c.json"), "a.b/c");
+    EXPECT_EQ(Path::withoutExtension("a.b/noext"), "a.b/noext");
+    EXPECT_EQ(Path::join("mods/", "/abs"), "/abs");
+    EXPECT_EQ(Path::join("mods", "x/../y.txt"), "mods/y.txt");
+}
+
+TEST(Path, StaysInside) {
+    struct Case { std::string path; bool inside; };
+    const Case cases[] = {
+        {"assets/x.png", true},   {"a/../b", true},   {"a/b/../../c", true},
+        {"..", false},            {"../x", false},    {"a/../../x", false},
+        {"/etc/passwd", false},   {"\\x", false},     {"a\\..\\..\\x", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Path::staysInside(c.path), c.inside) << c.path;
+}
+
+TEST(FileSystem, TextAndBytesRoundTrip) {
+    TempDir dir;
+    FileSystem::createDirectory(dir / "x/y/z");
+    EXPECT_TRUE(FileSystem::isDirectory(dir / "x/y/z"));
+    FileSystem::createDirectory(dir / "x/y/z");  // existing is fine
+
+    const std::string text = "line one\nline two\0with nul", binaryName = dir / "x/y/z/b.bin";
+    FileSystem::saveContent(dir / "x/t.txt", std::string_view(text.data(), text.size() + 1));
+    EXPECT_EQ(FileSystem::getContent(dir / "x/t.txt"), std::string(text.data(), text.size() + 1));
+
+    std::vector<std::uint8_t> bytes(70000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    FileSystem::saveBytes(binaryName, bytes);
+    EXPECT_EQ(FileSystem::getBytes(binaryName), bytes);
+    EXPECT_EQ(FileSystem::fileSize(binaryName), 70000);
+    EXPECT_TRUE(FileSystem::isFile(binaryName));
+    EXPECT_FALSE(FileSystem::isDirectory(binaryName));
+
+    auto names = FileSystem::readDirectory(dir / "x");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"t.txt", "y"}));
+
+    FileSystem::deleteFile(binaryName);
+    EXPECT_FALSE(FileSystem::exists(binaryName));
+    FileSystem::deleteFile(binaryName);  // already gone: not an error
+    FileSystem::deleteDirectory(dir / "x/y/z");
+    EXPECT_FALSE(FileSystem::exists(dir / "x/y/z"));
+}
+
+TEST(FileSystem, ErrorsNameThePath) {
+    TempDir dir;
+    FileSystem::saveContent(dir / "file", "x");
+    struct Case { const char* what; std::function<void()> call; std::string path; };
+    const Case cases[] = {
+        {"read missing", [&] { FileSystem::getContent(dir / "missing.txt"); }, dir / "missing.txt"},
+        {"bytes missing", [&] { FileSystem::getBytes(dir / "missing.bin"); }, dir / "missing.bin"},
+        {"read a folder", [&] { FileSystem::getContent(dir.path); }, dir.path},
+        {"list a file", [&] { FileSystem::readDirectory(dir / "file"); }, dir / "file"},
+        {"folder over file", [&] { FileSystem::createDirectory(dir / "file/sub"); }, dir / "file/sub"},
+        {"write into missing", [&] { FileSystem::saveContent(dir / "no/such/f.txt", "x"); }, dir / "no/such/f.txt"},
+        {"delete a folder as file", [&] { FileSystem::deleteFile(dir.path); }, dir.path},
+        {"empty path", [&] { FileSystem::getContent(""); }, ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), c.path) << c.what;
+            EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(FileSystem::exists(std::string("a\0b", 3)));
+    EXPECT_EQ(FileSystem::fileSize(dir / "missing"), -1);
+}
+
+TEST(FileSystem, AtomicWriteReplacesWholeFile) {
+    TempDir dir;
+    const std::string target = dir / "slot.sol";
+    FileSystem::saveAtomically(target, "first version, long text");
+    FileSystem::saveAtomically(target, "second");
+    EXPECT_EQ(FileSystem::getContent(target), "second");
+    EXPECT_EQ(FileSystem::readDirectory(dir.path), std::vector<std::string>{"slot.sol"});
+}
+
+TEST(FileSystem, InterruptedAtomicWriteKeepsOldFile) {
+    TempDir dir;
+    const std::string target = dir / "slot.sol";
+    FileSystem::saveAtomically(target, "old data");
+    std::string seenTemp;
+    FileSystem::setBeforeRenameHook([&](const std::string& temp) {
+        seenTemp = temp;
+        // The new text is complete on disk before the rename happens.
+        EXPECT_EQ(FileSystem::getContent(temp), "new data");
+        throw std::runtime_error("power cut");
+    });
+    EXPECT_THROW(FileSystem::saveAtomically(target, "new data"), std::runtime_error);
+    FileSystem::setBeforeRenameHook(nullptr);
+    EXPECT_EQ(Path::directory(seenTemp), dir.path);
+    EXPECT_EQ(FileSystem::getContent(target), "old data");
+    EXPECT_FALSE(FileSystem::exists(seenTemp));
+}
+
+TEST(System, UserDataDirectoryFollowsXdg) {
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/srv/data/");
+        EXPECT_EQ(System::userDataDirectory(), "/srv/data");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/player");
+        EXPECT_EQ(System::userDataDirectory(), "/home/player/.local/share");
+    }
+    {
+        // A relative value is not a valid XDG folder.
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");
+        ScopedEnv home("HOME", "/home/player");
+        EXPECT_EQ(System::userDataDirectory(), "/home/player/.local/share");
+    }
+}
+
+TEST(System, StorageDirectoryIsNamedFromIdentity) {
+    ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+    const std::string company = System::company(), file = System::file();
+    struct Case { const char* company; const char* file; const char* dir; };
+    const Case cases[] = {
+        {"Brasshound", "Kelvor", "/srv/data/Brasshound/Kelvor"},
+        {"../..", "a/b", "/srv/data/.._../a_b"},
+        {"..", ".", "/srv/data/Kelvor/Kelvor"},
+        {"", "x", "/srv/data/Kelvor/x"},
+    };
+    for (const auto& c : cases) {
+        System::setApplicationIdentity(c.company, c.file);
+        EXPECT_EQ(System::applicationStorageDirectory(), c.dir) << c.company << " / " << c.file;
+    }
+    System::setApplicationIdentity(company, file);
+}
+
+TEST(System, OtherDirectories) {
+    ScopedEnv tmp("TMPDIR", "/var/tmp/");
+    EXPECT_EQ(System::tempDirectory(), "/var/tmp");
+    ScopedEnv docs("XDG_DOCUMENTS_DIR", "/home/p/Docs");
+    EXPECT_EQ(System::documentsDirectory(), "/home/p/Docs");
+    EXPECT_TRUE(FileSystem::isDirectory(System::applicationDirectory()));
+}
+
+TEST(System, OpenUrlStartsXdgOpenOnlyForWebAddresses) {
+    struct Case { std::string url; bool opened; };
+    const Case cases[] = {
+        {"https://example.org/a?b=c&d=$(rm -rf ~)", true},
+        {"http://example.org", true},
+        {"HTTPS://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"ftp://example.org", false},
+        {"example.org", false},
+        {"http://", false},
+        {"https://exa\nmple.org", false},
+        {std::string("https://a\0b", 11), false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        LauncherGuard guard;
+        EXPECT_EQ(System::openURL(c.url), c.opened) << c.url;
+        if (c.opened) {
+            ASSERT_EQ(guard.fake->launched.size(), 1u);
+            EXPECT_EQ(guard.fake->launched[0], (std::vector<std::string>{"xdg-open", c.url}));
+        } else {
+            EXPECT_TRUE(guard.fake->launched.empty()) << c.url;
+        }
+    }
+}
+
+TEST(Process, RunsProgramsWithoutAShell) {
+    auto real = Process::systemLauncher();
+    // printf given shell syntax prints it back untouched.
+    ProcessResult r = real->run({"printf", "%s", "a b;$(echo x) `id` | > f"});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "a b;$(echo x) `id` | > f");
+
+    ProcessResult failing = real->run({"false"});
+    EXPECT_TRUE(failing.started);
+    EXPECT_EQ(failing.exitCode, 1);
+
+    ProcessResult missing = real->run({"kelvor-no-such-program"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_NE(missing.error.find("kelvor-no-such-program"), std::string::npos);
+    EXPECT_FALSE(real->run({}).started);
+    EXPECT_FALSE(real->launch({"kelvor-no-such-program"}));
+
+    EXPECT_TRUE(real->hasProgram("sh"));
+    EXPECT_FALSE(real->hasProgram("kelvor-no-such-program"));
+    EXPECT_FALSE(real->hasProgram(""));
+}
+
+TEST(Clipboard, KeepsTextInProcessWithoutVideo) {
+    Clipboard::setProcessOnly(true);
+    Clipboard::setText("12,34,56");
+    EXPECT_EQ(Clipboard::getText(), std::optional<std::string>("12,34,56"));
+    Clipboard::setText("");
+    EXPECT_EQ(Clipboard::getText(), std::nullopt);  // empty counts as no text
+    Clipboard::setProcessOnly(false);
+}
+
+TEST(Clipboard, UsesTheSystemClipboardWithVideo) {
+    const bool hadVideo = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!hadVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    Clipboard::setProcessOnly(true);
+    Clipboard::setText("kept in process");
+    Clipboard::setProcessOnly(false);
+    Clipboard::setText("255,0,128");
+    EXPECT_EQ(Clipboard::getText(), std::optional<std::string>("255,0,128"));
+    Clipboard::setProcessOnly(true);
+    EXPECT_EQ(Clipboard::getText(), std::optional<std::string>("kept in process"));
+    Clipboard::setProcessOnly(false);
+    if (!hadVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
