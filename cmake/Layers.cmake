@@ -18,6 +18,10 @@ function(kelvor_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME kelvor_${name})
+  if(NOT KELVOR_SANITIZE AND NOT KELVOR_FUZZ)
+    # A missing definition fails at the library that needs it, not at some later executable.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # One GoogleTest binary per test directory; the folder under tests/ gives its label.

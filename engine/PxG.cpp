@@ -60,6 +60,7 @@ RT_REGISTER_CLASS(PxG)
 
 void PxG::describe(rt::ClassBuilder<PxG>& c) {
     c.name("engine.PxG").parent<rt::Object>();
+    describeInputs(c);
     c.staticField("width", &PxG::width);
     c.staticField("height", &PxG::height);
     c.staticField("elapsed", &PxG::elapsed);
@@ -76,4 +77,50 @@ void PxG::describe(rt::ClassBuilder<PxG>& c) {
     c.staticFunction("collide", [](PxBasicPtr a, PxBasicPtr b, rt::Function notify) {
         return PxG::collide(a, b, notifyFrom(notify));
     });
+}
+
+// ---- input: keyboard, mouse, touch, swipes ----
+
+#include "engine/input/PxSwipe.h"
+#include "engine/input/keyboard/PxKeyboard.h"
+#include "engine/input/mouse/PxMouse.h"
+#include "engine/input/touch/PxTouchManager.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
+#include "platform/display/Sprite.h"
+
+std::shared_ptr<InputFrontEnd> PxG::inputs = std::make_shared<InputFrontEnd>();
+std::shared_ptr<PxKeyboard> PxG::keys;
+std::shared_ptr<PxMouse> PxG::mouse;
+std::shared_ptr<PxTouchManager> PxG::touches;
+std::vector<std::shared_ptr<PxSwipe>> PxG::swipes;
+
+std::shared_ptr<PxMouse> PxG::set_mouse(std::shared_ptr<PxMouse> value) {
+    if (!inputs) inputs = std::make_shared<InputFrontEnd>();
+    if (!mouse) {
+        inputs->add(value);
+    } else if (mouse != value) {
+        std::shared_ptr<PxMouse> old = mouse;
+        if (inputs->replace(old, value)) old->destroy();
+    }
+    mouse = std::move(value);
+    return mouse;
+}
+
+void PxG::initInputs(std::shared_ptr<platform::Sprite> cursorContainer,
+                     const std::shared_ptr<platform::EventDispatcher>& stage) {
+    inputs = std::make_shared<InputFrontEnd>();
+    mouse = nullptr;
+    const auto target = stage ? stage : InputFrontEnd::stage();
+    keys = inputs->add(std::make_shared<PxKeyboard>(target));
+    set_mouse(std::make_shared<PxMouse>(std::move(cursorContainer), target));
+    touches = inputs->add(std::make_shared<PxTouchManager>(target));
+}
+
+void PxG::describeInputs(rt::ClassBuilder<PxG>& c) {
+    c.staticField("inputs", &PxG::inputs);
+    c.staticField("keys", &PxG::keys);
+    c.staticProperty("mouse", [] { return PxG::mouse; },
+                     [](std::shared_ptr<PxMouse> value) { return PxG::set_mouse(std::move(value)); });
+    c.staticField("touches", &PxG::touches);
+    c.staticProperty("swipes", [] { return PxG::swipes; });
 }

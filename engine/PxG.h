@@ -12,9 +12,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PxObject;
 class BitmapFrontEnd;
+
+// ---- input classes (keyboard, mouse, touch) ----
+class InputFrontEnd;
+class PxKeyboard;
+class PxMouse;
+class PxSwipe;
+class PxTouchManager;
+namespace platform {
+class EventDispatcher;
+class Sprite;
+}
 
 class PxG : public rt::Object {
     RT_CLASS(PxG)
@@ -65,4 +77,23 @@ public:
     static bool collide(const PxBasicPtr& objectOrGroup1 = nullptr,
                         const PxBasicPtr& objectOrGroup2 = nullptr,
                         const NotifyCallback& notifyCallback = {});
+
+    // ---- input: keyboard, mouse, touch, swipes ----
+    // The registered input managers; the game loop updates them at the start of every step.
+    static std::shared_ptr<InputFrontEnd> inputs;
+    static std::shared_ptr<PxKeyboard> keys;
+    // Installed through set_mouse, which registers the first mouse and swaps in later ones.
+    static std::shared_ptr<PxMouse> mouse;
+    static std::shared_ptr<PxMouse> set_mouse(std::shared_ptr<PxMouse> value);
+    static std::shared_ptr<PxTouchManager> touches;
+    // Swipes finished in the current update step; the game loop empties it at the step's end.
+    static std::vector<std::shared_ptr<PxSwipe>> swipes;
+    // Makes the input front end and registers keyboard, mouse and touch, in that order, on
+    // the stage (the running application's when null).
+    static void initInputs(std::shared_ptr<platform::Sprite> cursorContainer,
+                           const std::shared_ptr<platform::EventDispatcher>& stage = nullptr);
+
+private:
+    static void describeInputs(rt::ClassBuilder<PxG>& c);
+
 };

@@ -139,7 +139,9 @@ bool PxObject::overlaps(const PxBasicPtr& objectOrGroup, bool inScreenSpace, con
     // Anything without a box (none, or a plain basic) overlaps nothing.
     PxObject* other = dynamic_cast<PxObject*>(objectOrGroup.get());
     if (!other) return false;
-    if (other->engineType == TYPE_TILEMAP) return other->overlaps(selfObject(), inScreenSpace, camera);
+    // The tile map runs the test; two tile maps would only hand it back and forth.
+    if (other->engineType == TYPE_TILEMAP && engineType != TYPE_TILEMAP)
+        return other->overlaps(selfObject(), inScreenSpace, camera);
     return overlapsObject(*other, inScreenSpace, camera);
 }
 
@@ -154,7 +156,7 @@ bool PxObject::overlapsAt(double px, double py, const PxBasicPtr& objectOrGroup,
     }
     PxObject* o = dynamic_cast<PxObject*>(objectOrGroup.get());
     if (!o) return false;
-    if (o->engineType == TYPE_TILEMAP)
+    if (o->engineType == TYPE_TILEMAP && engineType != TYPE_TILEMAP)
         return o->overlapsAt(o->x - (px - x), o->y - (py - y), selfObject(), inScreenSpace, camera);
     if (inScreenSpace) return overlapsObject(*o, true, camera);
     return o->x + o->get_width() > px && o->x < px + get_width() && o->y + o->get_height() > py &&

@@ -7,6 +7,13 @@
 PxLinkedListPtr PxLinkedList::_cachedListsHead;
 int32_t PxLinkedList::_NUM_CACHED_PX_LIST = 0;
 
+PxLinkedList::~PxLinkedList() {
+    while (next && next.use_count() == 1) {
+        PxLinkedListPtr n = std::move(next);
+        next = std::move(n->next);
+    }
+}
+
 PxLinkedListPtr PxLinkedList::recycle() {
     if (_cachedListsHead) {
         PxLinkedListPtr node = _cachedListsHead;

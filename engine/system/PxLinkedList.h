@@ -30,6 +30,9 @@ public:
 
     // Nodes are made only by recycle.
     explicit PxLinkedList(Token) {}
+    // Unlinks the chain behind this node one by one, so dropping a long chain cannot overflow
+    // the stack through nested destructors.
+    ~PxLinkedList() override;
 
     // Returns this node and every node after it to the cache, this one on top.
     void destroy() override;

@@ -6,6 +6,7 @@
 #include "runtime/Num.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 int32_t PxQuadTree::divisions = 6;
@@ -95,7 +96,8 @@ void PxQuadTree::reset(double px, double py, double pwidth, double pheight, PxQu
     } else {
         // At least one division and one pixel: smaller limits have no finite depth.
         const int32_t d = std::max(1, divisions);
-        _min = std::max(1, rt::toInt(std::floor((pwidth + pheight) / (2.0 * d))));
+        const double size = std::floor((pwidth + pheight) / (2.0 * d));
+        _min = size >= INT32_MAX ? INT32_MAX : std::max(1, rt::toInt(size));
     }
     _canSubdivide = (pwidth > _min || pheight > _min) && std::isfinite(pwidth) && std::isfinite(pheight);
     _northWestTree = _northEastTree = _southEastTree = _southWestTree = nullptr;

@@ -2,6 +2,7 @@
 // The typed face of signals: PxTypedSignal<void(int, double)> wraps the signal class for that
 // many arguments. Listeners are function values; C++ callers can add a method of a shared
 // object, or a callable (kept as a closure, returned so that it can be removed later).
+// Copies of a PxTypedSignal share one signal.
 //
 //   PxTypedSignal<void(int)> hit;
 //   hit.add(sprite, &Sprite::onHit);     // removable with hit.remove(sprite, &Sprite::onHit)

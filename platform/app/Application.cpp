@@ -6,6 +6,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/KeyTranslation.h"
 #include "platform/events/TouchEvent.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/ui/GameInput.h"
 
 #include <SDL2/SDL.h>
@@ -226,6 +227,8 @@ bool Application::frame(bool pace) {
     if (!running_) return false;
     const int delta = static_cast<int>(std::lround(now - lastFrame_));
     lastFrame_ = now;
+    // Sound completion events belong to the frame in which the platform noticed them.
+    AudioDevice::update();
     ApplicationEvent update(ApplicationEvent::UPDATE, false, delta, 0);
     dispatchEvent(update);
     if (Stage* st = stage()) {

@@ -165,6 +165,7 @@ void SharedObject::load() {
             return;
         }
         data_ = value.asRecord();
+        fileHasFields_ = !data_->empty();
     } catch (const std::exception& e) {
         PLATFORM_TRACE("Save file \"" + file_ + "\" is damaged (" + e.what() + "); starting empty");
     }
@@ -172,9 +173,9 @@ void SharedObject::load() {
 
 int SharedObject::flush(int) {
     if (!data_) return FLUSHED;
-    // A slot that never had a file stays without one; an emptied slot overwrites its file, or
-    // the old fields would come back on the next start.
-    if (data_->empty() && !FileSystem::exists(file_)) return FLUSHED;
+    // An empty slot writes nothing, unless its file still holds fields it no longer has: those
+    // would come back on the next start. A damaged file is left alone until real data replaces it.
+    if (data_->empty() && !(fileHasFields_ && FileSystem::exists(file_))) return FLUSHED;
     const std::string text = rt::Serializer::run(rt::Dynamic(data_));  // errors reach the caller
     try {
         FileSystem::createDirectory(Path::directory(file_));
@@ -182,11 +183,13 @@ int SharedObject::flush(int) {
     } catch (const std::exception&) {
         return PENDING;
     }
+    fileHasFields_ = !data_->empty();
     return FLUSHED;
 }
 
 void SharedObject::clear() {
     data_ = rt::makeRecord();
+    fileHasFields_ = false;
     try {
         FileSystem::deleteFile(file_);
     } catch (const std::exception&) {

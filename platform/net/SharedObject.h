@@ -5,8 +5,8 @@
 // The file is read on the first request only; flush() writes it atomically (temporary file in
 // the same folder, synced, renamed over the old one), so a crash mid-write keeps the old file.
 // A file that cannot be read or parsed gives an empty data object and a trace line; the file
-// itself is left alone until the next write. Every slot handed out is written again when the
-// application exits.
+// itself is left alone until data with fields replaces it. Every slot handed out is written
+// again when the application exits.
 
 #include "runtime/Dynamic.h"
 #include "runtime/Error.h"
@@ -43,8 +43,8 @@ public:
     const rt::Record& data() const { return data_; }
     rt::Dynamic get_data() const { return rt::Dynamic(data_); }
 
-    // FLUSHED when written, or when the data object has no fields and no file exists yet (then
-    // nothing is written; an emptied slot with a file writes the empty object over it);
+    // FLUSHED when written, or when the data object has no fields (then nothing is written,
+    // except that a slot emptied since its file was read or written writes the empty object);
     // PENDING when the folder or file cannot be written. A value that cannot be serialised
     // raises its error and changes nothing.
     int flush(int minDiskSpace = 0);
@@ -77,6 +77,7 @@ private:
     std::string path_;
     std::string file_;
     rt::Record data_;
+    bool fileHasFields_ = false;  // the file, as last read or written, holds fields
 };
 
 }  // namespace platform

@@ -47,8 +47,11 @@ struct GfxTest : ::testing::Test {
     platform::AssetLibraryPtr library;
     std::vector<std::string> traces;
     rt::TraceSink oldSink;
+    bool oldTile = false, oldBlit = false;
 
     void SetUp() override {
+        oldTile = PxG::renderTile;
+        oldBlit = PxG::renderBlit;
         PxG::bitmap().reset();
         PxG::bitmap()._lastUniqueKeyIndex = 0;
         PxG::renderTile = true;
@@ -63,6 +66,8 @@ struct GfxTest : ::testing::Test {
     }
     void TearDown() override {
         rt::setTraceSink(oldSink);
+        PxG::renderTile = oldTile;
+        PxG::renderBlit = oldBlit;
         PxG::bitmap().reset();
         platform::Assets::reset();
         std::error_code ec;

@@ -8,6 +8,9 @@
 #include "engine/graphics/frames/PxImageFrame.h"
 #include "engine/graphics/frames/PxTileFrames.h"
 
+#include <array>
+#include <cmath>
+
 using gfxtest::GfxTest;
 using gfxtest::coordImage;
 using gfxtest::coordPixel;

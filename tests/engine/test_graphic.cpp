@@ -144,15 +144,15 @@ TEST_F(GraphicTest, FromFrameKeysByParentAndNameAndPaints) {
     const PxGraphicPtr sheet = PxG::bitmap().add(coordImage(16, 16), false, std::string("sheet"));
     const auto tiles = PxImageFrame::fromGraphic(sheet, PxRect::get(4, 2, 5, 6));
     PxFramePtr frame = tiles->get_frame();
-    frame->name = "piece";
+    frame->name = "gem";
     const PxGraphicPtr g = PxGraphic::fromFrame(frame);
     ASSERT_TRUE(g);
-    EXPECT_EQ(g->key, "sheet:piece");
+    EXPECT_EQ(g->key, "sheet:gem");
     EXPECT_EQ(g->width, 5);
     EXPECT_EQ(g->height, 6);
     EXPECT_EQ(g->bitmap->getPixel32(0, 0), coordPixel(4, 2));
     EXPECT_EQ(g->bitmap->getPixel32(4, 5), coordPixel(8, 7));
-    EXPECT_EQ(g->get_imageFrame()->get_frame()->name, "piece");
+    EXPECT_EQ(g->get_imageFrame()->get_frame()->name, "gem");
     EXPECT_EQ(PxGraphic::fromFrame(frame), g);
 
     frame->name.reset();

@@ -83,14 +83,9 @@ std::string joined(const std::vector<std::string>& v) {
 std::shared_ptr<PxTypedGroup<GroupProbe>> groupOf(const std::string& names, std::vector<std::string>* log = nullptr,
                                                   int32_t maxSize = 0) {
     auto g = std::make_shared<PxTypedGroup<GroupProbe>>(maxSize);
-    for (char c : names) {
-        if (c == '-') {
-            g->members->push_back(nullptr);
-            g->length = static_cast<int32_t>(g->members->size());
-        } else {
-            g->PxTypedGroupBase::add(probe(std::string(1, c), log));
-        }
-    }
+    // Slots are laid out directly so holes stay where the pattern puts them.
+    for (char c : names) g->members->push_back(c == '-' ? nullptr : probe(std::string(1, c), log));
+    g->length = static_cast<int32_t>(g->members->size());
     return g;
 }
 
@@ -362,7 +357,9 @@ TEST(PxTypedGroup, SortIsStable) {
         const int key = n[0] - '0';
         const int index = std::stoi(n.substr(2));
         ASSERT_GE(key, lastKey);
-        if (key == lastKey) ASSERT_GT(index, lastIndex) << "tie reordered at slot " << i;
+        if (key == lastKey) {
+            ASSERT_GT(index, lastIndex) << "tie reordered at slot " << i;
+        }
         lastKey = key;
         lastIndex = index;
     }
@@ -456,6 +453,25 @@ TEST(PxTypedGroup, UpdateSurvivesMembersChangingTheGroup) {
         EXPECT_EQ(joined(log), c.updated);
         EXPECT_EQ(slots(*g), c.after);
     }
+}
+
+TEST(PxTypedGroup, ForEachToleratesRemovalAndDestruction) {
+    auto g = groupOf("abcd");
+    std::string seen;
+    g->forEach([&](const ProbePtr& m) {
+        seen += m->name;
+        if (m->name == "b") g->remove(m, true);  // c moves into b's slot and waits a pass
+        if (m->name == "d") g->remove(g->memberAt(0));
+    });
+    EXPECT_EQ(seen, "abd");
+    EXPECT_EQ(slots(*g), "-cd");
+    seen.clear();
+    g->forEach([&](const ProbePtr& m) {
+        seen += m->name;
+        g->destroy();
+    });
+    EXPECT_EQ(seen, "c");
+    EXPECT_EQ(g->members, nullptr);
 }
 
 TEST(PxTypedGroup, DestroyingTheGroupFromAMemberEndsThePassSafely) {

@@ -146,7 +146,7 @@ TEST_F(KeyboardTest, NativeCorrectionTable) {
 }
 
 TEST_F(KeyboardTest, OutOfRangeCodesAreIgnored) {
-    for (int code : {-5, -1, -2, 302, 1000, 100000, INT_MAX, INT_MIN}) {
+    for (int code : {-5, -3, 302, 1000, 100000, INT_MAX, INT_MIN}) {
         down(code);
         up(code);
         EXPECT_FALSE(keys->checkStatus(code, JP)) << code;
@@ -225,9 +225,13 @@ TEST_F(KeyboardTest, ResetFocusLossAndDisabled) {
     keys->onFocusLost();
     EXPECT_EQ(state(PxKey::UP), JR);
     keys->update();
+    EXPECT_EQ(state(PxKey::UP), JR);  // the first step after the loss sees the release
+    keys->update();
     EXPECT_EQ(state(PxKey::UP), R);
 
     down(PxKey::UP);
+    keys->update();
+    keys->update();
     keys->enabled = false;
     up(PxKey::UP);
     keys->update();

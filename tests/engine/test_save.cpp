@@ -266,7 +266,8 @@ TEST_F(PxSaveTest, DamagedFilesGiveEmptyData) {
         ASSERT_TRUE(save.bind(slotName)) << text;
         ASSERT_TRUE(save.data.isRecord()) << text;
         EXPECT_TRUE(save.data.fieldNames().empty()) << text;
-        EXPECT_EQ(content(slotName + ".sol"), text);  // left until the next write
+        EXPECT_TRUE(save.flush()) << text;
+        EXPECT_EQ(content(slotName + ".sol"), text);  // left until real data replaces it
     }
     write("tail.sol", "oy1:ai1gtrailing");
     PxSave save;

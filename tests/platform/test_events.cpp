@@ -333,3 +333,16 @@ TEST(EventDispatcherTest, RuntimeFunctionsAsListeners) {
     d.removeEventListener("x", listenerFromFunction(rt::method(owner, &Owner::onEvent)));  // bound anew
     EXPECT_FALSE(d.hasEventListener("x"));
 }
+
+TEST(DisplayEventTest, RenderEventOnlyAfterInvalidate) {
+    auto stage = std::make_shared<Stage>(10, 10);
+    auto child = Sprite::create();
+    stage->addChild(child);
+    int renders = 0;
+    child->addEventListener(Event::RENDER, EventListener([&](Event&) { ++renders; }));
+    stage->dispatchRenderIfInvalidated();
+    stage->invalidate();
+    stage->dispatchRenderIfInvalidated();
+    stage->dispatchRenderIfInvalidated();
+    EXPECT_EQ(renders, 1);
+}

@@ -135,6 +135,11 @@ TEST_F(SaveTest, EmptiedDataOverwritesTheOldFile) {
     old->data()->remove("a");
     old->flush();
     EXPECT_EQ(FileSystem::getContent(at("old.sol")), "og");
+    // A damaged file gave no fields to lose: it stays until real data replaces it.
+    write("damaged.sol", "oy6:volu");
+    auto damaged = SharedObject::getLocal("damaged");
+    EXPECT_EQ(damaged->flush(), SharedObject::FLUSHED);
+    EXPECT_EQ(FileSystem::getContent(at("damaged.sol")), "oy6:volu");
 }
 
 TEST_F(SaveTest, InterruptedWriteKeepsPreviousFile) {

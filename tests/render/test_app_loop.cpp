@@ -241,3 +241,9 @@ TEST_F(AppLoopTest, LibReachesTheRunningApplication) {
     Clock::advance(15);
     EXPECT_EQ(Lib::getTimer(), 1015);
 }
+
+TEST_F(AppLoopTest, FatalErrorGoesToStandardErrorWithoutADisplay) {
+    ::testing::internal::CaptureStderr();
+    Application::showFatalError("null");  // must not wait for a dialog that nobody can close
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: null\n");
+}

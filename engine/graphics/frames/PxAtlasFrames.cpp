@@ -237,8 +237,7 @@ PxAtlasFramesPtr PxAtlasFrames::findFrame(const PxGraphicPtr& graphic, const PxP
 
 PxAtlasFrames::Dimensions PxAtlasFrames::getDimensions(std::string_view line) {
     const size_t colon = line.find(':'), comma = line.find(',');
-    // Positions as the text functions of the original format tools take them: a missing comma
-    // reads from the start of the line.
+    // Reversed bounds are swapped, so a line without a comma reads x from its start.
     size_t start = colon == std::string_view::npos ? 0 : colon + 1;
     size_t end = comma == std::string_view::npos ? 0 : comma;
     if (start > end) std::swap(start, end);

@@ -1,0 +1,796 @@
+#include "engine/PxCamera.h"
+
+#include "engine/PxG.h"
+#include "engine/PxObject.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/tile/PxDrawQuadsItem.h"
+#include "engine/graphics/tile/PxDrawTrianglesItem.h"
+#include "engine/graphics/tile/PxGraphicsShader.h"
+#include "engine/util/PxColorTransformUtil.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
+#include "platform/geom/ColorTransform.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sprite targets lead; the sprite class is found by name so the camera needs no sprite header.
+bool isSprite(const PxObject& o) {
+    for (const rt::ClassInfo* c = o.classInfo(); c; c = c->parent())
+        if (c->name() == "engine.PxSprite") return true;
+    return false;
+}
+
+double bound(double v, const std::optional<double>& lo, const std::optional<double>& hi) {
+    if (lo) v = std::max(v, *lo);
+    if (hi) v = std::min(v, *hi);
+    return v;
+}
+
+} // namespace
+
+double PxCamera::defaultZoom = 0;
+std::shared_ptr<PxDrawBaseItem> PxCamera::_storageTilesHead;
+std::shared_ptr<PxDrawBaseItem> PxCamera::_storageTrianglesHead;
+
+PxPoint& PxCamera::stageScale() {
+    static const PxPointPtr s = std::make_shared<PxPoint>(1, 1);
+    return *s;
+}
+
+PxCameraList& PxCamera::get_defaultCameras() { return PxBasic::defaultCameras(); }
+PxCameraList PxCamera::set_defaultCameras(PxCameraList value) { return PxBasic::defaultCameras() = std::move(value); }
+
+// Taken from the pool once and kept for the whole run.
+PxPoint& PxCamera::renderPoint() {
+    static const PxPointPtr p = PxPoint::get(0, 0);
+    return *p;
+}
+PxRect& PxCamera::renderRect() {
+    static const PxRectPtr r = PxRect::get(0, 0, 0, 0);
+    return *r;
+}
+std::vector<double>& PxCamera::drawVertices() {
+    static std::vector<double> v;
+    return v;
+}
+const std::shared_ptr<platform::Sprite>& PxCamera::trianglesSprite() {
+    static const auto s = std::make_shared<platform::Sprite>();
+    return s;
+}
+
+PxCamera::PxCamera(int32_t X, int32_t Y, int32_t Width, int32_t Height, double Zoom)
+    : targetOffset(PxPoint::get(0, 0)),
+      followLerp(60.0 / updateFramerate),
+      scroll(PxPoint::get(0, 0)),
+      flashSprite(std::make_shared<platform::Sprite>()),
+      followLead(PxPoint::get(0, 0)),
+      _flashOffset(PxPoint::get(0, 0)),
+      _scrollTarget(PxPoint::get(0, 0)),
+      _point(PxPoint::get(0, 0)),
+      _scrollRect(std::make_shared<platform::Sprite>()),
+      _bounds(PxRect::get(0, 0, 0, 0)) {
+    bgColor = frontEndBgColor ? frontEndBgColor() : 0xFF000000;
+    set_x(X);
+    set_y(Y);
+    set_width(Width <= 0 ? PxG::width : Width);
+    set_height(Height <= 0 ? PxG::height : Height);
+    _flashRect = platform::Rectangle(0, 0, width, height);
+    flashSprite->addChild(_scrollRect);
+    _scrollRect->setScrollRect(platform::Rectangle());
+    pixelPerfectRender = PxG::renderBlit;
+    if (PxG::renderBlit) {
+        buffer = platform::BitmapData::create(width, height, true, 0);
+        _flashBitmap = platform::Bitmap::create(buffer);
+        _flashBitmap->setSmoothing(false);
+        _scrollRect->addChild(_flashBitmap);
+        _fill = platform::BitmapData::create(width, height, true, 0);
+    } else {
+        canvas = std::make_shared<platform::Sprite>();
+        _scrollRect->addChild(canvas);
+    }
+    set_color(0xFFFFFFFF);
+    initialZoom = Zoom == 0 ? defaultZoom : Zoom;
+    zoom = initialZoom;
+    setScale(zoom, zoom);
+    updateScrollRect();
+    updateFlashOffset();
+    updateFlashSpritePosition();
+    updateInternalSpritePositions();
+    bgColor = frontEndBgColor ? frontEndBgColor() : 0xFF000000;
+}
+
+// destroy() returns the items to the free lists; a camera dropped without it frees its own
+// (the class-wide lists may already be gone at exit).
+PxCamera::~PxCamera() = default;
+
+// ---------------------------------------------------------------- life
+
+void PxCamera::destroy() {
+    if (flashSprite && _scrollRect && _scrollRect->parent() == flashSprite.get()) flashSprite->removeChild(_scrollRect.get());
+    if (PxG::renderBlit) {
+        if (_scrollRect && _flashBitmap && _flashBitmap->parent() == _scrollRect.get())
+            _scrollRect->removeChild(_flashBitmap.get());
+        buffer = nullptr;
+        _flashBitmap = nullptr;
+        if (_fill) _fill->dispose();
+        _fill = nullptr;
+    } else {
+        if (_scrollRect && canvas && canvas->parent() == _scrollRect.get()) _scrollRect->removeChild(canvas.get());
+        if (canvas) {
+            while (canvas->numChildren() > 0) canvas->removeChildAt(0);
+            canvas = nullptr;
+        }
+        if (_headOfDrawStack) clearDrawStack();
+        _blitMatrix.identity();
+        _helperMatrix.identity();
+        _helperPoint = platform::Point();
+    }
+    _bounds = nullptr;
+    for (PxPointPtr* p : {&scroll, &targetOffset}) {
+        if (*p) (*p)->put();
+        *p = nullptr;
+    }
+    if (deadzone) deadzone->put();
+    deadzone = nullptr;
+    target = nullptr;
+    flashSprite = nullptr;
+    _scrollRect = nullptr;
+    _flashRect = platform::Rectangle();
+    _flashPoint = platform::Point();
+    PxBasic::destroy();
+}
+
+void PxCamera::update(double) {
+    if (target) updateFollow();
+    updateScroll();
+    updateFlashSpritePosition();
+}
+
+bool PxCamera::set_visible(bool value) {
+    if (flashSprite) flashSprite->setVisible(value);
+    return visible = value;
+}
+
+void PxCamera::onResize() {
+    updateFlashOffset();
+    setScale(scaleX, scaleY);
+}
+
+// ---------------------------------------------------------------- geometry
+
+double PxCamera::set_x(double v) {
+    x = v;
+    updateFlashSpritePosition();
+    return x;
+}
+
+double PxCamera::set_y(double v) {
+    y = v;
+    updateFlashSpritePosition();
+    return y;
+}
+
+void PxCamera::setPosition(double X, double Y) {
+    set_x(X);
+    set_y(Y);
+}
+
+int32_t PxCamera::set_width(int32_t v) {
+    if (v > 0 && v != width) {
+        width = v;
+        calcOffsetX();
+        updateFlashOffset();
+        updateScrollRect();
+        updateInternalSpritePositions();
+        if (cameraResized) cameraResized(*this);
+    }
+    return v;
+}
+
+int32_t PxCamera::set_height(int32_t v) {
+    if (v > 0 && v != height) {
+        height = v;
+        calcOffsetY();
+        updateFlashOffset();
+        updateScrollRect();
+        updateInternalSpritePositions();
+        if (cameraResized) cameraResized(*this);
+    }
+    return v;
+}
+
+void PxCamera::setSize(int32_t Width, int32_t Height) {
+    set_width(Width);
+    set_height(Height);
+}
+
+double PxCamera::set_zoom(double z) {
+    zoom = z == 0 ? defaultZoom : z;
+    setScale(zoom, zoom);
+    return zoom;
+}
+
+void PxCamera::setScale(double X, double Y) {
+    const PxPoint& s = stageScale();
+    scaleX = X;
+    scaleY = Y;
+    totalScaleX = scaleX * s.x;
+    totalScaleY = scaleY * s.y;
+    if (PxG::renderBlit) {
+        updateBlitMatrix();
+        if (_flashBitmap) {
+            _flashBitmap->setScaleX(_useBlitMatrix ? initialZoom * s.x : totalScaleX);
+            _flashBitmap->setScaleY(_useBlitMatrix ? initialZoom * s.y : totalScaleY);
+        }
+    }
+    calcOffsetX();
+    calcOffsetY();
+    updateScrollRect();
+    updateInternalSpritePositions();
+    if (cameraResized) cameraResized(*this);
+}
+
+void PxCamera::calcOffsetX() {
+    viewOffsetX = 0.5 * width * (scaleX - initialZoom) / scaleX;
+    viewOffsetWidth = width - viewOffsetX;
+    viewWidth = width - 2 * viewOffsetX;
+}
+
+void PxCamera::calcOffsetY() {
+    viewOffsetY = 0.5 * height * (scaleY - initialZoom) / scaleY;
+    viewOffsetHeight = height - viewOffsetY;
+    viewHeight = height - 2 * viewOffsetY;
+}
+
+void PxCamera::updateFlashOffset() {
+    if (!_flashOffset) return;
+    const PxPoint& s = stageScale();
+    _flashOffset->x = width * 0.5 * s.x * initialZoom;
+    _flashOffset->y = height * 0.5 * s.y * initialZoom;
+}
+
+void PxCamera::updateFlashSpritePosition() {
+    if (!flashSprite || !_flashOffset) return;
+    const PxPoint& s = stageScale();
+    flashSprite->setX(x * s.x + _flashOffset->x);
+    flashSprite->setY(y * s.y + _flashOffset->y);
+}
+
+void PxCamera::updateScrollRect() {
+    if (!_scrollRect || !_scrollRect->scrollRect()) return;
+    const PxPoint& s = stageScale();
+    platform::Rectangle r = *_scrollRect->scrollRect();
+    r.x = 0;
+    r.y = 0;
+    r.width = width * initialZoom * s.x;
+    r.height = height * initialZoom * s.y;
+    _scrollRect->setScrollRect(r);
+    _scrollRect->setX(-0.5 * r.width);
+    _scrollRect->setY(-0.5 * r.height);
+}
+
+void PxCamera::updateInternalSpritePositions() {
+    if (PxG::renderBlit) {
+        if (_flashBitmap) {
+            _flashBitmap->setX(0);
+            _flashBitmap->setY(0);
+        }
+        return;
+    }
+    if (!canvas) return;
+    const PxPoint& s = stageScale();
+    canvas->setX(-0.5 * width * (scaleX - initialZoom) * s.x);
+    canvas->setY(-0.5 * height * (scaleY - initialZoom) * s.y);
+    canvas->setScaleX(totalScaleX);
+    canvas->setScaleY(totalScaleY);
+}
+
+void PxCamera::updateBlitMatrix() {
+    _blitMatrix.identity();
+    _blitMatrix.translate(-viewOffsetX, -viewOffsetY);
+    _blitMatrix.scale(scaleX, scaleY);
+    _useBlitMatrix = scaleX < initialZoom || scaleY < initialZoom;
+}
+
+platform::DisplayObject* PxCamera::tintTarget() const {
+    return PxG::renderBlit ? static_cast<platform::DisplayObject*>(_flashBitmap.get()) : canvas.get();
+}
+
+double PxCamera::set_angle(double a) {
+    angle = a;
+    if (flashSprite) flashSprite->setRotation(a);
+    return a;
+}
+
+double PxCamera::set_alpha(double a) {
+    alpha = std::clamp(a, 0.0, 1.0);
+    if (auto* t = tintTarget()) t->setAlpha(a);
+    return a;
+}
+
+uint32_t PxCamera::set_color(uint32_t c) {
+    color = c;
+    if (auto* t = tintTarget()) {
+        platform::ColorTransform ct = t->colorTransform();
+        ct.redMultiplier = ((c >> 16) & 0xFF) / 255.0;
+        ct.greenMultiplier = ((c >> 8) & 0xFF) / 255.0;
+        ct.blueMultiplier = (c & 0xFF) / 255.0;
+        t->setColorTransform(ct);
+    }
+    return c;
+}
+
+bool PxCamera::set_antialiasing(bool b) {
+    antialiasing = b;
+    if (PxG::renderBlit && _flashBitmap) _flashBitmap->setSmoothing(b);
+    return b;
+}
+
+PxRectPtr PxCamera::getViewRect(PxRectPtr rect) const {
+    if (!rect) rect = PxRect::get();
+    rect->set(viewOffsetX, viewOffsetY, viewOffsetWidth - viewOffsetX, viewOffsetHeight - viewOffsetY);
+    return rect;
+}
+
+// ---------------------------------------------------------------- scroll and follow
+
+void PxCamera::setScrollBounds(std::optional<double> MinX, std::optional<double> MaxX, std::optional<double> MinY,
+                               std::optional<double> MaxY) {
+    minScrollX = MinX;
+    maxScrollX = MaxX;
+    minScrollY = MinY;
+    maxScrollY = MaxY;
+    updateScroll();
+}
+
+void PxCamera::setScrollBoundsRect(double X, double Y, double Width, double Height, bool UpdateWorld) {
+    if (UpdateWorld && PxG::worldBounds) PxG::worldBounds->set(X, Y, Width, Height);
+    setScrollBounds(X, X + Width, Y, Y + Height);
+}
+
+void PxCamera::updateScroll() {
+    const double z = zoom / gameInitialZoom;
+    const double hideX = (z - 1) * width / (2 * z), hideY = (z - 1) * height / (2 * z);
+    auto widen = [](const std::optional<double>& b, double by) { return b ? std::optional<double>(*b + by) : b; };
+    const auto minX = widen(minScrollX, -hideX), maxX = widen(maxScrollX, hideX);
+    const auto minY = widen(minScrollY, -hideY), maxY = widen(maxScrollY, hideY);
+    scroll->x = bound(scroll->x, minX, maxX ? std::optional<double>(*maxX - width) : std::nullopt);
+    scroll->y = bound(scroll->y, minY, maxY ? std::optional<double>(*maxY - height) : std::nullopt);
+}
+
+void PxCamera::follow(std::shared_ptr<PxObject> Target, std::optional<PxCameraFollowStyle> Style,
+                      std::optional<double> Lerp) {
+    const PxCameraFollowStyle s = Style.value_or(PxCameraFollowStyle::LOCKON);
+    style = s;
+    target = std::move(Target);
+    set_followLerp(Lerp.value_or(60.0 / updateFramerate));
+    _lastTargetPosition = nullptr;
+    deadzone = nullptr;
+    const double w = width, h = height;
+    switch (s) {
+    case PxCameraFollowStyle::LOCKON: {
+        const double tw = target ? target->width : 0, th = target ? target->height : 0;
+        deadzone = PxRect::get((w - tw) / 2, (h - th) / 2 - th * 0.25, tw, th);
+        break;
+    }
+    case PxCameraFollowStyle::PLATFORMER: {
+        const double dw = w / 8, dh = h / 3;
+        deadzone = PxRect::get((w - dw) / 2, (h - dh) / 2 - dh * 0.25, dw, dh);
+        break;
+    }
+    case PxCameraFollowStyle::TOPDOWN:
+    case PxCameraFollowStyle::TOPDOWN_TIGHT: {
+        const double sz = std::max(w, h) / (s == PxCameraFollowStyle::TOPDOWN ? 4 : 8);
+        deadzone = PxRect::get((w - sz) / 2, (h - sz) / 2, sz, sz);
+        break;
+    }
+    case PxCameraFollowStyle::SCREEN_BY_SCREEN: deadzone = PxRect::get(0, 0, w, h); break;
+    case PxCameraFollowStyle::NO_DEAD_ZONE: break;
+    }
+}
+
+void PxCamera::updateFollow() {
+    if (!target) return;
+    PxObject& t = *target;
+    if (!deadzone) {
+        _point->set(t.x + t.width / 2 + targetOffset->x, t.y + t.height / 2 + targetOffset->y);
+        focusOn(_point);
+        return;
+    }
+    const double tx = t.x + targetOffset->x, ty = t.y + targetOffset->y;
+    if (style == PxCameraFollowStyle::SCREEN_BY_SCREEN) {
+        if (tx >= scroll->x + width) _scrollTarget->x += width;
+        else if (tx < scroll->x) _scrollTarget->x -= width;
+        if (ty >= scroll->y + height) _scrollTarget->y += height;
+        else if (ty < scroll->y) _scrollTarget->y -= height;
+    } else {
+        const PxRect& d = *deadzone;
+        double e = tx - d.x;
+        if (_scrollTarget->x > e) _scrollTarget->x = e;
+        e = tx + t.width - d.x - d.width;
+        if (_scrollTarget->x < e) _scrollTarget->x = e;
+        e = ty - d.y;
+        if (_scrollTarget->y > e) _scrollTarget->y = e;
+        e = ty + t.height - d.y - d.height;
+        if (_scrollTarget->y < e) _scrollTarget->y = e;
+    }
+    if (isSprite(t)) {
+        if (!_lastTargetPosition) _lastTargetPosition = PxPoint::get(t.x, t.y);
+        _scrollTarget->x += (t.x - _lastTargetPosition->x) * followLead->x;
+        _scrollTarget->y += (t.y - _lastTargetPosition->y) * followLead->y;
+        _lastTargetPosition->set(t.x, t.y);
+    }
+    if (followLerp >= 60.0 / updateFramerate) {
+        scroll->set(_scrollTarget->x, _scrollTarget->y);
+    } else {
+        const double k = followLerp * updateFramerate / 60.0;
+        scroll->set(scroll->x + (_scrollTarget->x - scroll->x) * k, scroll->y + (_scrollTarget->y - scroll->y) * k);
+    }
+}
+
+void PxCamera::focusOn(PxPointPtr point) {
+    scroll->set(point->x - width * 0.5, point->y - height * 0.5);
+    point->putWeak();
+}
+
+void PxCamera::snapToTarget() {
+    updateFollow();
+    scroll->set(_scrollTarget->x, _scrollTarget->y);
+}
+
+double PxCamera::set_followLerp(double v) {
+    followLerp = std::clamp(v, 0.0, 60.0 / updateFramerate);
+    return followLerp;
+}
+
+PxCamera& PxCamera::copyFrom(const PxCamera& Camera) {
+    setScrollBounds(Camera.minScrollX, Camera.maxScrollX, Camera.minScrollY, Camera.maxScrollY);
+    target = Camera.target;
+    if (target) {
+        if (!Camera.deadzone) {
+            deadzone = nullptr;
+        } else {
+            if (!deadzone) deadzone = PxRect::get();
+            deadzone->set(Camera.deadzone->x, Camera.deadzone->y, Camera.deadzone->width, Camera.deadzone->height);
+        }
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------- draw stack
+
+void PxCamera::pushItem(const std::shared_ptr<PxDrawBaseItem>& item) {
+    if (!_headOfDrawStack) _headOfDrawStack = item;
+    if (_currentDrawItem) _currentDrawItem->next = item;
+    _currentDrawItem = item;
+}
+
+PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& graphic, bool colored,
+                                          bool hasColorOffsets, Blend blend, bool smooth,
+                                          const std::shared_ptr<PxGraphicsShader>& shader) {
+    const int32_t blending = PxDrawBaseItem::blendToInt(blend);
+    if (_currentDrawItem && _currentDrawItem->type == PxDrawItemType::TILES) {
+        auto& head = static_cast<PxDrawQuadsItem&>(*_headTiles);
+        if (head.graphics == graphic && head.colored == colored && head.hasColorOffsets == hasColorOffsets &&
+            head.blending == blending && head.blend == blend && head.antialiasing == smooth && head.shader == shader)
+            return head;
+    }
+    std::shared_ptr<PxDrawQuadsItem> item;
+    if (_storageTilesHead) {
+        item = std::static_pointer_cast<PxDrawQuadsItem>(_storageTilesHead);
+        _storageTilesHead = item->nextTyped;
+        item->reset();
+    } else {
+        item = std::make_shared<PxDrawQuadsItem>();
+    }
+    item->graphics = graphic;
+    item->colored = colored;
+    item->antialiasing = smooth;
+    item->hasColorOffsets = hasColorOffsets;
+    item->blending = blending;
+    item->blend = blend;
+    item->shader = shader;
+    item->nextTyped = _headTiles;
+    _headTiles = item;
+    pushItem(item);
+    return *item;
+}
+
+PxDrawTrianglesItem& PxCamera::startTrianglesBatch(const std::shared_ptr<PxGraphic>& graphic, bool smoothing,
+                                                   bool isColored, Blend blend) {
+    const int32_t blending = PxDrawBaseItem::blendToInt(blend);
+    if (_currentDrawItem && _currentDrawItem->type == PxDrawItemType::TRIANGLES) {
+        auto& head = static_cast<PxDrawTrianglesItem&>(*_headTriangles);
+        if (head.graphics == graphic && head.antialiasing == smoothing && head.colored == isColored &&
+            head.blending == blending)
+            return head;
+    }
+    return getNewDrawTrianglesItem(graphic, smoothing, isColored, blend);
+}
+
+PxDrawTrianglesItem& PxCamera::getNewDrawTrianglesItem(const std::shared_ptr<PxGraphic>& graphic, bool smooth,
+                                                       bool isColored, Blend blend) {
+    std::shared_ptr<PxDrawTrianglesItem> item;
+    if (_storageTrianglesHead) {
+        item = std::static_pointer_cast<PxDrawTrianglesItem>(_storageTrianglesHead);
+        _storageTrianglesHead = item->nextTyped;
+        item->reset();
+    } else {
+        item = std::make_shared<PxDrawTrianglesItem>();
+    }
+    item->graphics = graphic;
+    item->antialiasing = smooth;
+    item->colored = isColored;
+    item->blending = PxDrawBaseItem::blendToInt(blend);
+    item->nextTyped = _headTriangles;
+    _headTriangles = item;
+    pushItem(item);
+    return *item;
+}
+
+void PxCamera::clearDrawStack() {
+    for (std::shared_ptr<PxDrawBaseItem> item = _headTiles; item;) {
+        std::shared_ptr<PxDrawBaseItem> following = item->nextTyped;
+        item->reset();
+        item->nextTyped = _storageTilesHead;
+        _storageTilesHead = item;
+        item = std::move(following);
+    }
+    for (std::shared_ptr<PxDrawBaseItem> item = _headTriangles; item;) {
+        std::shared_ptr<PxDrawBaseItem> following = item->nextTyped;
+        item->reset();
+        item->nextTyped = _storageTrianglesHead;
+        _storageTrianglesHead = item;
+        item = std::move(following);
+    }
+    _currentDrawItem = nullptr;
+    _headOfDrawStack = nullptr;
+    _headTiles = nullptr;
+    _headTriangles = nullptr;
+}
+
+void PxCamera::render() {
+    for (PxDrawBaseItem* item = _headOfDrawStack.get(); item; item = item->next.get()) item->render(*this);
+}
+
+void PxCamera::fill(uint32_t Color, bool BlendAlpha, double FxAlpha, platform::Graphics* graphics) {
+    if (PxG::renderBlit) {
+        if (!buffer) return;
+        if (BlendAlpha && _fill) {
+            _fill->fillRect(_flashRect, Color);
+            buffer->copyPixels(*_fill, _flashRect, _flashPoint, nullptr, nullptr, true);
+        } else {
+            buffer->fillRect(_flashRect, Color);
+        }
+        return;
+    }
+    if (FxAlpha == 0) return;
+    platform::Graphics* g = graphics ? graphics : (canvas ? &canvas->graphics() : nullptr);
+    if (!g) return;
+    // One pixel larger on every side so no light line shows at the edges.
+    g->beginFill(Color & 0xFFFFFF, FxAlpha);
+    g->drawRect(viewOffsetX - 1, viewOffsetY - 1, viewWidth + 2, viewHeight + 2);
+    g->endFill();
+}
+
+void PxCamera::copyPixels(PxFrame* frame, platform::BitmapData* pixels, const platform::Rectangle* sourceRect,
+                          const platform::Point& destPoint, const platform::ColorTransform* transform, Blend blend,
+                          bool smoothing, const std::shared_ptr<PxGraphicsShader>& shader) {
+    if (PxG::renderBlit) {
+        if (pixels && buffer) {
+            if (_useBlitMatrix) {
+                _helperMatrix.identity();
+                _helperMatrix.translate(destPoint.x, destPoint.y);
+                _helperMatrix.concat(_blitMatrix);
+                buffer->draw(*pixels, &_helperMatrix, nullptr, platform::BlendMode::NORMAL, nullptr,
+                             smoothing || antialiasing);
+            } else {
+                _helperPoint = platform::Point(destPoint.x - static_cast<int>(viewOffsetX),
+                                               destPoint.y - static_cast<int>(viewOffsetY));
+                const platform::Rectangle whole(0, 0, pixels->width(), pixels->height());
+                buffer->copyPixels(*pixels, sourceRect ? *sourceRect : whole, _helperPoint, nullptr, nullptr, true);
+            }
+        } else if (frame && buffer) {
+            frame->paint(buffer, &destPoint, true);
+        }
+        return;
+    }
+    // Tile mode needs a frame; without one there is nothing to batch.
+    if (!frame) return;
+    _helperMatrix.identity();
+    _helperMatrix.translate(destPoint.x + frame->offset->x, destPoint.y + frame->offset->y);
+    const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
+    const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
+    startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader)
+        .addQuad(*frame, _helperMatrix, transform);
+}
+
+void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const PxMatrix& matrix,
+                          const platform::ColorTransform* transform, Blend blend, bool smoothing,
+                          const std::shared_ptr<PxGraphicsShader>& shader) {
+    if (PxG::renderBlit) {
+        if (!pixels || !buffer) return;
+        _helperMatrix.copyFrom(matrix);
+        if (_useBlitMatrix) {
+            _helperMatrix.concat(_blitMatrix);
+            buffer->draw(*pixels, &_helperMatrix, nullptr, platform::BlendMode::NORMAL, nullptr,
+                         smoothing || antialiasing);
+        } else {
+            _helperMatrix.translate(-viewOffsetX, -viewOffsetY);
+            buffer->draw(*pixels, &_helperMatrix, nullptr, blend.value_or(platform::BlendMode::NORMAL), nullptr,
+                         smoothing || antialiasing);
+        }
+        return;
+    }
+    if (!frame) return;
+    const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
+    const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
+    startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader)
+        .addQuad(*frame, matrix, transform);
+}
+
+void PxCamera::drawTriangles(const std::shared_ptr<PxGraphic>& graphic, const std::vector<double>& vertices,
+                             const std::vector<int>& indices, const std::vector<double>& uvtData,
+                             const std::vector<int32_t>* colors, PxPointPtr position, Blend blend, bool repeat,
+                             bool smoothing) {
+    if (PxG::renderBlit) {
+        PxPoint* pos = position ? position.get() : &renderPoint().set(0, 0);
+        _bounds->set(0, 0, width, height);
+        std::vector<double>& dv = drawVertices();
+        dv.clear();
+        const std::size_t L = vertices.size() & ~std::size_t(1);
+        PxRect& r = renderRect();
+        for (std::size_t i = 0; i < L; i += 2) {
+            const double vx = pos->x + vertices[i], vy = pos->y + vertices[i + 1];
+            dv.push_back(vx);
+            dv.push_back(vy);
+            if (i == 0) r.set(vx, vy, 0, 0);
+            else PxDrawTrianglesItem::inflateBounds(r, vx, vy);
+        }
+        if (position) position->putWeak();
+        const PxRect& b = *_bounds;
+        const bool overlaps = r.x + r.width > b.x && b.x + b.width > r.x && r.y + r.height > b.y && b.y + b.height > r.y;
+        if (!overlaps) {
+            dv.resize(dv.size() - L);
+            return;
+        }
+        if (!buffer || !graphic) return;
+        platform::Graphics& g = trianglesSprite()->graphics();
+        g.clear();
+        g.beginBitmapFill(graphic->bitmap, nullptr, repeat, smoothing);
+        g.drawTriangles(dv, &indices, &uvtData);
+        g.endFill();
+        if (_useBlitMatrix) {
+            _helperMatrix.copyFrom(_blitMatrix);
+        } else {
+            _helperMatrix.identity();
+            _helperMatrix.translate(-viewOffsetX, -viewOffsetY);
+        }
+        buffer->draw(*trianglesSprite(), &_helperMatrix);
+        return;
+    }
+    _bounds->set(0, 0, width, height);
+    const bool isColored = colors && !colors->empty();
+    startTrianglesBatch(graphic, smoothing, isColored, blend)
+        .addTriangles(vertices, indices, uvtData, colors, std::move(position), _bounds);
+}
+
+void PxCamera::checkResize() {
+    if (!PxG::renderBlit) return;
+    if (buffer && (width != buffer->width() || height != buffer->height())) {
+        buffer = platform::BitmapData::create(width, height, true, 0);
+        if (_flashBitmap) _flashBitmap->setBitmapData(buffer);
+        _flashRect.width = width;
+        _flashRect.height = height;
+        if (_fill) _fill->dispose();
+        _fill = platform::BitmapData::create(width, height, true, 0);
+    }
+    updateBlitMatrix();
+}
+
+// ---------------------------------------------------------------- view tests and transforms
+
+bool PxCamera::containsPoint(const PxPointPtr& point, double w, double h) const {
+    const bool inside = point->x + w > viewOffsetX && point->x < viewOffsetWidth && point->y + h > viewOffsetY &&
+                        point->y < viewOffsetHeight;
+    point->putWeak();
+    return inside;
+}
+
+bool PxCamera::containsRect(const PxRectPtr& rect) const {
+    const bool inside = rect->x + rect->width > viewOffsetX && rect->x < viewOffsetWidth &&
+                        rect->y + rect->height > viewOffsetY && rect->y < viewOffsetHeight;
+    rect->putWeak();
+    return inside;
+}
+
+PxPoint& PxCamera::transformPoint(PxPoint& point) const {
+    if (!PxG::renderBlit) return point;
+    point.subtract(viewOffsetX, viewOffsetY);
+    if (_useBlitMatrix) point.scale(zoom);
+    return point;
+}
+
+PxPoint& PxCamera::transformVector(PxPoint& vector) const {
+    if (PxG::renderBlit && _useBlitMatrix) vector.scale(zoom);
+    return vector;
+}
+
+PxRect& PxCamera::transformRect(PxRect& rect) const {
+    if (!PxG::renderBlit) return rect;
+    rect.x -= viewOffsetX;
+    rect.y -= viewOffsetY;
+    if (_useBlitMatrix) {
+        rect.x *= zoom;
+        rect.y *= zoom;
+        rect.width *= zoom;
+        rect.height *= zoom;
+    }
+    return rect;
+}
+
+platform::DisplayObject& PxCamera::transformObject(platform::DisplayObject& object) const {
+    const PxPoint& s = stageScale();
+    object.setScaleX(object.scaleX() * totalScaleX);
+    object.setScaleY(object.scaleY() * totalScaleY);
+    object.setX(object.x() - scroll->x * totalScaleX);
+    object.setY(object.y() - scroll->y * totalScaleY);
+    object.setX(object.x() - 0.5 * width * (scaleX - initialZoom) * s.x);
+    object.setY(object.y() - 0.5 * height * (scaleY - initialZoom) * s.y);
+    return object;
+}
+
+// ---------------------------------------------------------------- reflection
+
+RT_REGISTER_ENUM(PxCameraFollowStyle, "engine.PxCameraFollowStyle", "LOCKON", "PLATFORMER", "TOPDOWN",
+                 "TOPDOWN_TIGHT", "SCREEN_BY_SCREEN", "NO_DEAD_ZONE")
+
+RT_REGISTER_CLASS(PxCamera)
+
+void PxCamera::describe(rt::ClassBuilder<PxCamera>& c) {
+    c.name("engine.PxCamera").parent<PxBasic>();
+    c.constructor<int32_t, int32_t, int32_t, int32_t, double>({"X", "Y", "Width", "Height", "Zoom"},
+                                                              {0, 0, 0, 0, 0.0});
+    c.property("x", &PxCamera::x, &PxCamera::set_x);
+    c.property("y", &PxCamera::y, &PxCamera::set_y);
+    c.property("width", &PxCamera::width, &PxCamera::set_width);
+    c.property("height", &PxCamera::height, &PxCamera::set_height);
+    c.property("zoom", &PxCamera::zoom, &PxCamera::set_zoom);
+    c.property("angle", &PxCamera::angle, &PxCamera::set_angle);
+    c.property("alpha", &PxCamera::alpha, &PxCamera::set_alpha);
+    c.property("color", &PxCamera::color, &PxCamera::set_color);
+    c.property("antialiasing", &PxCamera::antialiasing, &PxCamera::set_antialiasing);
+    c.property("followLerp", &PxCamera::followLerp, &PxCamera::set_followLerp);
+    c.field("scaleX", &PxCamera::scaleX);
+    c.field("scaleY", &PxCamera::scaleY);
+    c.field("totalScaleX", &PxCamera::totalScaleX);
+    c.field("totalScaleY", &PxCamera::totalScaleY);
+    c.field("bgColor", &PxCamera::bgColor);
+    c.field("useBgAlphaBlending", &PxCamera::useBgAlphaBlending);
+    c.field("pixelPerfectRender", &PxCamera::pixelPerfectRender);
+    c.field("filtersEnabled", &PxCamera::filtersEnabled);
+    c.field("initialZoom", &PxCamera::initialZoom);
+    c.field("viewOffsetX", &PxCamera::viewOffsetX);
+    c.field("viewOffsetY", &PxCamera::viewOffsetY);
+    c.field("viewOffsetWidth", &PxCamera::viewOffsetWidth);
+    c.field("viewOffsetHeight", &PxCamera::viewOffsetHeight);
+    c.field("viewWidth", &PxCamera::viewWidth);
+    c.field("viewHeight", &PxCamera::viewHeight);
+    c.staticField("defaultZoom", &PxCamera::defaultZoom);
+    c.method("setPosition", [](PxCamera& cam, double X, double Y) { cam.setPosition(X, Y); });
+    c.method("setSize", [](PxCamera& cam, int32_t W, int32_t H) { cam.setSize(W, H); });
+    c.method("setScale", [](PxCamera& cam, double X, double Y) { cam.setScale(X, Y); });
+    c.method("setScrollBoundsRect",
+             [](PxCamera& cam, double X, double Y, double W, double H) { cam.setScrollBoundsRect(X, Y, W, H); });
+    c.method("updateScroll", [](PxCamera& cam) { cam.updateScroll(); });
+    c.method("snapToTarget", [](PxCamera& cam) { cam.snapToTarget(); });
+    c.method("clearDrawStack", [](PxCamera& cam) { cam.clearDrawStack(); });
+    c.method("render", [](PxCamera& cam) { cam.render(); });
+    c.method("checkResize", [](PxCamera& cam) { cam.checkResize(); });
+    c.method("onResize", [](PxCamera& cam) { cam.onResize(); });
+}

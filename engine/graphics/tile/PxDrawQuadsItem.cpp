@@ -1,0 +1,114 @@
+#include "engine/graphics/tile/PxDrawQuadsItem.h"
+
+#include "engine/PxCamera.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/tile/PxGraphicsShader.h"
+#include "engine/math/PxMatrix.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/ShaderInput.h"
+#include "platform/display/ShaderParameter.h"
+#include "platform/display/Sprite.h"
+#include "platform/geom/ColorTransform.h"
+
+namespace {
+
+// A graphic's own shader when the graphic type carries one; null otherwise.
+template <class G>
+std::shared_ptr<PxGraphicsShader> shaderOf(G& graphic) {
+    if constexpr (requires { graphic.shader; }) return graphic.shader;
+    else return nullptr;
+}
+
+} // namespace
+
+PxDrawQuadsItem::PxDrawQuadsItem() { type = PxDrawItemType::TILES; }
+
+void PxDrawQuadsItem::reset() {
+    PxDrawBaseItem::reset();
+    rects.clear();
+    transforms.clear();
+    alphas.clear();
+    if (colorMultipliers) colorMultipliers->clear();
+    if (colorOffsets) colorOffsets->clear();
+}
+
+void PxDrawQuadsItem::dispose() {
+    PxDrawBaseItem::dispose();
+    rects = {};
+    transforms = {};
+    alphas = {};
+    colorMultipliers.reset();
+    colorOffsets.reset();
+}
+
+void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix, const platform::ColorTransform* transform) {
+    const PxRect& r = *frame.frame;
+    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
+    transforms.insert(transforms.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty});
+    const double alpha = transform ? transform->alphaMultiplier : 1.0;
+    alphas.insert(alphas.end(), VERTICES_PER_QUAD, alpha);
+    if (!colored && !hasColorOffsets) return;
+    if (!colorMultipliers) colorMultipliers.emplace();
+    if (!colorOffsets) colorOffsets.emplace();
+    for (int i = 0; i < VERTICES_PER_QUAD; ++i) {
+        if (transform) {
+            colorMultipliers->insert(colorMultipliers->end(),
+                                     {transform->redMultiplier, transform->greenMultiplier, transform->blueMultiplier, 1.0});
+            colorOffsets->insert(colorOffsets->end(), {transform->redOffset, transform->greenOffset,
+                                                       transform->blueOffset, transform->alphaOffset});
+        } else {
+            colorMultipliers->insert(colorMultipliers->end(), {1.0, 1.0, 1.0, 1.0});
+            colorOffsets->insert(colorOffsets->end(), {0.0, 0.0, 0.0, 0.0});
+        }
+    }
+}
+
+void PxDrawQuadsItem::setParameterValue(platform::ShaderParameter* parameter, bool value) {
+    if (!parameter) return;
+    if (!parameter->value) parameter->value.emplace();
+    if (parameter->value->empty()) parameter->value->push_back(0.0);
+    (*parameter->value)[0] = value ? 1.0 : 0.0;
+}
+
+const std::shared_ptr<PxGraphicsShader>& PxDrawQuadsItem::fallbackShader() {
+    static const auto s = std::make_shared<PxGraphicsShader>();
+    return s;
+}
+
+void PxDrawQuadsItem::render(PxCamera& camera) {
+    if (rects.empty()) return;
+    std::shared_ptr<PxGraphicsShader> use = shader;
+    if (!use && graphics) use = shaderOf(*graphics);
+    if (!use) use = fallbackShader();
+    use->bindParameters();
+
+    if (use->bitmap) {
+        use->bitmap->input = graphics ? graphics->bitmap : nullptr;
+        use->bitmap->filter = (camera.antialiasing || antialiasing) ? platform::TextureFilter::LINEAR
+                                                                     : platform::TextureFilter::NEAREST;
+    }
+    // Copy-assignment into an engaged value reuses its storage, so steady frames do not allocate.
+    if (use->alpha) use->alpha->value = alphas;
+    const bool colorPath = colored || hasColorOffsets;
+    if (colorPath) {
+        if (use->colorMultiplier && colorMultipliers) use->colorMultiplier->value = *colorMultipliers;
+        if (use->colorOffset && colorOffsets) use->colorOffset->value = *colorOffsets;
+    }
+    setParameterValue(use->hasTransform, true);
+    setParameterValue(use->hasColorTransform, colorPath);
+
+    platform::Graphics& g = camera.canvas->graphics();
+    g.overrideBlendMode(blend);
+    g.beginShaderFill(use, nullptr);
+    g.drawQuads(rects, nullptr, &transforms);
+    ++drawCalls;
+}
+
+RT_REGISTER_CLASS(PxDrawQuadsItem)
+
+void PxDrawQuadsItem::describe(rt::ClassBuilder<PxDrawQuadsItem>& c) {
+    c.name("engine.graphics.tile.PxDrawQuadsItem").parent<PxDrawBaseItem>();
+    c.constructor<>();
+    c.constant("VERTICES_PER_QUAD", rt::Dynamic(VERTICES_PER_QUAD));
+}

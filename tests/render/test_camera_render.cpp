@@ -1,0 +1,177 @@
+// A camera's batches drawn through the sprite shader and read back from the GL renderer.
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/tile/PxDrawBaseItem.h"
+#include "engine/graphics/tile/PxGraphicsShader.h"
+#include "platform/app/Window.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/geom/ColorTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using platform::ColorTransform;
+
+namespace {
+
+class CameraRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform::WindowAttributes a;
+        a.width = 160;
+        a.height = 120;
+        a.title = "camera render test";
+        window_ = std::make_unique<platform::Window>(a);
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        PxG::width = 160;
+        PxG::height = 120;
+        PxG::renderTile = true;
+        PxG::renderBlit = false;
+        PxCamera::defaultZoom = 1;
+        PxCamera::gameInitialZoom = 1;
+        PxDrawBaseItem::drawCalls = 0;
+        window_->stage().removeChildren();
+        window_->stage().setColor(0x000000);
+        camera = std::make_shared<PxCamera>();
+        window_->stage().addChild(camera->flashSprite);
+        camera->clearDrawStack();
+        camera->canvas->graphics().clear();
+    }
+    void TearDown() override {
+        window_->stage().removeChildren();
+        camera->destroy();
+    }
+
+    std::shared_ptr<platform::BitmapData> frame() {
+        camera->render();
+        return window_->captureFrame();
+    }
+    static int drawCalls() { return window_->lastDrawCalls(); }
+
+    static PxGraphicPtr solid(uint32_t argb, int w = 4, int h = 4) {
+        return std::make_shared<PxGraphic>(std::nullopt, platform::BitmapData::create(w, h, true, argb));
+    }
+    static PxFramePtr whole(const PxGraphicPtr& g) {
+        auto f = std::make_shared<PxFrame>(g);
+        f->set_frame(PxRect::get(0, 0, g->width, g->height));
+        return f;
+    }
+    // Draws the frame scaled by 5 with its top-left at (x, y).
+    void draw(const PxFramePtr& f, double x, double y, const ColorTransform* t = nullptr) {
+        PxMatrix m(5, 0, 0, 5, x, y);
+        camera->drawPixels(f.get(), nullptr, m, t);
+    }
+
+    std::shared_ptr<PxCamera> camera;
+    static std::unique_ptr<platform::Window> window_;
+};
+std::unique_ptr<platform::Window> CameraRenderTest::window_;
+
+::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
+    for (int sh = 0; sh < 32; sh += 8) {
+        const int g = static_cast<int>((got >> sh) & 0xFF), w = static_cast<int>((want >> sh) & 0xFF);
+        if (std::abs(g - w) > tol) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "got %08X want %08X", got, want);
+            return ::testing::AssertionFailure() << buf;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(CameraRenderTest, OneBatchPerRunOfTheSameGraphic) {
+    auto red = whole(solid(0xFFFF0000));
+    auto blue = whole(solid(0xFF0000FF));
+    draw(red, 0, 0);
+    draw(red, 30, 0);
+    draw(blue, 60, 0);
+    draw(red, 90, 0);
+    auto f = frame();
+    EXPECT_TRUE(near(f->getPixel32(10, 10), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(40, 10), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(70, 10), 0xFF0000FF));
+    EXPECT_TRUE(near(f->getPixel32(100, 10), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(25, 10), 0xFF000000));
+    EXPECT_EQ(PxDrawBaseItem::drawCalls, 3);
+    EXPECT_EQ(drawCalls(), 3);
+}
+
+TEST_F(CameraRenderTest, ShaderAppliesAlphaAndColourTransforms) {
+    auto red = whole(solid(0xFFFF0000));
+    struct Case { ColorTransform t; uint32_t want; const char* what; };
+    const Case cases[] = {
+        {ColorTransform(1, 1, 1, 0.5), 0xFF800000, "vertex alpha halves every channel"},
+        {ColorTransform(0, 1, 1, 1, 0, 255, 0, 0), 0xFF00FF00, "red removed, green offset"},
+        {ColorTransform(0.5, 1, 1, 0.5), 0xFF400000, "tint and alpha together"},
+        {ColorTransform(1, 1, 1, 1, 0, 0, 0, -255), 0xFF000000, "alpha offset clears the texel"},
+    };
+    double x = 0;
+    for (const auto& k : cases) {
+        draw(red, x, 0, &k.t);
+        x += 30;
+    }
+    auto f = frame();
+    x = 0;
+    for (const auto& k : cases) {
+        EXPECT_TRUE(near(f->getPixel32(static_cast<int>(x) + 10, 10), k.want)) << k.what;
+        x += 30;
+    }
+}
+
+TEST_F(CameraRenderTest, TransparentTexelsStayTransparentUnderOffsets) {
+    auto clear = whole(solid(0x00000000));
+    const ColorTransform t(0, 0, 0, 1, 255, 255, 255, 0);
+    window_->stage().setColor(0x204060);
+    draw(clear, 0, 0, &t);
+    auto f = frame();
+    EXPECT_TRUE(near(f->getPixel32(10, 10), 0xFF204060));
+}
+
+TEST_F(CameraRenderTest, ZoomMagnifiesAboutTheCentre) {
+    auto red = whole(solid(0xFFFF0000, 2, 2));
+    camera->set_zoom(2);
+    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(79, 59));
+    auto f = frame();
+    // Camera (79..81, 59..61) lands on screen (78..82, 58..62).
+    EXPECT_TRUE(near(f->getPixel32(78, 58), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(81, 61), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(77, 57), 0xFF000000));
+    EXPECT_TRUE(near(f->getPixel32(82, 62), 0xFF000000));
+}
+
+TEST_F(CameraRenderTest, BackgroundFillCoversTheZoomedViewBeneathTheBatches) {
+    camera->set_zoom(0.5);
+    camera->fill(0x336699, false, 1.0);
+    auto red = whole(solid(0xFFFF0000));
+    // Camera coordinate -20 is visible only because the view is zoomed out.
+    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(-20, -20));
+    auto f = frame();
+    EXPECT_TRUE(near(f->getPixel32(2, 2), 0xFF336699));
+    EXPECT_TRUE(near(f->getPixel32(157, 117), 0xFF336699));
+    // -20 maps to 80 + (-20 - 80) * 0.5 = 30 on screen.
+    EXPECT_TRUE(near(f->getPixel32(31, 31), 0xFFFF0000));
+}
+
+TEST_F(CameraRenderTest, GameShaderWithItsOwnFragmentSource) {
+    // Swaps red and blue after the engine's sampling.
+    auto swap = std::make_shared<PxGraphicsShader>(
+        std::string{}, "#pragma header\nvoid main(void) {\n  gl_FragColor = engine_texture2D(bitmap, openfl_TextureCoordv).bgra;\n}\n");
+    auto red = whole(solid(0xFFFF0000));
+    PxMatrix m(5, 0, 0, 5, 0, 0);
+    camera->drawPixels(red.get(), nullptr, m, nullptr, std::nullopt, false, swap);
+    auto f = frame();
+    EXPECT_TRUE(near(f->getPixel32(10, 10), 0xFF0000FF)) << swap->compileLog();
+    EXPECT_FALSE(swap->compileFailed()) << swap->compileLog();
+}
+
+} // namespace
