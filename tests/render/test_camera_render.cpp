@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using platform::ColorTransform;
 
@@ -58,8 +59,10 @@ protected:
     }
     static int drawCalls() { return window_->lastDrawCalls(); }
 
-    static PxGraphicPtr solid(uint32_t argb, int w = 4, int h = 4) {
-        return std::make_shared<PxGraphic>(std::nullopt, platform::BitmapData::create(w, h, true, argb));
+    // Frames hold their graphic weakly, so the test keeps every graphic it makes.
+    PxGraphicPtr solid(uint32_t argb, int w = 4, int h = 4) {
+        graphics.push_back(std::make_shared<PxGraphic>(std::nullopt, platform::BitmapData::create(w, h, true, argb)));
+        return graphics.back();
     }
     static PxFramePtr whole(const PxGraphicPtr& g) {
         auto f = std::make_shared<PxFrame>(g);
@@ -73,6 +76,7 @@ protected:
     }
 
     std::shared_ptr<PxCamera> camera;
+    std::vector<PxGraphicPtr> graphics;
     static std::unique_ptr<platform::Window> window_;
 };
 std::unique_ptr<platform::Window> CameraRenderTest::window_;
@@ -149,16 +153,26 @@ TEST_F(CameraRenderTest, ZoomMagnifiesAboutTheCentre) {
     EXPECT_TRUE(near(f->getPixel32(82, 62), 0xFF000000));
 }
 
-TEST_F(CameraRenderTest, BackgroundFillCoversTheZoomedViewBeneathTheBatches) {
+TEST_F(CameraRenderTest, ZoomOutShrinksAboutTheCentre) {
+    auto red = whole(solid(0xFFFF0000, 8, 8));
     camera->set_zoom(0.5);
+    // Camera (0..8) lands on screen 40 + x * 0.5, so (40..44); the camera centre stays put.
+    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(0, 0));
+    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(76, 56));
+    auto f = frame();
+    EXPECT_TRUE(near(f->getPixel32(41, 31), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(39, 29), 0xFF000000));
+    EXPECT_TRUE(near(f->getPixel32(79, 59), 0xFFFF0000));
+    EXPECT_TRUE(near(f->getPixel32(82, 62), 0xFF000000));
+}
+
+TEST_F(CameraRenderTest, BackgroundFillLiesBeneathTheBatches) {
     camera->fill(0x336699, false, 1.0);
     auto red = whole(solid(0xFFFF0000));
-    // Camera coordinate -20 is visible only because the view is zoomed out.
-    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(-20, -20));
+    camera->copyPixels(red.get(), nullptr, nullptr, platform::Point(30, 30));
     auto f = frame();
     EXPECT_TRUE(near(f->getPixel32(2, 2), 0xFF336699));
     EXPECT_TRUE(near(f->getPixel32(157, 117), 0xFF336699));
-    // -20 maps to 80 + (-20 - 80) * 0.5 = 30 on screen.
     EXPECT_TRUE(near(f->getPixel32(31, 31), 0xFFFF0000));
 }
 
