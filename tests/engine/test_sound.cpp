@@ -33,8 +33,14 @@ using Clock = std::chrono::steady_clock;
 // The machine running the tests may be busy: clock checks allow this much either way.
 constexpr double kSlack = 150.0;
 
-std::shared_ptr<platform::Sound> tone(double seconds) {
+// Encoded tones, kept for one suite: they must go before the audio device does at exit.
+std::map<int, std::shared_ptr<platform::Sound>>& toneCache() {
     static std::map<int, std::shared_ptr<platform::Sound>> made;
+    return made;
+}
+
+std::shared_ptr<platform::Sound> tone(double seconds) {
+    auto& made = toneCache();
     const int key = static_cast<int>(seconds * 1000);
     auto& s = made[key];
     if (!s) {
@@ -79,6 +85,7 @@ struct Counter {
 
 class SoundTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { toneCache().clear(); }
     void SetUp() override { SoundFrontEnd::current() = nullptr; }
 };
 

@@ -33,8 +33,14 @@ platform::SoundTransform channelTransform(const PxSound& s) {
     return s.get_channel() ? s.get_channel()->get_soundTransform() : platform::SoundTransform(-1, -9);
 }
 
-std::shared_ptr<platform::Sound> tone(double seconds) {
+// Encoded tones, kept for one suite: they must go before the audio device does at exit.
+std::map<int, std::shared_ptr<platform::Sound>>& toneCache() {
     static std::map<int, std::shared_ptr<platform::Sound>> made;
+    return made;
+}
+
+std::shared_ptr<platform::Sound> tone(double seconds) {
+    auto& made = toneCache();
     auto& s = made[static_cast<int>(seconds * 1000)];
     if (!s) {
         testsupport::OggOptions o;
@@ -46,6 +52,7 @@ std::shared_ptr<platform::Sound> tone(double seconds) {
 
 class FrontEndTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { toneCache().clear(); }
     void SetUp() override {
         front = std::make_shared<SoundFrontEnd>();
         keys = std::make_shared<PxKeyboard>(nullptr);
