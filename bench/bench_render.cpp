@@ -37,11 +37,14 @@ std::shared_ptr<BitmapData> atlas() {
     return bd;
 }
 
-void runFrames(benchmark::State& state, Window& w) {
+// Renders frames until the benchmark has enough; beforeFrame (timed too) records the frame's content.
+template <typename BeforeFrame>
+void runFrames(benchmark::State& state, Window& w, BeforeFrame beforeFrame) {
     double totalMs = 0;
     int frames = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        beforeFrame();
         w.renderer().render(w.stage(), w.width(), w.height());
         glFinish();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -67,7 +70,7 @@ void BM_BitmapObjects(benchmark::State& state) {
         b->setAlpha(0.5 + (i % 5) * 0.1);
         w.stage().addChild(b);
     }
-    runFrames(state, w);
+    runFrames(state, w, [] {});
     w.stage().removeChildren();
 }
 BENCHMARK(BM_BitmapObjects)->Unit(benchmark::kMillisecond);
@@ -86,22 +89,12 @@ void BM_DrawQuadsRerecorded(benchmark::State& state) {
         const double a = 0.4 + (i % 3) * 0.1;
         transforms.insert(transforms.end(), {a, 0.0, 0.0, a, i % 100 * 12.5, i / 100 * 7.0});
     }
-    double totalMs = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    runFrames(state, w, [&] {
         auto& g = canvas->graphics();
         g.clear();
         g.beginBitmapFill(tex, nullptr, false, true);
         g.drawQuads(rects, &indices, &transforms);
-        w.renderer().render(w.stage(), w.width(), w.height());
-        glFinish();
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
-    }
-    state.counters["draw_calls"] = w.renderer().lastFrame().drawCalls;
-    state.counters["quads"] = w.renderer().lastFrame().quads;
-    state.counters["frame_ms"] = frames ? totalMs / frames : 0;
+    });
     w.stage().removeChildren();
 }
 BENCHMARK(BM_DrawQuadsRerecorded)->Unit(benchmark::kMillisecond);

@@ -16,19 +16,24 @@ std::shared_ptr<FileReference> keepAlive(FileReference* self) { return self->wea
 
 }  // namespace
 
+bool FileReference::choose(const FileDialogRequest& request) {
+    FileDialogOutcome outcome = FileDialog::show(request);
+    switch (outcome.status) {
+    case FileDialogOutcome::Status::Cancelled: send(Event::CANCEL); return false;
+    case FileDialogOutcome::Status::Failed: fail(outcome.error); return false;
+    case FileDialogOutcome::Status::Selected: break;
+    }
+    selected(outcome.path);
+    send("select");
+    return true;
+}
+
 void FileReference::save(const std::string& data, const std::string& defaultFileName) {
     auto hold = keepAlive(this);
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.defaultFileName = defaultFileName;
-    FileDialogOutcome outcome = FileDialog::show(request);
-    switch (outcome.status) {
-    case FileDialogOutcome::Status::Cancelled: send(Event::CANCEL); return;
-    case FileDialogOutcome::Status::Failed: fail(outcome.error); return;
-    case FileDialogOutcome::Status::Selected: break;
-    }
-    selected(outcome.path);
-    send("select");
+    if (!choose(request)) return;
     try {
         FileSystem::saveContent(path_, data);
     } catch (const FileError& e) {
@@ -44,14 +49,7 @@ void FileReference::browse(const std::vector<FileFilter>& typeFilter) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.filters = typeFilter;
-    FileDialogOutcome outcome = FileDialog::show(request);
-    switch (outcome.status) {
-    case FileDialogOutcome::Status::Cancelled: send(Event::CANCEL); return;
-    case FileDialogOutcome::Status::Failed: fail(outcome.error); return;
-    case FileDialogOutcome::Status::Selected: break;
-    }
-    selected(outcome.path);
-    send("select");
+    if (!choose(request)) return;
 }
 
 void FileReference::load() {

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+struct FileDialogRequest;
+
 class FileReference : public EventDispatcher, public std::enable_shared_from_this<FileReference> {
 public:
     FileReference() = default;
@@ -30,6 +32,8 @@ public:
     std::int64_t size() const;
 
 private:
+    // Shows the dialog; on a choice records it and sends "select". False when cancelled or failed.
+    bool choose(const FileDialogRequest& request);
     void selected(const std::string& path);
     void fail(const std::string& message);
     void send(const char* type);

@@ -12,6 +12,8 @@
 #include "platform/display/Stage.h"
 #include "platform/geom/ColorTransform.h"
 
+#include "tests/support/PixelAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,15 +84,7 @@ protected:
 std::unique_ptr<platform::Window> CameraRenderTest::window_;
 
 ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
-    for (int sh = 0; sh < 32; sh += 8) {
-        const int g = static_cast<int>((got >> sh) & 0xFF), w = static_cast<int>((want >> sh) & 0xFF);
-        if (std::abs(g - w) > tol) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "got %08X want %08X", got, want);
-            return ::testing::AssertionFailure() << buf;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return testsupport::pixelNear(got, want, tol);
 }
 
 TEST_F(CameraRenderTest, OneBatchPerRunOfTheSameGraphic) {

@@ -9,6 +9,8 @@
 #include "platform/filters/ShaderFilter.h"
 #include "platform/gl/GLRenderer.h"
 
+#include "tests/support/PixelAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,17 +51,8 @@ protected:
 };
 std::unique_ptr<Window> RenderTest::window_;
 
-// Channel-wise comparison with a tolerance for rounding in the GPU path.
 ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2) {
-    for (int sh = 0; sh < 32; sh += 8) {
-        const int g = static_cast<int>((got >> sh) & 0xFF), w = static_cast<int>((want >> sh) & 0xFF);
-        if (std::abs(g - w) > tol) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "got %08X want %08X", got, want);
-            return ::testing::AssertionFailure() << buf;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return testsupport::pixelNear(got, want, tol);
 }
 
 BitmapPtr solidBitmap(uint32_t argb, int w = 4, int h = 4) { return Bitmap::create(BitmapData::create(w, h, true, argb)); }
