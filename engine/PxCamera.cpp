@@ -142,13 +142,20 @@ void PxCamera::destroy() {
     _scrollRect = nullptr;
     _flashRect = platform::Rectangle();
     _flashPoint = platform::Point();
+    _fxFlashComplete = {};
+    _fxFadeComplete = {};
+    _fxShakeComplete = {};
     PxBasic::destroy();
 }
 
-void PxCamera::update(double) {
+void PxCamera::update(double elapsed) {
     if (target) updateFollow();
     updateScroll();
+    updateFlash(elapsed);
+    updateFade(elapsed);
+    // Undoes the previous update's shake offset before a new one is drawn.
     updateFlashSpritePosition();
+    updateShake(elapsed);
 }
 
 bool PxCamera::set_visible(bool value) {
@@ -693,6 +700,122 @@ void PxCamera::checkResize() {
     updateBlitMatrix();
 }
 
+// ---------------------------------------------------------------- screen effects
+
+namespace {
+
+// A duration that is no positive number ends the effect at the next update.
+double effectDuration(double d) { return d > 0 ? d : 0.000001; }
+
+// The callback is taken out before the call, so a callback that starts a new effect keeps its
+// own callback and each callback runs once.
+void callOnce(rt::Function& callback) {
+    if (!callback) return;
+    const rt::Function f = std::move(callback);
+    callback = {};
+    f();
+}
+
+} // namespace
+
+void PxCamera::flash(uint32_t Color, double Duration, rt::Function OnComplete, bool Force) {
+    if (!Force && _fxFlashAlpha > 0) return;
+    _fxFlashColor = Color;
+    _fxFlashDuration = effectDuration(Duration);
+    _fxFlashComplete = std::move(OnComplete);
+    _fxFlashAlpha = 1;
+}
+
+void PxCamera::fade(uint32_t Color, double Duration, bool FadeIn, rt::Function OnComplete, bool Force) {
+    if (!_fxFadeCompleted && !Force) return;
+    _fxFadeColor = Color;
+    _fxFadeDuration = effectDuration(Duration);
+    _fxFadeIn = FadeIn;
+    _fxFadeComplete = std::move(OnComplete);
+    _fxFadeAlpha = FadeIn ? 0.999999 : 0.000001;
+    _fxFadeCompleted = false;
+}
+
+void PxCamera::shake(double Intensity, double Duration, rt::Function OnComplete, bool Force, PxAxes Axes) {
+    if (!Force && _fxShakeDuration > 0) return;
+    _fxShakeComplete = std::move(OnComplete);
+    _fxShakeAxes = Axes;
+    _fxShakeIntensity = Intensity;
+    _fxShakeDuration = Duration;
+}
+
+void PxCamera::stopFX() {
+    _fxFlashAlpha = 0;
+    _fxFadeAlpha = 0;
+    _fxShakeDuration = 0;
+    updateFlashSpritePosition();
+}
+
+void PxCamera::updateFlash(double elapsed) {
+    if (!(_fxFlashAlpha > 0)) return;
+    _fxFlashAlpha -= elapsed / _fxFlashDuration;
+    if (_fxFlashAlpha <= 0) callOnce(_fxFlashComplete);
+}
+
+void PxCamera::updateFade(double elapsed) {
+    if (_fxFadeCompleted) return;
+    if (_fxFadeIn) {
+        _fxFadeAlpha -= elapsed / _fxFadeDuration;
+        if (_fxFadeAlpha <= 0) {
+            _fxFadeAlpha = 0;
+            completeFade();
+        }
+    } else {
+        _fxFadeAlpha += elapsed / _fxFadeDuration;
+        if (_fxFadeAlpha >= 1) {
+            _fxFadeAlpha = 1;
+            completeFade();
+        }
+    }
+}
+
+void PxCamera::completeFade() {
+    _fxFadeCompleted = true;
+    callOnce(_fxFadeComplete);
+}
+
+void PxCamera::updateShake(double elapsed) {
+    if (!(_fxShakeDuration > 0)) return;
+    _fxShakeDuration -= elapsed;
+    if (_fxShakeDuration <= 0) {
+        callOnce(_fxShakeComplete);
+        return;
+    }
+    if (!flashSprite) return;
+    const PxPoint& s = stageScale();
+    PxRandom& random = *PxG::random;
+    // x is drawn before y, so a seeded generator gives the same jitter.
+    if (_fxShakeAxes != PxAxes::Y) {
+        const double r = _fxShakeIntensity * width;
+        flashSprite->setX(flashSprite->x() + random.float_(-r, r) * zoom * s.x);
+    }
+    if (_fxShakeAxes != PxAxes::X) {
+        const double r = _fxShakeIntensity * height;
+        flashSprite->setY(flashSprite->y() + random.float_(-r, r) * zoom * s.y);
+    }
+}
+
+void PxCamera::drawOverlay(uint32_t color, double effectAlpha) {
+    uint32_t a = color >> 24;
+    if (a == 0) a = 255;
+    if (PxG::renderBlit) {
+        const auto byte = static_cast<uint32_t>(std::clamp(a * effectAlpha, 0.0, 255.0));
+        fill((byte << 24) | (color & 0xFFFFFF));
+    } else if (canvas) {
+        fill(color & 0xFFFFFF, true, a * effectAlpha / 255.0, &canvas->graphics());
+    }
+}
+
+void PxCamera::drawFX() {
+    if (_fxFlashAlpha > 0) drawOverlay(_fxFlashColor, _fxFlashAlpha);
+    if (_fxFadeAlpha > 0) drawOverlay(_fxFadeColor, _fxFadeAlpha);
+}
+
 // ---------------------------------------------------------------- view tests and transforms
 
 bool PxCamera::containsPoint(const PxPointPtr& point, double w, double h) const {
@@ -793,4 +916,28 @@ void PxCamera::describe(rt::ClassBuilder<PxCamera>& c) {
     c.method("render", [](PxCamera& cam) { cam.render(); });
     c.method("checkResize", [](PxCamera& cam) { cam.checkResize(); });
     c.method("onResize", [](PxCamera& cam) { cam.onResize(); });
+    c.method("flash", [](PxCamera& cam, std::optional<uint32_t> Color, std::optional<double> Duration,
+                         rt::Function OnComplete, std::optional<bool> Force) {
+        cam.flash(Color.value_or(0xFFFFFFFF), Duration.value_or(1), std::move(OnComplete), Force.value_or(false));
+    });
+    c.method("fade", [](PxCamera& cam, std::optional<uint32_t> Color, std::optional<double> Duration,
+                        std::optional<bool> FadeIn, rt::Function OnComplete, std::optional<bool> Force) {
+        cam.fade(Color.value_or(0xFF000000), Duration.value_or(1), FadeIn.value_or(false), std::move(OnComplete),
+                 Force.value_or(false));
+    });
+    c.method("shake", [](PxCamera& cam, std::optional<double> Intensity, std::optional<double> Duration,
+                         rt::Function OnComplete, std::optional<bool> Force, rt::Dynamic Axes) {
+        PxAxes a = PxAxes::XY;
+        if (!Axes.isNull()) rt::Convert<PxAxes>::from(Axes, a);
+        cam.shake(Intensity.value_or(0.05), Duration.value_or(0.5), std::move(OnComplete), Force.value_or(true), a);
+    });
+    c.method("stopFX", [](PxCamera& cam) { cam.stopFX(); });
+    c.method("drawFX", [](PxCamera& cam) { cam.drawFX(); });
+    c.method("fill", [](PxCamera& cam, uint32_t Color, std::optional<bool> BlendAlpha, std::optional<double> FxAlpha) {
+        cam.fill(Color, BlendAlpha.value_or(true), FxAlpha.value_or(1.0));
+    });
+    c.method("updateFlash", [](PxCamera& cam, double e) { cam.updateFlash(e); });
+    c.method("updateFade", [](PxCamera& cam, double e) { cam.updateFade(e); });
+    c.method("updateShake", [](PxCamera& cam, double e) { cam.updateShake(e); });
+    c.method("completeFade", [](PxCamera& cam) { cam.completeFade(); });
 }

@@ -1,15 +1,18 @@
 #pragma once
 // One view onto the game world: where it sits on the game screen, which part of the world it
-// shows (scroll, zoom about its centre), what it follows, and the per-frame draw stack that
-// batches every sprite's drawing into draw items (tile mode) or paints into a bitmap (blit).
+// shows (scroll, zoom about its centre), what it follows, its timed screen effects (flash, fade,
+// shake), and the per-frame draw stack that batches every sprite's drawing into draw items
+// (tile mode) or paints into a bitmap (blit).
 
 #include "engine/PxBasic.h"
 #include "engine/math/PxMatrix.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRect.h"
+#include "engine/util/PxAxes.h"
 #include "platform/display/BlendMode.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
+#include "runtime/Dynamic.h"
 
 #include <cstdint>
 #include <functional>
@@ -140,9 +143,28 @@ public:
                                                  bool isColored = false, Blend blend = std::nullopt);
     void clearDrawStack();
     void render();
-    // Paints a colour over the whole view: the background at the start of a frame.
+    // Paints a colour over the whole view: the background at the start of a frame, the flash
+    // and fade overlays at its end.
     void fill(uint32_t Color, bool BlendAlpha = true, double FxAlpha = 1.0, platform::Graphics* graphics = nullptr);
     void checkResize();
+
+    // ---- screen effects (durations in seconds of game time) ----
+    // Ignored while a flash is visible unless forced.
+    void flash(uint32_t Color = 0xFFFFFFFF, double Duration = 1, rt::Function OnComplete = {}, bool Force = false);
+    // Ignored while a fade runs unless forced; a finished fade-out keeps covering the view.
+    void fade(uint32_t Color = 0xFF000000, double Duration = 1, bool FadeIn = false, rt::Function OnComplete = {},
+              bool Force = false);
+    // Replaces a running shake unless Force is false.
+    void shake(double Intensity = 0.05, double Duration = 0.5, rt::Function OnComplete = {}, bool Force = true,
+               PxAxes Axes = PxAxes::XY);
+    // Ends flash and shake and clears the fade overlay, calling no callback.
+    void stopFX();
+    // The flash, then the fade over it; once per frame after the batches are drawn.
+    void drawFX();
+    void updateFlash(double elapsed);
+    void updateFade(double elapsed);
+    void updateShake(double elapsed);
+    void completeFade();
 
     // ---- view tests and transforms ----
     bool containsPoint(const PxPointPtr& point, double width = 0, double height = 0) const;
@@ -194,6 +216,23 @@ public:
     platform::Rectangle _flashRect;
     platform::Point _flashPoint;
     PxPointPtr _flashOffset;
+    uint32_t _fxFlashColor = 0;
+    double _fxFlashDuration = 0;
+    rt::Function _fxFlashComplete;
+    // The flash runs while this is above 0.
+    double _fxFlashAlpha = 0;
+    uint32_t _fxFadeColor = 0;
+    double _fxFadeDuration = 0;
+    bool _fxFadeIn = false;
+    rt::Function _fxFadeComplete;
+    bool _fxFadeCompleted = true;
+    double _fxFadeAlpha = 0;
+    // Amplitude as a share of the camera's width and height.
+    double _fxShakeIntensity = 0;
+    // The shake runs while this is above 0.
+    double _fxShakeDuration = 0;
+    rt::Function _fxShakeComplete;
+    PxAxes _fxShakeAxes = PxAxes::XY;
     PxPointPtr _lastTargetPosition;
     PxPointPtr _scrollTarget;
     PxPointPtr _point;
@@ -215,6 +254,8 @@ private:
     void pushItem(const std::shared_ptr<PxDrawBaseItem>& item);
     // The display object that carries the camera's alpha and tint in the current render mode.
     platform::DisplayObject* tintTarget() const;
+    // One overlay of drawFX: the colour's own alpha (255 when it is 0) times the effect's.
+    void drawOverlay(uint32_t color, double effectAlpha);
 };
 
 using PxCameraPtr = std::shared_ptr<PxCamera>;

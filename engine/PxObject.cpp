@@ -1,6 +1,8 @@
 #include "engine/PxObject.h"
 
+#include "engine/PxCamera.h"
 #include "engine/PxG.h"
+#include "engine/util/PxPath.h"
 #include "engine/group/PxTypedGroupBase.h"
 #include "engine/math/PxMath.h"
 #include "engine/math/PxVelocity.h"
@@ -57,6 +59,8 @@ PxObjectPtr PxObject::selfObject() {
 
 void PxObject::update(double elapsed) {
     last->set(x, y);
+    // The path steers by velocity, so it runs before the motion.
+    if (path && path->active) path->update(elapsed);
     if (moves) updateMotion(elapsed);
     wasTouching = touching;
     touching = NONE;
@@ -191,13 +195,21 @@ bool PxObject::overlapsWithCallback(const PxObjectPtr&, PairFunction, bool, cons
 
 // ---- position, bounds and screen ----
 
+std::shared_ptr<PxPath> PxObject::set_path(std::shared_ptr<PxPath> value) {
+    if (value == path) return value;
+    if (path) path->set_object(nullptr);
+    if (value) value->set_object(selfObject());
+    path = value;
+    return value;
+}
+
 PxPointPtr PxObject::getScreenPosition(PxPointPtr point, const PxCameraPtr& camera) {
     if (!point) point = PxPoint::get();
     point->set(x, y);
     if (pixelPerfectPosition) point->floor();
-    // The camera's scroll times scrollFactor is subtracted here once the camera class exists;
-    // with no camera the screen is the world.
-    (void)camera;
+    // Floored before the scroll, so a fractional scroll still gives a fractional position.
+    const PxCameraPtr& cam = camera ? camera : PxG::camera;
+    if (cam && cam->scroll) point->subtract(cam->scroll->x * scrollFactor->x, cam->scroll->y * scrollFactor->y);
     return point;
 }
 
@@ -228,22 +240,24 @@ PxRectPtr PxObject::getRotatedBounds(PxRectPtr rect) {
 PxRectPtr PxObject::getBoundingBox(const PxCameraPtr& camera) {
     getScreenPosition(_point, camera);
     _rect->set(_point->x, _point->y, get_width(), get_height());
-    // The camera's transformRect applies here once the camera class exists.
+    if (const PxCameraPtr& cam = camera ? camera : PxG::camera) cam->transformRect(*_rect);
     if (isPixelPerfectRender(camera)) _rect->floor();
     return _rect;
 }
 
 bool PxObject::isOnScreen(const PxCameraPtr& camera) {
-    // The test runs against the camera's view; with no camera there is no screen to be on.
-    getScreenPosition(_point, camera);
-    return false;
+    // With no camera there is no screen to be on.
+    const PxCameraPtr& cam = camera ? camera : PxG::camera;
+    if (!cam) return false;
+    getScreenPosition(_point, cam);
+    return cam->containsPoint(_point, get_width(), get_height());
 }
 
 bool PxObject::isPixelPerfectRender(const PxCameraPtr& camera) const {
     if (pixelPerfectRender) return *pixelPerfectRender;
     // Otherwise the camera's own flag decides; without a camera nothing asks for it.
-    (void)camera;
-    return false;
+    const PxCameraPtr& cam = camera ? camera : PxG::camera;
+    return cam && cam->pixelPerfectRender;
 }
 
 bool PxObject::inWorldBounds() const {
@@ -492,6 +506,7 @@ void PxObject::describe(rt::ClassBuilder<PxObject>& c) {
     c.field("drag", &PxObject::drag);
     c.field("maxVelocity", &PxObject::maxVelocity);
     c.field("last", &PxObject::last);
+    c.property("path", &PxObject::path, &PxObject::set_path);
     c.field("mass", &PxObject::mass);
     c.field("elasticity", &PxObject::elasticity);
     c.field("angularVelocity", &PxObject::angularVelocity);

@@ -18,6 +18,7 @@
 #include <string>
 
 class PxObject;
+class PxPath;
 using PxObjectPtr = std::shared_ptr<PxObject>;
 
 class PxObject : public PxBasic {
@@ -102,6 +103,8 @@ public:
     virtual bool set_moves(bool value);
     virtual bool set_immovable(bool value);
     virtual bool set_pixelPerfectRender(std::optional<bool> value);
+    // Hands the object to the new path and takes it from the old one.
+    std::shared_ptr<PxPath> set_path(std::shared_ptr<PxPath> value);
     bool get_solid() const;
     int32_t set_allowCollisions(int32_t value);
 
@@ -132,6 +135,8 @@ public:
     PxPointPtr drag;
     PxPointPtr maxVelocity;
     PxPointPtr last;
+    // Steers the object while active; destroy leaves it alone.
+    std::shared_ptr<PxPath> path;
     double mass = 1;
     double elasticity = 0;
     double angularVelocity = 0;

@@ -1,8 +1,15 @@
 #include "engine/math/PxAngle.h"
 
+#include "engine/PxG.h"
+#include "engine/PxObject.h"
+#include "engine/PxSprite.h"
+#include "engine/input/mouse/PxMouse.h"
+#include "engine/input/touch/PxTouch.h"
 #include "engine/util/PxDirectionFlags.h"
+#include "runtime/Error.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -53,6 +60,61 @@ PxPointPtr PxAngle::getPolarCoords(double x, double y, PxPointPtr point) {
     return point;
 }
 
+// ---- objects and pointers ----
+
+namespace {
+
+double bearing(double fromX, double fromY, double toX, double toY, bool asDegrees) {
+    const double a = std::atan2(toY - fromY, toX - fromX);
+    return asDegrees ? a * (180 / kPi) : a;
+}
+
+const PxSprite& requireSprite(const std::shared_ptr<PxSprite>& sprite) {
+    if (!sprite) throw rt::Error("Null argument: sprite");
+    return *sprite;
+}
+
+double originX(const PxSprite& s) { return s.x + (s.origin ? s.origin->x : 0); }
+double originY(const PxSprite& s) { return s.y + (s.origin ? s.origin->y : 0); }
+
+// From the object's screen position (a pooled point, released once read) to (x, y).
+double fromScreenPosition(PxObject& object, double x, double y, bool asDegrees) {
+    const PxPointPtr at = object.getScreenPosition();
+    const double px = at->x, py = at->y;
+    at->put();
+    return bearing(px, py, x, y, asDegrees);
+}
+
+}  // namespace
+
+double PxAngle::angleBetween(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB,
+                             bool asDegrees) {
+    const PxSprite& a = requireSprite(spriteA);
+    const PxSprite& b = requireSprite(spriteB);
+    return bearing(originX(a), originY(a), originX(b), originY(b), asDegrees);
+}
+
+double PxAngle::angleBetweenPoint(const std::shared_ptr<PxSprite>& sprite, const PxPointPtr& target, bool asDegrees) {
+    const PxSprite& s = requireSprite(sprite);
+    if (!target) throw rt::Error("Null argument: target");
+    const double tx = target->x, ty = target->y;
+    target->putWeak();
+    return bearing(originX(s), originY(s), tx, ty, asDegrees);
+}
+
+double PxAngle::angleBetweenMouse(const std::shared_ptr<PxObject>& object, bool asDegrees) {
+    if (!object) return 0;
+    if (!PxG::mouse) throw rt::Error("The mouse does not exist yet.");
+    return fromScreenPosition(*object, PxG::mouse->screenX, PxG::mouse->screenY, asDegrees);
+}
+
+double PxAngle::angleBetweenTouch(const std::shared_ptr<PxObject>& object, const std::shared_ptr<PxTouch>& touch,
+                                  bool asDegrees) {
+    if (!object) throw rt::Error("Null argument: object");
+    if (!touch) throw rt::Error("Null argument: touch");
+    return fromScreenPosition(*object, touch->screenX, touch->screenY, asDegrees);
+}
+
 RT_REGISTER_CLASS(PxAngle)
 
 void PxAngle::describe(rt::ClassBuilder<PxAngle>& c) {
@@ -67,4 +129,16 @@ void PxAngle::describe(rt::ClassBuilder<PxAngle>& c) {
     c.staticFunction("angleFromFacing", &PxAngle::angleFromFacing);
     c.staticFunction("getCartesianCoords", &PxAngle::getCartesianCoords);
     c.staticFunction("getPolarCoords", &PxAngle::getPolarCoords);
+    using B = std::optional<bool>;
+    using SpritePtr = std::shared_ptr<PxSprite>;
+    c.staticFunction("angleBetween", [](SpritePtr a, SpritePtr b, B deg) { return angleBetween(a, b, deg.value_or(false)); });
+    c.staticFunction("angleBetweenPoint", [](SpritePtr s, PxPointPtr p, B deg) {
+        return angleBetweenPoint(s, p, deg.value_or(false));
+    });
+    c.staticFunction("angleBetweenMouse", [](std::shared_ptr<PxObject> o, B deg) {
+        return angleBetweenMouse(o, deg.value_or(false));
+    });
+    c.staticFunction("angleBetweenTouch", [](std::shared_ptr<PxObject> o, std::shared_ptr<PxTouch> t, B deg) {
+        return angleBetweenTouch(o, t, deg.value_or(false));
+    });
 }

@@ -1,5 +1,10 @@
 #include "engine/math/PxMath.h"
 
+#include "engine/PxG.h"
+#include "engine/PxSprite.h"
+#include "engine/input/mouse/PxMouse.h"
+#include "engine/input/touch/PxTouch.h"
+#include "engine/math/PxPoint.h"
 #include "engine/math/PxRect.h"
 #include "platform/geom/Rectangle.h"
 #include "runtime/Error.h"
@@ -7,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 double PxMath::roundDecimal(double value, int32_t precision) {
     double m = 1;
@@ -105,6 +111,102 @@ double PxMath::sinh(double n) { return (std::exp(n) - std::exp(-n)) * 0.5; }
 
 int32_t PxMath::absInt(int32_t n) { return rt::absInt(n); }
 
+// ---- objects and pointers ----
+
+namespace {
+
+PxSprite& requireSprite(const std::shared_ptr<PxSprite>& sprite) {
+    if (!sprite) throw rt::Error("Null argument: sprite");
+    return *sprite;
+}
+
+const PxMouse& requireMouse() {
+    if (!PxG::mouse) throw rt::Error("The mouse does not exist yet.");
+    return *PxG::mouse;
+}
+
+const PxTouch& requireTouch(const std::shared_ptr<PxTouch>& touch) {
+    if (!touch) throw rt::Error("Null argument: touch");
+    return *touch;
+}
+
+// The squared length from the sprite's origin point to (x, y).
+double squaredFromOrigin(const std::shared_ptr<PxSprite>& sprite, double x, double y) {
+    const PxSprite& s = requireSprite(sprite);
+    const double ox = s.origin ? s.origin->x : 0, oy = s.origin ? s.origin->y : 0;
+    const double dx = s.x + ox - x, dy = s.y + oy - y;
+    return dx * dx + dy * dy;
+}
+
+int32_t truncatedLength(double squared) { return rt::toInt(std::sqrt(squared)); }
+
+bool within(double squared, double distance, bool includeEqual) {
+    const double limit = distance * distance;
+    return includeEqual ? squared <= limit : squared < limit;
+}
+
+double originX(const std::shared_ptr<PxSprite>& s) { return requireSprite(s).x + (s->origin ? s->origin->x : 0); }
+double originY(const std::shared_ptr<PxSprite>& s) { return requireSprite(s).y + (s->origin ? s->origin->y : 0); }
+
+// Reads a target's coordinates, then releases it when weak.
+std::pair<double, double> consume(const std::shared_ptr<PxPoint>& target) {
+    if (!target) throw rt::Error("Null argument: target");
+    const std::pair<double, double> at{target->x, target->y};
+    target->putWeak();
+    return at;
+}
+
+}  // namespace
+
+bool PxMath::mouseInPxRect(bool useWorldCoords, const std::shared_ptr<PxRect>& rect) {
+    if (!rect) return true;
+    const PxMouse& mouse = requireMouse();
+    return useWorldCoords ? pointInPxRect(mouse.x, mouse.y, *rect) : pointInPxRect(mouse.screenX, mouse.screenY, *rect);
+}
+
+int32_t PxMath::distanceBetween(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB) {
+    return truncatedLength(squaredFromOrigin(spriteA, originX(spriteB), originY(spriteB)));
+}
+
+bool PxMath::isDistanceWithin(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB,
+                              double distance, bool includeEqual) {
+    return within(squaredFromOrigin(spriteA, originX(spriteB), originY(spriteB)), distance, includeEqual);
+}
+
+int32_t PxMath::distanceToPoint(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target) {
+    requireSprite(sprite);
+    const auto [tx, ty] = consume(target);
+    return truncatedLength(squaredFromOrigin(sprite, tx, ty));
+}
+
+bool PxMath::isDistanceToPointWithin(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target,
+                                     double distance, bool includeEqual) {
+    requireSprite(sprite);
+    const auto [tx, ty] = consume(target);
+    return within(squaredFromOrigin(sprite, tx, ty), distance, includeEqual);
+}
+
+int32_t PxMath::distanceToMouse(const std::shared_ptr<PxSprite>& sprite) {
+    const PxMouse& mouse = requireMouse();
+    return truncatedLength(squaredFromOrigin(sprite, mouse.screenX, mouse.screenY));
+}
+
+bool PxMath::isDistanceToMouseWithin(const std::shared_ptr<PxSprite>& sprite, double distance, bool includeEqual) {
+    const PxMouse& mouse = requireMouse();
+    return within(squaredFromOrigin(sprite, mouse.screenX, mouse.screenY), distance, includeEqual);
+}
+
+int32_t PxMath::distanceToTouch(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxTouch>& touch) {
+    const PxTouch& t = requireTouch(touch);
+    return truncatedLength(squaredFromOrigin(sprite, t.screenX, t.screenY));
+}
+
+bool PxMath::isDistanceToTouchWithin(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxTouch>& touch,
+                                     double distance, bool includeEqual) {
+    const PxTouch& t = requireTouch(touch);
+    return within(squaredFromOrigin(sprite, t.screenX, t.screenY), distance, includeEqual);
+}
+
 RT_REGISTER_CLASS(PxMath)
 
 void PxMath::describe(rt::ClassBuilder<PxMath>& c) {
@@ -143,4 +245,22 @@ void PxMath::describe(rt::ClassBuilder<PxMath>& c) {
     c.staticFunction("maxInt", &PxMath::maxInt);
     c.staticFunction("minInt", &PxMath::minInt);
     c.staticFunction("absInt", &PxMath::absInt);
+    using B = std::optional<bool>;
+    c.staticFunction("mouseInPxRect", &PxMath::mouseInPxRect);
+    c.staticFunction("distanceBetween", &PxMath::distanceBetween);
+    c.staticFunction("isDistanceWithin", [](std::shared_ptr<PxSprite> a, std::shared_ptr<PxSprite> b, double d, B eq) {
+        return isDistanceWithin(a, b, d, eq.value_or(false));
+    });
+    c.staticFunction("distanceToPoint", &PxMath::distanceToPoint);
+    c.staticFunction("isDistanceToPointWithin", [](std::shared_ptr<PxSprite> s, std::shared_ptr<PxPoint> p, double d, B eq) {
+        return isDistanceToPointWithin(s, p, d, eq.value_or(false));
+    });
+    c.staticFunction("distanceToMouse", &PxMath::distanceToMouse);
+    c.staticFunction("isDistanceToMouseWithin", [](std::shared_ptr<PxSprite> s, double d, B eq) {
+        return isDistanceToMouseWithin(s, d, eq.value_or(false));
+    });
+    c.staticFunction("distanceToTouch", &PxMath::distanceToTouch);
+    c.staticFunction("isDistanceToTouchWithin", [](std::shared_ptr<PxSprite> s, std::shared_ptr<PxTouch> t, double d, B eq) {
+        return isDistanceToTouchWithin(s, t, d, eq.value_or(false));
+    });
 }

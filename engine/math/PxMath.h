@@ -3,13 +3,17 @@
 // fast polynomial sine and cosine for per-frame code.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
 
 namespace platform { struct Rectangle; }
+class PxPoint;
 class PxRect;
+class PxSprite;
+class PxTouch;
 
 class PxMath : public rt::Object {
     RT_CLASS(PxMath)
@@ -54,4 +58,23 @@ public:
     static int32_t maxInt(int32_t a, int32_t b) { return a < b ? b : a; }
     static int32_t minInt(int32_t a, int32_t b) { return b < a ? b : a; }
     static int32_t absInt(int32_t n);
+
+    // ---- objects and pointers ----
+    // Sprites are measured from their origin point (x + origin.x, y + origin.y); the mouse is
+    // PxG::mouse and pointers count at their screen position. Plain distances are truncated,
+    // the Within tests compare squared lengths. Weak target points go back to their pool.
+    // A null rect is true without reading the mouse.
+    static bool mouseInPxRect(bool useWorldCoords, const std::shared_ptr<PxRect>& rect);
+    static int32_t distanceBetween(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB);
+    static bool isDistanceWithin(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB,
+                                 double distance, bool includeEqual = false);
+    static int32_t distanceToPoint(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target);
+    static bool isDistanceToPointWithin(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target,
+                                        double distance, bool includeEqual = false);
+    static int32_t distanceToMouse(const std::shared_ptr<PxSprite>& sprite);
+    static bool isDistanceToMouseWithin(const std::shared_ptr<PxSprite>& sprite, double distance,
+                                        bool includeEqual = false);
+    static int32_t distanceToTouch(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxTouch>& touch);
+    static bool isDistanceToTouchWithin(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxTouch>& touch,
+                                        double distance, bool includeEqual = false);
 };

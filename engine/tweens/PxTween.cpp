@@ -9,6 +9,8 @@
 #include "engine/tweens/motion/CubicMotion.h"
 #include "engine/tweens/motion/LinearMotion.h"
 #include "engine/tweens/motion/QuadMotion.h"
+#include "engine/tweens/motion/LinearPath.h"
+#include "engine/tweens/motion/QuadPath.h"
 #include "engine/PxObject.h"
 #include "runtime/Error.h"
 #include "runtime/Num.h"
@@ -87,6 +89,16 @@ std::shared_ptr<LinearMotion> PxTween::linearMotion(const std::shared_ptr<PxObje
                                                     double toX, double toY, double durationOrSpeed, bool useDuration,
                                                     rt::Record options) {
     return requireGlobal().linearMotion(object, fromX, fromY, toX, toY, durationOrSpeed, useDuration, std::move(options));
+}
+std::shared_ptr<LinearPath> PxTween::linearPath(const std::shared_ptr<PxObject>& object,
+                                                const std::vector<PxPointPtr>& points, double durationOrSpeed,
+                                                bool useDuration, rt::Record options) {
+    return requireGlobal().linearPath(object, points, durationOrSpeed, useDuration, std::move(options));
+}
+std::shared_ptr<QuadPath> PxTween::quadPath(const std::shared_ptr<PxObject>& object,
+                                            const std::vector<PxPointPtr>& points, double durationOrSpeed,
+                                            bool useDuration, rt::Record options) {
+    return requireGlobal().quadPath(object, points, durationOrSpeed, useDuration, std::move(options));
 }
 std::shared_ptr<QuadMotion> PxTween::quadMotion(const std::shared_ptr<PxObject>& object, double fromX, double fromY,
                                                 double controlX, double controlY, double toX, double toY,
@@ -358,6 +370,13 @@ void PxTween::describe(rt::ClassBuilder<PxTween>& c) {
     using OptB = std::optional<bool>;
     c.staticFunction("linearMotion", [](Obj o, double fx, double fy, double tx, double ty, OptD d, OptB u, rt::Record opts) {
         return PxTween::linearMotion(o, fx, fy, tx, ty, d.value_or(1), u.value_or(true), opts);
+    });
+    using Points = std::vector<PxPointPtr>;
+    c.staticFunction("linearPath", [](Obj o, Points p, OptD d, OptB u, rt::Record opts) {
+        return PxTween::linearPath(o, p, d.value_or(1), u.value_or(true), opts);
+    });
+    c.staticFunction("quadPath", [](Obj o, Points p, OptD d, OptB u, rt::Record opts) {
+        return PxTween::quadPath(o, p, d.value_or(1), u.value_or(true), opts);
     });
     c.staticFunction("quadMotion", [](Obj o, double fx, double fy, double cx, double cy, double tx, double ty, OptD d,
                                       OptB u, rt::Record opts) {

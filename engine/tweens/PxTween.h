@@ -25,6 +25,10 @@ class LinearMotion;
 class QuadMotion;
 class CubicMotion;
 class CircularMotion;
+class LinearPath;
+class QuadPath;
+class PxPoint;
+using PxPointPtr = std::shared_ptr<PxPoint>;
 using PxTweenPtr = std::shared_ptr<PxTween>;
 using PxTweenManagerPtr = std::shared_ptr<PxTweenManager>;
 
@@ -58,6 +62,12 @@ public:
     static std::shared_ptr<LinearMotion> linearMotion(const std::shared_ptr<PxObject>& object, double fromX, double fromY,
                                                double toX, double toY, double durationOrSpeed = 1,
                                                bool useDuration = true, rt::Record options = nullptr);
+    static std::shared_ptr<LinearPath> linearPath(const std::shared_ptr<PxObject>& object,
+                                                  const std::vector<PxPointPtr>& points, double durationOrSpeed = 1,
+                                                  bool useDuration = true, rt::Record options = nullptr);
+    static std::shared_ptr<QuadPath> quadPath(const std::shared_ptr<PxObject>& object,
+                                              const std::vector<PxPointPtr>& points, double durationOrSpeed = 1,
+                                              bool useDuration = true, rt::Record options = nullptr);
     static std::shared_ptr<QuadMotion> quadMotion(const std::shared_ptr<PxObject>& object, double fromX, double fromY,
                                            double controlX, double controlY, double toX, double toY,
                                            double durationOrSpeed = 1, bool useDuration = true,

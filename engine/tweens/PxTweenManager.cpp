@@ -1,5 +1,8 @@
 #include "engine/tweens/PxTweenManager.h"
 
+#include "engine/tweens/motion/LinearPath.h"
+#include "engine/tweens/motion/QuadPath.h"
+
 #include "engine/math/PxMath.h"
 #include "engine/tweens/misc/AngleTween.h"
 #include "engine/tweens/misc/ColorTween.h"
@@ -72,6 +75,20 @@ std::shared_ptr<LinearMotion> PxTweenManager::linearMotion(const std::shared_ptr
     t->setObject(object);
     t->setMotion(fromX, fromY, toX, toY, durationOrSpeed, useDuration);
     return add(t);
+}
+
+std::shared_ptr<LinearPath> PxTweenManager::linearPath(const std::shared_ptr<PxObject>& object,
+                                                       const std::vector<PxPointPtr>& points, double durationOrSpeed,
+                                                       bool useDuration, rt::Record options) {
+    auto self = std::static_pointer_cast<PxTweenManager>(shared_from_this());
+    return add(LinearPath::build(self, object, points, durationOrSpeed, useDuration, std::move(options)));
+}
+
+std::shared_ptr<QuadPath> PxTweenManager::quadPath(const std::shared_ptr<PxObject>& object,
+                                                   const std::vector<PxPointPtr>& points, double durationOrSpeed,
+                                                   bool useDuration, rt::Record options) {
+    auto self = std::static_pointer_cast<PxTweenManager>(shared_from_this());
+    return add(QuadPath::build(self, object, points, durationOrSpeed, useDuration, std::move(options)));
 }
 
 std::shared_ptr<QuadMotion> PxTweenManager::quadMotion(const std::shared_ptr<PxObject>& object, double fromX,
@@ -286,6 +303,13 @@ void PxTweenManager::describe(rt::ClassBuilder<PxTweenManager>& c) {
     c.method("circularMotion", [](PxTweenManager& m, Obj o, double cx, double cy, double r, double a, bool cw, OptD d,
                                   OptB u, rt::Record opts) {
         return m.circularMotion(o, cx, cy, r, a, cw, d.value_or(1), u.value_or(true), opts);
+    });
+    using Points = std::vector<PxPointPtr>;
+    c.method("linearPath", [](PxTweenManager& m, Obj o, Points p, OptD d, OptB u, rt::Record opts) {
+        return m.linearPath(o, p, d.value_or(1), u.value_or(true), opts);
+    });
+    c.method("quadPath", [](PxTweenManager& m, Obj o, Points p, OptD d, OptB u, rt::Record opts) {
+        return m.quadPath(o, p, d.value_or(1), u.value_or(true), opts);
     });
     c.method("add", [](PxTweenManager& m, PxTweenPtr t, bool start) { return m.addTween(t, start); });
     c.method("remove", [](PxTweenManager& m, PxTweenPtr t, std::optional<bool> d) { return m.remove(t, d.value_or(true)); });

@@ -16,6 +16,8 @@ class LinearMotion;
 class QuadMotion;
 class CubicMotion;
 class CircularMotion;
+class LinearPath;
+class QuadPath;
 
 class PxTweenManager : public PxBasic {
     RT_CLASS(PxTweenManager)
@@ -49,6 +51,13 @@ public:
                                                    double centerY, double radius, double angle, bool clockwise,
                                                    double durationOrSpeed = 1, bool useDuration = true,
                                                    rt::Record options = nullptr);
+
+    std::shared_ptr<LinearPath> linearPath(const std::shared_ptr<PxObject>& object, const std::vector<PxPointPtr>& points,
+                                           double durationOrSpeed = 1, bool useDuration = true,
+                                           rt::Record options = nullptr);
+    std::shared_ptr<QuadPath> quadPath(const std::shared_ptr<PxObject>& object, const std::vector<PxPointPtr>& points,
+                                       double durationOrSpeed = 1, bool useDuration = true,
+                                       rt::Record options = nullptr);
 
     // ---- the list ----
     template <class T>

@@ -29,14 +29,16 @@ void Preloader::start(Stage& stage) {
             screen_->dispatchEvent(p);
         }
     }
-    Event complete(Event::COMPLETE, false, true);
-    if (screen_) screen_->dispatchEvent(complete);
-    if (!complete.isDefaultPrevented() || !screen_) {
+    if (!screen_) {
         finish();
         return;
     }
+    // Listening before "complete" goes out: a screen may answer with "unload" from inside it.
     unloadListener_ = EventListener([this](Event&) { finish(); });
     screen_->addEventListener(Event::UNLOAD, unloadListener_);
+    Event complete(Event::COMPLETE, false, true);
+    screen_->dispatchEvent(complete);
+    if (!complete.isDefaultPrevented()) finish();
 }
 
 void Preloader::finish() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/fuzz/AtlasFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
 
 namespace {
 
@@ -34,34 +35,7 @@ const std::vector<std::string> kSamples = {
 
 std::string mutate(const std::string& sample, std::mt19937& rng) {
     static const std::string interesting = "<>/=\"' \r\n\t:,{}[]-0123456789.exXtrue\x00\xff";
-    std::string s = sample;
-    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n == 0 ? 0 : n - 1)(rng); };
-    const int ops = 1 + int(pick(4));
-    for (int k = 0; k < ops; ++k) {
-        // Keep the format byte; mutate the description.
-        const size_t body = s.size() > 1 ? s.size() - 1 : 0;
-        switch (pick(5)) {
-            case 0:
-                if (body) s[1 + pick(body)] = interesting[pick(interesting.size())];
-                break;
-            case 1:
-                s.insert(s.begin() + long(1 + pick(body + 1)), interesting[pick(interesting.size())]);
-                break;
-            case 2:
-                if (body) s.erase(1 + pick(body), 1);
-                break;
-            case 3:
-                s.resize(1 + pick(body + 1));  // truncate
-                break;
-            default: {
-                if (!body) break;
-                const size_t from = 1 + pick(body);
-                const size_t len = 1 + pick(std::min<size_t>(12, s.size() - from));
-                s.insert(1 + pick(body + 1), s.substr(from, len));
-            }
-        }
-    }
-    return s;
+    return testsupport::mutateAfterModeByte(sample, rng, interesting, 12);
 }
 
 void run(const std::string& input) {

@@ -13,6 +13,8 @@
 #include "platform/geom/ColorTransform.h"
 #include "runtime/Reflect.h"
 
+#include "tests/support/EngineRenderState.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,17 +37,10 @@ PxFramePtr makeFrame(const PxGraphicPtr& g, double x, double y, double w, double
 struct CameraTest : ::testing::Test {
     int resizes = 0;
     void SetUp() override {
-        PxG::width = 1280;
-        PxG::height = 720;
-        PxG::renderTile = true;
-        PxG::renderBlit = false;
-        PxCamera::defaultZoom = 1;
-        PxCamera::gameInitialZoom = 1;
-        PxCamera::updateFramerate = 60;
+        testsupport::resetDrawGlobals(1280, 720);
         PxCamera::_storageTilesHead = nullptr;
         PxCamera::_storageTrianglesHead = nullptr;
         PxCamera::cameraResized = [this](PxCamera&) { ++resizes; };
-        PxDrawBaseItem::drawCalls = 0;
     }
     void TearDown() override {
         PxCamera::cameraResized = nullptr;

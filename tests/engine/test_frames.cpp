@@ -418,3 +418,36 @@ TEST_F(FrameTest, FramesByName) {
 }
 
 }  // namespace
+
+TEST_F(FrameTest, PaddedCopiesRepeatEdgesAndAreCached) {
+    const PxGraphicPtr g = sheet(32, 32);
+    const auto image = PxImageFrame::fromBitmapAddSpacesAndBorders(g, PxPoint::get(2, 2));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->border->x, 2);
+    EXPECT_EQ(image->get_parent()->width, 36);
+    expectRect(image->get_frame()->frame, 2, 2, 32, 32);
+    // The ring repeats the nearest source pixel: corner and edge samples.
+    const auto& padded = *image->get_parent()->bitmap;
+    EXPECT_EQ(padded.getPixel32(0, 0), coordPixel(0, 0));
+    EXPECT_EQ(padded.getPixel32(35, 10), coordPixel(31, 8));
+    EXPECT_EQ(padded.getPixel32(12, 2), coordPixel(10, 0));
+    const auto again = PxImageFrame::fromBitmapAddSpacesAndBorders(g, PxPoint::get(2, 2));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->get_parent(), image->get_parent()) << "the padded copy is made once";
+
+    const PxGraphicPtr strip = sheet(32, 16, "strip");
+    const auto tiles = PxTileFrames::fromBitmapAddSpacesAndBorders(strip, PxPoint::get(16, 16), PxPoint::get(2, 2),
+                                                                   PxPoint::get(1, 1));
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(tiles->get_parent()->width, 38);
+    EXPECT_EQ(tiles->get_parent()->height, 18);
+    ASSERT_EQ(tiles->get_numFrames(), 2);
+    expectRect(tiles->frames[0]->frame, 1, 1, 16, 16);
+    expectRect(tiles->frames[1]->frame, 21, 1, 16, 16);
+    EXPECT_EQ(tiles->tileSize->x, 16);
+
+    // A layout no bitmap can hold gives no frames rather than an error escaping.
+    EXPECT_EQ(PxTileFrames::fromBitmapAddSpacesAndBorders(strip, PxPoint::get(0, 16), nullptr), nullptr);
+    EXPECT_EQ(PxImageFrame::fromBitmapAddSpacesAndBorders(PxGraphicAsset("no such image"), PxPoint::get(1, 1)),
+              nullptr);
+}

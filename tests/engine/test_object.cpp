@@ -1,5 +1,7 @@
 #include "engine/PxG.h"
+#include "engine/PxCamera.h"
 #include "engine/PxObject.h"
+#include "engine/util/PxPath.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
 
@@ -220,6 +222,53 @@ TEST(PxObject, PositionQueriesFillTheGivenOrAPooledValue) {
     EXPECT_NEAR(r->height, 4, 1e-9);
     o->pixelPerfectRender = true;
     EXPECT_TRUE(o->isPixelPerfectRender());
+}
+
+TEST(PxObject, ScreenTestsFollowTheCamera) {
+    const PxCameraPtr saved = PxG::camera;
+    auto cam = std::make_shared<PxCamera>(0, 0, 100, 80, 1);
+    PxG::camera = cam;
+    cam->scroll->set(30.5, 10);
+    auto o = object(40, 20, 10, 10);
+    o->scrollFactor->set(0.5, 1);
+    auto s = o->getScreenPosition();
+    EXPECT_DOUBLE_EQ(s->x, 40 - 30.5 * 0.5);
+    EXPECT_DOUBLE_EQ(s->y, 10);
+    o->pixelPerfectPosition = true;
+    o->x = 40.9;
+    o->getScreenPosition(s);
+    EXPECT_DOUBLE_EQ(s->x, 40 - 15.25) << "floored before the scroll";
+
+    EXPECT_TRUE(o->isOnScreen());
+    o->x = 200;
+    EXPECT_FALSE(o->isOnScreen());
+    o->x = 40;
+    cam->pixelPerfectRender = true;
+    EXPECT_TRUE(o->isPixelPerfectRender()) << "unset: the camera decides";
+    o->pixelPerfectRender = false;
+    EXPECT_FALSE(o->isPixelPerfectRender());
+    PxG::camera = saved;
+}
+
+TEST(PxObject, PathIsHandedOverAndSteersTheUpdate) {
+    auto o = object(0, 0);
+    auto first = std::make_shared<PxPath>();
+    auto second = std::make_shared<PxPath>();
+    EXPECT_EQ(o->set_path(first), first);
+    EXPECT_EQ(first->get_object(), o);
+    o->set_path(second);
+    EXPECT_EQ(first->get_object(), nullptr) << "the old path lets go";
+    EXPECT_EQ(second->get_object(), o);
+
+    auto nodes = std::make_shared<std::vector<PxPointPtr>>();
+    nodes->push_back(PxPoint::get(100, 0));
+    second->autoCenter = false;
+    second->start(nodes, 50);
+    o->update(0.5);
+    EXPECT_DOUBLE_EQ(o->velocity->x, 50) << "the path set the velocity before the motion";
+    EXPECT_DOUBLE_EQ(o->x, 25);
+    o->destroy();
+    EXPECT_EQ(o->path, second) << "destroy leaves the path alone";
 }
 
 TEST(PxObject, DestroyReturnsItsPointsOnce) {

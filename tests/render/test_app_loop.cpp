@@ -195,8 +195,9 @@ TEST(WindowAttributesTest, DefaultsAndCommandLine) {
 }
 
 TEST_F(AppLoopTest, PreloaderWaitsForUnloadWhenCompleteIsCancelled) {
-    struct Case { bool cancel; };
-    for (const Case c : {Case{false}, Case{true}}) {
+    // answer: the screen cancels "complete" and sends "unload" from inside its handler.
+    struct Case { bool cancel; bool answer; };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
         auto screen = Sprite::create();
         std::vector<std::string> log;
         screen->addEventListener(Event::ADDED_TO_STAGE, EventListener([&](Event&) { log.push_back("added"); }));
@@ -204,17 +205,21 @@ TEST_F(AppLoopTest, PreloaderWaitsForUnloadWhenCompleteIsCancelled) {
             auto& p = static_cast<ProgressEvent&>(e);
             log.push_back("progress:" + std::to_string(int(p.bytesLoaded)) + "/" + std::to_string(int(p.bytesTotal)));
         }));
-        const bool cancel = c.cancel;
-        screen->addEventListener(Event::COMPLETE, EventListener([&, cancel](Event& e) {
+        const bool cancel = c.cancel, answer = c.answer;
+        screen->addEventListener(Event::COMPLETE, EventListener([&, cancel, answer](Event& e) {
             log.push_back("complete");
             if (cancel) e.preventDefault();
+            if (answer) {
+                Event unload(Event::UNLOAD, true, true);
+                screen->dispatchEvent(unload);
+            }
         }));
         Preloader pre(screen);
         pre.addTask("a", [&] { log.push_back("load a"); });
         pre.addTask("b", [&] { log.push_back("load b"); });
         pre.onComplete = [&] { log.push_back("done"); };
         pre.start(stage());
-        if (cancel) {
+        if (cancel && !answer) {
             EXPECT_FALSE(pre.finished());
             EXPECT_EQ(screen->stage(), &stage());
             Event unload(Event::UNLOAD, true, true);

@@ -12,7 +12,9 @@
 #include "platform/display/Stage.h"
 #include "platform/geom/ColorTransform.h"
 
+#include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
+#include "tests/support/RenderWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,31 +26,11 @@ using platform::ColorTransform;
 
 namespace {
 
-class CameraRenderTest : public ::testing::Test {
+class CameraRenderTest : public testsupport::WindowSuite<CameraRenderTest> {
 protected:
-    static void SetUpTestSuite() {
-        platform::WindowAttributes a;
-        a.width = 160;
-        a.height = 120;
-        a.title = "camera render test";
-        window_ = std::make_unique<platform::Window>(a);
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-
     void SetUp() override {
-        PxG::width = 160;
-        PxG::height = 120;
-        PxG::renderTile = true;
-        PxG::renderBlit = false;
-        PxCamera::defaultZoom = 1;
-        PxCamera::gameInitialZoom = 1;
-        PxDrawBaseItem::drawCalls = 0;
-        window_->stage().removeChildren();
-        window_->stage().setColor(0x000000);
-        camera = std::make_shared<PxCamera>();
-        window_->stage().addChild(camera->flashSprite);
-        camera->clearDrawStack();
-        camera->canvas->graphics().clear();
+        testsupport::resetDrawGlobals(160, 120);
+        camera = testsupport::addStageCamera(clearStage());
     }
     void TearDown() override {
         window_->stage().removeChildren();
@@ -57,9 +39,8 @@ protected:
 
     std::shared_ptr<platform::BitmapData> frame() {
         camera->render();
-        return window_->captureFrame();
+        return captureFrame();
     }
-    static int drawCalls() { return window_->lastDrawCalls(); }
 
     // Frames hold their graphic weakly, so the test keeps every graphic it makes.
     PxGraphicPtr solid(uint32_t argb, int w = 4, int h = 4) {
@@ -79,9 +60,7 @@ protected:
 
     std::shared_ptr<PxCamera> camera;
     std::vector<PxGraphicPtr> graphics;
-    static std::unique_ptr<platform::Window> window_;
 };
-std::unique_ptr<platform::Window> CameraRenderTest::window_;
 
 ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
     return testsupport::pixelNear(got, want, tol);

@@ -10,6 +10,7 @@
 #include "platform/gl/GLRenderer.h"
 
 #include "tests/support/PixelAssert.h"
+#include "tests/support/RenderWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +21,12 @@ using namespace platform;
 
 namespace {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public testsupport::WindowSuite<RenderTest> {
 protected:
-    static void SetUpTestSuite() {
-        WindowAttributes a;
-        a.width = 160;
-        a.height = 120;
-        a.title = "render test";
-        window_ = std::make_unique<Window>(a);
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-
-    void SetUp() override {
-        stage().removeChildren();
-        stage().setColor(0x000000);
-    }
+    void SetUp() override { clearStage(); }
     static Stage& stage() { return window_->stage(); }
-    static std::shared_ptr<BitmapData> frame() {
-        auto f = window_->captureFrame();
-        if (const char* dir = std::getenv("KELVOR_RENDER_DUMP")) {
-            const std::string name = std::string(dir) + "/" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-            f->savePng(name);
-        }
-        return f;
-    }
-    static int drawCalls() { return window_->lastDrawCalls(); }
-
-    static std::unique_ptr<Window> window_;
+    static std::shared_ptr<BitmapData> frame() { return captureFrame(); }
 };
-std::unique_ptr<Window> RenderTest::window_;
 
 ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2) {
     return testsupport::pixelNear(got, want, tol);

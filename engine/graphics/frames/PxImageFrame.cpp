@@ -3,6 +3,8 @@
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/util/PxBitmapDataUtil.h"
+#include "runtime/Error.h"
 
 #include <cmath>
 
@@ -110,6 +112,30 @@ PxFramesCollectionPtr PxImageFrame::addBorder(const PxPointPtr& b) {
 
 RT_REGISTER_CLASS(PxImageFrame)
 
+PxImageFramePtr PxImageFrame::fromBitmapAddSpacesAndBorders(const PxGraphicAsset& source, const PxPointPtr& border,
+                                                            const PxRectPtr& region) {
+    const PxGraphicPtr graphic = PxG::bitmap().add(source, false);
+    if (!graphic || !graphic->bitmap) return nullptr;
+    const std::string key = PxG::bitmap().getKeyWithSpacesAndBorders(graphic->key.value_or(""), nullptr, nullptr, border, region);
+    PxGraphicPtr bordered = PxG::bitmap().get(key);
+    if (!bordered) {
+        try {
+            bordered = PxG::bitmap().add(
+                PxBitmapDataUtil::addSpacesAndBorders(*graphic->bitmap, nullptr, nullptr, border, region), false, key);
+        } catch (const rt::Error&) {
+            return nullptr;  // a border or region no bitmap can hold
+        }
+    }
+    const PxImageFramePtr whole = fromGraphic(bordered);
+    if (!whole) return nullptr;
+    return std::dynamic_pointer_cast<PxImageFrame>(whole->addBorder(border));
+}
+
+PxImageFramePtr PxImageFrame::fromFrameAddSpacesAndBorders(const PxFramePtr& frame, const PxPointPtr& border) {
+    if (!frame) return nullptr;
+    return fromBitmapAddSpacesAndBorders(frame->paint(), border);
+}
+
 void PxImageFrame::describe(rt::ClassBuilder<PxImageFrame>& c) {
     c.name("engine.graphics.frames.PxImageFrame").parent<PxFramesCollection>();
     c.property("frame", &PxImageFrame::get_frame);
@@ -122,5 +148,11 @@ void PxImageFrame::describe(rt::ClassBuilder<PxImageFrame>& c) {
     c.staticFunction("fromFrame", [](PxFramePtr f) { return PxImageFrame::fromFrame(f); });
     c.staticFunction("fromEmptyFrame", [](PxGraphicPtr g, PxRectPtr r) { return PxImageFrame::fromEmptyFrame(g, r); });
     c.staticFunction("findFrame", [](PxGraphicPtr g, PxRectPtr r, PxPointPtr b) { return PxImageFrame::findFrame(g, r, b); });
+    c.staticFunction("fromBitmapAddSpacesAndBorders", [](rt::Dynamic s, PxPointPtr b, PxRectPtr r) {
+        return PxImageFrame::fromBitmapAddSpacesAndBorders(PxGraphicAsset::fromDynamic(s), b, r);
+    });
+    c.staticFunction("fromFrameAddSpacesAndBorders", [](PxFramePtr f, PxPointPtr b) {
+        return PxImageFrame::fromFrameAddSpacesAndBorders(f, b);
+    });
     c.staticFunction("findEmptyFrame", [](PxGraphicPtr g, PxRectPtr r) { return PxImageFrame::findEmptyFrame(g, r); });
 }

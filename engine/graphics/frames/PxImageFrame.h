@@ -22,6 +22,11 @@ public:
     static PxImageFramePtr findFrame(const PxGraphicPtr& graphic, const PxRectPtr& rect,
                                      const PxPointPtr& border = nullptr);
     static PxImageFramePtr findEmptyFrame(const PxGraphicPtr& graphic, const PxRectPtr& rect);
+    // The frame of a copy of the source (or its region) whose edge pixels repeat outward by
+    // border; the copy is cached under a key naming the border, so it is made once.
+    static PxImageFramePtr fromBitmapAddSpacesAndBorders(const PxGraphicAsset& source, const PxPointPtr& border,
+                                                         const PxRectPtr& region = nullptr);
+    static PxImageFramePtr fromFrameAddSpacesAndBorders(const PxFramePtr& frame, const PxPointPtr& border);
 
     PxFramePtr get_frame() const { return frames.empty() ? nullptr : frames.front(); }
     bool equals(const PxRectPtr& rect, const PxPointPtr& border) const;

@@ -3,7 +3,9 @@
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/util/PxBitmapDataUtil.h"
 #include "engine/util/PxDestroyUtil.h"
+#include "runtime/Error.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Num.h"
 
@@ -192,6 +194,38 @@ PxTileFramesPtr PxTileFrames::combineTileFrames(const std::vector<PxTileFramesPt
     }
     copyBorderPixels(*image, tw, th, sx, sy, bx, by, int(cols), int(rows));
     return result;
+}
+
+PxTileFramesPtr PxTileFrames::fromBitmapAddSpacesAndBorders(const PxGraphicAsset& source, const PxPointPtr& tileSize,
+                                                            const PxPointPtr& tileSpacing,
+                                                            const PxPointPtr& tileBorder, const PxRectPtr& region) {
+    const PxGraphicPtr graphic = PxG::bitmap().add(source, false);
+    if (!graphic || !graphic->bitmap || !tileSize) return nullptr;
+    const std::string key =
+        PxG::bitmap().getKeyWithSpacesAndBorders(graphic->key.value_or(""), tileSize, tileSpacing, tileBorder, region);
+    PxGraphicPtr padded = PxG::bitmap().get(key);
+    if (!padded) {
+        try {
+            padded = PxG::bitmap().add(
+                PxBitmapDataUtil::addSpacesAndBorders(*graphic->bitmap, tileSize, tileSpacing, tileBorder, region),
+                false, key);
+        } catch (const rt::Error&) {
+            return nullptr;  // a tile layout no bitmap can hold
+        }
+    }
+    const int bx = tileBorder ? rt::toInt(tileBorder->x) : 0;
+    const int by = tileBorder ? rt::toInt(tileBorder->y) : 0;
+    const PxTileFramesPtr tiles = fromGraphic(padded, PxPoint::get(tileSize->x + 2 * bx, tileSize->y + 2 * by),
+                                              nullptr, tileSpacing ? copyOf(tileSpacing) : nullptr);
+    if (!tiles || !tileBorder) return tiles;
+    return std::dynamic_pointer_cast<PxTileFrames>(tiles->addBorder(tileBorder));
+}
+
+PxTileFramesPtr PxTileFrames::fromFrameAddSpacesAndBorders(const PxFramePtr& frame, const PxPointPtr& tileSize,
+                                                           const PxPointPtr& tileSpacing,
+                                                           const PxPointPtr& tileBorder) {
+    if (!frame) return nullptr;
+    return fromBitmapAddSpacesAndBorders(frame->paint(), tileSize, tileSpacing, tileBorder);
 }
 
 PxTileFramesPtr PxTileFrames::combineTileSets(const std::vector<PxGraphicAsset>& sources, const PxPointPtr& tileSize,

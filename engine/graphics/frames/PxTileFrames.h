@@ -29,6 +29,15 @@ public:
     static PxTileFramesPtr fromFrame(const PxFramePtr& frame, const PxPointPtr& tileSize,
                                      const PxPointPtr& tileSpacing = nullptr);
     static PxTileFramesPtr fromFrames(const std::vector<PxFramePtr>& frames);
+    // Tiles of a copy of the source with spacing between tiles and each tile's edge pixels
+    // repeated outward by border (no bleeding of neighbours when scaled); the copy is cached.
+    static PxTileFramesPtr fromBitmapAddSpacesAndBorders(const PxGraphicAsset& source, const PxPointPtr& tileSize,
+                                                         const PxPointPtr& tileSpacing,
+                                                         const PxPointPtr& tileBorder = nullptr,
+                                                         const PxRectPtr& region = nullptr);
+    static PxTileFramesPtr fromFrameAddSpacesAndBorders(const PxFramePtr& frame, const PxPointPtr& tileSize,
+                                                        const PxPointPtr& tileSpacing,
+                                                        const PxPointPtr& tileBorder = nullptr);
     static PxTileFramesPtr fromAtlasByPrefix(const PxAtlasFramesPtr& atlas, const std::string& prefix);
     static PxTileFramesPtr combineTileFrames(const std::vector<PxTileFramesPtr>& tileSets,
                                              const PxPointPtr& spacing = nullptr, const PxPointPtr& border = nullptr);

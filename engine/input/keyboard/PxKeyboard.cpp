@@ -62,9 +62,30 @@ int32_t PxKeyboard::resolveKeyCode(const platform::KeyboardEvent& event) {
     return correction(event.charCode, event.keyCode).value_or(event.keyCode);
 }
 
+std::optional<std::vector<CodeValuePairPtr>> PxKeyboard::record() const {
+    std::optional<std::vector<CodeValuePairPtr>> data;
+    for (const PxInputPtr& input : _keyListArray) {
+        if (!input || !input->get_pressed()) continue;
+        if (!data) data.emplace();
+        data->push_back(std::make_shared<CodeValuePair>(input->ID, input->current));
+    }
+    return data;
+}
+
+void PxKeyboard::playback(const std::vector<CodeValuePairPtr>& records) {
+    for (const CodeValuePairPtr& pair : records) {
+        if (!pair) continue;
+        if (PxInput* input = find(pair->code)) input->current = pair->value;
+    }
+}
+
 RT_REGISTER_CLASS(PxKeyboard)
 
 void PxKeyboard::describe(rt::ClassBuilder<PxKeyboard>& c) {
     c.name("engine.input.keyboard.PxKeyboard").parent<PxKeyManager>();
     c.factory({}, [](std::span<const rt::Dynamic>) { return std::make_shared<PxKeyboard>(); });
+    c.method("record", &PxKeyboard::record);
+    c.method("playback", [](PxKeyboard& self, std::optional<std::vector<CodeValuePairPtr>> records) {
+        if (records) self.playback(*records);
+    });
 }

@@ -225,6 +225,34 @@ void PxMouse::unload() {
     _cursor = nullptr;
 }
 
+MouseRecordPtr PxMouse::record() {
+    const int32_t button = _leftButton ? _leftButton->current : PxInputStatus::RELEASED;
+    if (_globalScreenX == _lastX && _globalScreenY == _lastY && button == _lastLeftButtonState && wheel == _lastWheel)
+        return nullptr;
+    _lastX = _globalScreenX;
+    _lastY = _globalScreenY;
+    _lastLeftButtonState = button;
+    _lastWheel = wheel;
+    return std::make_shared<MouseRecord>(_lastX, _lastY, _lastLeftButtonState, _lastWheel);
+}
+
+void PxMouse::playback(const MouseRecord& record) {
+    const bool wasDown = _lastLeftButtonState == PxInputStatus::PRESSED || _lastLeftButtonState == PxInputStatus::JUST_PRESSED;
+    const bool isUp = record.button == PxInputStatus::RELEASED || record.button == PxInputStatus::JUST_RELEASED;
+    if (wasDown && isUp) {
+        if (auto stage = _stage.lock()) {
+            MouseEvent release(MouseEvent::MOUSE_UP, true, false, record.x, record.y);
+            stage->dispatchEvent(release);
+        }
+    }
+    _lastLeftButtonState = record.button;
+    if (_leftButton) _leftButton->current = record.button;
+    wheel = record.wheel;
+    _globalScreenX = record.x;
+    _globalScreenY = record.y;
+    updatePositions();
+}
+
 RT_REGISTER_CLASS(PxMouse)
 
 void PxMouse::describe(rt::ClassBuilder<PxMouse>& c) {
@@ -257,6 +285,10 @@ void PxMouse::describe(rt::ClassBuilder<PxMouse>& c) {
             m.load(std::shared_ptr<platform::BitmapData>(), scale.value_or(1), xOffset.value_or(0), yOffset.value_or(0));
     });
     c.method("unload", &PxMouse::unload);
+    c.method("record", &PxMouse::record);
+    c.method("playback", [](PxMouse& self, MouseRecordPtr record) {
+        if (record) self.playback(*record);
+    });
     c.method("update", &PxMouse::update);
     c.method("reset", &PxMouse::reset);
     c.method("onFocus", &PxMouse::onFocus);

@@ -6,6 +6,7 @@
 #include "engine/input/IPxInputManager.h"
 #include "engine/input/PxPointer.h"
 #include "engine/input/mouse/PxMouseButton.h"
+#include "engine/system/replay/MouseRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,13 @@ public:
         return _middleButton ? _middleButton->justPressedTimeInTicks : -1;
     }
 
+    // Replay: the position, left button and wheel when any of them changed since the last
+    // record; none otherwise.
+    MouseRecordPtr record();
+    // Applies a recorded frame; a release of a held left button reaches the stage listeners
+    // as a "mouseUp" event first.
+    void playback(const MouseRecord& record);
+
     void onMouseWheel(platform::Event& event);
     void onMouseLeave(platform::Event& event);
 
@@ -86,6 +94,10 @@ public:
     bool _visibleWhenFocusLost = true;
     int32_t _prevX = 0;
     int32_t _prevY = 0;
+    int32_t _lastX = 0;
+    int32_t _lastY = 0;
+    int32_t _lastWheel = 0;
+    int32_t _lastLeftButtonState = 0;
 
 private:
     void showCursor();

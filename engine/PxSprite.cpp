@@ -1,0 +1,900 @@
+#include "engine/PxSprite.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/frames/PxFrameAngle.h"
+#include "engine/graphics/frames/PxFrameType.h"
+#include "engine/graphics/frames/PxFramesCollection.h"
+#include "engine/graphics/frames/PxImageFrame.h"
+#include "engine/graphics/frames/PxTileFrames.h"
+#include "engine/graphics/tile/PxGraphicsShader.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/util/PxBitmapDataUtil.h"
+#include "engine/util/PxColorTransformUtil.h"
+#include "engine/util/PxDestroyUtil.h"
+#include "platform/display/BitmapData.h"
+#include "runtime/Convert.h"
+#include "runtime/Error.h"
+#include "runtime/Num.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+
+namespace {
+
+// Whole-number rounding with halves upward, as the engine rounds colours.
+double roundHalfUp(double v) { return std::floor(v + 0.5); }
+
+int32_t channelOf(double multiplier) {
+    return std::clamp(static_cast<int32_t>(roundHalfUp(std::clamp(multiplier, -1.0, 2.0) * 255)), 0, 255);
+}
+
+const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
+
+std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
+    if (v.isString()) return platform::blendModeFromName(v.asString());
+    if (v.isInt()) return platform::blendModeFromInt(v.asInt());
+    return std::nullopt;
+}
+
+template <class T>
+T argOr(std::span<const rt::Dynamic> args, size_t i, T fallback) {
+    T out{};
+    if (i < args.size() && !args[i].isNull() && rt::Convert<T>::from(args[i], out)) return out;
+    return fallback;
+}
+
+}  // namespace
+
+PxSprite::PxSprite(double px, double py, const PxGraphicAsset& simpleGraphic) : PxObject(px, py) {
+    makeHelpers();
+    set_useFramePixels(PxG::renderBlit);
+    if (!simpleGraphic.isNull()) loadGraphic(simpleGraphic);
+}
+
+PxSprite::~PxSprite() {
+    // A sprite dropped without destroy() still gives up its share of the graphic.
+    if (graphic) {
+        GraphicPtr old = std::move(graphic);
+        old->set_useCount(old->get_useCount() - 1);
+    }
+}
+
+void PxSprite::makeHelpers() {
+    if (helpersMade_) {
+        offset = PxDestroyUtil::put(offset);
+        origin = PxDestroyUtil::put(origin);
+        scale = PxDestroyUtil::put(scale);
+        _halfSize = PxDestroyUtil::put(_halfSize);
+        if (animation) animation->destroy();
+    }
+    helpersMade_ = true;
+    animation = std::make_shared<PxAnimationController>(this);
+    _flashPoint = platform::Point();
+    _flashRect = platform::Rectangle();
+    _flashRect2 = platform::Rectangle();
+    _flashPointZero = platform::Point(0, 0);
+    offset = PxPoint::get();
+    origin = PxPoint::get();
+    scale = PxPoint::get(1, 1);
+    _halfSize = PxPoint::get();
+    _matrix.identity();
+    colorTransform = std::make_shared<platform::ColorTransform>();
+}
+
+// ---- life cycle ----
+
+void PxSprite::initVars() {
+    PxObject::initVars();
+    makeHelpers();
+}
+
+void PxSprite::destroy() {
+    PxObject::destroy();
+    animation = PxDestroyUtil::destroy(animation);
+    animation.reset();
+    offset = PxDestroyUtil::put(offset);
+    origin = PxDestroyUtil::put(origin);
+    scale = PxDestroyUtil::put(scale);
+    _halfSize = PxDestroyUtil::put(_halfSize);
+    helpersMade_ = false;
+    if (framePixels) framePixels->dispose();
+    framePixels.reset();
+    _matrix.identity();
+    colorTransform.reset();
+    blend.reset();
+    set_frames(nullptr);
+    set_graphic(nullptr);
+    if (_frame) _frame->destroy();
+    _frame.reset();
+    if (_frameGraphic) _frameGraphic->destroy();
+    _frameGraphic.reset();
+    shader.reset();
+}
+
+void PxSprite::update(double elapsed) {
+    PxObject::update(elapsed);
+    updateAnimation(elapsed);
+}
+
+PxSpritePtr PxSprite::clone() {
+    auto copy = std::make_shared<PxSprite>();
+    copy->loadGraphicFromSprite(selfSprite());
+    return copy;
+}
+
+// ---- graphics and frames ----
+
+PxSprite& PxSprite::loadGraphicFromSprite(const PxSpritePtr& sprite) {
+    if (!sprite) return *this;
+    set_frames(sprite->frames);
+    bakedRotationAngle = sprite->bakedRotationAngle;
+    if (bakedRotationAngle > 0) {
+        set_width(sprite->get_width());
+        set_height(sprite->get_height());
+        centerOffsets();
+    }
+    set_antialiasing(sprite->antialiasing);
+    if (animation && sprite->animation) animation->copyFrom(*sprite->animation);
+    graphicLoaded();
+    set_clipRect(sprite->clipRect);
+    return *this;
+}
+
+PxSprite& PxSprite::loadGraphic(const PxGraphicAsset& source, bool animated, int32_t frameWidth_,
+                                int32_t frameHeight_, bool unique, Key key) {
+    GraphicPtr graph = PxG::bitmap().add(source, unique, std::move(key));
+    if (!graph) return *this;
+    if (frameWidth_ == 0) {
+        frameWidth_ = animated ? graph->height : graph->width;
+        frameWidth_ = std::min(frameWidth_, graph->width);
+    }
+    if (!animated) {
+        set_frames(graph->get_imageFrame());
+        return *this;
+    }
+    if (frameHeight_ == 0) frameHeight_ = std::min(frameWidth_, graph->height);
+    PxPointPtr tileSize = PxPoint::get(frameWidth_, frameHeight_);
+    FramesPtr tiles = PxTileFrames::fromGraphic(graph, tileSize);
+    tileSize->put();
+    set_frames(tiles);
+    return *this;
+}
+
+PxSprite& PxSprite::loadRotatedGraphic(const PxGraphicAsset& source, int32_t rotations, int32_t frameNumber,
+                                       bool antialiasing_, bool autoBuffer, Key key) {
+    GraphicPtr brushGraphic = PxG::bitmap().add(source, false, std::move(key));
+    if (!brushGraphic || !brushGraphic->bitmap) return *this;
+    // Without a positive count there is no sheet to cut; a clear error beats a division by zero.
+    if (rotations < 1) throw rt::Error("Invalid argument: rotations must be at least 1");
+    BitmapDataPtr brush = brushGraphic->bitmap;
+    std::string cacheKey = brushGraphic->key.value_or("null");
+
+    if (frameNumber >= 0) {
+        const int32_t h = brush->height();
+        const int32_t framesNum = h > 0 ? brush->width() / h : 0;
+        if (frameNumber >= framesNum) {
+            if (framesNum == 0) throw rt::Error("Mod by 0 Error.");
+            frameNumber %= framesNum;
+        }
+        cacheKey += ":" + std::to_string(frameNumber);
+        BitmapDataPtr square = platform::BitmapData::create(h, h, true, 0);
+        square->copyPixels(*brush, platform::Rectangle(double(frameNumber) * h, 0, h, h), platform::Point(0, 0));
+        brush = square;
+    }
+    cacheKey += ":" + std::to_string(rotations) + ":" + (autoBuffer ? "true" : "false");
+
+    GraphicPtr tempGraph = PxG::bitmap().get(cacheKey);
+    if (!tempGraph) {
+        BitmapDataPtr sheet = PxBitmapDataUtil::generateRotations(*brush, rotations, antialiasing_, autoBuffer);
+        tempGraph = PxGraphic::fromBitmapData(sheet, false, cacheKey);
+    }
+    if (!tempGraph) return *this;
+
+    int32_t size = std::max(brush->width(), brush->height());
+    if (autoBuffer) size = static_cast<int32_t>(size * 1.5);
+    PxPointPtr tileSize = PxPoint::get(size, size);
+    FramesPtr tiles = PxTileFrames::fromGraphic(tempGraph, tileSize);
+    tileSize->put();
+    set_frames(tiles);
+
+    if (autoBuffer) {
+        set_width(brush->width());
+        set_height(brush->height());
+        centerOffsets();
+    }
+    bakedRotationAngle = 360.0 / rotations;
+    if (animation) animation->createPrerotated();
+    return *this;
+}
+
+PxSprite& PxSprite::loadRotatedFrame(const FramePtr& source, int32_t rotations, bool antialiasing_,
+                                     bool autoBuffer) {
+    if (!source) return *this;
+    GraphicPtr parent = source->get_parent();
+    std::string key = parent && parent->key ? *parent->key : std::string("null");
+    key += ":";
+    key += source->name ? *source->name : (source->frame ? source->frame->toString() : std::string("null"));
+    GraphicPtr g = PxG::bitmap().get(key);
+    if (!g) g = PxGraphic::fromBitmapData(source->paint(), false, key);
+    return loadRotatedGraphic(g, rotations, -1, antialiasing_, autoBuffer);
+}
+
+PxSprite& PxSprite::makeGraphic(int32_t width_, int32_t height_, int32_t color_, bool unique, Key key) {
+    GraphicPtr graph = PxG::bitmap().create(width_, height_, color_, unique, std::move(key));
+    if (graph) set_frames(graph->get_imageFrame());
+    return *this;
+}
+
+PxSprite& PxSprite::setFrames(const FramesPtr& collection, bool saveAnimations) {
+    if (!saveAnimations || !animation) {
+        set_frames(collection);
+        return *this;
+    }
+    auto animations = animation->_animations;
+    const int32_t index = animation->frameIndex;
+    std::optional<std::string> name;
+    bool reversed = false;
+    int32_t curFrame = 0;
+    if (const auto& cur = animation->_curAnim) {
+        name = cur->name;
+        reversed = cur->reversed;
+        curFrame = cur->curFrame;
+    }
+    animation->_animations = nullptr;
+    set_frames(collection);
+    set_frame(collection ? collection->getByIndex(index) : nullptr);
+    animation->_animations = animations;
+    if (name) animation->play(name, false, reversed, curFrame);
+    return *this;
+}
+
+PxSprite::FramesPtr PxSprite::set_frames(FramesPtr collection) {
+    if (animation) animation->destroyAnimations();
+    if (collection) {
+        set_graphic(collection->get_parent());
+        frames = collection;
+        set_frame(collection->getByIndex(0));
+        numFrames = collection->get_numFrames();
+        resetHelpers();
+        bakedRotationAngle = 0;
+        if (animation) animation->set_frameIndex(0);
+        graphicLoaded();
+    } else {
+        frames = nullptr;
+        set_frame(nullptr);
+        set_graphic(nullptr);
+    }
+    return collection;
+}
+
+PxSprite::FramePtr PxSprite::set_frame(FramePtr value) {
+    frame = std::move(value);
+    if (frame) {
+        resetFrameSize();
+    } else if (frames && !frames->frames.empty() && numFrames > 0) {
+        frame = frames->frames.front();
+    } else {
+        return nullptr;
+    }
+    dirty = true;
+    if (PxG::renderTile) dropFrameGraphic();
+    _frame = clipRect ? frame->clipTo(clipRect, _frame) : frame->copyTo(_frame);
+    return frame;
+}
+
+PxSprite::GraphicPtr PxSprite::set_graphic(GraphicPtr value) {
+    // Raise before dropping, so giving the same graphic again changes nothing.
+    GraphicPtr old = graphic;
+    if (value && value != old) value->set_useCount(value->get_useCount() + 1);
+    if (old && old != value) old->set_useCount(old->get_useCount() - 1);
+    graphic = std::move(value);
+    return graphic;
+}
+
+// ---- size, hitbox, origin, offset ----
+
+void PxSprite::resetFrameSize() {
+    if (frame && frame->sourceSize) {
+        frameWidth = rt::toInt(frame->sourceSize->x);
+        frameHeight = rt::toInt(frame->sourceSize->y);
+    }
+    if (_halfSize) _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
+    resetSize();
+}
+
+void PxSprite::resetSize() { _flashRect = platform::Rectangle(0, 0, frameWidth, frameHeight); }
+
+void PxSprite::resetSizeFromFrame() {
+    set_width(frameWidth);
+    set_height(frameHeight);
+}
+
+void PxSprite::resetFrame() { set_frame(frame); }
+
+void PxSprite::resetHelpers() {
+    resetFrameSize();
+    resetSizeFromFrame();
+    _flashRect2.x = 0;
+    _flashRect2.y = 0;
+    if (graphic) {
+        _flashRect2.width = graphic->width;
+        _flashRect2.height = graphic->height;
+    }
+    centerOrigin();
+    if (PxG::renderBlit) {
+        dirty = true;
+        updateFramePixels();
+    }
+}
+
+void PxSprite::updateHitbox() {
+    set_width(std::abs(scale->x) * frameWidth);
+    set_height(std::abs(scale->y) * frameHeight);
+    offset->set(-0.5 * (get_width() - frameWidth), -0.5 * (get_height() - frameHeight));
+    centerOrigin();
+}
+
+void PxSprite::centerOffsets(bool adjustPosition) {
+    offset->set_x((frameWidth - get_width()) * 0.5);
+    offset->set_y((frameHeight - get_height()) * 0.5);
+    if (adjustPosition) {
+        set_x(x + offset->x);
+        set_y(y + offset->y);
+    }
+}
+
+void PxSprite::centerOrigin() {
+    if (origin) origin->set(frameWidth * 0.5, frameHeight * 0.5);
+}
+
+void PxSprite::setGraphicSize(int32_t width_, int32_t height_) {
+    if (width_ <= 0 && height_ <= 0) return;
+    const double newScaleX = double(width_) / frameWidth;
+    const double newScaleY = double(height_) / frameHeight;
+    scale->set(newScaleX, newScaleY);
+    if (width_ <= 0)
+        scale->set_x(newScaleY);
+    else if (height_ <= 0)
+        scale->set_y(newScaleX);
+}
+
+void PxSprite::checkEmptyFrame() {
+    if (_frame) return;
+    loadGraphic(DEFAULT_GRAPHIC);
+    // Without the embedded image a stand-in is cached under its key, so the next sprite finds it.
+    if (!_frame) makeGraphic(16, 16, static_cast<int32_t>(0xFFFF00FFu), false, std::string(DEFAULT_GRAPHIC));
+}
+
+// ---- facing and flips ----
+
+void PxSprite::setFacingFlip(int32_t direction, bool flipX_, bool flipY_) {
+    _facingFlip[direction] = FacingFlip{flipX_, flipY_};
+}
+
+int32_t PxSprite::set_facing(int32_t direction) {
+    const auto it = _facingFlip.find(direction);
+    if (it != _facingFlip.end()) {
+        const FacingFlip flip = it->second;
+        set_flipX(flip.x);
+        set_flipY(flip.y);
+    }
+    facing = direction;
+    return facing;
+}
+
+bool PxSprite::set_flipX(bool value) {
+    if (PxG::renderTile) _facingHorizontalMult = value ? -1 : 1;
+    if (value != flipX) dirty = true;
+    flipX = value;
+    return flipX;
+}
+
+bool PxSprite::set_flipY(bool value) {
+    if (PxG::renderTile) _facingVerticalMult = value ? -1 : 1;
+    if (value != flipY) dirty = true;
+    flipY = value;
+    return flipY;
+}
+
+bool PxSprite::checkFlipX() const {
+    bool doFlip = flipX != (_frame ? _frame->flipX : false);
+    if (animation && animation->_curAnim && animation->_curAnim->flipX) doFlip = !doFlip;
+    return doFlip;
+}
+
+bool PxSprite::checkFlipY() const {
+    bool doFlip = flipY != (_frame ? _frame->flipY : false);
+    if (animation && animation->_curAnim && animation->_curAnim->flipY) doFlip = !doFlip;
+    return doFlip;
+}
+
+// ---- angle and animation ----
+
+double PxSprite::set_angle(double value) {
+    const bool changed = value != angle;
+    PxObject::set_angle(value);
+    if (changed) {
+        _angleChanged = true;
+        if (animation) animation->update(0);
+    }
+    return angle;
+}
+
+void PxSprite::updateTrig() {
+    if (!_angleChanged) return;
+    const double radians = angle * std::numbers::pi / 180;
+    _sinAngle = std::sin(radians);
+    _cosAngle = std::cos(radians);
+    _angleChanged = false;
+}
+
+void PxSprite::updateAnimation(double elapsed) {
+    if (animation) animation->update(elapsed);
+}
+
+// ---- bounds and screen ----
+
+bool PxSprite::pixelPerfectOn(const PxCameraPtr& camera) const {
+    if (pixelPerfectRender) return *pixelPerfectRender;
+    const PxCameraPtr& cam = orDefault(camera);
+    return cam && cam->pixelPerfectRender;
+}
+
+PxPointPtr PxSprite::getGraphicMidpoint(PxPointPtr point) const {
+    if (!point) point = PxPoint::get();
+    point->set(x + frameWidth * 0.5, y + frameHeight * 0.5);
+    return point;
+}
+
+PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
+    if (!rect) rect = PxRect::get();
+    if (!camera) camera = PxG::camera;
+    rect->setPosition(x, y);
+    if (pixelPerfectPosition) rect->floor();
+    PxPointPtr scaledOrigin = PxPoint::weak(origin->x * scale->x, origin->y * scale->y);
+    const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
+    const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
+    rect->x += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOrigin->x;
+    rect->y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOrigin->y;
+    if (pixelPerfectOn(camera)) rect->floor();
+    rect->setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
+    return rect->getRotatedBounds(angle, scaledOrigin, rect);
+}
+
+PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
+    if (!rect) rect = PxRect::get();
+    rect->set(x, y, get_width(), get_height());
+    return rect->getRotatedBounds(angle, origin, rect);
+}
+
+bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
+    const PxCameraPtr& cam = orDefault(camera);
+    if (!cam) return false;
+    return cam->containsRect(getScreenBounds(_rect, cam));
+}
+
+// ---- drawing ----
+
+void PxSprite::draw() {
+    if (!scale) return;  // destroyed
+    checkEmptyFrame();
+    if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
+    if (dirty) calcFrame(useFramePixels);
+    // A frame whose graphic has gone has no texture to draw from.
+    if (PxG::renderTile && !_frame->get_parent()) return;
+    const PxCameraList cams = get_cameras();
+    if (!cams) return;
+    for (const PxCameraPtr& camera : *cams) {
+        if (!camera || !camera->visible || !camera->exists || !isOnScreen(camera)) continue;
+        getScreenPosition(_point, camera)->subtract(offset->x, offset->y);
+        if (isSimpleRender(camera))
+            drawSimple(camera);
+        else
+            drawComplex(camera);
+    }
+}
+
+bool PxSprite::isSimpleRender(const PxCameraPtr& camera) const {
+    if (PxG::renderTile) return false;
+    return isSimpleRenderBlit(camera);
+}
+
+bool PxSprite::isSimpleRenderBlit(const PxCameraPtr& camera) const {
+    const bool plain = (angle == 0 || bakedRotationAngle > 0) && scale && scale->x == 1 && scale->y == 1 && !blend;
+    if (!plain) return false;
+    return camera ? pixelPerfectOn(camera) : (pixelPerfectRender && *pixelPerfectRender);
+}
+
+void PxSprite::drawSimple(const PxCameraPtr& camera) {
+    if (pixelPerfectOn(camera)) _point->floor();
+    _flashPoint.x = _point->x;
+    _flashPoint.y = _point->y;
+    camera->copyPixels(_frame.get(), framePixels.get(), &_flashRect, _flashPoint, colorTransform.get(), blend,
+                       antialiasing);
+}
+
+void PxSprite::drawComplex(const PxCameraPtr& camera) {
+    // Pixels prepared on the CPU already carry the flips and the tint; applying them again
+    // would mirror the frame back and tint it twice.
+    const bool prepared = PxG::renderTile && _frameGraphic;
+    _frame->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
+                          prepared ? false : checkFlipY());
+    _matrix.translate(-origin->x, -origin->y);
+    _matrix.scale(scale->x, scale->y);
+    if (bakedRotationAngle <= 0) {
+        updateTrig();
+        if (angle != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+    }
+    _point->add(origin->x, origin->y);
+    _matrix.translate(_point->x, _point->y);
+    if (pixelPerfectOn(camera)) {
+        _matrix.tx = std::floor(_matrix.tx);
+        _matrix.ty = std::floor(_matrix.ty);
+    }
+    camera->drawPixels(_frame.get(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
+                       antialiasing, shader);
+}
+
+void PxSprite::calcFrame(bool runOnTile) {
+    checkEmptyFrame();
+    if (PxG::renderTile && !runOnTile) return;
+    updateFramePixels();
+}
+
+void PxSprite::drawFrame(bool force) {
+    if (PxG::renderBlit) {
+        if (force || dirty) {
+            dirty = true;
+            calcFrame();
+        }
+    } else {
+        dirty = true;
+        calcFrame(true);
+    }
+}
+
+void PxSprite::dropFrameGraphic() {
+    if (!_frameGraphic) return;
+    // The wrapper shares framePixels: detach it first so destroying the wrapper keeps the pixels.
+    _frameGraphic->bitmap.reset();
+    _frameGraphic->destroy();
+    _frameGraphic.reset();
+}
+
+void PxSprite::rebuildDrawnFrame() {
+    dropFrameGraphic();
+    if (frame) _frame = clipRect ? frame->clipTo(clipRect, _frame) : frame->copyTo(_frame);
+}
+
+PxSprite::BitmapDataPtr PxSprite::updateFramePixels() {
+    if (!_frame || !dirty) return framePixels;
+    // The drawn frame currently shows the prepared pixels; paint from the real frame again so
+    // that a new tint or flip is not lost (nor painted from the old result).
+    if (PxG::renderTile && _frameGraphic) rebuildDrawnFrame();
+    if (!_frame) return framePixels;
+
+    const bool doFlipX = checkFlipX();
+    const bool doFlipY = checkFlipY();
+    if (!doFlipX && !doFlipY && _frame->type == PxFrameType::REGULAR)
+        framePixels = _frame->paint(framePixels, &_flashPointZero, false, true);
+    else
+        framePixels = _frame->paintRotatedAndFlipped(framePixels, &_flashPointZero, PxFrameAngle::ANGLE_0, doFlipX,
+                                                     doFlipY, false, true);
+    if (useColorTransform && framePixels && colorTransform) framePixels->colorTransform(_flashRect, *colorTransform);
+
+    if (PxG::renderTile && useFramePixels && framePixels) {
+        dropFrameGraphic();
+        _frameGraphic = PxGraphic::fromBitmapData(framePixels, false, std::nullopt, false);
+        if (_frameGraphic) {
+            if (auto image = _frameGraphic->get_imageFrame(); image && image->get_frame())
+                _frame = image->get_frame()->copyTo(_frame);
+        }
+    }
+    dirty = false;
+    return framePixels;
+}
+
+bool PxSprite::set_useFramePixels(bool value) {
+    if (PxG::renderBlit) {
+        useFramePixels = true;
+        return true;
+    }
+    if (value != useFramePixels) {
+        useFramePixels = value;
+        if (!value) rebuildDrawnFrame();
+        resetFrame();
+        if (value) updateFramePixels();
+    }
+    return useFramePixels;
+}
+
+// ---- colour ----
+
+double PxSprite::set_alpha(double value) {
+    if (value == alpha) return alpha;
+    alpha = std::clamp(value, 0.0, 1.0);
+    if (std::isnan(value)) alpha = 0;
+    updateColorTransform();
+    return alpha;
+}
+
+int32_t PxSprite::set_color(int32_t value) {
+    value &= 0xFFFFFF;
+    if (value == color) return color;
+    color = value;
+    updateColorTransform();
+    return color;
+}
+
+void PxSprite::updateColorTransform() {
+    if (!colorTransform) colorTransform = std::make_shared<platform::ColorTransform>();
+    useColorTransform = alpha != 1 || color != 0xffffff;
+    if (useColorTransform) {
+        PxColorTransformUtil::setMultipliers(*colorTransform, ((color >> 16) & 0xFF) / 255.0,
+                                             ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0, alpha);
+    } else {
+        PxColorTransformUtil::setMultipliers(*colorTransform, 1, 1, 1, 1);
+    }
+    dirty = true;
+}
+
+void PxSprite::setColorTransform(double redMultiplier, double greenMultiplier, double blueMultiplier,
+                                 double alphaMultiplier, int32_t redOffset, int32_t greenOffset, int32_t blueOffset,
+                                 int32_t alphaOffset) {
+    set_color((channelOf(redMultiplier) << 16) | (channelOf(greenMultiplier) << 8) | channelOf(blueMultiplier));
+    set_alpha(alphaMultiplier);
+    if (!colorTransform) colorTransform = std::make_shared<platform::ColorTransform>();
+    PxColorTransformUtil::setMultipliers(*colorTransform, redMultiplier, greenMultiplier, blueMultiplier,
+                                         alphaMultiplier);
+    PxColorTransformUtil::setOffsets(*colorTransform, redOffset, greenOffset, blueOffset, alphaOffset);
+    useColorTransform = alpha != 1 || color != 0xffffff || redOffset != 0 || greenOffset != 0 || blueOffset != 0;
+    dirty = true;
+}
+
+PxSprite::Blend PxSprite::set_blend(Blend value) {
+    blend = value;
+    return blend;
+}
+
+bool PxSprite::set_antialiasing(bool value) {
+    antialiasing = value;
+    return antialiasing;
+}
+
+PxRectPtr PxSprite::set_clipRect(PxRectPtr rect) {
+    if (rect) rect->round();
+    clipRect = rect;
+    if (frames && animation) set_frame(frames->getByIndex(animation->frameIndex));
+    return rect;
+}
+
+// ---- pixels ----
+
+PxSprite::BitmapDataPtr PxSprite::get_pixels() const { return graphic ? graphic->bitmap : nullptr; }
+
+PxSprite::BitmapDataPtr PxSprite::set_pixels(BitmapDataPtr pixels) {
+    BitmapFrontEnd& cache = PxG::bitmap();
+    GraphicPtr g;
+    if (const auto key = cache.findKeyForBitmap(pixels)) g = cache.get(key);
+    if (!g && pixels) g = cache.add(pixels, false, cache.getUniqueKey());
+    set_graphic(g);
+    set_frames(g ? FramesPtr(g->get_imageFrame()) : nullptr);
+    return pixels;
+}
+
+std::optional<std::vector<PxPointPtr>> PxSprite::replaceColor(int32_t color_, int32_t newColor, bool fetchPositions) {
+    if (!graphic || !graphic->bitmap) return std::nullopt;
+    auto positions = PxBitmapDataUtil::replaceColor(*graphic->bitmap, uint32_t(color_), uint32_t(newColor), fetchPositions);
+    if (positions) dirty = true;
+    return positions;
+}
+
+bool PxSprite::pixelsOverlapPoint(const PxPointPtr& point, int32_t mask, PxCameraPtr camera) {
+    if (!point) return false;
+    if (!camera) camera = PxG::camera;
+    getScreenPosition(_point, camera)->subtract(offset->x, offset->y);
+    const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
+    const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
+    _flashPoint.x = point->x - scrollX - _point->x;
+    _flashPoint.y = point->y - scrollY - _point->y;
+    point->putWeak();
+    // The right and bottom edges are outside: there is no pixel at x == frameWidth.
+    if (!(_flashPoint.x >= 0 && _flashPoint.x < frameWidth && _flashPoint.y >= 0 && _flashPoint.y < frameHeight))
+        return false;
+    const BitmapDataPtr pixels = updateFramePixels();
+    if (!pixels) return false;
+    const uint32_t pixel = pixels->getPixel32(static_cast<int>(_flashPoint.x), static_cast<int>(_flashPoint.y));
+    return double(pixel >> 24) * alpha >= mask;
+}
+
+void PxSprite::stamp(const PxSpritePtr& brush, int32_t px, int32_t py) {
+    if (!brush) throw rt::Error("Cannot stamp to or from a PxSprite with no graphics.");
+    brush->drawFrame();
+    if (!graphic || !brush->graphic || !graphic->bitmap)
+        throw rt::Error("Cannot stamp to or from a PxSprite with no graphics.");
+    const BitmapDataPtr brushPixels = brush->framePixels;
+    if (!brushPixels) return;
+    platform::BitmapData& target = *graphic->bitmap;
+    const double frameX = frame && frame->frame ? frame->frame->x : 0;
+    const double frameY = frame && frame->frame ? frame->frame->y : 0;
+
+    if (isSimpleRenderBlit()) {
+        _flashPoint.x = px + frameX;
+        _flashPoint.y = py + frameY;
+        _flashRect2.width = brushPixels->width();
+        _flashRect2.height = brushPixels->height();
+        target.copyPixels(*brushPixels, _flashRect2, _flashPoint, nullptr, nullptr, true);
+        _flashRect2.width = target.width();
+        _flashRect2.height = target.height();
+    } else {
+        _matrix.identity();
+        _matrix.translate(-brush->origin->x, -brush->origin->y);
+        _matrix.scale(brush->scale->x, brush->scale->y);
+        if (brush->angle != 0) _matrix.rotate(brush->angle * std::numbers::pi / 180);
+        _matrix.translate(px + frameX + brush->origin->x, py + frameY + brush->origin->y);
+        target.draw(*brushPixels, &_matrix, nullptr, brush->blend.value_or(platform::BlendMode::NORMAL), nullptr,
+                    brush->antialiasing);
+    }
+    if (PxG::renderBlit) {
+        dirty = true;
+        calcFrame();
+    }
+}
+
+// ---- registration ----
+
+RT_REGISTER_CLASS(PxSprite)
+
+void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
+    c.name("engine.PxSprite").parent<PxObject>();
+    c.factory({"x", "y", "simpleGraphic"}, [](std::span<const rt::Dynamic> args) {
+        const double px = argOr<double>(args, 0, 0.0);
+        const double py = argOr<double>(args, 1, 0.0);
+        const PxGraphicAsset g = args.size() > 2 ? PxGraphicAsset::fromDynamic(args[2]) : PxGraphicAsset();
+        return std::make_shared<PxSprite>(px, py, g);
+    });
+    c.field("animation", &PxSprite::animation);
+    c.property("useFramePixels", &PxSprite::useFramePixels, &PxSprite::set_useFramePixels);
+    c.property("antialiasing", &PxSprite::antialiasing, &PxSprite::set_antialiasing);
+    c.field("dirty", &PxSprite::dirty);
+    c.property("frame", &PxSprite::frame, &PxSprite::set_frame);
+    c.property("frameWidth", &PxSprite::get_frameWidth);
+    c.property("frameHeight", &PxSprite::get_frameHeight);
+    c.property("numFrames", &PxSprite::get_numFrames);
+    c.property("frames", &PxSprite::frames, &PxSprite::set_frames);
+    c.property("graphic", &PxSprite::graphic, &PxSprite::set_graphic);
+    c.property("bakedRotationAngle", &PxSprite::get_bakedRotationAngle);
+    c.property("alpha", &PxSprite::alpha, &PxSprite::set_alpha);
+    c.property("facing", &PxSprite::facing, &PxSprite::set_facing);
+    c.property("flipX", &PxSprite::flipX, &PxSprite::set_flipX);
+    c.property("flipY", &PxSprite::flipY, &PxSprite::set_flipY);
+    c.field("origin", &PxSprite::origin);
+    c.field("offset", &PxSprite::offset);
+    c.field("scale", &PxSprite::scale);
+    c.property("color", &PxSprite::color, &PxSprite::set_color);
+    c.field("useColorTransform", &PxSprite::useColorTransform);
+    c.property("clipRect", &PxSprite::clipRect, &PxSprite::set_clipRect);
+    c.field("shader", &PxSprite::shader);
+    c.field("_frame", &PxSprite::_frame);
+    c.field("_frameGraphic", &PxSprite::_frameGraphic);
+    c.field("_facingHorizontalMult", &PxSprite::_facingHorizontalMult);
+    c.field("_facingVerticalMult", &PxSprite::_facingVerticalMult);
+    c.field("_halfSize", &PxSprite::_halfSize);
+    c.field("_sinAngle", &PxSprite::_sinAngle);
+    c.field("_cosAngle", &PxSprite::_cosAngle);
+    c.field("_angleChanged", &PxSprite::_angleChanged);
+    c.staticFunction("get_DEFAULT_GRAPHIC", [] { return std::string(DEFAULT_GRAPHIC); });
+
+    auto self = [](PxSprite& s) { return s.selfSprite(); };
+    c.method("clone", [](PxSprite& s) { return s.clone(); });
+    c.method("loadGraphicFromSprite", [self](PxSprite& s, PxSpritePtr other) {
+        s.loadGraphicFromSprite(other);
+        return self(s);
+    });
+    c.method("loadGraphic", [self](PxSprite& s, rt::Dynamic g, std::optional<bool> animated, std::optional<int32_t> fw,
+                                   std::optional<int32_t> fh, std::optional<bool> unique, Key key) {
+        s.loadGraphic(PxGraphicAsset::fromDynamic(g), animated.value_or(false), fw.value_or(0), fh.value_or(0),
+                      unique.value_or(false), key);
+        return self(s);
+    });
+    c.method("loadRotatedGraphic", [self](PxSprite& s, rt::Dynamic g, std::optional<int32_t> rotations,
+                                          std::optional<int32_t> frameNumber, std::optional<bool> aa,
+                                          std::optional<bool> autoBuffer, Key key) {
+        s.loadRotatedGraphic(PxGraphicAsset::fromDynamic(g), rotations.value_or(16), frameNumber.value_or(-1),
+                             aa.value_or(false), autoBuffer.value_or(false), key);
+        return self(s);
+    });
+    c.method("loadRotatedFrame", [self](PxSprite& s, FramePtr f, std::optional<int32_t> rotations,
+                                        std::optional<bool> aa, std::optional<bool> autoBuffer) {
+        s.loadRotatedFrame(f, rotations.value_or(16), aa.value_or(false), autoBuffer.value_or(false));
+        return self(s);
+    });
+    c.method("makeGraphic", [self](PxSprite& s, int32_t w, int32_t h, rt::Dynamic colorArg, std::optional<bool> unique,
+                                   Key key) {
+        int32_t col = static_cast<int32_t>(0xFFFFFFFFu);
+        if (!colorArg.isNull()) rt::Convert<int32_t>::from(colorArg, col);
+        s.makeGraphic(w, h, col, unique.value_or(false), key);
+        return self(s);
+    });
+    c.method("graphicLoaded", [](PxSprite& s) { s.graphicLoaded(); });
+    c.method("setFrames", [self](PxSprite& s, FramesPtr f, std::optional<bool> keep) {
+        s.setFrames(f, keep.value_or(true));
+        return self(s);
+    });
+    c.method("updateHitbox", [](PxSprite& s) { s.updateHitbox(); });
+    c.method("resetHelpers", [](PxSprite& s) { s.resetHelpers(); });
+    c.method("setGraphicSize", [](PxSprite& s, std::optional<int32_t> w, std::optional<int32_t> h) {
+        s.setGraphicSize(w.value_or(0), h.value_or(0));
+    });
+    c.method("centerOffsets", [](PxSprite& s, std::optional<bool> adjust) { s.centerOffsets(adjust.value_or(false)); });
+    c.method("centerOrigin", [](PxSprite& s) { s.centerOrigin(); });
+    c.method("resetFrame", [](PxSprite& s) { s.resetFrame(); });
+    c.method("resetFrameSize", [](PxSprite& s) { s.resetFrameSize(); });
+    c.method("resetSize", [](PxSprite& s) { s.resetSize(); });
+    c.method("resetSizeFromFrame", [](PxSprite& s) { s.resetSizeFromFrame(); });
+    c.method("checkEmptyFrame", [](PxSprite& s) { s.checkEmptyFrame(); });
+    c.method("setFacingFlip", [](PxSprite& s, int32_t d, bool fx, bool fy) { s.setFacingFlip(d, fx, fy); });
+    c.method("checkFlipX", [](PxSprite& s) { return s.checkFlipX(); });
+    c.method("checkFlipY", [](PxSprite& s) { return s.checkFlipY(); });
+    c.method("getGraphicMidpoint", [](PxSprite& s, PxPointPtr p) { return s.getGraphicMidpoint(p); });
+    c.method("getScreenBounds", [](PxSprite& s, PxRectPtr r, PxCameraPtr cam) { return s.getScreenBounds(r, cam); });
+    c.method("getRotatedBounds", [](PxSprite& s, PxRectPtr r) { return s.getRotatedBounds(r); });
+    c.method("isOnScreen", [](PxSprite& s, PxCameraPtr cam) { return s.isOnScreen(cam); });
+    c.method("getScreenPosition", [](PxSprite& s, PxPointPtr p, PxCameraPtr cam) {
+        return s.getScreenPosition(p, cam);
+    });
+    c.method("updateAnimation", [](PxSprite& s, double e) { s.updateAnimation(e); });
+    c.method("updateTrig", [](PxSprite& s) { s.updateTrig(); });
+    c.method("isSimpleRender", [](PxSprite& s, PxCameraPtr cam) { return s.isSimpleRender(cam); });
+    c.method("isSimpleRenderBlit", [](PxSprite& s, PxCameraPtr cam) { return s.isSimpleRenderBlit(cam); });
+    c.method("drawSimple", [](PxSprite& s, PxCameraPtr cam) { if (cam) s.drawSimple(cam); });
+    c.method("drawComplex", [](PxSprite& s, PxCameraPtr cam) { if (cam) s.drawComplex(cam); });
+    c.method("calcFrame", [](PxSprite& s, std::optional<bool> tile) { s.calcFrame(tile.value_or(false)); });
+    c.method("drawFrame", [](PxSprite& s, std::optional<bool> force) { s.drawFrame(force.value_or(false)); });
+    c.method("updateColorTransform", [](PxSprite& s) { s.updateColorTransform(); });
+    c.method("setColorTransform", [](PxSprite& s, std::optional<double> rm, std::optional<double> gm,
+                                     std::optional<double> bm, std::optional<double> am, std::optional<int32_t> ro,
+                                     std::optional<int32_t> go, std::optional<int32_t> bo, std::optional<int32_t> ao) {
+        s.setColorTransform(rm.value_or(1), gm.value_or(1), bm.value_or(1), am.value_or(1), ro.value_or(0),
+                            go.value_or(0), bo.value_or(0), ao.value_or(0));
+    });
+    c.method("replaceColor", [](PxSprite& s, int32_t from, int32_t to, std::optional<bool> fetch) {
+        return s.replaceColor(from, to, fetch.value_or(false));
+    });
+    c.method("pixelsOverlapPoint", [](PxSprite& s, PxPointPtr p, std::optional<int32_t> mask, PxCameraPtr cam) {
+        return s.pixelsOverlapPoint(p, mask.value_or(0xFF), cam);
+    });
+    c.method("stamp", [](PxSprite& s, PxSpritePtr brush, std::optional<int32_t> px, std::optional<int32_t> py) {
+        s.stamp(brush, px.value_or(0), py.value_or(0));
+    });
+    c.method("set_frame", [](PxSprite& s, FramePtr f) { return s.set_frame(f); });
+    c.method("set_frames", [](PxSprite& s, FramesPtr f) { return s.set_frames(f); });
+    c.method("set_graphic", [](PxSprite& s, GraphicPtr g) { return s.set_graphic(g); });
+    c.method("set_facing", [](PxSprite& s, int32_t d) { return s.set_facing(d); });
+    c.method("set_alpha", [](PxSprite& s, double a) { return s.set_alpha(a); });
+    c.method("set_color", [](PxSprite& s, int32_t v) { return s.set_color(v); });
+    c.method("set_clipRect", [](PxSprite& s, PxRectPtr r) { return s.set_clipRect(r); });
+    c.method("set_flipX", [](PxSprite& s, bool v) { return s.set_flipX(v); });
+    c.method("set_flipY", [](PxSprite& s, bool v) { return s.set_flipY(v); });
+    c.method("set_angle", [](PxSprite& s, double v) { return s.set_angle(v); });
+    c.method("set_antialiasing", [](PxSprite& s, bool v) { return s.set_antialiasing(v); });
+    c.method("set_useFramePixels", [](PxSprite& s, bool v) { return s.set_useFramePixels(v); });
+    // Blend modes by their lower-case names ("add", "multiply", ...); null clears the blend.
+    c.method("set_blend", [](PxSprite& s, rt::Dynamic v) -> rt::Dynamic {
+        s.set_blend(blendFromValue(v));
+        return s.blend ? rt::Dynamic(std::string(platform::blendModeName(*s.blend))) : rt::Dynamic();
+    });
+    c.method("get_blend", [](PxSprite& s) -> rt::Dynamic {
+        return s.blend ? rt::Dynamic(std::string(platform::blendModeName(*s.blend))) : rt::Dynamic();
+    });
+    c.method("draw", [](PxSprite& s) { s.draw(); });
+    c.method("update", [](PxSprite& s, double e) { s.update(e); });
+    c.method("destroy", [](PxSprite& s) { s.destroy(); });
+}

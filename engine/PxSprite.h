@@ -1,0 +1,205 @@
+#pragma once
+// The engine's drawable object: a PxObject that shows one frame of a shared, cached graphic,
+// plays animations over the frames of a collection, and draws itself to its cameras with its
+// alpha, tint, blend, scale, rotation, flips, clip rectangle and shader.
+//
+// C++ note: PxObject's constructor cannot reach this class's initVars; the sprite's own
+// constructor makes its helpers after the base has run.
+
+#include "engine/PxObject.h"
+#include "engine/graphics/PxGraphicAsset.h"
+#include "engine/math/PxMatrix.h"
+#include "engine/math/PxPoint.h"
+#include "engine/math/PxRect.h"
+#include "platform/display/BlendMode.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform { class BitmapData; }
+class PxAnimationController;
+class PxFrame;
+class PxFramesCollection;
+class PxGraphic;
+class PxGraphicsShader;
+class PxSprite;
+
+using PxSpritePtr = std::shared_ptr<PxSprite>;
+
+class PxSprite : public PxObject {
+    RT_CLASS(PxSprite)
+
+public:
+    using BitmapDataPtr = std::shared_ptr<platform::BitmapData>;
+    using FramePtr = std::shared_ptr<PxFrame>;
+    using FramesPtr = std::shared_ptr<PxFramesCollection>;
+    using GraphicPtr = std::shared_ptr<PxGraphic>;
+    using ShaderPtr = std::shared_ptr<PxGraphicsShader>;
+    using Blend = std::optional<platform::BlendMode>;
+    using Key = std::optional<std::string>;
+
+    // The image a sprite without any frame shows instead of nothing.
+    static constexpr const char* DEFAULT_GRAPHIC = "engine/images/logo/default.png";
+
+    // Flips applied when facing is set to a registered direction.
+    struct FacingFlip {
+        bool x = false;
+        bool y = false;
+    };
+
+    explicit PxSprite(double x = 0, double y = 0, const PxGraphicAsset& simpleGraphic = {});
+    ~PxSprite() override;
+
+    // ---- life cycle ----
+    void initVars() override;
+    void destroy() override;
+    void update(double elapsed) override;
+    void draw() override;
+    virtual PxSpritePtr clone();
+
+    // ---- graphics and frames ----
+    virtual PxSprite& loadGraphicFromSprite(const PxSpritePtr& sprite);
+    virtual PxSprite& loadGraphic(const PxGraphicAsset& graphic, bool animated = false, int32_t frameWidth = 0,
+                                  int32_t frameHeight = 0, bool unique = false, Key key = {});
+    virtual PxSprite& loadRotatedGraphic(const PxGraphicAsset& graphic, int32_t rotations = 16,
+                                         int32_t frame = -1, bool antialiasing = false,
+                                         bool autoBuffer = false, Key key = {});
+    PxSprite& loadRotatedFrame(const FramePtr& frame, int32_t rotations = 16, bool antialiasing = false,
+                               bool autoBuffer = false);
+    virtual PxSprite& makeGraphic(int32_t width, int32_t height, int32_t color = static_cast<int32_t>(0xFFFFFFFFu),
+                                  bool unique = false, Key key = {});
+    // Hook run whenever a collection is installed.
+    virtual void graphicLoaded() {}
+    PxSprite& setFrames(const FramesPtr& frames, bool saveAnimations = true);
+
+    // ---- size, hitbox, origin, offset ----
+    virtual void updateHitbox();
+    virtual void resetHelpers();
+    void setGraphicSize(int32_t width = 0, int32_t height = 0);
+    void centerOffsets(bool adjustPosition = false);
+    void centerOrigin();
+    void resetFrame();
+    void resetFrameSize();
+    void resetSize();
+    void resetSizeFromFrame();
+    // Loads the default image when the sprite has no frame to draw.
+    void checkEmptyFrame();
+
+    // ---- facing and flips ----
+    void setFacingFlip(int32_t direction, bool flipX, bool flipY);
+    bool checkFlipX() const;
+    bool checkFlipY() const;
+
+    // ---- bounds and screen ----
+    PxPointPtr getGraphicMidpoint(PxPointPtr point = nullptr) const;
+    PxRectPtr getScreenBounds(PxRectPtr rect = nullptr, PxCameraPtr camera = nullptr);
+    PxRectPtr getRotatedBounds(PxRectPtr rect = nullptr) override;
+    // (x, y), floored when pixelPerfectPosition, less the camera's scroll times scrollFactor.
+    bool isOnScreen(const PxCameraPtr& camera = nullptr) override;
+
+    // ---- animation and angle ----
+    void updateAnimation(double elapsed);
+    void updateTrig();
+
+    // ---- drawing ----
+    void drawSimple(const PxCameraPtr& camera);
+    void drawComplex(const PxCameraPtr& camera);
+    bool isSimpleRender(const PxCameraPtr& camera = nullptr) const;
+    bool isSimpleRenderBlit(const PxCameraPtr& camera = nullptr) const;
+    virtual void calcFrame(bool runOnTile = false);
+    virtual void drawFrame(bool force = false);
+    BitmapDataPtr updateFramePixels();
+    virtual void updateColorTransform();
+    void setColorTransform(double redMultiplier = 1, double greenMultiplier = 1, double blueMultiplier = 1,
+                           double alphaMultiplier = 1, int32_t redOffset = 0, int32_t greenOffset = 0,
+                           int32_t blueOffset = 0, int32_t alphaOffset = 0);
+
+    // ---- pixels ----
+    // The positions replaced when asked for them; none when nothing was (or could be) replaced.
+    virtual std::optional<std::vector<PxPointPtr>> replaceColor(int32_t color, int32_t newColor,
+                                                                bool fetchPositions = false);
+    virtual bool pixelsOverlapPoint(const PxPointPtr& point, int32_t mask = 0xFF, PxCameraPtr camera = nullptr);
+    virtual void stamp(const PxSpritePtr& brush, int32_t x = 0, int32_t y = 0);
+
+    // ---- accessors with side effects ----
+    virtual BitmapDataPtr get_pixels() const;
+    virtual BitmapDataPtr set_pixels(BitmapDataPtr pixels);
+    virtual FramePtr set_frame(FramePtr value);
+    virtual int32_t set_facing(int32_t direction);
+    virtual double set_alpha(double value);
+    virtual int32_t set_color(int32_t value);
+    virtual Blend set_blend(Blend value);
+    virtual GraphicPtr set_graphic(GraphicPtr value);
+    virtual PxRectPtr set_clipRect(PxRectPtr rect);
+    virtual FramesPtr set_frames(FramesPtr frames);
+    virtual bool set_flipX(bool value);
+    virtual bool set_flipY(bool value);
+    double set_angle(double value) override;
+    bool set_antialiasing(bool value);
+    bool set_useFramePixels(bool value);
+
+    int32_t get_frameWidth() const { return frameWidth; }
+    int32_t get_frameHeight() const { return frameHeight; }
+    int32_t get_numFrames() const { return numFrames; }
+    double get_bakedRotationAngle() const { return bakedRotationAngle; }
+
+    PxSpritePtr selfSprite() { return std::static_pointer_cast<PxSprite>(shared_from_this()); }
+
+    // ---- fields ----
+    std::shared_ptr<PxAnimationController> animation;
+    BitmapDataPtr framePixels;
+    bool useFramePixels = true;
+    bool antialiasing = false;
+    bool dirty = true;
+    FramePtr frame;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    int32_t numFrames = 0;
+    FramesPtr frames;
+    GraphicPtr graphic;
+    double bakedRotationAngle = 0;
+    double alpha = 1.0;
+    int32_t facing = PxDirectionFlags::RIGHT;
+    bool flipX = false;
+    bool flipY = false;
+    PxPointPtr origin;
+    PxPointPtr offset;
+    PxPointPtr scale;
+    Blend blend;
+    int32_t color = 0xffffff;
+    std::shared_ptr<platform::ColorTransform> colorTransform;
+    bool useColorTransform = false;
+    PxRectPtr clipRect;
+    ShaderPtr shader;
+
+    FramePtr _frame;
+    GraphicPtr _frameGraphic;
+    int32_t _facingHorizontalMult = 1;
+    int32_t _facingVerticalMult = 1;
+    platform::Point _flashPoint;
+    platform::Rectangle _flashRect;
+    platform::Rectangle _flashRect2;
+    platform::Point _flashPointZero;
+    PxMatrix _matrix;
+    PxPointPtr _halfSize;
+    double _sinAngle = 0;
+    double _cosAngle = 1;
+    bool _angleChanged = true;
+    std::unordered_map<int32_t, FacingFlip> _facingFlip;
+
+private:
+    void makeHelpers();
+    // The sprite's own flag when set, else the camera's (PxG::camera when none is given).
+    bool pixelPerfectOn(const PxCameraPtr& camera) const;
+    // Drops the prepared-pixels graphic and copies the current frame into _frame again.
+    void rebuildDrawnFrame();
+    void dropFrameGraphic();
+    bool helpersMade_ = false;
+};

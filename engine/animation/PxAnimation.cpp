@@ -1,0 +1,148 @@
+#include "engine/animation/PxAnimation.h"
+
+#include "engine/PxG.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/math/PxRandom.h"
+
+#include <algorithm>
+
+namespace {
+// An empty list still gets position 0.
+int32_t randomFrame(int32_t last) { return PxG::random->int_(0, std::max(last, 0)); }
+}  // namespace
+
+PxAnimation::PxAnimation(PxAnimationController* parent, std::optional<std::string> name, PxFrameList frames,
+                         double frameRate, bool looped, bool flipX, bool flipY)
+    : PxBaseAnimation(parent, std::move(name)), looped(looped), flipX(flipX), flipY(flipY),
+      frames(frames ? std::move(frames) : std::make_shared<std::vector<int32_t>>()) {
+    set_frameRate(frameRate);
+}
+
+void PxAnimation::play(bool force, bool reverse, int32_t frame) {
+    if (!force && !finished) {
+        paused = false;
+        if (reverse == reversed) return;
+    }
+    paused = false;
+    reversed = reverse;
+    _frameTimer = 0;
+    finished = delay == 0;
+
+    const int32_t last = get_numFrames() - 1;
+    if (frame < 0) {
+        set_curFrame(randomFrame(last));
+    } else {
+        frame = std::min(frame, last);
+        set_curFrame(reversed ? last - frame : frame);
+    }
+    // Playing a still animation reports its end once more, as a finished restart does.
+    if (finished && parent) parent->fireFinishCallback(name);
+}
+
+void PxAnimation::restart() { play(true, reversed); }
+
+void PxAnimation::stop() {
+    finished = true;
+    paused = true;
+}
+
+void PxAnimation::reset() {
+    stop();
+    set_curFrame(reversed ? get_numFrames() - 1 : 0);
+}
+
+void PxAnimation::finish() {
+    stop();
+    set_curFrame(endOfRun());
+}
+
+void PxAnimation::pause() { paused = true; }
+
+void PxAnimation::resume() { paused = false; }
+
+void PxAnimation::reverse() {
+    reversed = !reversed;
+    if (finished) play(false, reversed);
+}
+
+double PxAnimation::set_frameRate(double value) {
+    frameRate = value;
+    delay = value > 0 ? 1.0 / value : 0;
+    return value;
+}
+
+int32_t PxAnimation::set_curFrame(int32_t frame) {
+    const int32_t last = get_numFrames() - 1;
+    const int32_t pos = playOrder(frame);
+    if (pos < 0) {
+        curFrame = randomFrame(last);
+    } else if (!looped && pos > last) {
+        finished = true;
+        curFrame = endOfRun();
+    } else {
+        curFrame = frame;
+    }
+
+    const bool inList = frames && curFrame >= 0 && curFrame < get_numFrames();
+    set_curIndex(inList ? (*frames)[size_t(curFrame)] : 0);
+
+    if (finished && parent) parent->fireFinishCallback(name);
+    return frame;
+}
+
+void PxAnimation::update(double elapsed) {
+    if (delay == 0 || finished || paused) return;
+    _frameTimer += elapsed;
+    const int32_t last = get_numFrames() - 1;
+    while (_frameTimer > delay && !finished) {
+        _frameTimer -= delay;
+        if (reversed)
+            set_curFrame(looped && curFrame == 0 ? last : curFrame - 1);
+        else
+            set_curFrame(looped && curFrame == last ? 0 : curFrame + 1);
+        // A callback may have destroyed this animation or its list.
+        if (!frames) return;
+    }
+}
+
+void PxAnimation::destroy() {
+    frames.reset();
+    name.reset();
+    PxBaseAnimation::destroy();
+}
+
+PxBaseAnimationPtr PxAnimation::clone(PxAnimationController* newParent) {
+    return std::make_shared<PxAnimation>(newParent, name, frames, frameRate, looped, flipX, flipY);
+}
+
+RT_REGISTER_CLASS(PxAnimation)
+
+void PxAnimation::describe(rt::ClassBuilder<PxAnimation>& c) {
+    c.name("engine.animation.PxAnimation").parent<PxBaseAnimation>();
+    c.property("frameRate", &PxAnimation::frameRate, &PxAnimation::set_frameRate);
+    c.property("curFrame", &PxAnimation::curFrame, &PxAnimation::set_curFrame);
+    c.property("numFrames", &PxAnimation::get_numFrames);
+    c.field("delay", &PxAnimation::delay);
+    c.field("finished", &PxAnimation::finished);
+    c.field("paused", &PxAnimation::paused);
+    c.field("looped", &PxAnimation::looped);
+    c.field("reversed", &PxAnimation::reversed);
+    c.field("flipX", &PxAnimation::flipX);
+    c.field("flipY", &PxAnimation::flipY);
+    c.property("frames", &PxAnimation::get_frames);
+    c.field("_frameTimer", &PxAnimation::_frameTimer);
+    c.method("play", [](PxAnimation& a, std::optional<bool> force, std::optional<bool> reversed,
+                        std::optional<int32_t> frame) {
+        a.play(force.value_or(false), reversed.value_or(false), frame.value_or(0));
+    });
+    c.method("stop", [](PxAnimation& a) { a.stop(); });
+    c.method("reset", [](PxAnimation& a) { a.reset(); });
+    c.method("pause", [](PxAnimation& a) { a.pause(); });
+    c.method("finish", [](PxAnimation& a) { a.finish(); });
+    c.method("resume", [](PxAnimation& a) { a.resume(); });
+    c.method("restart", [](PxAnimation& a) { a.restart(); });
+    c.method("reverse", [](PxAnimation& a) { a.reverse(); });
+    c.method("set_curFrame", &PxAnimation::set_curFrame);
+    c.method("set_frameRate", &PxAnimation::set_frameRate);
+    c.method("get_numFrames", &PxAnimation::get_numFrames);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A list of frame positions played at a frame rate, once or looped, forward or reversed, with
+// flips the sprite applies while the animation is current.
+
+#include "engine/animation/PxBaseAnimation.h"
+
+#include <vector>
+
+class PxAnimation;
+using PxAnimationPtr = std::shared_ptr<PxAnimation>;
+// Shared by reference: clones and copies made without dropping a position hold the same list.
+using PxFrameList = std::shared_ptr<std::vector<int32_t>>;
+
+class PxAnimation : public PxBaseAnimation {
+    RT_CLASS(PxAnimation)
+
+public:
+    PxAnimation(PxAnimationController* parent, std::optional<std::string> name, PxFrameList frames,
+                double frameRate = 0, bool looped = true, bool flipX = false, bool flipY = false);
+
+    void play(bool force = false, bool reversed = false, int32_t frame = 0);
+    void restart();
+    void stop();
+    void reset();
+    void finish();
+    void pause();
+    void resume();
+    void reverse();
+
+    double set_frameRate(double value);
+    int32_t set_curFrame(int32_t frame);
+    int32_t get_numFrames() const { return frames ? int32_t(frames->size()) : 0; }
+    // A copy of the positions, for by-name readers.
+    std::vector<int32_t> get_frames() const { return frames ? *frames : std::vector<int32_t>(); }
+
+    void update(double elapsed) override;
+    void destroy() override;
+    PxBaseAnimationPtr clone(PxAnimationController* parent) override;
+
+    double frameRate = 0;
+    int32_t curFrame = 0;
+    double delay = 0;
+    bool finished = true;
+    bool paused = true;
+    bool looped = true;
+    bool reversed = false;
+    bool flipX = false;
+    bool flipY = false;
+    PxFrameList frames;
+    double _frameTimer = 0;
+
+private:
+    // 0 is the start of the run in either direction.
+    int32_t playOrder(int32_t frame) const { return reversed ? get_numFrames() - 1 - frame : frame; }
+    int32_t endOfRun() const { return reversed ? 0 : get_numFrames() - 1; }
+};

@@ -1,0 +1,920 @@
+// Sprites: loading and sharing graphics, frame geometry, hitbox helpers, flips, colour state,
+// clipping, screen bounds, pixel reads, stamping and what draw() hands the camera.
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/PxSprite.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/frames/PxFrameType.h"
+#include "engine/graphics/frames/PxFramesCollection.h"
+#include "engine/graphics/frames/PxTileFrames.h"
+#include "engine/graphics/tile/PxDrawQuadsItem.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "platform/display/BitmapData.h"
+#include "runtime/Dynamic.h"
+#include "runtime/Error.h"
+
+#include "tests/engine/GfxTestSupport.h"
+#include "tests/support/EngineRenderState.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Counts every allocation in this binary, so a test can prove a frame's drawing makes none.
+// Sanitizer builds bring their own operator new; the count is skipped there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPRITE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SPRITE_TEST_SANITIZED 1
+#endif
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+#ifndef SPRITE_TEST_SANITIZED
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+using gfxtest::coordImage;
+using gfxtest::coordPixel;
+
+struct SpriteTest : gfxtest::GfxTest {
+    PxCameraPtr camera;
+    testsupport::MainCameraSwap mainCamera;
+
+    void SetUp() override {
+        GfxTest::SetUp();
+        testsupport::resetDrawGlobals(640, 480);
+        PxCamera::_storageTilesHead = nullptr;
+        PxCamera::_storageTrianglesHead = nullptr;
+        camera = std::make_shared<PxCamera>();
+        mainCamera.use(camera);
+    }
+    void TearDown() override {
+        mainCamera.restore();
+        camera->destroy();
+        camera.reset();
+        GfxTest::TearDown();
+    }
+
+    static std::vector<PxDrawQuadsItem*> quadItems(const PxCamera& c) {
+        std::vector<PxDrawQuadsItem*> out;
+        for (auto* i = c._headOfDrawStack.get(); i; i = i->next.get())
+            if (auto* q = dynamic_cast<PxDrawQuadsItem*>(i)) out.push_back(q);
+        return out;
+    }
+    static size_t quadCount(const PxCamera& c) {
+        size_t n = 0;
+        for (auto* q : quadItems(c)) n += q->rects.size() / 4;
+        return n;
+    }
+};
+
+// ---------------------------------------------------------------- loading and frames
+
+TEST_F(SpriteTest, LoadGraphicCutsFramesAsAsked) {
+    addImage("wide.png", coordImage(300, 100));
+    addImage("tall.png", coordImage(100, 300));
+    struct Case {
+        const char* image;
+        bool animated;
+        int fw, fh;
+        int numFrames, frameWidth, frameHeight;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"wide.png", false, 0, 0, 1, 300, 100, "still image: one frame"},
+        {"wide.png", false, 50, 50, 1, 300, 100, "sizes ignored when not animated"},
+        {"wide.png", true, 0, 0, 3, 100, 100, "strip cut into squares as tall as the image"},
+        {"tall.png", true, 0, 0, 3, 100, 100, "tall strip stacks the squares"},
+        {"wide.png", true, 100, 50, 6, 100, 50, "explicit tile size"},
+        {"wide.png", true, 150, 0, 2, 150, 100, "height defaults to the smaller side"},
+    };
+    for (const auto& k : cases) {
+        auto s = std::make_shared<PxSprite>();
+        s->loadGraphic(k.image, k.animated, k.fw, k.fh);
+        ASSERT_TRUE(s->frames) << k.what;
+        EXPECT_EQ(s->numFrames, k.numFrames) << k.what;
+        EXPECT_EQ(s->frameWidth, k.frameWidth) << k.what;
+        EXPECT_EQ(s->frameHeight, k.frameHeight) << k.what;
+        EXPECT_DOUBLE_EQ(s->width, k.frameWidth) << k.what;
+        EXPECT_DOUBLE_EQ(s->height, k.frameHeight) << k.what;
+        EXPECT_DOUBLE_EQ(s->origin->x, k.frameWidth / 2.0) << k.what;
+        EXPECT_DOUBLE_EQ(s->origin->y, k.frameHeight / 2.0) << k.what;
+        EXPECT_EQ(s->frame, s->frames->frames.front()) << k.what;
+        s->destroy();
+    }
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("tall.png", true);
+    EXPECT_DOUBLE_EQ(s->frames->frames[2]->frame->y, 200);
+    EXPECT_DOUBLE_EQ(s->frames->frames[2]->frame->x, 0);
+}
+
+TEST_F(SpriteTest, MissingImageLeavesTheSpriteAlone) {
+    auto s = std::make_shared<PxSprite>(5, 6);
+    s->makeGraphic(4, 4, static_cast<int32_t>(0xFF00FF00u));
+    auto before = s->graphic;
+    s->loadGraphic("nope.png");
+    EXPECT_EQ(s->graphic, before);
+    EXPECT_EQ(s->frameWidth, 4);
+}
+
+TEST_F(SpriteTest, ConstructorLoadsASimpleGraphic) {
+    addImage("a.png", coordImage(12, 7));
+    auto s = std::make_shared<PxSprite>(3, 4, PxGraphicAsset("a.png"));
+    EXPECT_DOUBLE_EQ(s->x, 3);
+    EXPECT_DOUBLE_EQ(s->y, 4);
+    EXPECT_EQ(s->frameWidth, 12);
+    EXPECT_EQ(s->frameHeight, 7);
+    EXPECT_EQ(s->graphic->get_useCount(), 1);
+}
+
+TEST_F(SpriteTest, UseCountsDriveEviction) {
+    addImage("a.png", coordImage(8, 8));
+    addImage("b.png", coordImage(8, 8));
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("a.png");
+    auto a = s->graphic;
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get_useCount(), 1);
+    ASSERT_TRUE(PxG::bitmap().get(a->key));
+
+    auto copy = s->clone();
+    EXPECT_EQ(copy->frames, s->frames);
+    EXPECT_EQ(a->get_useCount(), 2);
+    copy->destroy();
+    EXPECT_EQ(a->get_useCount(), 1);
+
+    s->loadGraphic("b.png");
+    EXPECT_EQ(a->get_useCount(), 0);
+    EXPECT_FALSE(PxG::bitmap().get(std::string("a.png"))) << "the unused graphic leaves the cache at once";
+    EXPECT_EQ(s->graphic->get_useCount(), 1);
+
+    // Giving the same graphic again changes nothing.
+    s->set_graphic(s->graphic);
+    EXPECT_EQ(s->graphic->get_useCount(), 1);
+
+    auto b = s->graphic;
+    s->destroy();
+    EXPECT_FALSE(PxG::bitmap().get(std::string("b.png"))) << "the last user's destroy drops the graphic";
+    EXPECT_EQ(b->get_useCount(), 0);
+}
+
+TEST_F(SpriteTest, PersistentGraphicSurvivesItsLastUser) {
+    addImage("keep.png", coordImage(8, 8));
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("keep.png");
+    s->graphic->persist = true;
+    s->destroy();
+    EXPECT_TRUE(PxG::bitmap().get(std::string("keep.png")));
+}
+
+TEST_F(SpriteTest, SameRectangleGraphicIsShared) {
+    auto s1 = std::make_shared<PxSprite>();
+    auto s2 = std::make_shared<PxSprite>();
+    s1->makeGraphic(10, 20, static_cast<int32_t>(0xFF123456u));
+    s2->makeGraphic(10, 20, static_cast<int32_t>(0xFF123456u));
+    EXPECT_EQ(s1->graphic, s2->graphic);
+    EXPECT_EQ(s1->graphic->get_useCount(), 2);
+    auto s3 = std::make_shared<PxSprite>();
+    s3->makeGraphic(10, 20, static_cast<int32_t>(0xFF654321u));
+    EXPECT_NE(s3->graphic, s1->graphic);
+}
+
+TEST_F(SpriteTest, DroppingASpriteWithoutDestroyReleasesItsGraphic) {
+    addImage("a.png", coordImage(8, 8));
+    {
+        auto s = std::make_shared<PxSprite>();
+        s->loadGraphic("a.png");
+    }
+    EXPECT_FALSE(PxG::bitmap().get(std::string("a.png")));
+}
+
+TEST_F(SpriteTest, PixelsSetterFindsOrCachesTheBitmap) {
+    auto bmp = coordImage(6, 5);
+    auto s = std::make_shared<PxSprite>();
+    s->set_pixels(bmp);
+    ASSERT_TRUE(s->graphic);
+    EXPECT_EQ(s->get_pixels(), bmp);
+    EXPECT_EQ(s->graphic->key, std::optional<std::string>("pixels"));
+    EXPECT_EQ(s->frameWidth, 6);
+    auto other = std::make_shared<PxSprite>();
+    other->set_pixels(bmp);
+    EXPECT_EQ(other->graphic, s->graphic) << "the same bitmap finds the cached graphic";
+    EXPECT_EQ(s->graphic->get_useCount(), 2);
+}
+
+TEST_F(SpriteTest, RotatedGraphicPlaysTheAngleThroughFrames) {
+    auto brush = platform::BitmapData::create(20, 10, true, 0xFFFFFFFF);
+    auto s = std::make_shared<PxSprite>();
+    s->loadRotatedGraphic(brush, 16);
+    EXPECT_EQ(s->numFrames, 16);
+    EXPECT_EQ(s->frameWidth, 20);
+    EXPECT_EQ(s->frameHeight, 20);
+    EXPECT_DOUBLE_EQ(s->bakedRotationAngle, 22.5);
+    ASSERT_TRUE(s->animation->_prerotated);
+    s->set_angle(45);
+    EXPECT_EQ(s->animation->frameIndex, 2) << "45 degrees is the third copy";
+
+    // The sheet is cached under the brush key with the rotation settings.
+    auto again = std::make_shared<PxSprite>();
+    again->loadRotatedGraphic(brush, 16);
+    EXPECT_EQ(again->graphic, s->graphic);
+
+    auto buffered = std::make_shared<PxSprite>();
+    buffered->loadRotatedGraphic(brush, 16, -1, false, true);
+    EXPECT_EQ(buffered->frameWidth, 30);
+    EXPECT_DOUBLE_EQ(buffered->width, 20);
+    EXPECT_DOUBLE_EQ(buffered->height, 10);
+    EXPECT_DOUBLE_EQ(buffered->offset->x, 5);
+    EXPECT_DOUBLE_EQ(buffered->offset->y, 10);
+    EXPECT_NE(buffered->graphic, s->graphic);
+}
+
+TEST_F(SpriteTest, RotatedGraphicPicksOneSquareOfAStrip) {
+    auto strip = platform::BitmapData::create(30, 10, true, 0xFF000000);
+    strip->fillRect(platform::Rectangle(10, 0, 10, 10), 0xFF00FF00);
+    auto s = std::make_shared<PxSprite>();
+    s->loadRotatedGraphic(strip, 4, 4);  // 4 wraps to the second square
+    ASSERT_TRUE(s->graphic);
+    ASSERT_TRUE(s->graphic->key);
+    EXPECT_NE(s->graphic->key->find(":1:4:false"), std::string::npos) << *s->graphic->key;
+    EXPECT_EQ(s->get_pixels()->getPixel32(5, 5), 0xFF00FF00u);
+
+    auto tall = platform::BitmapData::create(10, 30, true, 0xFF000000);
+    try {
+        s->loadRotatedGraphic(tall, 4, 0);
+        FAIL() << "no whole square to pick";
+    } catch (const rt::Error& e) {
+        EXPECT_STREQ(e.what(), "Mod by 0 Error.");
+    }
+}
+
+TEST_F(SpriteTest, RotatedFrameIsCachedUnderItsParentKeyAndName) {
+    addImage("sheet.png", coordImage(20, 10));
+    auto source = std::make_shared<PxSprite>();
+    source->loadGraphic("sheet.png", true, 10, 10);
+    auto frame = source->frames->frames[1];
+    frame->name = "second";
+    auto s = std::make_shared<PxSprite>();
+    s->loadRotatedFrame(frame, 8);
+    EXPECT_TRUE(PxG::bitmap().get(std::string("sheet.png:second"))) << "the painted frame is cached";
+    EXPECT_EQ(s->numFrames, 8);
+    EXPECT_DOUBLE_EQ(s->bakedRotationAngle, 45);
+    EXPECT_EQ(s->get_pixels()->getPixel32(0, 0), coordPixel(10, 0)) << "the unturned copy shows the frame";
+}
+
+// ---------------------------------------------------------------- geometry helpers
+
+TEST_F(SpriteTest, SetGraphicSizeKeepsAspectForAMissingSide) {
+    struct Case { int w, h; double sx, sy; };
+    const Case cases[] = {{0, 0, 1, 1}, {200, 0, 2, 2}, {0, 100, 2, 2}, {200, 200, 2, 4}, {-5, 0, 1, 1}};
+    for (const auto& k : cases) {
+        auto s = std::make_shared<PxSprite>();
+        s->makeGraphic(100, 50);
+        s->setGraphicSize(k.w, k.h);
+        EXPECT_DOUBLE_EQ(s->scale->x, k.sx) << k.w << "x" << k.h;
+        EXPECT_DOUBLE_EQ(s->scale->y, k.sy) << k.w << "x" << k.h;
+        EXPECT_DOUBLE_EQ(s->width, 100) << "the hitbox waits for updateHitbox";
+    }
+}
+
+TEST_F(SpriteTest, UpdateHitboxCoversTheScaledFrame) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(100, 50);
+    s->scale->set(2, 2);
+    s->updateHitbox();
+    EXPECT_DOUBLE_EQ(s->width, 200);
+    EXPECT_DOUBLE_EQ(s->height, 100);
+    EXPECT_DOUBLE_EQ(s->offset->x, -50);
+    EXPECT_DOUBLE_EQ(s->offset->y, -25);
+    EXPECT_DOUBLE_EQ(s->origin->x, 50);
+    EXPECT_DOUBLE_EQ(s->origin->y, 25);
+
+    s->scale->set(-0.5, 1);
+    s->updateHitbox();
+    EXPECT_DOUBLE_EQ(s->width, 50) << "a mirrored scale still gives a positive width";
+}
+
+TEST_F(SpriteTest, CenterOffsetsMovesThePositionWhenAsked) {
+    auto s = std::make_shared<PxSprite>(10, 10);
+    s->makeGraphic(40, 20);
+    s->set_width(20);
+    s->set_height(10);
+    s->centerOffsets();
+    EXPECT_DOUBLE_EQ(s->offset->x, 10);
+    EXPECT_DOUBLE_EQ(s->offset->y, 5);
+    EXPECT_DOUBLE_EQ(s->x, 10);
+    s->centerOffsets(true);
+    EXPECT_DOUBLE_EQ(s->x, 20);
+    EXPECT_DOUBLE_EQ(s->y, 15);
+}
+
+TEST_F(SpriteTest, GraphicMidpointUsesTheFrameSize) {
+    auto s = std::make_shared<PxSprite>(10, 20);
+    s->makeGraphic(30, 40);
+    s->set_width(2);
+    auto p = s->getGraphicMidpoint();
+    EXPECT_DOUBLE_EQ(p->x, 25);
+    EXPECT_DOUBLE_EQ(p->y, 40);
+    p->put();
+}
+
+// ---------------------------------------------------------------- flips and facing
+
+TEST_F(SpriteTest, FlipsMarkDirtyOnlyOnChange) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4);
+    s->dirty = false;
+    s->set_flipX(false);
+    EXPECT_FALSE(s->dirty);
+    s->set_flipX(true);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_EQ(s->_facingHorizontalMult, -1);
+    s->dirty = false;
+    s->set_flipY(true);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_EQ(s->_facingVerticalMult, -1);
+}
+
+TEST_F(SpriteTest, FacingAppliesRegisteredFlips) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4);
+    s->setFacingFlip(PxDirectionFlags::LEFT, true, false);
+    s->setFacingFlip(PxDirectionFlags::UP, false, true);
+    s->set_facing(PxDirectionFlags::LEFT);
+    EXPECT_TRUE(s->flipX);
+    EXPECT_FALSE(s->flipY);
+    s->set_facing(PxDirectionFlags::DOWN);
+    EXPECT_EQ(s->facing, PxDirectionFlags::DOWN);
+    EXPECT_TRUE(s->flipX) << "an unregistered direction leaves the flips";
+    s->set_facing(PxDirectionFlags::UP);
+    EXPECT_FALSE(s->flipX);
+    EXPECT_TRUE(s->flipY);
+}
+
+TEST_F(SpriteTest, AnimationFlipInvertsTheSpriteFlip) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4);
+    EXPECT_FALSE(s->checkFlipX());
+    s->set_flipX(true);
+    EXPECT_TRUE(s->checkFlipX());
+    s->animation->add("mirrored", std::vector<int32_t>{0}, 30.0, true, true, false);
+    s->animation->play(std::string("mirrored"));
+    EXPECT_FALSE(s->checkFlipX());
+    EXPECT_FALSE(s->checkFlipY());
+}
+
+// ---------------------------------------------------------------- frames and animations
+
+TEST_F(SpriteTest, InstallingFramesDropsAnimationsUnlessKept) {
+    addImage("strip.png", coordImage(40, 10));
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("strip.png", true);
+    ASSERT_EQ(s->numFrames, 4);
+    s->animation->add("walk", std::vector<int32_t>{0, 1, 2, 3}, 10.0);
+    s->animation->play(std::string("walk"), false, true, 2);
+    const int32_t shown = s->animation->frameIndex;
+    const int32_t curFrame = s->animation->get_curAnim()->curFrame;
+
+    auto other = PxTileFrames::fromGraphic(s->graphic, PxPoint::get(10, 5));
+    ASSERT_NE(other, s->frames);
+    s->setFrames(other);
+    ASSERT_TRUE(s->animation->get_curAnim());
+    EXPECT_EQ(s->animation->get_curAnim()->name, std::optional<std::string>("walk"));
+    EXPECT_TRUE(s->animation->get_curAnim()->reversed);
+    EXPECT_EQ(s->animation->get_curAnim()->curFrame, curFrame);
+    EXPECT_EQ(s->frame, s->frames->frames[size_t(shown)]) << "the same frame position stays shown";
+
+    s->set_frames(other);
+    EXPECT_FALSE(s->animation->exists("walk"));
+    EXPECT_EQ(s->frame, other->frames.front());
+}
+
+TEST_F(SpriteTest, FrameNullFallsBackToTheFirstFrame) {
+    addImage("strip.png", coordImage(40, 10));
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("strip.png", true);
+    s->set_frame(s->frames->frames[2]);
+    s->set_frame(nullptr);
+    EXPECT_EQ(s->frame, s->frames->frames[0]);
+
+    auto empty = std::make_shared<PxSprite>();
+    EXPECT_EQ(empty->set_frame(nullptr), nullptr);
+    EXPECT_FALSE(empty->_frame);
+}
+
+// ---------------------------------------------------------------- colour state
+
+TEST_F(SpriteTest, ColourTransformFollowsColourAndAlpha) {
+    struct Case {
+        double rm, gm, bm, am;
+        int ro;
+        int32_t color;
+        double alpha;
+        bool used;
+    };
+    const Case cases[] = {
+        {0.5, 1, 1, 1, 0, 0x80FFFF, 1, true},
+        {1, 1, 1, 1, 10, 0xFFFFFF, 1, true},
+        {1, 1, 1, 1, 0, 0xFFFFFF, 1, false},
+        {1, 0, 1, 0.25, 0, 0xFF00FF, 0.25, true},
+        {2, 1, 1, 1.5, 0, 0xFFFFFF, 1, false},
+    };
+    for (const auto& k : cases) {
+        auto s = std::make_shared<PxSprite>();
+        s->dirty = false;
+        s->setColorTransform(k.rm, k.gm, k.bm, k.am, k.ro);
+        EXPECT_EQ(s->color, k.color) << k.rm << " " << k.ro;
+        EXPECT_DOUBLE_EQ(s->alpha, k.alpha);
+        EXPECT_EQ(s->useColorTransform, k.used) << k.rm << " " << k.ro;
+        EXPECT_DOUBLE_EQ(s->colorTransform->redMultiplier, k.rm);
+        EXPECT_DOUBLE_EQ(s->colorTransform->redOffset, k.ro);
+        EXPECT_TRUE(s->dirty);
+    }
+}
+
+TEST_F(SpriteTest, ColourAndAlphaSettersKeepOffsets) {
+    auto s = std::make_shared<PxSprite>();
+    s->set_alpha(1.5);
+    EXPECT_DOUBLE_EQ(s->alpha, 1);
+    s->set_alpha(-1);
+    EXPECT_DOUBLE_EQ(s->alpha, 0);
+    s->set_alpha(1);
+
+    s->setColorTransform(1, 1, 1, 1, 40, 0, 0, 0);
+    s->dirty = false;
+    s->set_color(0xFFFFFF);
+    EXPECT_FALSE(s->dirty) << "the same colour changes nothing";
+    s->set_color(0xFF0000);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_DOUBLE_EQ(s->colorTransform->greenMultiplier, 0);
+    EXPECT_DOUBLE_EQ(s->colorTransform->redOffset, 40) << "offsets stay";
+    s->set_color(0xFFFFFF);
+    EXPECT_FALSE(s->useColorTransform) << "offsets do not count for the setters";
+    s->set_alpha(0.5);
+    EXPECT_DOUBLE_EQ(s->colorTransform->alphaMultiplier, 0.5);
+    EXPECT_TRUE(s->useColorTransform);
+}
+
+TEST_F(SpriteTest, ByNameWritesRunTheSetters) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4);
+    rt::Dynamic d(std::static_pointer_cast<PxBasic>(s));
+    d.setField("alpha", 3.0);
+    EXPECT_DOUBLE_EQ(s->alpha, 1);
+    d.setField("color", 0x00FF00);
+    EXPECT_DOUBLE_EQ(s->colorTransform->redMultiplier, 0);
+    d.setField("flipX", true);
+    EXPECT_EQ(s->_facingHorizontalMult, -1);
+    EXPECT_EQ(d.field("frameWidth").asInt(), 4);
+    const rt::ClassInfo* cls = rt::findClass("engine.PxSprite");
+    ASSERT_NE(cls, nullptr);
+
+    addImage("a.png", coordImage(6, 3));
+    const rt::Dynamic args[] = {rt::Dynamic(7), rt::Dynamic(8.5), rt::Dynamic(std::string("a.png"))};
+    auto made = std::dynamic_pointer_cast<PxSprite>(rt::createInstance(cls, args));
+    ASSERT_TRUE(made);
+    EXPECT_DOUBLE_EQ(made->x, 7);
+    EXPECT_DOUBLE_EQ(made->y, 8.5);
+    EXPECT_EQ(made->frameWidth, 6);
+    rt::Dynamic m(std::static_pointer_cast<PxBasic>(made));
+    m.field("setGraphicSize").asFunction()(rt::Dynamic(12));
+    EXPECT_DOUBLE_EQ(made->scale->y, 2);
+}
+
+// ---------------------------------------------------------------- clipping
+
+TEST_F(SpriteTest, ClipRectIsRoundedInPlaceAndClipsTheDrawnFrame) {
+    addImage("a.png", coordImage(40, 30));
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic("a.png");
+    auto r = PxRect::get(0.4, 0.6, 10.5, 20.2);
+    s->set_clipRect(r);
+    EXPECT_EQ(s->clipRect, r);
+    EXPECT_DOUBLE_EQ(r->x, 0);
+    EXPECT_DOUBLE_EQ(r->y, 1);
+    EXPECT_DOUBLE_EQ(r->width, 11);
+    EXPECT_DOUBLE_EQ(r->height, 20);
+    ASSERT_TRUE(s->_frame);
+    EXPECT_DOUBLE_EQ(s->_frame->frame->width, 11);
+    EXPECT_DOUBLE_EQ(s->_frame->frame->height, 20);
+    EXPECT_DOUBLE_EQ(s->frame->frame->width, 40) << "the shared frame is untouched";
+
+    s->set_clipRect(nullptr);
+    EXPECT_DOUBLE_EQ(s->_frame->frame->width, 40);
+
+    s->set_clipRect(PxRect::get(100, 100, 5, 5));
+    EXPECT_EQ(s->_frame->type, PxFrameType::EMPTY) << "a clip outside the frame leaves nothing to draw";
+}
+
+// ---------------------------------------------------------------- bounds and screen
+
+TEST_F(SpriteTest, ScreenBoundsFollowScrollOffsetAndScale) {
+    auto s = std::make_shared<PxSprite>(100, 50);
+    s->makeGraphic(20, 10);
+    s->pixelPerfectPosition = false;
+    camera->scroll->set(30.7, 10);
+    s->scrollFactor->set(0.5, 1);
+    s->offset->set(2, 3);
+    auto r = s->getScreenBounds();
+    EXPECT_DOUBLE_EQ(r->x, 100 - 15 - 2);
+    EXPECT_DOUBLE_EQ(r->y, 50 - 10 - 3);
+    EXPECT_DOUBLE_EQ(r->width, 20);
+    EXPECT_DOUBLE_EQ(r->height, 10);
+
+    s->offset->set(0, 0);
+    s->scale->set(2, 2);
+    s->getScreenBounds(r);
+    EXPECT_DOUBLE_EQ(r->x, 100 - 15 - 10) << "scaled about the origin (10, 5)";
+    EXPECT_DOUBLE_EQ(r->y, 50 - 10 - 5);
+    EXPECT_DOUBLE_EQ(r->width, 40);
+
+    s->scale->set(1, 1);
+    s->set_angle(90);
+    s->getScreenBounds(r);
+    EXPECT_NEAR(r->width, 10, 1e-9);
+    EXPECT_NEAR(r->height, 20, 1e-9);
+    EXPECT_NEAR(r->x + r->width / 2, 100 - 15 + 10, 1e-9) << "turned about its centre";
+    r->put();
+}
+
+TEST_F(SpriteTest, IsOnScreenTestsTheCameraView) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(20, 20);
+    struct Case { double x, y; bool on; };
+    const Case cases[] = {{0, 0, true}, {630, 470, true}, {640, 0, false}, {-20, 0, false}, {-19, -19, true},
+                          {0, 480, false}, {-1000, -1000, false}};
+    for (const auto& k : cases) {
+        s->set_x(k.x);
+        s->set_y(k.y);
+        EXPECT_EQ(s->isOnScreen(), k.on) << k.x << "," << k.y;
+    }
+    camera->scroll->set(1000, 1000);
+    s->set_x(1000);
+    s->set_y(1000);
+    EXPECT_TRUE(s->isOnScreen(camera));
+    s->scrollFactor->set(0, 0);
+    EXPECT_FALSE(s->isOnScreen(camera)) << "a fixed sprite ignores the scroll";
+}
+
+// ---------------------------------------------------------------- pixels
+
+TEST_F(SpriteTest, PixelsOverlapPointReadsTheFramePixels) {
+    auto bmp = platform::BitmapData::create(10, 10, true, 0);
+    bmp->fillRect(platform::Rectangle(0, 0, 5, 10), 0xFFFF0000);
+    bmp->fillRect(platform::Rectangle(5, 0, 5, 10), 0x80FF0000);
+    auto s = std::make_shared<PxSprite>(100, 100);
+    s->set_pixels(bmp);
+    s->setColorTransform(1, 1, 1, 1);  // no tint
+    bmp->setPixel32(2, 2, 0);
+    s->dirty = true;
+    struct Case { double x, y; int mask; bool hit; };
+    const Case cases[] = {
+        {101, 101, 0xFF, true},  {102.5, 102.5, 0xFF, false}, {102.5, 102.5, 0, true},
+        {107, 101, 0xFF, false}, {107, 101, 0x80, true},      {99, 101, 0, false},
+        {110, 101, 0, false},    {101, 110, 0, false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(s->pixelsOverlapPoint(PxPoint::weak(k.x, k.y), k.mask), k.hit) << k.x << "," << k.y;
+    // The alpha is in the frame pixels' colour transform and is applied to the read once more.
+    s->set_alpha(0.5);
+    EXPECT_FALSE(s->pixelsOverlapPoint(PxPoint::weak(101, 101), 0x7F));
+    EXPECT_TRUE(s->pixelsOverlapPoint(PxPoint::weak(101, 101), 0x3F));
+}
+
+TEST_F(SpriteTest, FlippedFramePixelsAreMirrored) {
+    auto s = std::make_shared<PxSprite>();
+    s->set_pixels(coordImage(8, 4));
+    s->set_flipX(true);
+    s->drawFrame(true);
+    ASSERT_TRUE(s->framePixels);
+    EXPECT_EQ(s->framePixels->getPixel32(0, 1), coordPixel(7, 1));
+    EXPECT_EQ(s->framePixels->getPixel32(7, 3), coordPixel(0, 3));
+}
+
+TEST_F(SpriteTest, StampChangesTheSharedGraphic) {
+    auto a = std::make_shared<PxSprite>();
+    auto b = std::make_shared<PxSprite>();
+    a->makeGraphic(20, 20, static_cast<int32_t>(0xFF000000u));
+    b->makeGraphic(20, 20, static_cast<int32_t>(0xFF000000u));
+    ASSERT_EQ(a->graphic, b->graphic);
+    auto brush = std::make_shared<PxSprite>();
+    brush->makeGraphic(4, 4, static_cast<int32_t>(0xFF00FF00u));
+    a->stamp(brush, 3, 5);
+    EXPECT_EQ(b->get_pixels()->getPixel32(3, 5), 0xFF00FF00u);
+    EXPECT_EQ(b->get_pixels()->getPixel32(6, 8), 0xFF00FF00u);
+    EXPECT_EQ(b->get_pixels()->getPixel32(7, 5), 0xFF000000u);
+    EXPECT_EQ(b->get_pixels()->getPixel32(2, 5), 0xFF000000u);
+
+    brush->scale->set(2, 2);
+    a->stamp(brush, 10, 10);
+    EXPECT_EQ(a->get_pixels()->getPixel32(9, 9), 0xFF00FF00u) << "scaled about the brush origin";
+    EXPECT_EQ(a->get_pixels()->getPixel32(15, 15), 0xFF00FF00u);
+
+    auto bare = std::make_shared<PxSprite>();
+    try {
+        bare->stamp(brush);
+        FAIL() << "stamping onto a sprite without graphics must fail";
+    } catch (const rt::Error& e) {
+        EXPECT_STREQ(e.what(), "Cannot stamp to or from a PxSprite with no graphics.");
+    }
+}
+
+TEST_F(SpriteTest, ReplaceColorMarksDirtyWhenSomethingChanged) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4, static_cast<int32_t>(0xFF112233u), true);
+    s->dirty = false;
+    EXPECT_FALSE(s->replaceColor(static_cast<int32_t>(0xFF000000u), 0));
+    EXPECT_FALSE(s->dirty);
+    auto hit = s->replaceColor(static_cast<int32_t>(0xFF112233u), static_cast<int32_t>(0xFFFFFFFFu), true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->size(), 16u);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_EQ(s->get_pixels()->getPixel32(1, 1), 0xFFFFFFFFu);
+    for (auto& p : *hit) p->put();
+}
+
+// ---------------------------------------------------------------- drawing (tile mode)
+
+TEST_F(SpriteTest, DrawAddsOneQuadPlacedByPositionScrollAndOffset) {
+    auto s = std::make_shared<PxSprite>(50, 40);
+    s->makeGraphic(10, 10);
+    camera->scroll->set(5, 0);
+    s->offset->set(2, 1);
+    s->draw();
+    ASSERT_EQ(quadCount(*camera), 1u);
+    auto* q = quadItems(*camera).front();
+    EXPECT_EQ(q->graphics, s->graphic);
+    EXPECT_DOUBLE_EQ(q->transforms[4], 50 - 5 - 2);
+    EXPECT_DOUBLE_EQ(q->transforms[5], 40 - 1);
+    EXPECT_DOUBLE_EQ(q->transforms[0], 1);
+}
+
+TEST_F(SpriteTest, PixelPerfectSettingsSnapTheQuad) {
+    auto s = std::make_shared<PxSprite>(10.6, 20.4);
+    s->makeGraphic(10, 10);
+    camera->scroll->set(0.25, 0);
+    struct Case { bool position; std::optional<bool> render; double tx, ty; };
+    const Case cases[] = {
+        {false, false, 10.35, 20.4},
+        {true, false, 10 - 0.25, 20},
+        {false, true, 10, 20},
+        {false, std::nullopt, 10.35, 20.4},  // the camera's flag is off in tile rendering
+    };
+    for (const auto& k : cases) {
+        camera->clearDrawStack();
+        s->pixelPerfectPosition = k.position;
+        s->set_pixelPerfectRender(k.render);
+        auto screen = s->getScreenPosition(nullptr, camera);
+        EXPECT_DOUBLE_EQ(screen->x, (k.position ? 10 : 10.6) - 0.25);
+        screen->put();
+        s->draw();
+        auto* q = quadItems(*camera).front();
+        EXPECT_NEAR(q->transforms[4], k.tx, 1e-9) << k.position << " " << k.render.value_or(false);
+        EXPECT_NEAR(q->transforms[5], k.ty, 1e-9) << k.position << " " << k.render.value_or(false);
+    }
+}
+
+TEST_F(SpriteTest, DrawSkipsWhatShowsNothing) {
+    auto s = std::make_shared<PxSprite>(10, 10);
+    s->makeGraphic(10, 10);
+
+    s->set_alpha(0);
+    s->draw();
+    EXPECT_EQ(quadCount(*camera), 0u) << "alpha 0";
+    s->set_alpha(1);
+
+    s->set_x(2000);
+    s->draw();
+    EXPECT_EQ(quadCount(*camera), 0u) << "off screen";
+    s->set_x(10);
+
+    camera->visible = false;
+    s->draw();
+    EXPECT_EQ(quadCount(*camera), 0u) << "invisible camera";
+    camera->visible = true;
+
+    s->set_clipRect(PxRect::get(50, 50, 4, 4));
+    s->draw();
+    EXPECT_EQ(quadCount(*camera), 0u) << "empty frame";
+    s->set_clipRect(nullptr);
+
+    s->draw();
+    EXPECT_EQ(quadCount(*camera), 1u);
+}
+
+TEST_F(SpriteTest, SpriteWithoutGraphicShowsTheDefaultImage) {
+    auto s = std::make_shared<PxSprite>();
+    s->draw();
+    ASSERT_TRUE(s->graphic);
+    EXPECT_GT(s->frameWidth, 0);
+    EXPECT_EQ(quadCount(*camera), 1u);
+    auto t = std::make_shared<PxSprite>();
+    t->draw();
+    EXPECT_EQ(t->graphic, s->graphic) << "the stand-in is cached under the default key";
+}
+
+TEST_F(SpriteTest, DrawMatrixScalesAndRotatesAboutTheOrigin) {
+    auto s = std::make_shared<PxSprite>(100, 100);
+    s->makeGraphic(20, 10);
+    s->scale->set(2, 3);
+    s->draw();
+    auto* q = quadItems(*camera).front();
+    // Frame corner (0, 0) lands at origin - origin * scale.
+    EXPECT_DOUBLE_EQ(q->transforms[0], 2);
+    EXPECT_DOUBLE_EQ(q->transforms[3], 3);
+    EXPECT_DOUBLE_EQ(q->transforms[4], 100 + 10 - 20);
+    EXPECT_DOUBLE_EQ(q->transforms[5], 100 + 5 - 15);
+    camera->clearDrawStack();
+
+    s->scale->set(1, 1);
+    s->set_angle(90);
+    s->draw();
+    q = quadItems(*camera).front();
+    EXPECT_NEAR(q->transforms[0], 0, 1e-12);
+    EXPECT_NEAR(q->transforms[1], 1, 1e-12);
+    EXPECT_NEAR(q->transforms[2], -1, 1e-12);
+    EXPECT_NEAR(q->transforms[4], 100 + 10 + 5, 1e-9);
+    EXPECT_NEAR(q->transforms[5], 100 + 5 - 10, 1e-9);
+    camera->clearDrawStack();
+
+    s->bakedRotationAngle = 22.5;
+    s->draw();
+    q = quadItems(*camera).front();
+    EXPECT_DOUBLE_EQ(q->transforms[0], 1) << "baked rotation never turns the matrix";
+}
+
+TEST_F(SpriteTest, FlipXMirrorsTheQuad) {
+    auto s = std::make_shared<PxSprite>(0, 0);
+    s->makeGraphic(20, 10);
+    s->set_flipX(true);
+    s->draw();
+    auto* q = quadItems(*camera).front();
+    EXPECT_DOUBLE_EQ(q->transforms[0], -1);
+    EXPECT_DOUBLE_EQ(q->transforms[4], 20);
+}
+
+TEST_F(SpriteTest, TintAndAlphaReachTheBatch) {
+    auto s = std::make_shared<PxSprite>(0, 0);
+    s->makeGraphic(10, 10);
+    s->set_color(0x00FF00);
+    s->set_alpha(0.5);
+    s->draw();
+    auto* q = quadItems(*camera).front();
+    EXPECT_DOUBLE_EQ(q->alphas[0], 0.5);
+    ASSERT_TRUE(q->colorMultipliers);
+    EXPECT_DOUBLE_EQ((*q->colorMultipliers)[0], 0);
+    EXPECT_DOUBLE_EQ((*q->colorMultipliers)[1], 1);
+}
+
+TEST_F(SpriteTest, SpritesOfOneGraphicShareABatch) {
+    std::vector<PxSpritePtr> sprites;
+    for (int i = 0; i < 5; ++i) {
+        sprites.push_back(std::make_shared<PxSprite>(i * 20.0, 0));
+        sprites.back()->makeGraphic(10, 10);
+    }
+    for (auto& s : sprites) s->draw();
+    EXPECT_EQ(quadItems(*camera).size(), 1u);
+    EXPECT_EQ(quadCount(*camera), 5u);
+    sprites[2]->set_blend(platform::BlendMode::ADD);
+    camera->clearDrawStack();
+    for (auto& s : sprites) s->draw();
+    EXPECT_EQ(quadItems(*camera).size(), 3u) << "a different blend breaks the run";
+}
+
+TEST_F(SpriteTest, TileModeNeverTakesTheSimplePath) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(4, 4);
+    s->set_pixelPerfectRender(true);
+    EXPECT_FALSE(s->isSimpleRender(camera));
+    EXPECT_TRUE(s->isSimpleRenderBlit(camera));
+    s->scale->set(2, 1);
+    EXPECT_FALSE(s->isSimpleRenderBlit(camera));
+}
+
+TEST_F(SpriteTest, FramePixelsInTileModeDrawPreparedPixelsOnce) {
+    auto s = std::make_shared<PxSprite>(0, 0);
+    s->set_pixels(coordImage(8, 4));
+    s->set_flipX(true);
+    s->set_color(0x808080);
+    s->set_useFramePixels(true);
+    ASSERT_TRUE(s->_frameGraphic);
+    s->draw();
+    auto* q = quadItems(*camera).front();
+    EXPECT_EQ(q->graphics, s->_frameGraphic);
+    EXPECT_DOUBLE_EQ(q->transforms[0], 1) << "the flip is already in the pixels";
+    EXPECT_FALSE(q->colorMultipliers && !q->colorMultipliers->empty() && (*q->colorMultipliers)[0] != 1)
+        << "the tint is already in the pixels";
+
+    // A later tint change must reach the prepared pixels.
+    const uint32_t before = s->framePixels->getPixel32(0, 0);
+    s->set_color(0xFFFFFF);
+    s->draw();
+    EXPECT_NE(s->framePixels->getPixel32(0, 0), before);
+    EXPECT_EQ(s->framePixels->getPixel32(0, 0), coordPixel(7, 0));
+    s->set_useFramePixels(false);
+    EXPECT_FALSE(s->_frameGraphic);
+}
+
+TEST_F(SpriteTest, FrameChangesKeepTheFramePixelsBuffer) {
+    auto s = std::make_shared<PxSprite>(0, 0);
+    s->loadGraphic(coordImage(16, 4), true, 4, 4);
+    s->set_useFramePixels(true);
+    auto buffer = s->framePixels;
+    ASSERT_TRUE(buffer);
+    for (int i = 1; i < 4; ++i) {
+        s->animation->set_frameIndex(i);
+        s->draw();
+        EXPECT_EQ(s->framePixels, buffer) << "same size: the buffer is reused";
+        EXPECT_FALSE(buffer->disposed()) << "dropping the wrapper graphic must not dispose the buffer";
+        EXPECT_EQ(buffer->getPixel32(0, 0), coordPixel(i * 4, 0));
+    }
+    s->destroy();
+    EXPECT_TRUE(buffer->disposed());
+}
+
+TEST_F(SpriteTest, SteadyFramesAllocateNothing) {
+#ifdef SPRITE_TEST_SANITIZED
+    GTEST_SKIP() << "allocation counting needs the plain operator new";
+#endif
+    auto sheet = coordImage(64, 16);
+    std::vector<PxSpritePtr> sprites;
+    for (int i = 0; i < 40; ++i) {
+        auto s = std::make_shared<PxSprite>(i * 12.0, i * 7.0);
+        s->loadGraphic(sheet, true, 16, 16);
+        s->animation->set_frameIndex(i % 4);
+        if (i % 2) s->scale->set(1.5, 0.5);
+        if (i % 3 == 0) s->set_angle(i * 10.0);
+        if (i % 5 == 0) s->set_color(0x8080FF);
+        if (i % 7 == 0) s->set_flipX(true);
+        s->set_alpha(i % 4 == 0 ? 0.5 : 1);
+        sprites.push_back(std::move(s));
+    }
+    auto frameOnce = [&] {
+        camera->clearDrawStack();
+        for (auto& s : sprites) {
+            s->set_angle(s->angle + 1);
+            s->update(1.0 / 60);
+            s->draw();
+        }
+    };
+    const long probeStart = gAllocations.load();
+    { auto probe = std::make_shared<PxSprite>(); }
+    ASSERT_GT(gAllocations.load(), probeStart) << "the counter sees allocations";
+    for (int i = 0; i < 3; ++i) frameOnce();
+    const long before = gAllocations.load();
+    for (int i = 0; i < 10; ++i) frameOnce();
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(quadCount(*camera), sprites.size());
+}
+
+// ---------------------------------------------------------------- drawing (blit mode)
+
+TEST_F(SpriteTest, BlitModeCopiesFramePixelsIntoTheBuffer) {
+    PxG::renderTile = false;
+    PxG::renderBlit = true;
+    auto blitCamera = std::make_shared<PxCamera>(0, 0, 64, 32);
+    ASSERT_TRUE(blitCamera->buffer);
+    blitCamera->buffer->fillRect(blitCamera->buffer->rect(), 0xFF000000);
+    auto s = std::make_shared<PxSprite>(10, 5);
+    EXPECT_TRUE(s->useFramePixels) << "blit rendering always keeps frame pixels";
+    s->set_pixels(coordImage(8, 4));
+    s->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(1, blitCamera));
+    s->set_flipX(true);
+    EXPECT_TRUE(s->isSimpleRender(blitCamera));
+    s->draw();
+    EXPECT_EQ(blitCamera->buffer->getPixel32(10, 5), coordPixel(7, 0));
+    EXPECT_EQ(blitCamera->buffer->getPixel32(17, 8), coordPixel(0, 3));
+    EXPECT_EQ(blitCamera->buffer->getPixel32(9, 5), 0xFF000000u);
+
+    s->scale->set(2, 2);
+    s->set_x(30);
+    s->set_y(10);
+    EXPECT_FALSE(s->isSimpleRender(blitCamera));
+    s->draw();
+    // Scaled 2x about the centre (4, 2): the frame covers x 26..42, y 8..16.
+    EXPECT_EQ(blitCamera->buffer->getPixel32(26, 8), coordPixel(7, 0));
+    EXPECT_EQ(blitCamera->buffer->getPixel32(41, 15), coordPixel(0, 3));
+    blitCamera->destroy();
+}
+
+}  // namespace
