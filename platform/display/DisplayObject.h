@@ -63,11 +63,12 @@ public:
     bool visible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
 
-    // Size of the bounds in the parent's space; setting scales the object to it.
-    double width() const;
-    double height() const;
-    void setWidth(double v);
-    void setHeight(double v);
+    // Size of the bounds in the parent's space; setting scales the object to it. Virtual so a
+    // text field resizes its box instead, even when reached through a base pointer.
+    virtual double width() const;
+    virtual double height() const;
+    virtual void setWidth(double v);
+    virtual void setHeight(double v);
 
     // Local matrix (this object in its parent's space).
     const Matrix& matrix() const;

@@ -45,6 +45,22 @@ uint32_t separable(uint32_t dst, uint32_t src, BlendMode mode) {
                 channel(blue(dst), blue(src)));
 }
 
+// Add and subtract work on premultiplied colour and saturate, as the GPU's fixed-function
+// blending does, so both paths give one result and the common modes stay single-pass there.
+uint32_t additive(uint32_t dst, uint32_t src, bool subtract) {
+    constexpr float k = 1.0f / 255.0f;
+    const float as = alpha(src) * k, ad = alpha(dst) * k;
+    const float ao = subtract ? as + ad - as * ad : std::min(1.0f, as + ad);
+    if (ao <= 0.0f) return 0;
+    auto channel = [&](uint32_t d8, uint32_t s8) {
+        const float cd = d8 * k * ad, cs = s8 * k * as;
+        const float p = subtract ? std::max(0.0f, cd - cs) : std::min(1.0f, cd + cs);
+        return toByte(std::min(p, ao) / ao);
+    };
+    return pack(toByte(ao), channel(red(dst), red(src)), channel(green(dst), green(src)),
+                channel(blue(dst), blue(src)));
+}
+
 uint32_t invert(uint32_t dst, uint32_t src) {
     uint32_t as = alpha(src);
     if (as == 0 || alpha(dst) == 0) return dst;
@@ -62,6 +78,8 @@ uint32_t blend(uint32_t dst, uint32_t src, BlendMode mode) {
     case BlendMode::ALPHA: return (dst & 0x00FFFFFFu) | (div255(alpha(dst) * alpha(src)) << 24);
     case BlendMode::ERASE: return (dst & 0x00FFFFFFu) | (div255(alpha(dst) * (255 - alpha(src))) << 24);
     case BlendMode::INVERT: return invert(dst, src);
+    case BlendMode::ADD: return additive(dst, src, false);
+    case BlendMode::SUBTRACT: return additive(dst, src, true);
     default: return separable(dst, src, mode);
     }
 }

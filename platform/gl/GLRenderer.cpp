@@ -80,7 +80,9 @@ GLuint compileStage(GLenum kind, const std::string& src, std::string& log) {
 }
 
 // Colours are premultiplied. Alpha composites source-over for every mode but erase and alpha,
-// which exist to change the destination's alpha.
+// which exist to change the destination's alpha. Add, subtract, lighten, darken, difference,
+// invert, overlay and hard light (and multiply over a translucent layer) are mixed exactly by the
+// blend program; the factors here are their fallback when it cannot be built.
 void blendFor(BlendMode m) {
     GLenum eq = GL_FUNC_ADD, src = GL_ONE, dst = GL_ONE_MINUS_SRC_ALPHA;
     GLenum eqA = GL_FUNC_ADD, srcA = GL_ONE, dstA = GL_ONE_MINUS_SRC_ALPHA;
@@ -186,6 +188,12 @@ struct GLRenderer::Impl {
     }
 
     ~Impl() {
+        if (bt.srcFbo) {
+            const GLuint fbos[2] = {bt.srcFbo, bt.backFbo}, texs[2] = {bt.src, bt.back};
+            glDeleteFramebuffers(2, fbos);
+            glDeleteTextures(2, texs);
+        }
+        if (blendProg) glDeleteProgram(blendProg);
         for (auto& t : pool) {
             glDeleteFramebuffers(1, &t.fbo);
             glDeleteTextures(1, &t.tex);
@@ -375,8 +383,8 @@ struct GLRenderer::Impl {
     }
 
     void uploadUniforms(Program& p) {
-        const float sx = 2.0f / static_cast<float>(W), sy = (flipY ? -2.0f : 2.0f) / static_cast<float>(H);
-        const float m[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -1, flipY ? 1.0f : -1.0f, 0, 1};
+        float m[16];
+        stageMatrix(m);
         if (p.uMatrix >= 0) glUniformMatrix4fv(p.uMatrix, 1, GL_FALSE, m);
         if (p.uHasCT >= 0) glUniform1i(p.uHasCT, hasCT ? 1 : 0);
         if (p.uTexSize >= 0) glUniform2f(p.uTexSize, static_cast<float>(texW), static_cast<float>(texH));
@@ -461,6 +469,224 @@ struct GLRenderer::Impl {
                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offsetFloats) * 4));
     }
 
+    // ---- exact blending
+    // Modes that fixed-function blending cannot express on premultiplied colour: the batch is drawn
+    // alone into a cleared target, the backdrop under it is copied, and a blend program mixes the
+    // two per pixel as the CPU blends do.
+    struct BlendTargets { GLuint srcFbo = 0, src = 0, backFbo = 0, back = 0; int w = 0, h = 0; };
+    BlendTargets bt;
+    GLuint blendProg = 0;
+    GLint bpPos = -1, bpMatrix = -1, bpSize = -1, bpMode = -1;
+    bool blendProgFailed = false;
+
+    bool needsCompositing(BlendMode m) const {
+        if (blendProgFailed) return false;
+        switch (m) {
+        // Add and subtract are premultiplied sums on both paths: one pass, no copies.
+        case BlendMode::LIGHTEN: case BlendMode::DARKEN:
+        case BlendMode::DIFFERENCE: case BlendMode::OVERLAY: case BlendMode::HARDLIGHT: case BlendMode::INVERT:
+            return true;
+        // Fixed-function multiply is exact over an opaque backdrop, which the stage always is.
+        case BlendMode::MULTIPLY: return !fboStack.empty();
+        default: return false;
+        }
+    }
+
+    GLuint currentFbo() const { return fboStack.empty() ? 0 : fboStack.back(); }
+
+    void stageMatrix(float* m) const {
+        const float sx = 2.0f / static_cast<float>(W), sy = (flipY ? -2.0f : 2.0f) / static_cast<float>(H);
+        const float v[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -1, flipY ? 1.0f : -1.0f, 0, 1};
+        std::memcpy(m, v, sizeof v);
+    }
+
+    bool ensureBlendProgram() {
+        if (blendProg) return true;
+        if (blendProgFailed) return false;
+        static const char* vs =
+            "#version 330 core\n"
+            "in vec2 aPos;\n"
+            "uniform mat4 uMatrix;\n"
+            "void main() { gl_Position = uMatrix * vec4(aPos, 0.0, 1.0); }\n";
+        static const char* fs =
+            "#version 330 core\n"
+            "uniform sampler2D uSrc;\n"
+            "uniform sampler2D uBack;\n"
+            "uniform vec2 uSize;\n"
+            "uniform int uMode;\n"
+            "out vec4 fragColor;\n"
+            // uMode holds BlendMode's stable numbers.
+            "float mixc(float cd, float cs) {\n"
+            "  if (uMode == 0) return min(1.0, cd + cs);\n"
+            "  if (uMode == 14) return max(0.0, cd - cs);\n"
+            "  if (uMode == 9) return cd * cs;\n"
+            "  if (uMode == 8) return max(cd, cs);\n"
+            "  if (uMode == 2) return min(cd, cs);\n"
+            "  if (uMode == 3) return abs(cd - cs);\n"
+            "  if (uMode == 11) return cd <= 0.5 ? 2.0 * cs * cd : 1.0 - 2.0 * (1.0 - cs) * (1.0 - cd);\n"
+            "  if (uMode == 5) return cs <= 0.5 ? 2.0 * cs * cd : 1.0 - 2.0 * (1.0 - cs) * (1.0 - cd);\n"
+            "  return cs;\n"
+            "}\n"
+            "void main() {\n"
+            "  vec2 uv = gl_FragCoord.xy / uSize;\n"
+            "  vec4 s = texture(uSrc, uv);\n"
+            "  vec4 d = texture(uBack, uv);\n"
+            "  if (uMode == 6) {\n"  // invert: the backdrop's colour inverted by the source's coverage
+            "    if (s.a <= 0.0 || d.a <= 0.0) { fragColor = d; return; }\n"
+            "    vec3 c = d.rgb / d.a;\n"
+            "    fragColor = vec4((c * (1.0 - s.a) + (1.0 - c) * s.a) * d.a, d.a);\n"
+            "    return;\n"
+            "  }\n"
+            "  float ao = s.a + d.a - s.a * d.a;\n"
+            "  if (ao <= 0.0) { fragColor = vec4(0.0); return; }\n"
+            "  vec3 cs = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);\n"
+            "  vec3 cd = d.a > 0.0 ? d.rgb / d.a : vec3(0.0);\n"
+            "  vec3 b = vec3(mixc(cd.r, cs.r), mixc(cd.g, cs.g), mixc(cd.b, cs.b));\n"
+            "  vec3 co = (1.0 - s.a) * d.rgb + (1.0 - d.a) * s.rgb + s.a * d.a * b;\n"
+            "  fragColor = clamp(vec4(co, ao), 0.0, 1.0);\n"
+            "}\n";
+        std::string log;
+        GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
+        GLuint f = v ? compileStage(GL_FRAGMENT_SHADER, fs, log) : 0;
+        GLuint id = 0;
+        if (v && f) {
+            id = glCreateProgram();
+            glAttachShader(id, v);
+            glAttachShader(id, f);
+            glLinkProgram(id);
+            GLint ok = 0;
+            glGetProgramiv(id, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                glDeleteProgram(id);
+                id = 0;
+            }
+        }
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        if (!id) {
+            // Without it the modes fall back to their fixed-function approximations.
+            std::fprintf(stderr, "Blend program error: %s\n", log.empty() ? "link failed" : log.c_str());
+            blendProgFailed = true;
+            return false;
+        }
+        blendProg = id;
+        bpPos = glGetAttribLocation(id, "aPos");
+        bpMatrix = glGetUniformLocation(id, "uMatrix");
+        bpSize = glGetUniformLocation(id, "uSize");
+        bpMode = glGetUniformLocation(id, "uMode");
+        glUseProgram(id);
+        glUniform1i(glGetUniformLocation(id, "uSrc"), 0);
+        glUniform1i(glGetUniformLocation(id, "uBack"), 1);
+        glProg = nullptr;
+        return true;
+    }
+
+    // Reallocates only when the target size changes.
+    void ensureBlendTargets() {
+        if (bt.srcFbo && bt.w == W && bt.h == H) return;
+        if (!bt.srcFbo) {
+            glGenFramebuffers(1, &bt.srcFbo);
+            glGenFramebuffers(1, &bt.backFbo);
+            glGenTextures(1, &bt.src);
+            glGenTextures(1, &bt.back);
+        }
+        const GLuint texs[2] = {bt.src, bt.back}, fbos[2] = {bt.srcFbo, bt.backFbo};
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, texs[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbos[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texs[i], 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, currentFbo());
+        bt.w = W;
+        bt.h = H;
+    }
+
+    void discardBatch() {
+        verts.clear();
+        indices.clear();
+        vertexCount = 0;
+        hasCT = false;
+    }
+
+    void compositeBatch() {
+        const BlendMode mode = blend;
+        if (!ensureBlendProgram()) {
+            drawBatch(mode);
+            return;
+        }
+        // The pixels the batch can touch, within the clip rectangle: all three passes stay there.
+        const int stride = prog->stride;
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (std::size_t i = 0; i + 1 < verts.size(); i += static_cast<std::size_t>(stride)) {
+            minX = std::min(minX, verts[i]);
+            maxX = std::max(maxX, verts[i]);
+            minY = std::min(minY, verts[i + 1]);
+            maxY = std::max(maxY, verts[i + 1]);
+        }
+        int x0 = std::max(0, static_cast<int>(std::floor(std::max(minX, -1e6f))));
+        int y0 = std::max(0, static_cast<int>(std::floor(std::max(minY, -1e6f))));
+        int x1 = std::min(W, static_cast<int>(std::ceil(std::min(maxX, 1e6f))));
+        int y1 = std::min(H, static_cast<int>(std::ceil(std::min(maxY, 1e6f))));
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            if (!it->stencil) {
+                x0 = std::max(x0, it->sx);
+                y0 = std::max(y0, it->sy);
+                x1 = std::min(x1, it->sx + it->sw);
+                y1 = std::min(y1, it->sy + it->sh);
+                break;
+            }
+        if (x1 <= x0 || y1 <= y0) {
+            discardBatch();
+            return;
+        }
+        ensureBlendTargets();
+        const GLuint cur = currentFbo();
+        const int gx = x0, gw = x1 - x0, gh = y1 - y0, gy = flipY ? H - y1 : y0;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(gx, gy, gw, gh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cur);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bt.backFbo);
+        glBlitFramebuffer(gx, gy, gx + gw, gy + gh, gx, gy, gx + gw, gy + gh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Same orientation as the target, so a fragment's coordinates address both copies.
+        glBindFramebuffer(GL_FRAMEBUFFER, bt.srcFbo);
+        if (stencilDepth) glDisable(GL_STENCIL_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBatch(BlendMode::NORMAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, cur);
+        if (stencilDepth) glEnable(GL_STENCIL_TEST);  // the clip shape limits the result
+
+        glUseProgram(blendProg);
+        glProg = nullptr;
+        float m[16];
+        stageMatrix(m);
+        glUniformMatrix4fv(bpMatrix, 1, GL_FALSE, m);
+        glUniform2f(bpSize, static_cast<float>(W), static_cast<float>(H));
+        glUniform1i(bpMode, static_cast<int>(mode));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bt.back);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, bt.src);
+        const float q[8] = {float(x0), float(y0), float(x1), float(y0), float(x0), float(y1), float(x1), float(y1)};
+        const uint32_t qi[6] = {0, 1, 2, 2, 1, 3};
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof qi, qi, GL_STREAM_DRAW);
+        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
+        attrib(bpPos, 2, 0, 2);
+        glDisable(GL_BLEND);  // the program writes the finished pixel
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        glEnable(GL_BLEND);
+        applyScissor();
+        ++stats.blendComposites;
+    }
+
     void flush() {
         if (vertexCount == 0 || !prog) {
             verts.clear();
@@ -469,6 +695,15 @@ struct GLRenderer::Impl {
             hasCT = false;
             return;
         }
+        if (needsCompositing(blend)) {
+            compositeBatch();
+            return;
+        }
+        drawBatch(blend);
+    }
+
+    // Sends the batch with the fixed-function blending of mode m, then empties it.
+    void drawBatch(BlendMode m) {
         // Without a colour transform the default shader's plain twin does the same work for less.
         if (!hasCT && shader == defaultShader.get())
             if (Program* plain = programFor(*plainShader)) prog = plain;
@@ -477,9 +712,9 @@ struct GLRenderer::Impl {
             glUseProgram(p.id);
             glProg = &p;
         }
-        if (glBlend != static_cast<int>(blend)) {
-            blendFor(blend);
-            glBlend = static_cast<int>(blend);
+        if (glBlend != static_cast<int>(m)) {
+            blendFor(m);
+            glBlend = static_cast<int>(m);
         }
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.bitmapUnit));
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -1010,14 +1245,16 @@ struct GLRenderer::Impl {
     }
 
     // Full-target quad sampling texture t (stored top row first) with a program.
-    void fullQuad(Program* p, Shader* s, GLuint texture, BlendMode bm) {
-        float* v = begin(p, s, nullptr, texture, W, H, nullptr, false, false, bm, 4, false);
+    void fullQuad(Program* p, Shader* s, GLuint texture, BlendMode bm, float alpha = 1.0f,
+                  const ColorTransform* colour = nullptr) {
+        const ColorTransform none;
+        const ColorTransform& ct = colour ? *colour : none;
+        float* v = begin(p, s, nullptr, texture, W, H, nullptr, false, false, bm, 4, !ct.isIdentity());
         const double xs[4] = {0, double(W), 0, double(W)}, ys[4] = {0, 0, double(H), double(H)};
         const float us[4] = {0, 1, 0, 1}, ts[4] = {0, 0, 1, 1};
         const Matrix id;
-        const ColorTransform ct;
         for (int k = 0; k < 4; ++k) {
-            writeVertex(v, xs[k], ys[k], id, us[k], ts[k], 1.0f, ct);
+            writeVertex(v, xs[k], ys[k], id, us[k], ts[k], alpha, ct);
             liveAttributes(v, *p, s, k);
             v += p->stride;
         }
@@ -1045,9 +1282,17 @@ struct GLRenderer::Impl {
         const auto& filters = obj.filters();
         bool layered = false;
         int layerIndex = 0;
-        BlendMode outerBlend = paint.blend;
-        if (!filters.empty()) {
-            bool any = false;
+        // A layer is a grouping, not a mix: the group goes down with the mode it inherits.
+        const BlendMode outerBlend =
+            obj.blendMode() == BlendMode::LAYER && obj.isContainer() ? parent.blend : paint.blend;
+        // A layer container is flattened first and then takes its alpha and colour transform as a
+        // whole, so overlapping children cover each other instead of showing through.
+        const bool group = obj.isContainer() && obj.blendMode() == BlendMode::LAYER &&
+                           !static_cast<DisplayObjectContainer&>(obj).children().empty();
+        float groupAlpha = 1.0f;
+        ColorTransform groupCT;
+        {
+            bool any = group;
             for (auto& f : filters) any = any || (f && f->passShader());
             if (any) {
                 flush();
@@ -1064,6 +1309,13 @@ struct GLRenderer::Impl {
                 glClearColor(0, 0, 0, 0);
                 glClear(GL_COLOR_BUFFER_BIT);
                 paint.blend = BlendMode::NORMAL;
+                if (group) {
+                    groupAlpha = static_cast<float>(paint.alpha);
+                    groupCT = paint.ct;
+                    paint.alpha = 1;
+                    paint.ct = ColorTransform();
+                    paint.hasCT = false;
+                }
             }
         }
 
@@ -1103,7 +1355,8 @@ struct GLRenderer::Impl {
                 glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             }
-            fullQuad(defaultProgram(), defaultShader.get(), pool[static_cast<std::size_t>(src)].tex, outerBlend);
+            fullQuad(defaultProgram(), defaultShader.get(), pool[static_cast<std::size_t>(src)].tex, outerBlend,
+                     groupAlpha, &groupCT);
             layersInUse -= 2;
         }
         if (sr) popClip();

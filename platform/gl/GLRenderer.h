@@ -19,6 +19,8 @@ struct RenderStats {
     int drawCalls = 0;
     int textureUploads = 0;
     int quads = 0;
+    // Batches whose blend mode was mixed with the backdrop by a blend program (three passes each).
+    int blendComposites = 0;
 };
 
 class GLRenderer {

@@ -277,3 +277,22 @@ TEST_F(LoopTest, DisplayLayersAreCamerasThenInputLayerThenTray) {
 }
 
 }  // namespace
+
+TEST_F(LoopTest, StateSwitchKeepsPersistentSoundsAndMusicAndDestroysTheRest) {
+    startGame();
+    const auto before = current();
+    PxG::sound->playMusic(tone());
+    const PxSoundPtr music = PxG::sound->music;
+    const PxSoundPtr kept = PxG::sound->play(tone(), 1.0, true);
+    kept->persist = true;
+    const PxSoundPtr dropped = PxG::sound->play(tone(), 1.0, true);
+    ASSERT_TRUE(kept->get_playing() && dropped->get_playing());
+    PxG::switchState(std::make_shared<RecState>(&log, "B"));
+    frame(17);
+    ASSERT_NE(PxG::get_state(), before) << "the switch happened";
+    EXPECT_TRUE(kept->exists && kept->get_playing()) << "a persistent sound plays on";
+    EXPECT_EQ(PxG::sound->music, music);
+    EXPECT_TRUE(music->get_playing());
+    EXPECT_FALSE(dropped->exists) << "other sounds are destroyed at the switch";
+    EXPECT_FALSE(dropped->get_playing());
+}
