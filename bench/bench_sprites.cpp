@@ -1,5 +1,6 @@
-// Frame time of 2,000 and 10,000 sprites (no animations) cut from one atlas, drawn through a
-// camera and composited by the GL renderer (headless, 1280x720).
+// Frame time of 1,000 to 20,000 animated, turning sprites cut from one 8-frame atlas, updated,
+// drawn through one camera and composited by the GL renderer (headless, 1280x720). Every sprite
+// shows a new frame at a new angle each frame, so nothing can be cached between frames.
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
@@ -13,10 +14,13 @@
 #include "platform/display/Stage.h"
 #include "platform/gl/GLRenderer.h"
 
+#include "bench/CameraFrameBench.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -25,26 +29,23 @@ using namespace platform;
 
 namespace {
 
-Window& window() {
-    static std::unique_ptr<Window> w = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        WindowAttributes a;
-        a.width = 1280;
-        a.height = 720;
-        a.title = "bench_sprites";
-        return std::make_unique<Window>(a);
-    }();
-    return *w;
-}
+constexpr int kFrames = 8;
+// A little over one animation frame per game frame, so every update moves every sprite on.
+constexpr double kElapsed = 1.0 / 50.0;
+constexpr double kFrameRate = 60.0;
 
-// A 128x128 sheet of sixty-four 16x16 cells, each its own shade.
-std::shared_ptr<BitmapData> atlas() {
-    auto bd = BitmapData::create(128, 128, true, 0);
-    for (int cy = 0; cy < 8; ++cy)
-        for (int cx = 0; cx < 8; ++cx)
-            bd->fillRect(Rectangle(cx * 16 + 1, cy * 16 + 1, 14, 14),
-                         0xFF000000u | uint32_t(cx * 32) << 16 | uint32_t(cy * 32) << 8 | 0x80u);
+using bench::window;
+
+// A strip of eight size x size cells, each its own shade with a bar across it so turns show.
+std::shared_ptr<BitmapData> atlas(int size) {
+    auto bd = BitmapData::create(size * kFrames, size, true, 0);
+    const int inset = size / 8;
+    for (int f = 0; f < kFrames; ++f) {
+        bd->fillRect(Rectangle(f * size + inset, inset, size - 2 * inset, size - 2 * inset),
+                     0xFF000000u | uint32_t(f * 32) << 16 | uint32_t(255 - f * 32) << 8 | 0x80u);
+        bd->fillRect(Rectangle(f * size + inset, size / 2 - inset / 2, size - 2 * inset, inset > 0 ? inset : 1),
+                     0xFFFFFFFFu);
+    }
     return bd;
 }
 
@@ -53,32 +54,35 @@ struct Scene {
     std::vector<PxSpritePtr> sprites;
 };
 
-Scene makeScene(int count) {
+Scene makeScene(int count, int size) {
     Window& w = window();
     PxG::width = 1280;
     PxG::height = 720;
     PxG::renderTile = true;
     PxG::renderBlit = false;
+    PxG::elapsed = kElapsed;
     PxCamera::defaultZoom = 1;
     PxCamera::gameInitialZoom = 1;
+    PxG::bitmap().reset();
     w.stage().removeChildren();
     Scene scene;
     scene.camera = std::make_shared<PxCamera>();
     w.stage().addChild(scene.camera->flashSprite);
     PxG::camera = scene.camera;
     PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>(1, scene.camera);
-    auto sheet = atlas();
+    auto sheet = atlas(size);
+    std::vector<int32_t> loop(kFrames);
+    for (int f = 0; f < kFrames; ++f) loop[size_t(f)] = f;
     scene.sprites.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        auto s = std::make_shared<PxSprite>(i % 100 * 12.8, (i / 100) % 72 * 10.0);
-        s->loadGraphic(sheet, true, 16, 16);
-        s->animation->set_frameIndex(i % 64);
-        // A mix of plain, scaled, turned, tinted and faded sprites, as a busy song shows.
-        if (i % 3 == 1) s->scale->set(1.5, 1.5);
-        if (i % 5 == 2) s->set_angle(i % 360);
-        // Tinted sprites come in runs (a layer of them), so batches break only at the run edges.
-        if ((i / 500) % 4 == 3) s->set_color(0xFF8040);
-        if (i % 4 == 0) s->set_alpha(0.75);
+        // Scattered over the whole window (co-prime steps), all of them on screen.
+        const double x = (i * 37) % (1280 - size);
+        const double y = (i * 53) % (720 - size);
+        auto s = std::make_shared<PxSprite>(x, y);
+        s->loadGraphic(sheet, true, size, size);
+        s->animation->add("spin", loop, kFrameRate, true);
+        s->animation->play("spin", true, false, i % kFrames);
+        s->set_angle(i % 360);
         scene.sprites.push_back(std::move(s));
     }
     return scene;
@@ -94,44 +98,29 @@ void teardown(Scene& scene) {
     PxG::bitmap().reset();
 }
 
-void runSprites(benchmark::State& state, bool composite) {
-    Window& w = window();
-    Scene scene = makeScene(int(state.range(0)));
-    double totalMs = 0, drawMs = 0;
-    int frames = 0;
-    int drawCalls = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        scene.camera->clearDrawStack();
-        scene.camera->canvas->graphics().clear();
-        PxDrawBaseItem::drawCalls = 0;
-        for (const auto& s : scene.sprites) s->draw();
-        const auto t1 = std::chrono::steady_clock::now();
-        scene.camera->render();
-        if (composite) {
-            w.renderer().render(w.stage(), w.width(), w.height());
-            glFinish();
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        drawMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        totalMs += std::chrono::duration<double, std::milli>(t2 - t0).count();
-        drawCalls = composite ? w.renderer().lastFrame().drawCalls : PxDrawBaseItem::drawCalls;
-        ++frames;
-    }
-    state.counters["frame_ms"] = frames ? totalMs / frames : 0;
-    state.counters["sprite_draw_ms"] = frames ? drawMs / frames : 0;
-    state.counters["draw_calls"] = drawCalls;
+
+// Args: sprite count, sprite size in pixels.
+void BM_AnimatedSprites(benchmark::State& state) {
+    const int size = int(state.range(1));
+    Scene scene = makeScene(int(state.range(0)), size);
+    bench::measureCameraFrames(
+        state, *scene.camera,
+        [&] {
+            for (const auto& s : scene.sprites) {
+                s->update(kElapsed);
+                s->set_angle(s->angle + 7);
+            }
+        },
+        [&] {
+            for (const auto& s : scene.sprites) s->draw();
+        });
     state.counters["sprites"] = double(scene.sprites.size());
     teardown(scene);
 }
-
-// Sprite draws, camera batching and GL compositing: the whole frame.
-void BM_SpritesFrame(benchmark::State& state) { runSprites(state, true); }
-BENCHMARK(BM_SpritesFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// Sprite draws and camera batching only: the engine's share of the frame.
-void BM_SpritesDrawOnly(benchmark::State& state) { runSprites(state, false); }
-BENCHMARK(BM_SpritesDrawOnly)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimatedSprites)
+    ->ArgNames({"count", "px"})
+    ->ArgsProduct({{1000, 5000, 20000}, {64, 16}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

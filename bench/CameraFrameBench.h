@@ -1,0 +1,77 @@
+#pragma once
+// The headless 1280x720 window and the per-frame measurement shared by the camera benchmarks:
+// update, draw into the camera, render the camera, then the finished frame with the GPU's work
+// waited for, each timed and reported as counters.
+#include "engine/PxCamera.h"
+#include "engine/graphics/tile/PxDrawBaseItem.h"
+#include "platform/app/Window.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace bench {
+
+inline platform::Window& window() {
+    static std::unique_ptr<platform::Window> w = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        platform::WindowAttributes a;
+        a.width = 1280;
+        a.height = 720;
+        a.title = "camera benchmark";
+        return std::make_unique<platform::Window>(a);
+    }();
+    return *w;
+}
+
+// Runs the benchmark loop: update() moves the scene on, draw() draws every object into the camera.
+template <class Update, class Draw>
+void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update, Draw&& draw) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    platform::Window& w = window();
+    double totalMs = 0, updateMs = 0, drawMs = 0, renderMs = 0;
+    int frames = 0, drawCalls = 0;
+    uint8_t pixel[4] = {};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        update();
+        const auto t1 = Clock::now();
+        cam.clearDrawStack();
+        cam.canvas->graphics().clear();
+        cam.fill(cam.bgColor & 0xFFFFFF, cam.useBgAlphaBlending, ((cam.bgColor >> 24) & 0xFF) / 255.0);
+        PxDrawBaseItem::drawCalls = 0;
+        draw();
+        cam.render();
+        const auto t2 = Clock::now();
+        w.renderFrame();
+        // One pixel back from the GPU: the frame counts only once its drawing has finished.
+        glFinish();
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(pixel);
+        updateMs += ms(t0, t1);
+        drawMs += ms(t1, t2);
+        renderMs += ms(t2, t3);
+        totalMs += ms(t0, t3);
+        drawCalls = w.lastDrawCalls();
+        ++frames;
+    }
+    const double n = frames ? frames : 1;
+    state.counters["frame_ms"] = totalMs / n;
+    state.counters["update_ms"] = updateMs / n;
+    state.counters["draw_ms"] = drawMs / n;
+    state.counters["render_ms"] = renderMs / n;
+    state.counters["draw_calls"] = drawCalls;
+}
+
+}  // namespace bench
