@@ -3,10 +3,13 @@
 // update, draw into the camera, render the camera, then the finished frame with the GPU's work
 // waited for, each timed and reported as counters.
 #include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/graphics/tile/PxDrawBaseItem.h"
 #include "platform/app/Window.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -29,6 +33,37 @@ inline platform::Window& window() {
         return std::make_unique<platform::Window>(a);
     }();
     return *w;
+}
+
+// A tile-mode game the window's size with one main camera on an empty stage.
+inline PxCameraPtr openCamera(double elapsed) {
+    platform::Window& w = window();
+    PxG::width = 1280;
+    PxG::height = 720;
+    PxG::renderTile = true;
+    PxG::renderBlit = false;
+    PxG::elapsed = elapsed;
+    PxCamera::defaultZoom = 1;
+    PxCamera::gameInitialZoom = 1;
+    PxG::bitmap().reset();
+    w.stage().removeChildren();
+    auto camera = std::make_shared<PxCamera>();
+    w.stage().addChild(camera->flashSprite);
+    PxG::camera = camera;
+    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>(1, camera);
+    return camera;
+}
+
+// Destroys the objects, then the camera, and empties the graphic cache.
+template <class Objects>
+void closeCamera(const PxCameraPtr& camera, Objects& objects) {
+    for (auto& o : objects) o->destroy();
+    objects.clear();
+    window().stage().removeChildren();
+    camera->destroy();
+    PxG::camera = nullptr;
+    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>();
+    PxG::bitmap().reset();
 }
 
 // Runs the benchmark loop: update() moves the scene on, draw() draws every object into the camera.

@@ -55,21 +55,8 @@ struct Scene {
 };
 
 Scene makeScene(int count, int size) {
-    Window& w = window();
-    PxG::width = 1280;
-    PxG::height = 720;
-    PxG::renderTile = true;
-    PxG::renderBlit = false;
-    PxG::elapsed = kElapsed;
-    PxCamera::defaultZoom = 1;
-    PxCamera::gameInitialZoom = 1;
-    PxG::bitmap().reset();
-    w.stage().removeChildren();
     Scene scene;
-    scene.camera = std::make_shared<PxCamera>();
-    w.stage().addChild(scene.camera->flashSprite);
-    PxG::camera = scene.camera;
-    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>(1, scene.camera);
+    scene.camera = bench::openCamera(kElapsed);
     auto sheet = atlas(size);
     std::vector<int32_t> loop(kFrames);
     for (int f = 0; f < kFrames; ++f) loop[size_t(f)] = f;
@@ -88,15 +75,7 @@ Scene makeScene(int count, int size) {
     return scene;
 }
 
-void teardown(Scene& scene) {
-    for (auto& s : scene.sprites) s->destroy();
-    scene.sprites.clear();
-    window().stage().removeChildren();
-    scene.camera->destroy();
-    PxG::camera = nullptr;
-    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>();
-    PxG::bitmap().reset();
-}
+void teardown(Scene& scene) { bench::closeCamera(scene.camera, scene.sprites); }
 
 
 // Args: sprite count, sprite size in pixels.

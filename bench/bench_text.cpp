@@ -39,21 +39,8 @@ struct Scene {
 };
 
 Scene makeScene(bool border) {
-    Window& w = window();
-    PxG::width = 1280;
-    PxG::height = 720;
-    PxG::renderTile = true;
-    PxG::renderBlit = false;
-    PxG::elapsed = kElapsed;
-    PxCamera::defaultZoom = 1;
-    PxCamera::gameInitialZoom = 1;
-    PxG::bitmap().reset();
-    w.stage().removeChildren();
     Scene scene;
-    scene.camera = std::make_shared<PxCamera>();
-    w.stage().addChild(scene.camera->flashSprite);
-    PxG::camera = scene.camera;
-    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>(1, scene.camera);
+    scene.camera = bench::openCamera(kElapsed);
     scene.texts.reserve(kTexts);
     // A 20 x 25 grid of 64 x 28 cells fills the window.
     for (int i = 0; i < kTexts; ++i) {
@@ -64,15 +51,7 @@ Scene makeScene(bool border) {
     return scene;
 }
 
-void teardown(Scene& scene) {
-    for (auto& t : scene.texts) t->destroy();
-    scene.texts.clear();
-    window().stage().removeChildren();
-    scene.camera->destroy();
-    PxG::camera = nullptr;
-    PxBasic::defaultCameras() = std::make_shared<std::vector<PxCameraPtr>>();
-    PxG::bitmap().reset();
-}
+void teardown(Scene& scene) { bench::closeCamera(scene.camera, scene.texts); }
 
 
 // Arg: 1 draws each text with a one-pixel outline, as score lines usually are.
