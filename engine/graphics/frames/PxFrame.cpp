@@ -222,6 +222,23 @@ void setPoint(PxPointPtr& p, double x, double y) {
 }
 }  // namespace
 
+PxFramePtr PxFrame::showArea(PxFramePtr target, double x, double y, double width, double height, double offsetX,
+                              double offsetY) {
+    if (width == 0 || height == 0) {
+        target->type = PxFrameType::EMPTY;
+        target->set_frame(PxRect::get(0, 0, 0, 0));
+        setPoint(target->offset, 0, 0);
+        return target;
+    }
+    target->type = PxFrameType::REGULAR;
+    setPoint(target->offset, offsetX, offsetY);
+    double x1 = x, y1 = y, x2 = x + width, y2 = y + height;
+    mapToStored(x1, y1, x2, y2);
+    target->set_frame(PxRect::get(x1, y1, x2 - x1, y2 - y1));
+    target->cacheFrameMatrix();
+    return target;
+}
+
 PxFramePtr PxFrame::subFrameTo(const PxRectPtr& r, PxFramePtr target) {
     target = targetFor(std::move(target));
     const Box want = boxOf(r);
@@ -235,19 +252,8 @@ PxFramePtr PxFrame::subFrameTo(const PxRectPtr& r, PxFramePtr target) {
     const Box area = angle != 0 ? Box{0, 0, f.height, f.width} : Box{0, 0, f.width, f.height};
     const double ox = offset->x > 0 ? offset->x : 0, oy = offset->y > 0 ? offset->y : 0;
     Box hit = intersect(area, Box{want.x - ox, want.y - oy, want.width, want.height});
-    if (hit.width == 0 || hit.height == 0) {
-        target->type = PxFrameType::EMPTY;
-        target->set_frame(PxRect::get(0, 0, 0, 0));
-        setPoint(target->offset, 0, 0);
-        return target;
-    }
-    target->type = PxFrameType::REGULAR;
-    setPoint(target->offset, hit.x - want.x + offset->x, hit.y - want.y + offset->y);
-    double x1 = hit.x, y1 = hit.y, x2 = hit.x + hit.width, y2 = hit.y + hit.height;
-    mapToStored(x1, y1, x2, y2);
-    target->set_frame(PxRect::get(x1, y1, x2 - x1, y2 - y1));
-    target->cacheFrameMatrix();
-    return target;
+    return showArea(std::move(target), hit.x, hit.y, hit.width, hit.height, hit.x - want.x + offset->x,
+                    hit.y - want.y + offset->y);
 }
 
 PxFramePtr PxFrame::clipTo(const PxRectPtr& r, PxFramePtr target) {
@@ -263,19 +269,7 @@ PxFramePtr PxFrame::clipTo(const PxRectPtr& r, PxFramePtr target) {
     const Box f = boxOf(frame);
     const Box area = angle != 0 ? Box{0, 0, f.height, f.width} : Box{0, 0, f.width, f.height};
     const Box hit = intersect(area, Box{want.x - offset->x, want.y - offset->y, want.width, want.height});
-    if (hit.width == 0 || hit.height == 0) {
-        target->type = PxFrameType::EMPTY;
-        target->set_frame(PxRect::get(0, 0, 0, 0));
-        setPoint(target->offset, 0, 0);
-        return target;
-    }
-    target->type = PxFrameType::REGULAR;
-    setPoint(target->offset, hit.x + offset->x, hit.y + offset->y);
-    double x1 = hit.x, y1 = hit.y, x2 = hit.x + hit.width, y2 = hit.y + hit.height;
-    mapToStored(x1, y1, x2, y2);
-    target->set_frame(PxRect::get(x1, y1, x2 - x1, y2 - y1));
-    target->cacheFrameMatrix();
-    return target;
+    return showArea(std::move(target), hit.x, hit.y, hit.width, hit.height, hit.x + offset->x, hit.y + offset->y);
 }
 
 PxFramePtr PxFrame::setBorderTo(const PxPointPtr& border, PxFramePtr target) {

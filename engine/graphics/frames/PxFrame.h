@@ -87,6 +87,10 @@ private:
     PxFramePtr targetFor(PxFramePtr target);
     // Maps a rectangle of the upright trimmed image back into the parent bitmap.
     void mapToStored(double& x1, double& y1, double& x2, double& y2);
+    // Makes target show the given area of this frame's upright image (empty when it has no size),
+    // placed at the offset.
+    PxFramePtr showArea(PxFramePtr target, double x, double y, double width, double height, double offsetX,
+                        double offsetY);
     PxFramePtr self() { return std::static_pointer_cast<PxFrame>(shared_from_this()); }
 
     std::weak_ptr<PxGraphic> _parent;
