@@ -480,13 +480,10 @@ void PxCamera::pushItem(const std::shared_ptr<PxDrawBaseItem>& item) {
 PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& graphic, bool colored,
                                           bool hasColorOffsets, Blend blend, bool smooth,
                                           const std::shared_ptr<PxGraphicsShader>& shader) {
+    if (PxDrawQuadsItem* head = openQuadBatch(colored, hasColorOffsets, blend, smooth, shader);
+        head && head->graphics == graphic)
+        return *head;
     const int32_t blending = PxDrawBaseItem::blendToInt(blend);
-    if (_currentDrawItem && _currentDrawItem->type == PxDrawItemType::TILES) {
-        auto& head = static_cast<PxDrawQuadsItem&>(*_headTiles);
-        if (head.graphics == graphic && head.colored == colored && head.hasColorOffsets == hasColorOffsets &&
-            head.blending == blending && head.blend == blend && head.antialiasing == smooth && head.shader == shader)
-            return head;
-    }
     std::shared_ptr<PxDrawQuadsItem> item;
     if (_storageTilesHead) {
         item = std::static_pointer_cast<PxDrawQuadsItem>(_storageTilesHead);
@@ -506,6 +503,17 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
     _headTiles = item;
     pushItem(item);
     return *item;
+}
+
+PxDrawQuadsItem* PxCamera::openQuadBatch(bool colored, bool hasColorOffsets, Blend blend, bool smooth,
+                                         const std::shared_ptr<PxGraphicsShader>& shader) const {
+    if (!_currentDrawItem || _currentDrawItem->type != PxDrawItemType::TILES) return nullptr;
+    auto& head = static_cast<PxDrawQuadsItem&>(*_headTiles);
+    if (head.colored == colored && head.hasColorOffsets == hasColorOffsets &&
+        head.blending == PxDrawBaseItem::blendToInt(blend) && head.blend == blend && head.antialiasing == smooth &&
+        head.shader == shader)
+        return &head;
+    return nullptr;
 }
 
 PxDrawTrianglesItem& PxCamera::startTrianglesBatch(const std::shared_ptr<PxGraphic>& graphic, bool smoothing,
@@ -637,8 +645,11 @@ void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const Px
     if (!frame) return;
     const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
     const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
-    startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader)
-        .addQuad(*frame, matrix, transform);
+    // Most quads join the open batch: match its graphic without locking the frame's parent.
+    PxDrawQuadsItem* head = openQuadBatch(isColored, hasOffsets, blend, smoothing, shader);
+    if (!head || !frame->hasParent(head->graphics))
+        head = &startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader);
+    head->addQuad(*frame, matrix, transform);
 }
 
 void PxCamera::drawTriangles(const std::shared_ptr<PxGraphic>& graphic, const std::vector<double>& vertices,

@@ -250,6 +250,10 @@ public:
     std::shared_ptr<PxDrawBaseItem> _headTriangles;
 
 private:
+    // The open quad batch when it takes these settings (its graphic is checked by the caller).
+    PxDrawQuadsItem* openQuadBatch(bool colored, bool hasColorOffsets, Blend blend, bool smooth,
+                                   const std::shared_ptr<PxGraphicsShader>& shader) const;
+
     // Links a newly started item at the end of the draw stack.
     void pushItem(const std::shared_ptr<PxDrawBaseItem>& item);
     // The display object that carries the camera's alpha and tint in the current render mode.

@@ -111,7 +111,9 @@ void PxSprite::destroy() {
     blend.reset();
     set_frames(nullptr);
     set_graphic(nullptr);
-    if (_frame) _frame->destroy();
+    // _frame may be the collection's own frame, which is not ours to destroy.
+    if (_ownFrame) _ownFrame->destroy();
+    _ownFrame.reset();
     _frame.reset();
     if (_frameGraphic) _frameGraphic->destroy();
     _frameGraphic.reset();
@@ -285,8 +287,18 @@ PxSprite::FramePtr PxSprite::set_frame(FramePtr value) {
     }
     dirty = true;
     if (PxG::renderTile) dropFrameGraphic();
-    _frame = clipRect ? frame->clipTo(clipRect, _frame) : frame->copyTo(_frame);
+    showFrame();
     return frame;
+}
+
+void PxSprite::showFrame() {
+    if (clipRect) {
+        _ownFrame = frame->clipTo(clipRect, _ownFrame);
+        _frame = _ownFrame;
+    } else {
+        // Nothing writes into a frame that is drawn as it is, so sharing it saves a copy per change.
+        _frame = frame;
+    }
 }
 
 PxSprite::GraphicPtr PxSprite::set_graphic(GraphicPtr value) {
@@ -456,16 +468,22 @@ PxPointPtr PxSprite::getGraphicMidpoint(PxPointPtr point) const {
 PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
     if (!rect) rect = PxRect::get();
     if (!camera) camera = PxG::camera;
-    rect->setPosition(x, y);
-    if (pixelPerfectPosition) rect->floor();
-    PxPointPtr scaledOrigin = PxPoint::weak(origin->x * scale->x, origin->y * scale->y);
+    screenBoundsOn(camera.get(), *rect);
+    return rect;
+}
+
+void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) const {
+    out.setPosition(x, y);
+    if (pixelPerfectPosition) out.floor();
+    const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
     const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
-    rect->x += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOrigin->x;
-    rect->y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOrigin->y;
-    if (pixelPerfectOn(camera)) rect->floor();
-    rect->setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
-    return rect->getRotatedBounds(angle, scaledOrigin, rect);
+    out.x += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
+    out.y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
+    const bool perfect = pixelPerfectRender ? *pixelPerfectRender : camera && camera->pixelPerfectRender;
+    if (perfect) out.floor();
+    out.setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
+    out.rotatedBoundsInto(angle, scaledOriginX, scaledOriginY, out);
 }
 
 PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
@@ -477,7 +495,8 @@ PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
 bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
     const PxCameraPtr& cam = orDefault(camera);
     if (!cam) return false;
-    return cam->containsRect(getScreenBounds(_rect, cam));
+    screenBoundsOn(cam.get(), *_rect);
+    return cam->containsRect(_rect);
 }
 
 // ---- drawing ----
@@ -485,11 +504,13 @@ bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
 void PxSprite::draw() {
     if (!scale) return;  // destroyed
     checkEmptyFrame();
-    if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
+    // A shared frame whose graphic was destroyed has lost its region.
+    if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY || !_frame->frame) return;
     if (dirty) calcFrame(useFramePixels);
     // A frame whose graphic has gone has no texture to draw from.
-    if (PxG::renderTile && !_frame->get_parent()) return;
-    const PxCameraList cams = get_cameras();
+    if (PxG::renderTile && _frame->parentGone()) return;
+    // Held by reference: drawing never changes the camera lists.
+    const PxCameraList& cams = _cameras ? _cameras : defaultCameras();
     if (!cams) return;
     for (const PxCameraPtr& camera : *cams) {
         if (!camera || !camera->visible || !camera->exists || !isOnScreen(camera)) continue;
@@ -570,7 +591,7 @@ void PxSprite::dropFrameGraphic() {
 
 void PxSprite::rebuildDrawnFrame() {
     dropFrameGraphic();
-    if (frame) _frame = clipRect ? frame->clipTo(clipRect, _frame) : frame->copyTo(_frame);
+    if (frame) showFrame();
 }
 
 PxSprite::BitmapDataPtr PxSprite::updateFramePixels() {
@@ -593,8 +614,10 @@ PxSprite::BitmapDataPtr PxSprite::updateFramePixels() {
         dropFrameGraphic();
         _frameGraphic = PxGraphic::fromBitmapData(framePixels, false, std::nullopt, false);
         if (_frameGraphic) {
-            if (auto image = _frameGraphic->get_imageFrame(); image && image->get_frame())
-                _frame = image->get_frame()->copyTo(_frame);
+            if (auto image = _frameGraphic->get_imageFrame(); image && image->get_frame()) {
+                _ownFrame = image->get_frame()->copyTo(_ownFrame);
+                _frame = _ownFrame;
+            }
         }
     }
     dirty = false;

@@ -179,7 +179,10 @@ public:
     PxRectPtr clipRect;
     ShaderPtr shader;
 
+    // What is drawn: the collection's frame itself while nothing alters it, else _ownFrame.
     FramePtr _frame;
+    // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
+    FramePtr _ownFrame;
     GraphicPtr _frameGraphic;
     int32_t _facingHorizontalMult = 1;
     int32_t _facingVerticalMult = 1;
@@ -201,5 +204,9 @@ private:
     // Drops the prepared-pixels graphic and copies the current frame into _frame again.
     void rebuildDrawnFrame();
     void dropFrameGraphic();
+    // Points _frame at frame, or at a clipped private copy of it.
+    void showFrame();
+    // The bounds getScreenBounds gives, written into out with no pooled objects.
+    void screenBoundsOn(const PxCamera* camera, PxRect& out) const;
     bool helpersMade_ = false;
 };

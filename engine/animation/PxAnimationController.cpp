@@ -287,6 +287,14 @@ void PxAnimationController::randomFrame() {
 }
 
 void PxAnimationController::update(double elapsed) {
+    // Only a callback can destroy this controller or swap the animation while it runs; without
+    // one, no reference needs holding (this runs for every animated sprite every frame).
+    if (!callback && !finishCallback) {
+        if (PxAnimation* anim = _curAnim.get()) {
+            anim->update(elapsed);
+            return;
+        }
+    }
     auto keepAlive = weak_from_this().lock();
     if (auto anim = _curAnim) {
         anim->update(elapsed);

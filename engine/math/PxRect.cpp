@@ -181,18 +181,21 @@ bool PxRect::containsPoint(const PxPointPtr& point) const {
 PxRectPtr PxRect::getRotatedBounds(double degrees, PxPointPtr origin, PxRectPtr newRect) const {
     if (!origin) origin = PxPoint::weak(0, 0);
     if (!newRect) newRect = get();
+    rotatedBoundsInto(degrees, origin->x, origin->y, *newRect);
+    origin->putWeak();
+    return newRect;
+}
+
+PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const {
     degrees = std::fmod(degrees, 360.0);
     if (degrees == 0) {
-        origin->putWeak();
-        newRect->set(x, y, width, height);
-        return newRect;
+        out.set(x, y, width, height);
+        return out;
     }
     if (degrees < 0) degrees += 360;
     double radians = (kPi / 180) * degrees;
     double cos = std::cos(radians);
     double sin = std::sin(radians);
-    double ox = origin->x;
-    double oy = origin->y;
     double left = -ox, top = -oy, right = width - ox, bottom = height - oy;
     double nx, ny;
     if (degrees < 90) {
@@ -210,9 +213,8 @@ PxRectPtr PxRect::getRotatedBounds(double degrees, PxPointPtr origin, PxRectPtr 
     }
     double nw = std::abs(height * sin) + std::abs(width * cos);
     double nh = std::abs(height * cos) + std::abs(width * sin);
-    newRect->set(nx, ny, nw, nh);
-    origin->putWeak();
-    return newRect;
+    out.set(nx, ny, nw, nh);
+    return out;
 }
 
 bool PxRect::equals(const PxRectPtr& rect) const {

@@ -50,6 +50,8 @@ public:
     bool containsPoint(const PxPointPtr& point) const;
     // Bounds of this rectangle turned clockwise by degrees about origin (an offset from the
     // top-left corner). newRect may be this rectangle itself.
+    // The bounds of this rectangle turned by degrees about (x + ox, y + oy), into out (may be this).
+    PxRect& rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const;
     PxRectPtr getRotatedBounds(double degrees, PxPointPtr origin = nullptr,
                                PxRectPtr newRect = nullptr) const;
     bool equals(const PxRectPtr& rect) const;

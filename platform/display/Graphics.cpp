@@ -179,6 +179,25 @@ void attributeValues(const ShaderParameter& p, int vertex, float* out) {
     for (int i = 0; i < s; ++i) out[i] = base + i < v.size() ? static_cast<float>(v[base + i]) : 0.0f;
 }
 
+bool flagValue(const Shader& shader, const std::string& name) {
+    const ShaderParameter* p = shader.parameter(name);
+    return p && p->value && !p->value->empty() && (*p->value)[0] != 0.0;
+}
+
+// The alpha attribute when the shader draws plainly with its current values; `plain` says whether.
+const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, bool& plain) {
+    plain = false;
+    for (const auto& [name, want] : form.flags)
+        if (flagValue(shader, name) != want) return nullptr;
+    if (form.alphaAttribute.empty()) {
+        plain = true;
+        return nullptr;
+    }
+    const ShaderParameter* a = shader.parameter(form.alphaAttribute);
+    plain = a && a->attribute && a->size() == 1 && a->length == 1;
+    return plain ? a : nullptr;
+}
+
 } // namespace
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
@@ -210,11 +229,28 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     const double th = q->texture && q->texture->height() > 0 ? q->texture->height() : 1.0;
     const int tStride = transforms ? (transforms->size() >= static_cast<std::size_t>(quadCount) * 6 ? 6 : 2) : 0;
 
+    const ShaderParameter* alphaAttr = nullptr;
+    q->plain = !shader;
+    q->plainIgnoresPaintColorTransform = false;
+    if (shader) {
+        if (const PlainForm* form = shader->plainForm()) {
+            alphaAttr = plainAlpha(*shader, *form, q->plain);
+            q->plainIgnoresPaintColorTransform = q->plain && form->ignoresPaintColorTransform;
+        }
+    }
     q->quads = 0;
-    q->positions.clear();
-    q->uvs.clear();
-    q->attributes.clear();
-    q->attributeFloats = shader ? shader->customAttributeFloats() : 0;
+    q->attributeFloats = shader && !q->plain ? shader->customAttributeFloats() : 0;
+    // Sized for every quad up front (growing only zero-fills new storage), trimmed at the end.
+    const std::size_t most = static_cast<std::size_t>(quadCount);
+    q->positions.resize(most * 8);
+    q->uvs.resize(most * 8);
+    q->attributes.resize(most * 4 * static_cast<std::size_t>(q->attributeFloats));
+    q->alphas.resize(alphaAttr ? most * 4 : 0);
+    float* pos = q->positions.data();
+    float* uv = q->uvs.data();
+    float* attr = q->attributes.data();
+    float* alpha = q->alphas.data();
+    const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (int i = 0; i < quadCount; ++i) {
         const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
@@ -232,24 +268,45 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         const double cx[4] = {0, rw, 0, rw}, cy[4] = {0, 0, rh, rh};
         for (int k = 0; k < 4; ++k) {
             const double px = a * cx[k] + c * cy[k] + tx, py = b * cx[k] + d * cy[k] + ty;
-            q->positions.push_back(static_cast<float>(px));
-            q->positions.push_back(static_cast<float>(py));
+            pos[0] = static_cast<float>(px);
+            pos[1] = static_cast<float>(py);
+            pos += 2;
             x0 = std::min(x0, px); y0 = std::min(y0, py); x1 = std::max(x1, px); y1 = std::max(y1, py);
-            q->uvs.push_back(static_cast<float>((rx + cx[k]) / tw));
-            q->uvs.push_back(static_cast<float>((ry + cy[k]) / th));
+            uv[0] = static_cast<float>((rx + cx[k]) / tw);
+            uv[1] = static_cast<float>((ry + cy[k]) / th);
+            uv += 2;
+        }
+        const int first = q->quads * 4;
+        if (alphaAttr) {
+            const std::size_t n = alphaValues ? alphaValues->size() : 0;
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t v = static_cast<std::size_t>(first + k);
+                const std::size_t at = n >= v + 1 ? v : 0;
+                *alpha++ = at < n ? static_cast<float>((*alphaValues)[at]) : 0.0f;
+            }
         }
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {
-                const int vertex = q->quads * 4 + k;
                 for (ShaderParameter* p : shader->customAttributes()) {
-                    float vals[16];
-                    attributeValues(*p, vertex, vals);
-                    q->attributes.insert(q->attributes.end(), vals, vals + p->size());
+                    const int size = p->size();
+                    const std::size_t need = static_cast<std::size_t>((first + k + 1) * size);
+                    if (p->value && p->value->size() >= need) {
+                        const double* src = p->value->data() + need - static_cast<std::size_t>(size);
+                        for (int e = 0; e < size; ++e) attr[e] = static_cast<float>(src[e]);
+                    } else {
+                        attributeValues(*p, first + k, attr);
+                    }
+                    attr += size;
                 }
             }
         }
         ++q->quads;
     }
+    const std::size_t used = static_cast<std::size_t>(q->quads);
+    q->positions.resize(used * 8);
+    q->uvs.resize(used * 8);
+    q->attributes.resize(used * 4 * static_cast<std::size_t>(q->attributeFloats));
+    q->alphas.resize(alphaAttr ? used * 4 : 0);
     if (q->quads == 0) {
         --quadsUsed_;
         return;

@@ -36,6 +36,11 @@ struct QuadBatch {
     std::vector<float> uvs;        // 8 per quad, normalised over the texture
     std::vector<float> attributes; // shader's custom attributes, 4 vertices per quad
     int attributeFloats = 0;       // per vertex
+    // The shader draws plainly for this batch (Shader::plainForm): `attributes` stays empty and
+    // `alphas` holds the alpha attribute per vertex (empty: 1).
+    bool plain = false;
+    bool plainIgnoresPaintColorTransform = false;
+    std::vector<float> alphas;
     // Uniform values: one entry per non-built-in uniform of the shader, in parameter order.
     std::vector<double> uniformValues;
     std::vector<int> uniformOffsets;  // start in uniformValues, -1 when the parameter had no value

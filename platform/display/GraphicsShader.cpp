@@ -1,5 +1,7 @@
 #include "platform/display/GraphicsShader.h"
 
+#include <memory>
+
 namespace platform {
 
 const std::string& GraphicsShader::vertexHeader() {
@@ -80,6 +82,12 @@ GraphicsShader::GraphicsShader(std::string vertexSource, std::string fragmentSou
 }
 
 GraphicsShader::~GraphicsShader() = default;
+
+const PlainForm* GraphicsShader::plainForm() const {
+    static const PlainForm form;
+    static const auto reference = std::make_shared<GraphicsShader>();
+    return sameSourcesAs(*reference) ? &form : nullptr;
+}
 
 std::string GraphicsShader::pragmaText(bool vertex, const std::string& which) const {
     return Shader::pragmaText(vertex, which);

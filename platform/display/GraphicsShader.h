@@ -24,6 +24,9 @@ public:
     static const std::string& fragmentHeader();
     static const std::string& fragmentBody();
 
+    // With the default sources, plain whenever the paint carries no colour transform.
+    const PlainForm* plainForm() const override;
+
 protected:
     std::string pragmaText(bool vertex, const std::string& which) const override;
 };

@@ -49,6 +49,15 @@ ShaderInput* Shader::input(const std::string& name) {
     return nullptr;
 }
 
+bool Shader::sameSourcesAs(const Shader& reference) const {
+    if (sameCheckedVersion_ != sourceVersion_) {
+        sameCheckedVersion_ = sourceVersion_;
+        sameSources_ = processed_ && expandedVertex_ == reference.expandedVertexSource() &&
+                       expandedFragment_ == reference.expandedFragmentSource();
+    }
+    return sameSources_;
+}
+
 std::string Shader::pragmaText(bool vertex, const std::string& which) const {
     if (which == "header") return vertex ? GraphicsShader::vertexHeader() : GraphicsShader::fragmentHeader();
     if (which == "body") return vertex ? GraphicsShader::vertexBody() : GraphicsShader::fragmentBody();

@@ -13,9 +13,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// When a shader's output is exactly its "bitmap" sample times the vertex alpha, the renderer can
+// draw it with a lean program (fewer floats per vertex, no branches). This says when that holds.
+struct PlainForm {
+    std::string alphaAttribute;  // float attribute multiplied into the vertex alpha; empty: none
+    std::vector<std::pair<std::string, bool>> flags;  // bool uniforms and the values they must hold
+    bool ignoresPaintColorTransform = false;  // the display object's colour transform never shows
+};
 
 class Shader {
 public:
@@ -56,6 +65,9 @@ public:
         compileFailed_ = !ok;
         compileLog_ = std::move(log);
     }
+    // The conditions under which the current sources draw plainly; null when they never do.
+    virtual const PlainForm* plainForm() const { return nullptr; }
+
     // Renderer-owned program for the current sources.
     std::shared_ptr<void> program;
     uint64_t programVersion = 0;
@@ -63,6 +75,9 @@ public:
     uint64_t checkedFrame = 0;
 
 protected:
+    // True when the expanded sources equal the reference's (checked once per source version).
+    bool sameSourcesAs(const Shader& reference) const;
+
     // Standard header/body lines for "#pragma" expansion; GraphicsShader supplies the platform's.
     virtual std::string pragmaText(bool vertex, const std::string& which) const;
 
@@ -81,6 +96,8 @@ private:
     bool processed_ = false;
     std::string compileLog_;
     bool compileFailed_ = false;
+    mutable uint64_t sameCheckedVersion_ = ~uint64_t(0);
+    mutable bool sameSources_ = false;
 };
 
 using ShaderPtr = std::shared_ptr<Shader>;

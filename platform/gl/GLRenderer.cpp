@@ -26,6 +26,33 @@ uint64_t gGeneration = 0;
 uint64_t gLiveGeneration = 0;  // the renderer whose context is current, 0 when none
 
 constexpr int kBaseFloats = 13;  // x, y, u, v, alpha, multiplier[4], offset[4]
+constexpr int kLeanFloats = 5;   // x, y, u, v, alpha: the lean program's vertex
+constexpr int kFlatFloats = 4;   // x, y, u, v: the flat program's, its alpha one per batch
+
+// Vertex staging that grows without zero-filling: every float handed out is written by the caller.
+class FloatBuffer {
+public:
+    float* grow(std::size_t n) {
+        if (size_ + n > cap_) {
+            std::size_t cap = std::max<std::size_t>(cap_ * 2, std::max<std::size_t>(size_ + n, 1 << 16));
+            auto next = std::make_unique_for_overwrite<float[]>(cap);
+            if (size_) std::memcpy(next.get(), data_.get(), size_ * sizeof(float));
+            data_ = std::move(next);
+            cap_ = cap;
+        }
+        float* at = data_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    const float* data() const { return data_.get(); }
+    float operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<float[]> data_;
+    std::size_t size_ = 0, cap_ = 0;
+};
 
 struct TextureEntry {
     GLuint id = 0;
@@ -45,7 +72,7 @@ struct Program {
     GLuint id = 0;
     uint64_t generation = 0;
     GLint aPos = -1, aUV = -1, aAlpha = -1, aMul = -1, aOff = -1;
-    GLint uMatrix = -1, uHasCT = -1, uTexSize = -1;
+    GLint uMatrix = -1, uHasCT = -1, uTexSize = -1, uBatchAlpha = -1;
     struct Attr { GLint loc; int size; int offset; };
     std::vector<Attr> custom;  // in Shader::customAttributes order
     int stride = kBaseFloats;  // floats per vertex
@@ -128,14 +155,19 @@ uint64_t bitsOf(double d) {
 struct GLRenderer::Impl {
     uint64_t generation = 0;
     uint64_t frameNumber = 1;
-    GLuint vao = 0, vbo = 0, ebo = 0, white = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0, quadEbo = 0, white = 0;
+    int quadEboQuads = 0;  // quads the shared quad index buffer covers
     std::shared_ptr<GraphicsShader> defaultShader;
     std::shared_ptr<GraphicsShader> plainShader;
+    std::shared_ptr<GraphicsShader> leanShader;
+    std::shared_ptr<GraphicsShader> flatShader;
+    float batchAlpha = 1;  // the flat program's alpha for the current batch
     RenderStats stats, last;
     int W = 0, H = 0;
     bool flipY = true;  // default framebuffer: stage y down maps to GL y up
-    std::vector<float> verts;
-    std::vector<uint32_t> indices;
+    FloatBuffer verts;
+    std::vector<uint32_t> indices;  // only for batches holding a mesh; quads use quadEbo
+    bool meshInBatch = false;
     std::vector<uint32_t> scratch;  // premultiplied upload buffer
 
     // Batch state.
@@ -170,6 +202,7 @@ struct GLRenderer::Impl {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ebo);
+        glGenBuffers(1, &quadEbo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
@@ -183,7 +216,37 @@ struct GLRenderer::Impl {
         plainShader = std::make_shared<GraphicsShader>(
             "", "#pragma header\nvoid main(void) {\n"
                 "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_Alphav;\n}\n");
-        verts.reserve(1 << 16);
+        // Position, texture coordinate and alpha only: quads whose shader draws plainly.
+        leanShader = std::make_shared<GraphicsShader>(
+            "attribute vec4 openfl_Position;\n"
+            "attribute vec2 openfl_TextureCoord;\n"
+            "attribute float openfl_Alpha;\n"
+            "varying float openfl_Alphav;\n"
+            "varying vec2 openfl_TextureCoordv;\n"
+            "uniform mat4 openfl_Matrix;\n"
+            "void main(void) {\n"
+            "  openfl_Alphav = openfl_Alpha;\n"
+            "  openfl_TextureCoordv = openfl_TextureCoord;\n"
+            "  gl_Position = openfl_Matrix * openfl_Position;\n}\n",
+            "varying float openfl_Alphav;\n"
+            "varying vec2 openfl_TextureCoordv;\n"
+            "uniform sampler2D bitmap;\n"
+            "void main(void) {\n"
+            "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_Alphav;\n}\n");
+        // The lean program for quads of one alpha: one interpolated value fewer per fragment.
+        flatShader = std::make_shared<GraphicsShader>(
+            "attribute vec4 openfl_Position;\n"
+            "attribute vec2 openfl_TextureCoord;\n"
+            "varying vec2 openfl_TextureCoordv;\n"
+            "uniform mat4 openfl_Matrix;\n"
+            "void main(void) {\n"
+            "  openfl_TextureCoordv = openfl_TextureCoord;\n"
+            "  gl_Position = openfl_Matrix * openfl_Position;\n}\n",
+            "varying vec2 openfl_TextureCoordv;\n"
+            "uniform float openfl_BatchAlpha;\n"
+            "uniform sampler2D bitmap;\n"
+            "void main(void) {\n"
+            "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_BatchAlpha;\n}\n");
         indices.reserve(1 << 14);
     }
 
@@ -201,7 +264,10 @@ struct GLRenderer::Impl {
         }
         defaultShader.reset();
         plainShader.reset();
+        leanShader.reset();
+        flatShader.reset();
         glDeleteTextures(1, &white);
+        glDeleteBuffers(1, &quadEbo);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
         glDeleteVertexArrays(1, &vao);
@@ -272,6 +338,7 @@ struct GLRenderer::Impl {
         p.uMatrix = glGetUniformLocation(id, "openfl_Matrix");
         p.uHasCT = glGetUniformLocation(id, "openfl_HasColorTransform");
         p.uTexSize = glGetUniformLocation(id, "openfl_TextureSize");
+        p.uBatchAlpha = glGetUniformLocation(id, "openfl_BatchAlpha");
         int offset = kBaseFloats;
         for (ShaderParameter* a : s.customAttributes()) {
             p.custom.push_back({glGetAttribLocation(id, glsl::glslName(a->name).c_str()), a->size(), offset});
@@ -370,16 +437,39 @@ struct GLRenderer::Impl {
         repeat = rp;
         blend = bm;
         hasCT = hasCT || ct;
-        const std::size_t at = verts.size();
-        verts.resize(at + static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
-        return verts.data() + at;
+        return verts.grow(static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
     }
 
-    void quadIndices() {
-        const uint32_t b = static_cast<uint32_t>(vertexCount);
+    static void pushQuadIndices(std::vector<uint32_t>& out, uint32_t b) {
         const uint32_t q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-        indices.insert(indices.end(), q, q + 6);
+        out.insert(out.end(), q, q + 6);
+    }
+
+    // Quads need no per-frame indices: a batch of only quads draws with the shared quad buffer.
+    void quadIndices() {
+        if (meshInBatch) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount));
         vertexCount += 4;
+    }
+
+    // A mesh joins the batch: the quads before it get explicit indices.
+    void beginMeshIndices() {
+        if (meshInBatch) return;
+        indices.clear();
+        for (int b = 0; b < vertexCount; b += 4) pushQuadIndices(indices, static_cast<uint32_t>(b));
+        meshInBatch = true;
+    }
+
+    // Binds the shared quad index buffer, grown (never shrunk) to cover this many quads.
+    void bindQuadIndices(int quads) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
+        if (quads <= quadEboQuads) return;
+        int n = std::max(quadEboQuads * 2, std::max(quads, 1024));
+        std::vector<uint32_t> all;
+        all.reserve(static_cast<std::size_t>(n) * 6);
+        for (int i = 0; i < n; ++i) pushQuadIndices(all, static_cast<uint32_t>(i) * 4);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(uint32_t)), all.data(),
+                     GL_STATIC_DRAW);
+        quadEboQuads = n;
     }
 
     void uploadUniforms(Program& p) {
@@ -388,6 +478,7 @@ struct GLRenderer::Impl {
         if (p.uMatrix >= 0) glUniformMatrix4fv(p.uMatrix, 1, GL_FALSE, m);
         if (p.uHasCT >= 0) glUniform1i(p.uHasCT, hasCT ? 1 : 0);
         if (p.uTexSize >= 0) glUniform2f(p.uTexSize, static_cast<float>(texW), static_cast<float>(texH));
+        if (p.uBatchAlpha >= 0) glUniform1f(p.uBatchAlpha, batchAlpha);
         if (!shader) return;
         float buf[64];
         int ibuf[64];
@@ -609,6 +700,7 @@ struct GLRenderer::Impl {
     void discardBatch() {
         verts.clear();
         indices.clear();
+        meshInBatch = false;
         vertexCount = 0;
         hasCT = false;
     }
@@ -689,10 +781,7 @@ struct GLRenderer::Impl {
 
     void flush() {
         if (vertexCount == 0 || !prog) {
-            verts.clear();
-            indices.clear();
-            vertexCount = 0;
-            hasCT = false;
+            discardBatch();
             return;
         }
         if (needsCompositing(blend)) {
@@ -724,9 +813,16 @@ struct GLRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
                      GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                     indices.data(), GL_STREAM_DRAW);
+        GLsizei indexCount = 0;
+        if (meshInBatch) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                         indices.data(), GL_STREAM_DRAW);
+            indexCount = static_cast<GLsizei>(indices.size());
+        } else {
+            bindQuadIndices(vertexCount / 4);
+            indexCount = static_cast<GLsizei>(vertexCount / 4 * 6);
+        }
         for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
         attrib(p.aPos, 2, 0, p.stride);
         attrib(p.aUV, 2, 2, p.stride);
@@ -735,12 +831,9 @@ struct GLRenderer::Impl {
         attrib(p.aOff, 4, 9, p.stride);
         for (auto& a : p.custom) attrib(a.loc, a.size, a.offset, p.stride);
         // openfl_Position is a vec4: z = 0, w = 1 come from the attribute defaults.
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
-        verts.clear();
-        indices.clear();
-        vertexCount = 0;
-        hasCT = false;
+        discardBatch();
     }
 
     // ---- per-vertex helpers
@@ -771,6 +864,18 @@ struct GLRenderer::Impl {
     }
 
     Program* defaultProgram() { return programFor(*defaultShader); }
+
+    Program* leanProgram() {
+        Program* p = programFor(*leanShader);
+        if (p) p->stride = kLeanFloats;
+        return p;
+    }
+
+    Program* flatProgram() {
+        Program* p = programFor(*flatShader);
+        if (p) p->stride = kFlatFloats;
+        return p;
+    }
 
     // A shader's program, or the default one when it has none or failed to compile.
     Program* programOr(Shader* s, Shader*& used) {
@@ -823,6 +928,40 @@ struct GLRenderer::Impl {
         ++stats.quads;
     }
 
+    // An opaque rectangle whose edges land on whole pixels replaces exactly the pixels it covers, so
+    // a scissored clear gives the same result without shading them. False when that does not hold.
+    bool clearRect(double x, double y, double w, double h, const Matrix& m, float r, float g, float b) {
+        if (stencilDepth != 0) return false;  // clears ignore the stencil test
+        // Corners exactly as the vertices would carry them; they must form an upright rectangle.
+        const auto px = [&m](double u, double v) { return static_cast<float>(m.a * u + m.c * v + m.tx); };
+        const auto py = [&m](double u, double v) { return static_cast<float>(m.b * u + m.d * v + m.ty); };
+        float fx0 = px(x, y), fx1 = px(x + w, y), fy0 = py(x, y), fy1 = py(x, y + h);
+        if (px(x, y + h) != fx0 || px(x + w, y + h) != fx1 || py(x + w, y) != fy0 || py(x + w, y + h) != fy1)
+            return false;
+        if (fx0 > fx1) std::swap(fx0, fx1);
+        if (fy0 > fy1) std::swap(fy0, fy1);
+        for (float v : {fx0, fx1, fy0, fy1})
+            if (!std::isfinite(v) || v != std::nearbyint(v)) return false;
+        const auto pixel = [](float v, int hi) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(hi))); };
+        int x0 = pixel(fx0, W), x1 = pixel(fx1, W), y0 = pixel(fy0, H), y1 = pixel(fy1, H);
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            if (!it->stencil) {
+                x0 = std::max(x0, it->sx);
+                y0 = std::max(y0, it->sy);
+                x1 = std::min(x1, it->sx + it->sw);
+                y1 = std::min(y1, it->sy + it->sh);
+                break;
+            }
+        if (x1 <= x0 || y1 <= y0) return true;
+        flush();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, flipY ? H - y1 : y0, x1 - x0, y1 - y0);
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        applyScissor();
+        return true;
+    }
+
     void drawSolidRect(double x, double y, double w, double h, uint32_t rgb, double fillAlpha, const Paint& paint,
                        BlendMode bm) {
         Program* p = defaultProgram();
@@ -835,6 +974,12 @@ struct GLRenderer::Impl {
         c.blueMultiplier = std::clamp(ch(rgb, 0) * paint.ct.blueMultiplier + paint.ct.blueOffset, 0.0, 255.0) / 255.0;
         const double a = std::clamp(fillAlpha * paint.ct.alphaMultiplier + paint.ct.alphaOffset / 255.0, 0.0, 1.0) *
                          paint.alpha;
+        if (static_cast<float>(a) == 1.0f && bm == BlendMode::NORMAL &&
+            clearRect(x, y, w, h, paint.m, static_cast<float>(c.redMultiplier), static_cast<float>(c.greenMultiplier),
+                      static_cast<float>(c.blueMultiplier))) {
+            ++stats.quads;
+            return;
+        }
         float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, bm, 4, true);
         const double xs[4] = {x, x + w, x, x + w}, ys[4] = {y, y, y + h, y + h};
         for (int k = 0; k < 4; ++k) {
@@ -849,7 +994,6 @@ struct GLRenderer::Impl {
         Shader* used = nullptr;
         Program* p = programOr(q.shader.get(), used);
         if (!p) return;
-        const QuadBatch* uniforms = used == q.shader.get() ? &q : nullptr;
         GLuint texture = white;
         int tw = 1, th = 1;
         TextureEntry* e = nullptr;
@@ -859,23 +1003,89 @@ struct GLRenderer::Impl {
             tw = q.texture->width();
             th = q.texture->height();
         }
-        float* v = begin(p, used, uniforms, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4, paint.hasCT);
+        const bool plain = q.plain && (q.plainIgnoresPaintColorTransform || !paint.hasCT) &&
+                           (!q.shader || used == q.shader.get());
+        const float baseAlpha = static_cast<float>(paint.alpha);
+        if (plain) {
+            if (Program* lean = leanProgram()) {
+                drawLeanQuads(q, paint, bm, *lean, texture, tw, th, e);
+                return;
+            }
+            // No lean program: the default one draws plainly too without a colour transform.
+            p = defaultProgram();
+            used = defaultShader.get();
+            if (!p) return;
+        }
+        const QuadBatch* uniforms = used == q.shader.get() ? &q : nullptr;
+        float* v = begin(p, used, uniforms, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4,
+                         plain ? false : paint.hasCT);
         const bool captured = uniforms && q.attributeFloats > 0;
+        const bool perVertexAlpha = q.plain && q.alphas.size() >= static_cast<std::size_t>(q.quads) * 4;
+        const int extra = p->stride - kBaseFloats;
         for (int i = 0; i < q.quads; ++i) {
             for (int k = 0; k < 4; ++k) {
                 const float* pos = q.positions.data() + i * 8 + k * 2;
                 const float* uv = q.uvs.data() + i * 8 + k * 2;
-                writeVertex(v, pos[0], pos[1], paint.m, uv[0], uv[1], static_cast<float>(paint.alpha), paint.ct);
+                const float alpha = perVertexAlpha ? baseAlpha * q.alphas[static_cast<std::size_t>(i * 4 + k)] : baseAlpha;
+                writeVertex(v, pos[0], pos[1], paint.m, uv[0], uv[1], alpha, paint.ct);
                 if (captured) {
                     const float* src = q.attributes.data() + static_cast<std::size_t>((i * 4 + k) * q.attributeFloats);
-                    std::memcpy(v + kBaseFloats, src, static_cast<std::size_t>(std::min(q.attributeFloats, p->stride - kBaseFloats)) * 4);
-                } else if (p->stride > kBaseFloats) {
+                    const int n = std::min(q.attributeFloats, extra);
+                    std::memcpy(v + kBaseFloats, src, static_cast<std::size_t>(n) * 4);
+                    if (n < extra) std::fill(v + kBaseFloats + n, v + p->stride, 0.0f);
+                } else if (extra > 0) {
                     std::fill(v + kBaseFloats, v + p->stride, 0.0f);
                 }
                 v += p->stride;
             }
             quadIndices();
         }
+        stats.quads += q.quads;
+    }
+
+    // Position, texture coordinate and alpha per vertex (or per batch when all quads share one);
+    // batches with any other plain quads.
+    void drawLeanQuads(const QuadBatch& q, const Paint& paint, BlendMode bm, Program& lean, GLuint texture, int tw,
+                       int th, TextureEntry* e) {
+        const Matrix& m = paint.m;
+        const float baseAlpha = static_cast<float>(paint.alpha);
+        const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
+        const float* pos = q.positions.data();
+        const float* uv = q.uvs.data();
+        const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
+        bool same = true;
+        for (std::size_t i = 1; alphas && same && i < n; ++i) same = alphas[i] == alphas[0];
+        Program* flat = same ? flatProgram() : nullptr;
+        if (flat) {
+            const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
+            if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
+            float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
+                             q.quads * 4, false);
+            batchAlpha = a;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = pos[i * 2], y = pos[i * 2 + 1];
+                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+                v[2] = uv[i * 2];
+                v[3] = uv[i * 2 + 1];
+                v += kFlatFloats;
+            }
+        } else {
+            float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
+                             q.quads * 4, false);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double x = pos[i * 2], y = pos[i * 2 + 1];
+                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+                v[2] = uv[i * 2];
+                v[3] = uv[i * 2 + 1];
+                v[4] = alphas ? baseAlpha * alphas[i] : baseAlpha;
+                v += kLeanFloats;
+            }
+        }
+        if (meshInBatch)
+            for (int i = 0; i < q.quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
+        vertexCount += q.quads * 4;
         stats.quads += q.quads;
     }
 
@@ -917,6 +1127,7 @@ struct GLRenderer::Impl {
             if (p->stride > kBaseFloats) std::fill(v + kBaseFloats, v + p->stride, 0.0f);
             v += p->stride;
         }
+        beginMeshIndices();
         const uint32_t base = static_cast<uint32_t>(vertexCount);
         if (d.indices.empty()) {
             for (std::size_t i = 0; i + 2 < nv; i += 3)

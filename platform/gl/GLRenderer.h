@@ -2,7 +2,9 @@
 // Composites a stage with OpenGL 3.3 core: transforms, alpha, colour transforms, scroll
 // rectangles (scissor, or stencil under rotation), blend modes, shaders and filters (shader
 // passes through offscreen targets). Consecutive quads with the same texture, shader, smoothing
-// and blend mode go out as one draw call. Textures follow their BitmapData's version().
+// and blend mode go out as one draw call; quads whose shader draws plainly (Shader::plainForm)
+// share a lean program and batch across shader objects. Opaque solid rectangles on whole pixels
+// are scissored clears. Textures follow their BitmapData's version().
 //
 // Needs a current GL context for its whole life.
 

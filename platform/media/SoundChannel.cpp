@@ -344,6 +344,9 @@ int64_t SoundChannel::smoothLocked(int64_t raw, int64_t queuedEnd) const {
 
 double SoundChannel::get_position() const {
     std::lock_guard lock(device_->mutex());
+    // Without a sound card the mix runs on the feeder thread's ticks; mixing up to now first keeps
+    // the play head on the clock even when that thread is starved (a song syncs to this value).
+    device_->renderToNowLocked();
     return static_cast<double>(playheadLocked()) * 1000.0 / data_->rate;
 }
 

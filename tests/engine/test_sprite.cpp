@@ -799,6 +799,46 @@ TEST_F(SpriteTest, SpritesOfOneGraphicShareABatch) {
     camera->clearDrawStack();
     for (auto& s : sprites) s->draw();
     EXPECT_EQ(quadItems(*camera).size(), 3u) << "a different blend breaks the run";
+
+    sprites[2]->set_blend(std::nullopt);
+    sprites[3]->makeGraphic(10, 10, static_cast<int32_t>(0xFF00FF00u));
+    camera->clearDrawStack();
+    for (auto& s : sprites) s->draw();
+    const auto items = quadItems(*camera);
+    ASSERT_EQ(items.size(), 3u) << "another graphic breaks the run";
+    EXPECT_EQ(items[1]->graphics, sprites[3]->graphic);
+    EXPECT_EQ(items[0]->graphics, items[2]->graphics);
+}
+
+TEST_F(SpriteTest, UnalteredFramesAreSharedAndSurviveTheirSprites) {
+    addImage("strip.png", coordImage(40, 10));
+    auto a = std::make_shared<PxSprite>(0, 0);
+    auto b = std::make_shared<PxSprite>(20, 0);
+    a->loadGraphic("strip.png", true, 10, 10);
+    b->loadGraphic("strip.png", true, 10, 10);
+    a->animation->set_frameIndex(2);
+    EXPECT_EQ(a->_frame, a->frame) << "drawn as it is: no copy";
+
+    a->set_clipRect(PxRect::get(0, 0, 4, 4));
+    ASSERT_NE(a->_frame, a->frame);
+    EXPECT_DOUBLE_EQ(a->_frame->frame->width, 4);
+    EXPECT_DOUBLE_EQ(a->frame->frame->width, 10);
+    a->set_clipRect(nullptr);
+    EXPECT_EQ(a->_frame, a->frame);
+
+    // Destroying a sprite must leave the frames it showed to the others.
+    b->animation->set_frameIndex(2);
+    a->destroy();
+    ASSERT_TRUE(b->_frame && b->_frame->frame);
+    EXPECT_DOUBLE_EQ(b->_frame->frame->x, 20);
+    b->draw();
+    EXPECT_EQ(quadCount(*camera), 1u);
+
+    // A graphic destroyed under a sprite leaves it nothing to draw, not a crash.
+    camera->clearDrawStack();
+    b->graphic->destroy();
+    b->draw();
+    EXPECT_EQ(quadCount(*camera), 0u);
 }
 
 TEST_F(SpriteTest, TileModeNeverTakesTheSimplePath) {

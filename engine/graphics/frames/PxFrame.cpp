@@ -26,7 +26,8 @@ Box intersect(const Box& a, const Box& b) {
 }
 
 void copyToList(const platform::Matrix& m, std::vector<double>& out) {
-    out.assign({m.a, m.b, m.c, m.d, m.tx, m.ty});
+    if (out.size() != 6) out.resize(6);
+    out[0] = m.a, out[1] = m.b, out[2] = m.c, out[3] = m.d, out[4] = m.tx, out[5] = m.ty;
 }
 
 void setMatrix(platform::Matrix& m, const std::vector<double>& v) {
@@ -290,7 +291,7 @@ PxFramePtr PxFrame::copyTo(PxFramePtr target) {
     const Box f = boxOf(frame);
     target->set_frame(PxRect::get(f.x, f.y, f.width, f.height));
     target->type = type;
-    target->name = name;
+    if (target->name != name) target->name = name;
     target->cacheFrameMatrix();
     return target;
 }

@@ -34,6 +34,11 @@ public:
 
     PxGraphicPtr get_parent() const { return _parent.lock(); }
     void set_parent(const PxGraphicPtr& parent) { _parent = parent; }
+    // Whether the parent is graphic, without locking it (a live graphic keeps the answer valid).
+    bool hasParent(const PxGraphicPtr& graphic) const {
+        return graphic && !_parent.owner_before(graphic) && !graphic.owner_before(_parent);
+    }
+    bool parentGone() const { return _parent.expired(); }
 
     // Stores the region and, when it is not null, recomputes uv from the parent's size.
     PxRectPtr set_frame(PxRectPtr value);

@@ -76,6 +76,14 @@ void PxGraphicsShader::bindParameters() {
     bitmap = input("bitmap");
 }
 
+const platform::PlainForm* PxGraphicsShader::plainForm() const {
+    // The engine fragment ignores the paint's colour transform, and a transparent texel is
+    // all zeros in a premultiplied texture, so its early-out changes nothing.
+    static const platform::PlainForm form{"alpha", {{"hasTransform", true}, {"hasColorTransform", false}}, true};
+    static const auto reference = std::make_shared<PxGraphicsShader>();
+    return sameSourcesAs(*reference) ? &form : nullptr;
+}
+
 std::string PxGraphicsShader::pragmaText(bool vertex, const std::string& which) const {
     if (which == "header")
         return (vertex ? vertexHeader() : fragmentHeader()) + "\n" + (vertex ? kVertexHeader : kFragmentHeader);

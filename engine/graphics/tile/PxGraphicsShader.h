@@ -34,6 +34,9 @@ public:
     // Processes changed sources and refreshes the fields above; cheap when nothing changed.
     void bindParameters();
 
+    // With the engine's own sources, plain while hasTransform is on and hasColorTransform off.
+    const platform::PlainForm* plainForm() const override;
+
 protected:
     std::string pragmaText(bool vertex, const std::string& which) const override;
 

@@ -1,0 +1,289 @@
+// Quad batches whose shader draws plainly go through the renderer's lean program; these frames
+// must match the full shader's pixel for pixel (within rounding) and keep painter's order.
+#include "engine/graphics/tile/PxGraphicsShader.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/GraphicsShader.h"
+#include "platform/display/ShaderInput.h"
+#include "platform/display/ShaderParameter.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/geom/ColorTransform.h"
+
+#include "tests/support/PixelAssert.h"
+#include "tests/support/RenderWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class QuadPathTest : public testsupport::WindowSuite<QuadPathTest> {
+protected:
+    void SetUp() override { clearStage(); }
+    static Stage& stage() { return window_->stage(); }
+};
+
+// Straight-alpha texels of every shade, transparent down the first column.
+BitmapDataPtr patterned() {
+    auto bd = BitmapData::create(16, 16, true, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bd->setPixel32(x, y, uint32_t(x * 17) << 24 | uint32_t(255 - y * 16) << 16 | uint32_t(x * 16) << 8 | 0x40u);
+    return bd;
+}
+
+// The engine's shader, or a copy whose sources differ only in a trailing newline and so never
+// count as plain.
+std::shared_ptr<PxGraphicsShader> engineShader(bool twin) {
+    if (!twin) return std::make_shared<PxGraphicsShader>();
+    return std::make_shared<PxGraphicsShader>(PxGraphicsShader::engineVertexSource() + "\n",
+                                              PxGraphicsShader::engineFragmentSource() + "\n");
+}
+
+void bindEngine(PxGraphicsShader& s, const BitmapDataPtr& tex, bool smooth, std::vector<double> alphas,
+                const ColorTransform* colour = nullptr) {
+    s.bitmap->input = tex;
+    s.bitmap->filter = smooth ? TextureFilter::LINEAR : TextureFilter::NEAREST;
+    s.alpha->value = std::move(alphas);
+    s.hasTransform->value = std::vector<double>{1};
+    s.hasColorTransform->value = std::vector<double>{colour ? 1.0 : 0.0};
+    if (colour) {
+        const std::size_t n = s.alpha->value->size();
+        std::vector<double> mul, off;
+        for (std::size_t i = 0; i < n; ++i) {
+            mul.insert(mul.end(), {colour->redMultiplier, colour->greenMultiplier, colour->blueMultiplier, 1.0});
+            off.insert(off.end(), {colour->redOffset, colour->greenOffset, colour->blueOffset, colour->alphaOffset});
+        }
+        s.colorMultiplier->value = mul;
+        s.colorOffset->value = off;
+    }
+}
+
+// Rotated, scaled and flipped placements of the whole texture.
+const std::vector<double> kRects{0, 0, 16, 16, 4, 2, 10, 12};
+const std::vector<double> kTransforms{
+    3, 1, -1, 3, 30, 4,     //
+    -2, 0, 0, 2.5, 150, 10, //
+    1.5, -1.5, 1.5, 1.5, 60, 70,
+};
+const std::vector<int> kPick{0, 1, 0};
+
+int differing(const BitmapData& a, const BitmapData& b, uint32_t& worstGot, uint32_t& worstWant) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!testsupport::pixelNear(a.getPixel32(x, y), b.getPixel32(x, y), 1)) {
+                worstGot = a.getPixel32(x, y);
+                worstWant = b.getPixel32(x, y);
+                ++n;
+            }
+    return n;
+}
+
+int painted(const BitmapData& f) {
+    int n = 0;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) n += f.getPixel32(x, y) != 0xFF000000u;
+    return n;
+}
+
+} // namespace
+
+TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
+    // Per vertex: uneven within quads so interpolation shows, or one value per batch.
+    const std::vector<double> uneven{1, 0.5, 0.25, 0.75, 0.9, 0.9, 0.9, 0.9, 0.3, 1, 1, 0.3};
+    const std::vector<double> even(12, 0.8);
+    std::vector<double> stepped(12, 1.0);
+    for (int i = 4; i < 12; ++i) stepped[i] = 0.5;
+    struct Case {
+        const char* what;
+        bool engine;  // the engine's shader, else a bitmap fill with the platform's default
+        bool smooth;
+        double spriteAlpha;
+        bool spriteColour;
+        const std::vector<double>* alphas;
+        int plainCalls;  // plain batches of one texture share a program, split only by alpha
+    };
+    const Case cases[] = {
+        {"engine, nearest", true, false, 1.0, false, &uneven, 1},
+        {"engine, smooth, translucent sprite", true, true, 0.6, false, &uneven, 1},
+        {"engine ignores the sprite's colour transform", true, false, 1.0, true, &uneven, 1},
+        {"engine, one alpha", true, true, 0.6, false, &even, 1},
+        {"engine, a new alpha per batch", true, false, 1.0, false, &stepped, 2},
+        {"platform default, nearest", false, false, 1.0, false, nullptr, 1},
+        {"platform default, smooth, translucent sprite", false, true, 0.7, false, nullptr, 1},
+        {"platform default with a colour transform", false, false, 1.0, true, nullptr, 1},
+    };
+    const auto tex = patterned();
+    for (const auto& c : cases) {
+        std::shared_ptr<BitmapData> frames[2];
+        int calls[2] = {0, 0};
+        for (int twin = 0; twin < 2; ++twin) {
+            clearStage();
+            auto s = Sprite::create();
+            s->setAlpha(c.spriteAlpha);
+            if (c.spriteColour) s->setColorTransform(ColorTransform(0.5, 1, 0.25, 1, 40, 0, 0, 0));
+            auto& g = s->graphics();
+            // Two batches of one texture through two shader objects.
+            for (int half = 0; half < 2; ++half) {
+                const std::vector<double> t(kTransforms.begin() + half * 6, kTransforms.begin() + half * 6 + 6 + (half ? 6 : 0));
+                const std::vector<int> pick(kPick.begin() + half, kPick.begin() + (half ? 3 : 1));
+                if (c.engine) {
+                    auto sh = engineShader(twin == 1);
+                    std::vector<double> a(c.alphas->begin() + half * 4, c.alphas->begin() + (half ? 12 : 4));
+                    bindEngine(*sh, tex, c.smooth, a);
+                    g.beginShaderFill(sh);
+                } else if (twin == 0) {
+                    g.beginBitmapFill(tex, nullptr, false, c.smooth);
+                } else {
+                    auto sh = std::make_shared<GraphicsShader>(GraphicsShader::defaultVertexSource() + "\n",
+                                                               GraphicsShader::defaultFragmentSource() + "\n");
+                    sh->input("bitmap")->input = tex;
+                    sh->input("bitmap")->filter = c.smooth ? TextureFilter::LINEAR : TextureFilter::NEAREST;
+                    g.beginShaderFill(sh);
+                }
+                g.drawQuads(kRects, &pick, &t);
+            }
+            stage().addChild(s);
+            frames[twin] = window_->captureFrame();
+            calls[twin] = window_->lastDrawCalls();
+        }
+        uint32_t got = 0, want = 0;
+        EXPECT_EQ(differing(*frames[0], *frames[1], got, want), 0)
+            << c.what << ": e.g. " << std::hex << got << " vs " << want;
+        EXPECT_GT(painted(*frames[0]), 1500) << c.what;
+        // The default shader's batches merge on either path; separate shader objects do not.
+        EXPECT_EQ(calls[0], c.plainCalls) << c.what;
+        EXPECT_EQ(calls[1], 2) << c.what;
+    }
+}
+
+TEST_F(QuadPathTest, PlainAndColouredBatchesKeepPaintersOrder) {
+    auto tex = BitmapData::create(4, 4, true, 0xFFFF0000);
+    auto s = Sprite::create();
+    auto& g = s->graphics();
+    const ColorTransform toGreen(0, 1, 1, 1, 0, 255, 0, 0);
+    // Three overlapping 20 px squares: plain, coloured, plain.
+    for (int i = 0; i < 3; ++i) {
+        auto sh = std::make_shared<PxGraphicsShader>();
+        bindEngine(*sh, tex, false, std::vector<double>(4, i == 2 ? 0.5 : 1.0), i == 1 ? &toGreen : nullptr);
+        g.beginShaderFill(sh);
+        const std::vector<double> t{5, 0, 0, 5, 10.0 * i, 10};
+        g.drawQuads({0, 0, 4, 4}, nullptr, &t);
+    }
+    stage().addChild(s);
+    auto f = window_->captureFrame();
+    struct Probe { int x; uint32_t want; const char* what; };
+    const Probe probes[] = {
+        {5, 0xFFFF0000, "first, plain"},
+        {15, 0xFF00FF00, "second, coloured over the first"},
+        {25, 0xFF807F00, "third, half alpha over the second"},
+        {35, 0xFF800000, "third over the background"},
+        {45, 0xFF000000, "background"},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(p.x, 20), p.want, 2)) << p.what;
+    EXPECT_EQ(window_->lastDrawCalls(), 3);
+}
+
+TEST_F(QuadPathTest, LargeBatchesAndMeshesAmongQuads) {
+    auto tex = BitmapData::create(2, 2, true, 0xFFFFFFFF);
+    tex->setPixel32(1, 1, 0xFF0000FF);
+    // Past any first guess at the quad index buffer's size: every quad must still show.
+    auto many = Sprite::create();
+    {
+        auto& g = many->graphics();
+        g.beginBitmapFill(tex, nullptr, false, false);
+        std::vector<double> t;
+        const int n = 80 * 40;
+        for (int i = 0; i < n; ++i) t.insert(t.end(), {double(i % 80 * 2), double(i / 80 * 2)});
+        std::vector<int> pick(n, 0);
+        g.drawQuads({0, 0, 2, 2}, &pick, &t);
+    }
+    // A tinted sprite: quads, a mesh, quads again, all of one texture in one draw call.
+    auto mixed = Sprite::create();
+    mixed->setY(80);
+    mixed->setColorTransform(ColorTransform(1, 0.5, 1, 1));
+    {
+        auto& g = mixed->graphics();
+        g.beginBitmapFill(tex, nullptr, false, false);
+        const std::vector<double> a{10, 0, 0, 10, 0, 0}, b{10, 0, 0, 10, 100, 0};
+        g.drawQuads({0, 0, 1, 1}, nullptr, &a);
+        const std::vector<int> idx{0, 1, 2, 2, 1, 3};
+        const std::vector<double> uv{0.75, 0.75, 1, 0.75, 0.75, 1, 1, 1};
+        g.drawTriangles({40, 0, 70, 0, 40, 30, 70, 30}, &idx, &uv);
+        g.drawQuads({0, 0, 1, 1}, nullptr, &b);
+    }
+    stage().addChild(many);
+    stage().addChild(mixed);
+    auto f = window_->captureFrame();
+    struct Probe { int x, y; uint32_t want; const char* what; };
+    const Probe probes[] = {
+        {0, 0, 0xFFFFFFFF, "first quad"},
+        {1, 1, 0xFF0000FF, "first quad's blue texel"},
+        {158, 78, 0xFFFFFFFF, "last quad"},
+        {159, 79, 0xFF0000FF, "last quad's blue texel"},
+        {5, 85, 0xFFFF80FF, "tinted quad before the mesh"},
+        {55, 95, 0xFF0000FF, "mesh"},
+        {105, 85, 0xFFFF80FF, "tinted quad after the mesh"},
+        {80, 95, 0xFF000000, "background"},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(p.x, p.y), p.want, 2)) << p.what;
+    EXPECT_EQ(window_->lastDrawCalls(), 2);
+}
+
+TEST_F(QuadPathTest, OpaqueRectanglesReplaceExactlyTheirPixelsInOrder) {
+    auto tex = BitmapData::create(2, 2, true, 0xFF0000FF);
+    auto s = Sprite::create();
+    s->setColorTransform(ColorTransform(1, 0.5, 1, 1, 0, 0, 64, 0));
+    auto& g = s->graphics();
+    const std::vector<double> under{10, 0, 0, 10, 0, 0}, over{10, 0, 0, 10, 25, 5};
+    g.beginBitmapFill(tex, nullptr, false, false);
+    g.drawQuads({0, 0, 2, 2}, nullptr, &under);  // still batched when the rectangle comes
+    g.beginFill(0xFF8000);
+    g.drawRect(10, 0, 20, 20);
+    g.beginBitmapFill(tex, nullptr, false, false);
+    g.drawQuads({0, 0, 2, 2}, nullptr, &over);
+    g.beginFill(0x00FF00);
+    g.drawRect(50.5, 0, 10, 10);  // half-pixel edges: shaded as before
+    g.endFill();
+    // Under a rotated clip whose content is turned back upright: the stencil still limits it.
+    auto pivot = Sprite::create();
+    pivot->setX(120);
+    pivot->setY(40);
+    pivot->setRotation(45);
+    auto holder = Sprite::create();
+    holder->setScrollRect(Rectangle(0, 0, 20, 20));
+    auto upright = Sprite::create();
+    upright->setRotation(-45);
+    upright->graphics().beginFill(0xFFFFFF);
+    upright->graphics().drawRect(-40, -40, 80, 80);
+    holder->addChild(upright);
+    pivot->addChild(holder);
+    stage().addChild(s);
+    stage().addChild(pivot);
+    auto f = window_->captureFrame();
+    struct Probe { int x, y; uint32_t want; const char* what; };
+    const Probe probes[] = {
+        {5, 5, 0xFF0000FF, "quad left of the rectangle"},
+        {10, 5, 0xFFFF4040, "rectangle's first column, over the earlier quad"},
+        {29, 2, 0xFFFF4040, "rectangle's last column"},
+        {12, 19, 0xFFFF4040, "rectangle's last row"},
+        {30, 2, 0xFF000000, "right of the rectangle"},
+        {27, 10, 0xFF0000FF, "later quad over the rectangle"},
+        {15, 20, 0xFF000000, "below the rectangle"},
+        {55, 5, 0xFF008040, "half-pixel rectangle"},
+        {120, 45, 0xFFFFFFFF, "inside the turned clip"},
+        {105, 40, 0xFF000000, "outside the turned clip"},
+        {135, 40, 0xFF000000, "outside the turned clip, other side"},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(p.x, p.y), p.want, 2)) << p.what;
+}
