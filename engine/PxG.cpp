@@ -11,6 +11,7 @@
 #include "engine/PxState.h"
 #include "engine/input/PxPointer.h"
 #include "engine/input/PxSwipe.h"
+#include "engine/input/gamepad/PxGamepadManager.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/input/touch/PxTouchManager.h"
@@ -129,6 +130,9 @@ void PxG::init(PxGame* newGame, int32_t w, int32_t h, double zoom) {
     CameraFrontEnd::wireCameraStatics();
     if (platform::Stage* st = get_stage()) resizeGame(st->stageWidth(), st->stageHeight());
     initInputs(game ? game->_inputContainer : nullptr, stageDispatcher());
+    // A manager of an earlier game would still hear device events.
+    if (gamepads) gamepads->destroy();
+    gamepads = inputs->add(std::make_shared<PxGamepadManager>());
     if (mouse) signals->postGameStart.add(mouse, &PxMouse::onGameStart);
     save->bind("engine");
     plugins = std::make_shared<PluginFrontEnd>();
@@ -350,6 +354,7 @@ std::shared_ptr<InputFrontEnd> PxG::inputs = std::make_shared<InputFrontEnd>();
 std::shared_ptr<PxKeyboard> PxG::keys;
 std::shared_ptr<PxMouse> PxG::mouse;
 std::shared_ptr<PxTouchManager> PxG::touches;
+std::shared_ptr<PxGamepadManager> PxG::gamepads;
 std::vector<std::shared_ptr<PxSwipe>> PxG::swipes;
 
 std::shared_ptr<PxMouse> PxG::set_mouse(std::shared_ptr<PxMouse> value) {
@@ -381,6 +386,7 @@ void PxG::describeInputs(rt::ClassBuilder<PxG>& c) {
     c.staticProperty("mouse", [] { return PxG::mouse; },
                      [](std::shared_ptr<PxMouse> value) { return PxG::set_mouse(std::move(value)); });
     c.staticField("touches", &PxG::touches);
+    c.staticField("gamepads", &PxG::gamepads);
     c.staticProperty("swipes", [] { return PxG::swipes; });
 }
 

@@ -45,6 +45,7 @@ class PxKeyboard;
 class PxMouse;
 class PxSwipe;
 class PxTouchManager;
+class PxGamepadManager;
 namespace platform {
 class DisplayObject;
 class EventDispatcher;
@@ -187,6 +188,8 @@ public:
     static std::shared_ptr<PxMouse> mouse;
     static std::shared_ptr<PxMouse> set_mouse(std::shared_ptr<PxMouse> value);
     static std::shared_ptr<PxTouchManager> touches;
+    // Made by init, after the other input managers.
+    static std::shared_ptr<PxGamepadManager> gamepads;
     // Swipes finished in the current update step; the game loop empties it at the step's end.
     static std::vector<std::shared_ptr<PxSwipe>> swipes;
     // Makes the input front end and registers keyboard, mouse and touch, in that order, on

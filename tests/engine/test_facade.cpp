@@ -3,6 +3,7 @@
 #include "GameLoopFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
+#include "engine/input/gamepad/PxGamepadManager.h"
 #include "engine/tweens/PxTweenManager.h"
 #include "engine/util/PxTimerManager.h"
 #include "platform/display/Sprite.h"
@@ -187,8 +188,9 @@ TEST_F(FacadeTest, InitWiresTheFrontEnds) {
     EXPECT_EQ(PxG::plugins->list[0], PxTimer::globalManager);
     EXPECT_EQ(PxG::plugins->list[1], PxTween::globalManager);
     EXPECT_EQ(SoundFrontEnd::current(), PxG::sound);
-    EXPECT_TRUE(PxG::keys && PxG::mouse && PxG::touches);
-    EXPECT_EQ(PxG::inputs->list.size(), 3u);
+    EXPECT_TRUE(PxG::keys && PxG::mouse && PxG::touches && PxG::gamepads);
+    ASSERT_EQ(PxG::inputs->list.size(), 4u);
+    EXPECT_EQ(PxG::inputs->list[3], std::static_pointer_cast<IPxInputManager>(PxG::gamepads));
     EXPECT_EQ(PxG::save->name, std::optional<std::string>("engine"));
     EXPECT_TRUE(PxG::renderBlit) << "no GL window behind the headless stage";
     EXPECT_EQ(PxG::renderMethod, PxRenderMethod::BLITTING);

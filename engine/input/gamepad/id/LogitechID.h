@@ -1,0 +1,39 @@
+#pragma once
+// Numbered buttons of Logitech pads as a raw joystick reports them. Kept as data: the platform
+// reports every pad in the common layout, so the mapping translates with the XInput numbers.
+
+#include "runtime/Object.h"
+#include "runtime/Reflect.h"
+
+#include <cstdint>
+#include <memory>
+
+class PxGamepadAnalogStick;
+
+class LogitechID : public rt::Object {
+    RT_CLASS(LogitechID)
+
+public:
+    LogitechID() = delete;
+
+    static constexpr int32_t ONE = 0;
+    static constexpr int32_t TWO = 1;
+    static constexpr int32_t THREE = 2;
+    static constexpr int32_t FOUR = 3;
+    static constexpr int32_t FIVE = 4;
+    static constexpr int32_t SIX = 5;
+    static constexpr int32_t SEVEN = 6;
+    static constexpr int32_t EIGHT = 7;
+    static constexpr int32_t NINE = 8;
+    static constexpr int32_t TEN = 9;
+    static constexpr int32_t LEFT_STICK_CLICK = 10;
+    static constexpr int32_t RIGHT_STICK_CLICK = 11;
+    static constexpr int32_t DPAD_UP = 16;
+    static constexpr int32_t DPAD_DOWN = 17;
+    static constexpr int32_t DPAD_LEFT = 18;
+    static constexpr int32_t DPAD_RIGHT = 19;
+    static constexpr int32_t LOGITECH = -5;
+
+    static std::shared_ptr<PxGamepadAnalogStick> LEFT_ANALOG_STICK;
+    static std::shared_ptr<PxGamepadAnalogStick> RIGHT_ANALOG_STICK;
+};

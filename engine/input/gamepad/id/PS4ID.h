@@ -1,0 +1,39 @@
+#pragma once
+// Raw control numbers of the PlayStation 4 controller, and its two stick records.
+
+#include "runtime/Object.h"
+#include "runtime/Reflect.h"
+
+#include <cstdint>
+#include <memory>
+
+class PxGamepadAnalogStick;
+
+class PS4ID : public rt::Object {
+    RT_CLASS(PS4ID)
+
+public:
+    PS4ID() = delete;
+
+    static constexpr int32_t X = 6;
+    static constexpr int32_t CIRCLE = 7;
+    static constexpr int32_t SQUARE = 8;
+    static constexpr int32_t TRIANGLE = 9;
+    static constexpr int32_t PS = 11;
+    static constexpr int32_t OPTIONS = 12;
+    static constexpr int32_t LEFT_STICK_CLICK = 13;
+    static constexpr int32_t RIGHT_STICK_CLICK = 14;
+    static constexpr int32_t L1 = 15;
+    static constexpr int32_t R1 = 16;
+    static constexpr int32_t SHARE = 10;
+    static constexpr int32_t TOUCHPAD_CLICK = 30;
+    static constexpr int32_t L2 = 4;
+    static constexpr int32_t R2 = 5;
+    static constexpr int32_t DPAD_UP = 17;
+    static constexpr int32_t DPAD_DOWN = 18;
+    static constexpr int32_t DPAD_LEFT = 19;
+    static constexpr int32_t DPAD_RIGHT = 20;
+
+    static std::shared_ptr<PxGamepadAnalogStick> LEFT_ANALOG_STICK;
+    static std::shared_ptr<PxGamepadAnalogStick> RIGHT_ANALOG_STICK;
+};
