@@ -20,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fuzz/ManifestFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -423,6 +427,39 @@ TEST(ActionSetRegister, ReachableByName) {
     EXPECT_EQ(m.field("getSetName").call(0), rt::Dynamic("default"));
     m.field("destroy").call();
     EXPECT_TRUE(m.field("sets").isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// Manifests as a mod might bring them, then mutated: the reader must never fault, and what it
+// exports must read back the same (run without a gamepad manager, as the fuzz target does).
+const char* const kManifestSamples[] = {
+    R"({"actionSets": [{"name": "player1", "analogActions": ["move"], "digitalActions": ["ui_up", "accept"]}]})",
+    R"({"actionSets": [{"name": "a"}, {"name": "b", "digitalActions": ["x", "x", 3, null]}, {}]})",
+    R"({"actionSets": [{"name": "\u00e9t\u00e9", "analogActions": [[], {}], "digitalActions": ["\"q\""]}]})",
+};
+
+TEST(ActionManifestFuzzCorpus, MutatedManifestsNeverFault) {
+    auto saved = PxG::gamepads;
+    PxG::gamepads = nullptr;
+    std::mt19937 rng(20261216);
+    int faults = 0;
+    for (const char* sample : kManifestSamples) {
+        const std::string s(sample);
+        EXPECT_NO_THROW(fuzz::manifest(reinterpret_cast<const uint8_t*>(s.data()), s.size())) << s;
+        for (int i = 0; i < 400 && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(s, rng, "{}[]\",:\\ 0-9anulte", 12);
+            try {
+                fuzz::manifest(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+    PxG::gamepads = saved;
 }
 
 }  // namespace
