@@ -84,9 +84,11 @@ TEST(PxBasic, KillAndReviveGoThroughTheSetters) {
 }
 
 TEST(PxBasic, CameraListsFallBackToTheDefaultListItself) {
-    PxBasic b;
+    // An empty default list, whatever earlier tests left there.
     PxCameraList& defaults = PxBasic::defaultCameras();
-    ASSERT_TRUE(defaults);
+    const PxCameraList saved = defaults;
+    defaults = std::make_shared<std::vector<PxCameraPtr>>();
+    PxBasic b;
     EXPECT_EQ(b.get_cameras(), defaults);  // the very list, not a copy
     EXPECT_EQ(b.get_camera(), nullptr);     // empty default list
 
@@ -108,6 +110,7 @@ TEST(PxBasic, CameraListsFallBackToTheDefaultListItself) {
     b.destroy();
     EXPECT_EQ(b._cameras, nullptr);
     EXPECT_EQ(b.get_cameras(), defaults);
+    defaults = saved;
 }
 
 TEST(PxBasic, DebugTextListsTheFourFlags) {
