@@ -46,14 +46,6 @@ bool PxBaseGamepadList::get_NONE() const {
     return true;
 }
 
-std::shared_ptr<PxGamepad> PxBaseGamepadList::get_gamepad() const { return gamepadShared(pad()); }
-
-void PxBaseGamepadList::set_gamepad(std::shared_ptr<PxGamepad> value) {
-    gamepad = value.get();
-    heldGamepad_ = value;
-    heldByName_ = true;
-}
-
 RT_REGISTER_CLASS(PxBaseGamepadList)
 
 void PxBaseGamepadList::describe(rt::ClassBuilder<PxBaseGamepadList>& c) {

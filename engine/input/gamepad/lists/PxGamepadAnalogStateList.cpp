@@ -52,14 +52,6 @@ bool PxGamepadAnalogStateList::get_RIGHT_STICK() const { return checkXY(PxGamepa
 bool PxGamepadAnalogStateList::get_RIGHT_STICK_X() const { return checkX(PxGamepadInputID::RIGHT_ANALOG_STICK); }
 bool PxGamepadAnalogStateList::get_RIGHT_STICK_Y() const { return checkY(PxGamepadInputID::RIGHT_ANALOG_STICK); }
 
-std::shared_ptr<PxGamepad> PxGamepadAnalogStateList::get_gamepad() const { return gamepadShared(pad()); }
-
-void PxGamepadAnalogStateList::set_gamepad(std::shared_ptr<PxGamepad> value) {
-    gamepad = value.get();
-    heldGamepad_ = value;
-    heldByName_ = true;
-}
-
 RT_REGISTER_CLASS(PxGamepadAnalogStateList)
 
 void PxGamepadAnalogStateList::describe(rt::ClassBuilder<PxGamepadAnalogStateList>& c) {

@@ -2,6 +2,7 @@
 // Whether a stick, or one of its axes, has just left or just returned to rest (one list per
 // status).
 
+#include "engine/input/gamepad/lists/PxGamepadListLink.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
 
@@ -10,11 +11,11 @@
 
 class PxGamepad;
 
-class PxGamepadAnalogStateList : public rt::Object {
+class PxGamepadAnalogStateList : public rt::Object, public PxGamepadListLink {
     RT_CLASS(PxGamepadAnalogStateList)
 
 public:
-    PxGamepadAnalogStateList(int32_t status, PxGamepad* gamepad) : gamepad(gamepad), status(status) {}
+    PxGamepadAnalogStateList(int32_t status, PxGamepad* gamepad) : PxGamepadListLink(gamepad), status(status) {}
 
     bool checkXY(int32_t stickID) const;
     bool checkX(int32_t stickID) const;
@@ -28,15 +29,8 @@ public:
     bool get_RIGHT_STICK_X() const;
     bool get_RIGHT_STICK_Y() const;
 
-    std::shared_ptr<PxGamepad> get_gamepad() const;
-    void set_gamepad(std::shared_ptr<PxGamepad> value);
-
-    PxGamepad* gamepad = nullptr;
     int32_t status = 0;
 
 private:
-    PxGamepad* pad() const { return heldByName_ && heldGamepad_.expired() ? nullptr : gamepad; }
     bool checkAxis(int32_t stickID, bool xAxis) const;
-    std::weak_ptr<PxGamepad> heldGamepad_;
-    bool heldByName_ = false;
 };

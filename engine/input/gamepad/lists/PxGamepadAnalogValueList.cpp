@@ -27,14 +27,6 @@ double PxGamepadAnalogValueList::get_RIGHT_TRIGGER() const { return getAxis(PxGa
 double PxGamepadAnalogValueList::get_POINTER_X() const { return getAxis(PxGamepadInputID::POINTER_X); }
 double PxGamepadAnalogValueList::get_POINTER_Y() const { return getAxis(PxGamepadInputID::POINTER_Y); }
 
-std::shared_ptr<PxGamepad> PxGamepadAnalogValueList::get_gamepad() const { return gamepadShared(pad()); }
-
-void PxGamepadAnalogValueList::set_gamepad(std::shared_ptr<PxGamepad> value) {
-    gamepad = value.get();
-    heldGamepad_ = value;
-    heldByName_ = true;
-}
-
 RT_REGISTER_CLASS(PxGamepadAnalogValueList)
 
 void PxGamepadAnalogValueList::describe(rt::ClassBuilder<PxGamepadAnalogValueList>& c) {

@@ -1,6 +1,7 @@
 #pragma once
 // Current values of a gamepad's sticks, triggers and pointer axes, dead zone applied.
 
+#include "engine/input/gamepad/lists/PxGamepadListLink.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
 
@@ -9,11 +10,11 @@
 
 class PxGamepad;
 
-class PxGamepadAnalogValueList : public rt::Object {
+class PxGamepadAnalogValueList : public rt::Object, public PxGamepadListLink {
     RT_CLASS(PxGamepadAnalogValueList)
 
 public:
-    explicit PxGamepadAnalogValueList(PxGamepad* gamepad) : gamepad(gamepad) {}
+    explicit PxGamepadAnalogValueList(PxGamepad* gamepad) : PxGamepadListLink(gamepad) {}
 
     double getXAxis(int32_t id) const;
     double getYAxis(int32_t id) const;
@@ -28,13 +29,6 @@ public:
     double get_POINTER_X() const;
     double get_POINTER_Y() const;
 
-    std::shared_ptr<PxGamepad> get_gamepad() const;
-    void set_gamepad(std::shared_ptr<PxGamepad> value);
 
-    PxGamepad* gamepad = nullptr;
 
-private:
-    PxGamepad* pad() const { return heldByName_ && heldGamepad_.expired() ? nullptr : gamepad; }
-    std::weak_ptr<PxGamepad> heldGamepad_;
-    bool heldByName_ = false;
 };

@@ -15,14 +15,6 @@ double PxGamepadMotionValueList::getAxis(int32_t id) const { return get_isSuppor
 double PxGamepadMotionValueList::get_TILT_PITCH() const { return getAxis(PxGamepadInputID::TILT_PITCH); }
 double PxGamepadMotionValueList::get_TILT_ROLL() const { return getAxis(PxGamepadInputID::TILT_ROLL); }
 
-std::shared_ptr<PxGamepad> PxGamepadMotionValueList::get_gamepad() const { return gamepadShared(pad()); }
-
-void PxGamepadMotionValueList::set_gamepad(std::shared_ptr<PxGamepad> value) {
-    gamepad = value.get();
-    heldGamepad_ = value;
-    heldByName_ = true;
-}
-
 RT_REGISTER_CLASS(PxGamepadMotionValueList)
 
 void PxGamepadMotionValueList::describe(rt::ClassBuilder<PxGamepadMotionValueList>& c) {

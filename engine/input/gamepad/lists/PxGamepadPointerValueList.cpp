@@ -15,14 +15,6 @@ double PxGamepadPointerValueList::getAxis(int32_t id) const { return get_isSuppo
 double PxGamepadPointerValueList::get_X() const { return getAxis(PxGamepadInputID::POINTER_X); }
 double PxGamepadPointerValueList::get_Y() const { return getAxis(PxGamepadInputID::POINTER_Y); }
 
-std::shared_ptr<PxGamepad> PxGamepadPointerValueList::get_gamepad() const { return gamepadShared(pad()); }
-
-void PxGamepadPointerValueList::set_gamepad(std::shared_ptr<PxGamepad> value) {
-    gamepad = value.get();
-    heldGamepad_ = value;
-    heldByName_ = true;
-}
-
 RT_REGISTER_CLASS(PxGamepadPointerValueList)
 
 void PxGamepadPointerValueList::describe(rt::ClassBuilder<PxGamepadPointerValueList>& c) {
