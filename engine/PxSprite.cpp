@@ -453,10 +453,10 @@ void PxSprite::updateAnimation(double elapsed) {
 
 // ---- bounds and screen ----
 
-bool PxSprite::pixelPerfectOn(const PxCameraPtr& camera) const {
+bool PxSprite::pixelPerfectOn(const PxCamera* camera) const {
     if (pixelPerfectRender) return *pixelPerfectRender;
-    const PxCameraPtr& cam = orDefault(camera);
-    return cam && cam->pixelPerfectRender;
+    if (!camera) camera = PxG::camera.get();
+    return camera && camera->pixelPerfectRender;
 }
 
 PxPointPtr PxSprite::getGraphicMidpoint(PxPointPtr point) const {
@@ -480,8 +480,7 @@ void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) const {
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
     out.x += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
     out.y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
-    const bool perfect = pixelPerfectRender ? *pixelPerfectRender : camera && camera->pixelPerfectRender;
-    if (perfect) out.floor();
+    if (pixelPerfectOn(camera)) out.floor();
     out.setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
     out.rotatedBoundsInto(angle, scaledOriginX, scaledOriginY, out);
 }
@@ -530,11 +529,11 @@ bool PxSprite::isSimpleRender(const PxCameraPtr& camera) const {
 bool PxSprite::isSimpleRenderBlit(const PxCameraPtr& camera) const {
     const bool plain = (angle == 0 || bakedRotationAngle > 0) && scale && scale->x == 1 && scale->y == 1 && !blend;
     if (!plain) return false;
-    return camera ? pixelPerfectOn(camera) : (pixelPerfectRender && *pixelPerfectRender);
+    return camera ? pixelPerfectOn(camera.get()) : (pixelPerfectRender && *pixelPerfectRender);
 }
 
 void PxSprite::drawSimple(const PxCameraPtr& camera) {
-    if (pixelPerfectOn(camera)) _point->floor();
+    if (pixelPerfectOn(camera.get())) _point->floor();
     _flashPoint.x = _point->x;
     _flashPoint.y = _point->y;
     camera->copyPixels(_frame.get(), framePixels.get(), &_flashRect, _flashPoint, colorTransform.get(), blend,
@@ -555,7 +554,7 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
     }
     _point->add(origin->x, origin->y);
     _matrix.translate(_point->x, _point->y);
-    if (pixelPerfectOn(camera)) {
+    if (pixelPerfectOn(camera.get())) {
         _matrix.tx = std::floor(_matrix.tx);
         _matrix.ty = std::floor(_matrix.ty);
     }

@@ -200,8 +200,8 @@ public:
 private:
     void makeHelpers();
     // The sprite's own flag when set, else the camera's (PxG::camera when none is given).
-    bool pixelPerfectOn(const PxCameraPtr& camera) const;
-    // Drops the prepared-pixels graphic and copies the current frame into _frame again.
+    bool pixelPerfectOn(const PxCamera* camera) const;
+    // Drops the prepared-pixels graphic and shows the current frame again.
     void rebuildDrawnFrame();
     void dropFrameGraphic();
     // Points _frame at frame, or at a clipped private copy of it.
