@@ -594,3 +594,26 @@ TEST(SoundFallbackDeathTest, ClockRunsWithoutAnyOutput) {
             << (mode == AudioDevice::Mode::Silent ? "silent" : "loopback");
     }
 }
+
+// With an output device (OpenAL's null one here) offsets come from the device's own mixing
+// thread, in real time: only what holds at any moment is checked.
+TEST(SoundFallbackDeathTest, OutputDeviceComesFirstWhenThereIsOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!AudioDevice::preferMode(AudioDevice::Mode::Output)) std::_Exit(2);
+            auto device = AudioDevice::shared();
+            if (device->mode() != AudioDevice::Mode::Output || !(device->periodMs() > 0.0))
+                std::_Exit(3);
+            auto s = Sound::fromBytes(toneOgg(1.0));
+            auto c = s ? s->play(400) : nullptr;
+            if (!c) std::_Exit(4);
+            const double first = c->get_position();
+            if (first < 400.0 - kFrameMs || first > 1000.0) std::_Exit(5);
+            c->stop();
+            const double held = c->get_position();
+            if (held < first || c->get_position() != held) std::_Exit(6);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
