@@ -1,7 +1,7 @@
 #pragma once
 // A sound card reports a source's offset once per mixing period. Between those reports the play
-// head is carried on by the clock, never ahead of the next report by more than a period and
-// never backwards, so a song synced to it moves smoothly instead of in period steps.
+// head is carried on by the clock, never backwards and never more than about a period past the
+// last report, so a song synced to it moves smoothly instead of in period steps.
 #include <cstdint>
 
 namespace platform {

@@ -232,7 +232,8 @@ bool SoundChannel::clockPassedEnd(double elapsedFrames) const {
 int64_t SoundChannel::clockPlayhead() const {
     double elapsed = clockElapsedFrames();
     if (clockPassedEnd(elapsed)) return std::max<int64_t>(endFrame_, 0);
-    return startFrame_ + static_cast<int64_t>(std::fmod(elapsed, static_cast<double>(endFrame_ - startFrame_)));
+    double pass = static_cast<double>(endFrame_ - startFrame_);
+    return startFrame_ + static_cast<int64_t>(std::fmod(elapsed, pass));
 }
 
 void SoundChannel::unqueueProcessedLocked() {

@@ -1,4 +1,4 @@
-// PxSound and PxSoundGroup over the null audio output: the sound clock, pause, seek, loop,
+// PxSound and PxSoundGroup on the manual clock (DrivenClock): the sound clock, pause, seek, loop,
 // end time, completion, fades, proximity and groups.
 #include <gtest/gtest.h>
 

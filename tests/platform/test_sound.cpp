@@ -1,4 +1,5 @@
-// Sound, SoundChannel and SoundTransform over OpenAL's null output (ALSOFT_DRIVERS=null).
+// Sound, SoundChannel and SoundTransform, mixed into memory on the manual clock (DrivenClock),
+// and the sound-card path over OpenAL's null output (ALSOFT_DRIVERS=null).
 #include <gtest/gtest.h>
 
 #include <cmath>
