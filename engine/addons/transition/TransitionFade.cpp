@@ -49,8 +49,9 @@ void sweepValues(bool in, double d, double size, double screen, double far, doub
 
 TransitionFade::TransitionFade(TransitionDataPtr data) : TransitionEffect(std::move(data)) {
     back = makeSprite(dirX(_data), dirY(_data), _data->region);
-    back->scrollFactor->set(0, 0);
     add(back);
+    // After adding: a member takes the group's scroll factor, and the cover must stay fixed.
+    back->scrollFactor->set(0, 0);
 }
 
 PxSpritePtr TransitionFade::makeSprite(double dx, double dy, const PxRectPtr& region) {

@@ -70,8 +70,8 @@ void TransitionTiles::buildGrid() {
                 x, y, delay, stripOf(tile->get("asset")), rt::toInt(numberOf(tile, "width")),
                 rt::toInt(numberOf(tile, "height")), frameRate);
             sprite->set_color(d.color);
-            sprite->scrollFactor->set(0, 0);
             _grpSprites->add(sprite);
+            sprite->scrollFactor->set(0, 0);  // after adding, which hands down the group's
             delay += xDelay;
             x += xGap;
         }
