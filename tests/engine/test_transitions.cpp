@@ -9,7 +9,7 @@
 #include "engine/addons/transition/Transition.h"
 #include "engine/addons/transition/TransitionData.h"
 #include "engine/addons/transition/TransitionFade.h"
-#include "engine/addons/transition/TransitionTileStrip.h"
+#include "engine/addons/transition/TransitionTileBitmap.h"
 #include "engine/addons/transition/TransitionTiles.h"
 #include "engine/addons/ui/PxUIState.h"
 #include "engine/animation/PxAnimation.h"
@@ -238,7 +238,7 @@ TEST_F(TransitionTest, TileStripsAndGradientHoldTheirShapes) {
         const int* counts;
     };
     for (Case c : {Case{TileShape::SQUARE, square}, Case{TileShape::CIRCLE, circle}, Case{TileShape::DIAMOND, diamond}}) {
-        const auto& px = TransitionTileStrip::pixels(c.shape);
+        const auto& px = TransitionTileBitmap::pixels(c.shape);
         ASSERT_EQ(px.size(), size_t(544 * 32));
         for (int k = 0; k < 17; ++k) {
             int opaque = 0, minX = 32, maxX = -1;

@@ -4,6 +4,7 @@
 #include "GameLoopFixture.h"
 
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUICursor.h"
 #include "engine/addons/ui/PxUIBar.h"
 #include "engine/addons/ui/PxUIGroup.h"
 #include "engine/addons/ui/PxUIState.h"
