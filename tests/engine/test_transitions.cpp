@@ -15,6 +15,7 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/util/PxTimerManager.h"
+#include "runtime/Error.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
@@ -318,6 +319,24 @@ TEST_F(TransitionTest, DefaultsAndSkipFlags) {
     EXPECT_EQ(PxG::get_state(), b);
     frame(17);
     EXPECT_TRUE(std::dynamic_pointer_cast<Transition>(b->subState)) << "the next state plays its in-transition";
+}
+
+TEST_F(TransitionTest, UnknownTypesShowNothingAndNeverHoldASwitch) {
+    // A type with no effect still counts as a transition; it must not leave the switch waiting.
+    auto a = std::make_shared<PxTransitionableState>(description("wipe"), description("wipe"));
+    startWith(a);
+    frame(17);
+    EXPECT_TRUE(a->get_hasTransIn());
+    EXPECT_FALSE(a->subState);
+    auto b = std::make_shared<PxState>();
+    PxG::switchState(b);
+    EXPECT_TRUE(a->transOutFinished);
+    frame(17);
+    EXPECT_EQ(PxG::get_state(), b);
+
+    auto plain = std::make_shared<PxTransitionableState>();
+    EXPECT_NO_THROW(plain->transitionOut()) << "no callback and nothing to play";
+    EXPECT_THROW(Transition(description("wipe")), rt::Error);
 }
 
 TEST_F(TransitionTest, OneOutTransitionWhateverTheRequestsAndAnyNextStateAfter) {
