@@ -170,10 +170,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "oggsynth: %s\n", e.what());
-        return 1;
-    }
+    return synth::runTool("oggsynth", [&] { return run(argc, argv); });
 }

@@ -482,10 +482,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "songgen: %s\n", e.what());
-        return 1;
-    }
+    return synth::runTool("songgen", [&] { return run(argc, argv); });
 }

@@ -39,12 +39,7 @@ void scene(cairo_t* cr, double t) {
     double lights = ease(t / 1.0);
     glow(cr, 900 - 200 * ease((t - 0.5) / 2), 420, 380, hex(0xFFF0C0), 0.35 * lights);
     glow(cr, 330, 420, 360, hex(0x60E0FF), 0.3 * ease((t - 2.4) / 0.6));
-    cairo_rectangle(cr, 0, 600, 1280, 120);
-    setColor(cr, hex(0x3A2018));
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 596, 1280, 10);
-    setColor(cr, hex(0xF0C040));
-    cairo_fill(cr);
+    stageFloor(cr, 1280, 600, 120);
     // The opponent walks in from the right and turns to sing.
     Style brass = styleFor("brass");
     brass.facesLeft = true;

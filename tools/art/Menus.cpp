@@ -5,8 +5,6 @@
 #include "tools/art/Draw.h"
 #include "tools/art/Figures.h"
 
-#include <pango/pangocairo.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,10 +21,7 @@ const std::string kBold = "DejaVu Sans Bold ";
 // A glyph with its baseline at `baseline`, starting at x (ink box), filled and outlined.
 void glyph(cairo_t* cr, const std::string& s, const std::string& font, double x, double baseline, Rgb fill,
            double outline, double angle) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, s.c_str(), -1);
+    PangoLayout* layout = makeLayout(cr, s, font);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
@@ -35,16 +30,8 @@ void glyph(cairo_t* cr, const std::string& s, const std::string& font, double x,
     cairo_rotate(cr, angle);
     cairo_move_to(cr, -ink.width / 2.0 - ink.x, -base);
     pango_cairo_layout_path(cr, layout);
-    if (outline > 0) {
-        setColor(cr, kInk);
-        cairo_set_line_width(cr, outline * 2);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(cr);
-    }
-    setColor(cr, fill);
-    cairo_fill(cr);
+    fillOverOutline(cr, fill, outline);
     cairo_restore(cr);
-    pango_font_description_free(desc);
     g_object_unref(layout);
 }
 
@@ -54,15 +41,11 @@ struct GlyphMetrics {
 GlyphMetrics metrics(const std::string& s, const std::string& font) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, s.c_str(), -1);
+    PangoLayout* layout = makeLayout(cr, s, font);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     GlyphMetrics m{double(ink.width), base - ink.y, ink.y + ink.height - base};
-    pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
@@ -164,23 +147,14 @@ void titleScreen(const fs::path& images) {
     enter.write(images / "titleEnter");
 
     image(images / "blue_gradiant", 1280, 720, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 720);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.1, 0.2, 0.6, 0.0);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.1, 0.3, 0.9, 0.55);
-        cairo_set_source(cr, p);
+        linearSource(cr, 0, 0, 0, 720, {0.1, 0.2, 0.6}, 0, {0.1, 0.3, 0.9}, 0.55);
         cairo_paint(cr);
-        cairo_pattern_destroy(p);
     });
     // The title backdrop: the three friends on a stage under the lights.
     image(images / "titleBG", 1280, 720, [](cairo_t* cr) {
         verticalGradient(cr, 0, 0, 1280, 720, hex(0x1C0E36), hex(0x4A1C5A));
         for (int i = 0; i < 5; ++i) glow(cr, 160 + i * 240, 0, 380, i % 2 ? hex(0x40F0E0) : hex(0xFF40B0), 0.18);
-        cairo_rectangle(cr, 0, 600, 1280, 120);
-        setColor(cr, hex(0x3A2018));
-        cairo_fill(cr);
-        cairo_rectangle(cr, 0, 596, 1280, 10);
-        setColor(cr, hex(0xF0C040));
-        cairo_fill(cr);
+        stageFloor(cr, 1280, 600, 120);
         cairo_save(cr);
         cairo_translate(cr, 1050, 640);
         cairo_scale(cr, 0.75, 0.75);
@@ -196,12 +170,7 @@ void titleScreen(const fs::path& images) {
         cairo_restore(cr);
     });
     image(images / "quarrygate_logo", 360, 300, [](cairo_t* cr) {
-        cairo_move_to(cr, 40, 250);
-        cairo_line_to(cr, 130, 70);
-        cairo_line_to(cr, 180, 150);
-        cairo_line_to(cr, 230, 90);
-        cairo_line_to(cr, 320, 250);
-        cairo_close_path(cr);
+        polygon(cr, {{40, 250}, {130, 70}, {180, 150}, {230, 90}, {320, 250}});
         fillOutlined(cr, hex(0x8A7A6A), 8);
         roundedRect(cr, 130, 170, 100, 80, 10);
         fillOutlined(cr, hex(0xF0C040), 6);
@@ -249,17 +218,9 @@ void mainMenu(const fs::path& images) {
         cairo_stroke(cr);
     });
     image(dir / "light", 2133, 1200, [](cairo_t* cr) {
-        cairo_move_to(cr, 966, 0);
-        cairo_line_to(cr, 1166, 0);
-        cairo_line_to(cr, 2000, 1200);
-        cairo_line_to(cr, 133, 1200);
-        cairo_close_path(cr);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 1200);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.9, 0.6, 0.35);
-        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.9, 0.6, 0.05);
-        cairo_set_source(cr, p);
+        polygon(cr, {{966, 0}, {1166, 0}, {2000, 1200}, {133, 1200}});
+        linearSource(cr, 0, 0, 0, 1200, {1, 0.9, 0.6}, 0.35, {1, 0.9, 0.6}, 0.05);
         cairo_fill(cr);
-        cairo_pattern_destroy(p);
     });
     image(dir / "lamp", 600, 700, [](cairo_t* cr) {
         line(cr, 300, 0, 300, 300);
@@ -272,33 +233,15 @@ void mainMenu(const fs::path& images) {
         fillOutlined(cr, hex(0xFFF4C0), 6);
     });
     image(dir / "effect", 1067, 600, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_radial(533, 300, 150, 533, 300, 640);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.05, 0, 0.1, 0.75);
-        cairo_set_source(cr, p);
+        radialSource(cr, 533, 300, 150, 640, {0, 0, 0}, 0, {0.05, 0, 0.1}, 0.75);
         cairo_paint(cr);
-        cairo_pattern_destroy(p);
     });
     image(dir / "mouse_texture", 32, 32, [](cairo_t* cr) {
-        cairo_move_to(cr, 3, 3);
-        cairo_line_to(cr, 3, 26);
-        cairo_line_to(cr, 10, 20);
-        cairo_line_to(cr, 15, 29);
-        cairo_line_to(cr, 19, 27);
-        cairo_line_to(cr, 15, 18);
-        cairo_line_to(cr, 24, 18);
-        cairo_close_path(cr);
+        polygon(cr, {{3, 3}, {3, 26}, {10, 20}, {15, 29}, {19, 27}, {15, 18}, {24, 18}});
         fillOutlined(cr, {1, 1, 1}, 2.5);
     });
     image(dir / "arrow", 64, 64, [](cairo_t* cr) {
-        cairo_move_to(cr, 60, 32);
-        cairo_line_to(cr, 20, 6);
-        cairo_line_to(cr, 20, 22);
-        cairo_line_to(cr, 4, 22);
-        cairo_line_to(cr, 4, 42);
-        cairo_line_to(cr, 20, 42);
-        cairo_line_to(cr, 20, 58);
-        cairo_close_path(cr);
+        polygon(cr, {{60, 32}, {20, 6}, {20, 22}, {4, 22}, {4, 42}, {20, 42}, {20, 58}});
         fillOutlined(cr, hex(0xFFE04A), 5);
     });
     struct Button {

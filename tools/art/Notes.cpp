@@ -32,14 +32,8 @@ constexpr int kNote = 160;
 // A chunky arrow pointing up in a box of `size` centred on the origin.
 void arrowPath(cairo_t* cr, double size) {
     const double s = size / 2;
-    cairo_move_to(cr, 0, -s * 0.86);
-    cairo_line_to(cr, s * 0.84, s * 0.02);
-    cairo_line_to(cr, s * 0.36, s * 0.02);
-    cairo_line_to(cr, s * 0.36, s * 0.84);
-    cairo_line_to(cr, -s * 0.36, s * 0.84);
-    cairo_line_to(cr, -s * 0.36, s * 0.02);
-    cairo_line_to(cr, -s * 0.84, s * 0.02);
-    cairo_close_path(cr);
+    polygon(cr, {{0, -s * 0.86}, {s * 0.84, s * 0.02}, {s * 0.36, s * 0.02}, {s * 0.36, s * 0.84},
+                 {-s * 0.36, s * 0.84}, {-s * 0.36, s * 0.02}, {-s * 0.84, s * 0.02}});
 }
 
 void arrow(cairo_t* cr, double cx, double cy, double size, double angle, Rgb fill, bool shine) {
@@ -51,13 +45,8 @@ void arrow(cairo_t* cr, double cx, double cy, double size, double angle, Rgb fil
     setColor(cr, kInk);
     cairo_set_line_width(cr, size * 0.14);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, -size / 2, 0, size / 2);
-    Rgb light = fill.mix({1, 1, 1}, 0.35), dark = fill.scaled(0.7);
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, g);
+    linearSource(cr, 0, -size / 2, 0, size / 2, fill.mix({1, 1, 1}, 0.35), 1, fill.scaled(0.7), 1);
     cairo_fill(cr);
-    cairo_pattern_destroy(g);
     if (shine) {
         arrowPath(cr, size * 0.7);
         setColor(cr, {1, 1, 1}, 0.55);

@@ -74,17 +74,9 @@ void floorBoards(cairo_t* cr, int w, int h) {
 }
 
 void stageLight(cairo_t* cr, int w, int h) {
-    cairo_move_to(cr, w / 2.0 - 40, 110);
-    cairo_line_to(cr, w / 2.0 + 40, 110);
-    cairo_line_to(cr, w - 10, h);
-    cairo_line_to(cr, 10, h);
-    cairo_close_path(cr);
-    cairo_pattern_t* beam = cairo_pattern_create_linear(0, 110, 0, h);
-    cairo_pattern_add_color_stop_rgba(beam, 0, 1, 0.95, 0.8, 0.45);
-    cairo_pattern_add_color_stop_rgba(beam, 1, 1, 0.95, 0.8, 0);
-    cairo_set_source(cr, beam);
+    polygon(cr, {{w / 2.0 - 40, 110}, {w / 2.0 + 40, 110}, {w - 10.0, double(h)}, {10, double(h)}});
+    linearSource(cr, 0, 110, 0, h, {1, 0.95, 0.8}, 0.45, {1, 0.95, 0.8}, 0);
     cairo_fill(cr);
-    cairo_pattern_destroy(beam);
     line(cr, w / 2.0, 0, w / 2.0, 40);
     strokeOutlined(cr, hex(0x505060), 8, 3);
     roundedRect(cr, w / 2.0 - 60, 36, 120, 80, 18);
@@ -167,12 +159,8 @@ void makeStage(const std::filesystem::path& assets) {
         word(images / ("num" + std::to_string(d)), 100, 120, std::to_string(d), {1, 1, 1}, hex(0x3040C0), 90);
 
     image(images / "red_bruh", 1280, 720, [](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_radial(640, 360, 250, 640, 360, 780);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 0);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.9, 0, 0.05, 0.85);
-        cairo_set_source(cr, p);
+        radialSource(cr, 640, 360, 250, 780, {1, 0, 0}, 0, {0.9, 0, 0.05}, 0.85);
         cairo_paint(cr);
-        cairo_pattern_destroy(p);
     });
     image(images / "mic_warning_at_start_of_song", 1280, 720, [](cairo_t* cr) {
         roundedRect(cr, 390, 250, 500, 220, 30);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -70,6 +71,15 @@ void writeOgg(const std::string& path, const std::vector<double>& mix, int rate,
     std::vector<uint8_t> bytes = testsupport::encodeOgg(samples, o);
     if (bytes.empty()) fail("the Vorbis encoder refused these settings");
     if (!testsupport::writeBytes(path, bytes)) fail("cannot write \"" + path + "\"");
+}
+
+int runTool(const char* tool, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", tool, e.what());
+        return 1;
+    }
 }
 
 }  // namespace synth

@@ -1,5 +1,6 @@
 #pragma once
 // Oscillators, note names and Ogg output shared by the sound and music generators.
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,5 +20,8 @@ double oscillator(Wave w, double phase, std::mt19937& rng);  // phase in cycles
 // Throws with a message when the encoder refuses or the file cannot be written.
 void writeOgg(const std::string& path, const std::vector<double>& mix, int rate, int channels,
               float quality, const std::string& title, const std::string& artist = {});
+
+// A tool's main: runs `body`, and turns an escaping error into "TOOL: message" and exit code 1.
+int runTool(const char* tool, const std::function<int()>& body);
 
 }  // namespace synth
