@@ -4,6 +4,7 @@
 #include "tools/art/Content.h"
 #include "tools/art/Draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -87,12 +88,13 @@ void stageLight(cairo_t* cr, int w, int h) {
 
 void curtains(cairo_t* cr, int w, int h) {
     auto drape = [&](double x0, double x1, double bottom, bool left) {
-        cairo_move_to(cr, x0, 0);
-        cairo_line_to(cr, x1, 0);
-        double inner = left ? x1 : x0;
+        // From the outer edge across the top, then down the inner edge, which is tied back.
+        double inner = left ? x1 : x0, outer = left ? x0 : x1;
+        cairo_move_to(cr, outer, 0);
+        cairo_line_to(cr, inner, 0);
         cairo_curve_to(cr, inner + (left ? -120 : 120), bottom * 0.5, inner + (left ? -40 : 40), bottom * 0.8,
                        inner + (left ? -170 : 170), bottom);
-        cairo_line_to(cr, left ? x0 : x1, bottom);
+        cairo_line_to(cr, outer, bottom);
         cairo_close_path(cr);
         cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
         for (int i = 0; i <= 8; ++i) {
@@ -129,7 +131,11 @@ void bar(const std::filesystem::path& path, int w, int h) {
     });
 }
 
+// A word picture at least w wide, wider when the word needs it.
 void word(const std::filesystem::path& path, int w, int h, const std::string& s, Rgb fill, Rgb rim, double size) {
+    double tw = 0, th = 0;
+    textSize(s, kDisplayFont + std::to_string(static_cast<int>(size)), tw, th);
+    w = std::max(w, static_cast<int>(tw) + 40);
     image(path, w, h, [&](cairo_t* cr) {
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0 + 5, h / 2.0 + 6, kInk, 10, kInk);
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0, h / 2.0, fill, 9, rim);
