@@ -1,11 +1,15 @@
-// videogen: renders the story week's opening cutscene with Cairo and encodes it as Ogg Theora.
+// videogen: renders the story week's opening cutscene with Cairo, gives it a synthesised
+// soundtrack, and encodes both as one Ogg file (Theora video, Vorbis sound).
 //
 //   videogen OUT
 //
-// The game asks for cutscenes by a ".mp4" name; the media player finds the stream by its
-// content, so the file keeps that name and holds an Ogg Theora stream.
+// The game asks for cutscenes by a ".mp4" name; the media player finds the streams by their
+// content, so the file keeps that name and holds the Ogg streams.
 #include "tools/art/Draw.h"
 #include "tools/art/Figures.h"
+#include "tools/synth/Synth.h"
+
+#include "tests/support/OggWriter.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,31 +82,73 @@ void scene(cairo_t* cr, double t) {
     cairo_restore(cr);
 }
 
-class Writer {
+// The pages of both streams, written in the order a player reads them: the two first pages,
+// the other header pages, then the rest by time.
+class Muxer {
 public:
-    explicit Writer(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-        if (!file_) fail("cannot write \"" + path + "\"");
+    void add(const ogg_page& page, double time) {
+        Page p{time, ogg_page_bos(&page) != 0, ogg_page_granulepos(&page) == 0, pages_.size(), {}};
+        p.bytes.assign(page.header, page.header + page.header_len);
+        p.bytes.insert(p.bytes.end(), page.body, page.body + page.body_len);
+        pages_.push_back(std::move(p));
     }
-    ~Writer() {
-        if (file_) std::fclose(file_);
-    }
-    void pages(ogg_stream_state& os, bool flush) {
+    // Takes the pages of a whole Ogg Vorbis file.
+    void addVorbis(const std::vector<uint8_t>& file, int rate) {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+        std::copy(file.begin(), file.end(), buffer);
+        ogg_sync_wrote(&sync, static_cast<long>(file.size()));
         ogg_page page;
-        while (flush ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
-            if (std::fwrite(page.header, 1, page.header_len, file_) != static_cast<size_t>(page.header_len) ||
-                std::fwrite(page.body, 1, page.body_len, file_) != static_cast<size_t>(page.body_len))
-                fail("write failed");
+        double last = 0;
+        while (ogg_sync_pageout(&sync, &page) == 1) {
+            if (ogg_page_granulepos(&page) > 0) last = ogg_page_granulepos(&page) / double(rate);
+            add(page, last);
         }
+        ogg_sync_clear(&sync);
     }
-    bool close() {
-        bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
+    void write(const std::string& path) {
+        auto rank = [](const Page& p) { return p.first ? 0 : p.header ? 1 : 2; };
+        std::stable_sort(pages_.begin(), pages_.end(), [&](const Page& a, const Page& b) {
+            if (rank(a) != rank(b)) return rank(a) < rank(b);
+            return rank(a) == 2 ? a.time < b.time : a.order < b.order;
+        });
+        std::vector<uint8_t> bytes;
+        for (const Page& p : pages_) bytes.insert(bytes.end(), p.bytes.begin(), p.bytes.end());
+        if (!testsupport::writeBytes(path, bytes)) fail("cannot write \"" + path + "\"");
     }
 
 private:
-    std::FILE* file_;
+    struct Page {
+        double time;
+        bool first, header;
+        size_t order;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Page> pages_;
 };
+
+// Drums on the beat while the opponent walks in, a chord when the player lands, a rising
+// fanfare under the title.
+std::vector<double> soundtrack(int rate) {
+    std::vector<double> mix(static_cast<size_t>(rate * kFrames / kFps), 0.0);
+    std::mt19937 rng(5);
+    auto tone = [&](double start, double length, double freq, synth::Wave wave, double volume) {
+        size_t s = static_cast<size_t>(start * rate), n = static_cast<size_t>((length + 0.1) * rate);
+        for (size_t i = 0; i < n && s + i < mix.size(); ++i) {
+            double u = double(i) / rate, env = std::min(1.0, u / 0.005) * (u > length ? std::max(0.0, 1 - (u - length) / 0.1) : 1.0);
+            mix[s + i] += volume * env * synth::oscillator(wave, freq * u, rng);
+        }
+    };
+    for (double t = 0.5; t < 2.4; t += 0.5) {
+        tone(t, 0.12, 55, synth::Wave::Sine, 0.8);
+        tone(t + 0.25, 0.03, 0, synth::Wave::Noise, 0.3);
+    }
+    for (const char* n : {"C4", "E4", "G4"}) tone(2.4, 1.0, synth::noteFrequency(n), synth::Wave::Triangle, 0.25);
+    const char* fanfare[] = {"G4", "C5", "E5", "G5", "C6"};
+    for (int i = 0; i < 5; ++i) tone(3.6 + i * 0.12, i == 4 ? 0.8 : 0.1, synth::noteFrequency(fanfare[i]), synth::Wave::Square, 0.18);
+    return mix;
+}
 
 // Cairo's ARGB (premultiplied, opaque here) to 4:2:0 Y'CbCr planes.
 void toYCbCr(const unsigned char* argb, int stride, std::vector<unsigned char>& y, std::vector<unsigned char>& cb,
@@ -158,7 +205,15 @@ int run(const std::string& out) {
     if (th_encode_ctl(enc.get(), TH_ENCCTL_GET_SPLEVEL_MAX, &speed, sizeof speed) == 0)
         th_encode_ctl(enc.get(), TH_ENCCTL_SET_SPLEVEL, &speed, sizeof speed);
 
-    Writer writer(out);
+    Muxer mux;
+    double lastTime = 0;  // a page that ends no frame keeps the time before it
+    auto pages = [&](ogg_stream_state& os, bool flush) {
+        ogg_page page;
+        while (flush ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
+            if (ogg_page_granulepos(&page) > 0) lastTime = th_granule_time(enc.get(), ogg_page_granulepos(&page));
+            mux.add(page, lastTime);
+        }
+    };
     ogg_stream_state os;
     ogg_stream_init(&os, 0x4b564c52);
     th_comment comment;
@@ -168,10 +223,10 @@ int run(const std::string& out) {
     bool first = true;
     while (th_encode_flushheader(enc.get(), &comment, &packet) > 0) {
         ogg_stream_packetin(&os, &packet);
-        if (first) writer.pages(os, true);  // the identification header stands on a page of its own
+        if (first) pages(os, true);  // the identification header stands on a page of its own
         first = false;
     }
-    writer.pages(os, true);
+    pages(os, true);
     th_comment_clear(&comment);
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
@@ -188,13 +243,21 @@ int run(const std::string& out) {
         if (th_encode_ycbcr_in(enc.get(), planes) != 0) fail("the Theora encoder refused a frame");
         while (th_encode_packetout(enc.get(), f == kFrames - 1, &packet) > 0) {
             ogg_stream_packetin(&os, &packet);
-            writer.pages(os, false);
+            pages(os, false);
         }
     }
-    writer.pages(os, true);
+    pages(os, true);
     cairo_surface_destroy(surface);
     ogg_stream_clear(&os);
-    if (!writer.close()) fail("cannot finish \"" + out + "\"");
+
+    constexpr int rate = 32000;
+    std::vector<double> mix = soundtrack(rate);
+    std::vector<float> samples(mix.begin(), mix.end());
+    for (float& v : samples) v = std::clamp(v, -1.0f, 1.0f);
+    std::vector<uint8_t> sound = testsupport::encodeOgg(samples, {1, rate, 0.1f, "Best Friends", "Kelvor"});
+    if (sound.empty()) fail("the Vorbis encoder refused the soundtrack");
+    mux.addVorbis(sound, rate);
+    mux.write(out);
     return 0;
 }
 
@@ -205,10 +268,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: videogen OUT\n");
         return 1;
     }
-    try {
-        return run(argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "videogen: %s\n", e.what());
-        return 1;
-    }
+    return synth::runTool("videogen", [&] { return run(argv[1]); });
 }

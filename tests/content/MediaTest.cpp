@@ -1,6 +1,6 @@
 // The generated pictures and the cutscene open with the readers the game uses: every PNG
-// decodes, every atlas frame lies inside its picture, and the media player finds a video
-// stream in the story week's cutscene.
+// decodes, every atlas frame lies inside its picture, and the media player finds the video and
+// sound streams of the story week's cutscene.
 #include "ContentRoot.h"
 
 #include "platform/image/Png.h"
@@ -51,8 +51,8 @@ TEST(ContentMedia, EveryPictureDecodesAndEveryAtlasFrameLiesInsideIt) {
 }
 
 TEST(ContentMedia, TheMediaPlayerFindsTheCutscenesVideoStream) {
-    const char* args[] = {"--no-audio", "--quiet"};
-    libvlc_instance_t* vlc = libvlc_new(2, args);
+    const char* args[] = {"--quiet"};
+    libvlc_instance_t* vlc = libvlc_new(1, args);
     ASSERT_NE(vlc, nullptr);
     libvlc_media_t* media = libvlc_media_new_path(vlc, (content::root() / "assets/videos/cutscene.mp4").c_str());
     ASSERT_NE(media, nullptr);
@@ -79,11 +79,14 @@ TEST(ContentMedia, TheMediaPlayerFindsTheCutscenesVideoStream) {
     libvlc_media_track_t** tracks = nullptr;
     unsigned count = libvlc_media_tracks_get(media, &tracks);
     // Parsing names the stream's codec; its picture size is known only once decoding starts.
-    const uint32_t theora = 't' | ('h' << 8) | ('e' << 16) | (uint32_t('o') << 24);
-    bool video = false;
-    for (unsigned i = 0; i < count; ++i)
-        video = video || (tracks[i]->i_type == libvlc_track_video && tracks[i]->i_codec == theora);
+    auto fourcc = [](const char* c) { return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24; };
+    bool video = false, sound = false;
+    for (unsigned i = 0; i < count; ++i) {
+        video = video || (tracks[i]->i_type == libvlc_track_video && tracks[i]->i_codec == fourcc("theo"));
+        sound = sound || (tracks[i]->i_type == libvlc_track_audio && tracks[i]->i_codec == fourcc("vorb"));
+    }
     EXPECT_TRUE(video) << "no Theora video stream among " << count << " tracks";
+    EXPECT_TRUE(sound) << "no Vorbis sound stream among " << count << " tracks";
     EXPECT_GE(libvlc_media_get_duration(media), 3000) << "a cutscene of a few seconds";
     if (tracks) libvlc_media_tracks_release(tracks, count);
     libvlc_media_release(media);
