@@ -1,10 +1,10 @@
-// songgen: composes a song from its description and writes what the game reads of it: the
+// songgen: composes a song from its sheet and writes what the game reads of it: the
 // instrumental and vocal tracks (Ogg Vorbis) and the charts of each difficulty, all from one
 // beat grid, so every chart note starts where the music has a note.
 //
-//   songgen SPEC.song ASSETS_DIR
+//   songgen SHEET.song ASSETS_DIR
 //
-// A description ("key value..." lines, '#' starts a comment):
+// A song sheet ("key value..." lines, '#' starts a comment):
 //   title T         song name as the chart names it (its folder is the lower-cased, dashed name)
 //   kind song|music song: Inst, Voices and charts; music: one track music/<out>.ogg
 //   out NAME        music only: the track name
@@ -42,7 +42,7 @@ constexpr int kPhraseSteps = 32;  // two bars
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
-struct Spec {
+struct SongSheet {
     std::string title, kind = "song", out;
     double bpm = 100;
     int root = 50;
@@ -62,10 +62,10 @@ struct Spec {
     int totalBars() const { return intro + bars + (closing ? 1 : 0); }
 };
 
-Spec readSpec(const std::string& path) {
+SongSheet readSheet(const std::string& path) {
     std::ifstream in(path);
     if (!in) fail("cannot read \"" + path + "\"");
-    Spec s;
+    SongSheet s;
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -124,7 +124,7 @@ struct MelodyNote {
     int singer;  // 0 opponent, 1 player
 };
 
-int degreeToMidi(const Spec& s, int degree) {
+int degreeToMidi(const SongSheet& s, int degree) {
     static const int major[] = {0, 2, 4, 5, 7, 9, 11};
     static const int minor[] = {0, 2, 3, 5, 7, 8, 10};
     int octave = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
@@ -132,11 +132,11 @@ int degreeToMidi(const Spec& s, int degree) {
     return s.root + octave * 12 + (s.minor ? minor[d] : major[d]);
 }
 
-int chordAt(const Spec& s, int bar) { return s.chords[static_cast<size_t>(bar) % s.chords.size()]; }
+int chordAt(const SongSheet& s, int bar) { return s.chords[static_cast<size_t>(bar) % s.chords.size()]; }
 
 // One phrase of two bars starting at `start`: a rhythm from per-beat patterns, pitches as a
 // walk that lands on chord tones on strong beats.
-std::vector<MelodyNote> composePhrase(const Spec& s, int start, int singer, std::mt19937& rng) {
+std::vector<MelodyNote> composePhrase(const SongSheet& s, int start, int singer, std::mt19937& rng) {
     static const std::vector<std::vector<const char*>> patterns = {
         {"x...", "x...", "x.x.", "x..."},
         {"x...", "x.x.", "x.x.", "xxx.", "x..."},
@@ -184,7 +184,7 @@ struct Composition {
     std::vector<int> phraseSinger;  // per phrase after the intro
 };
 
-Composition compose(const Spec& s) {
+Composition compose(const SongSheet& s) {
     std::mt19937 rng(s.seed);
     Composition c;
     const int firstStep = s.intro * kStepsPerBar;
@@ -326,7 +326,7 @@ private:
     std::mt19937 rng_{99};
 };
 
-void renderBacking(const Spec& s, Mixer& m) {
+void renderBacking(const SongSheet& s, Mixer& m) {
     const double step = s.stepSeconds();
     const int bars = s.totalBars();
     for (int bar = 0; bar < bars; ++bar) {
@@ -357,7 +357,7 @@ void renderBacking(const Spec& s, Mixer& m) {
     }
 }
 
-void renderMelody(const Spec& s, const std::vector<MelodyNote>& melody, Mixer& m, const std::string& lead) {
+void renderMelody(const SongSheet& s, const std::vector<MelodyNote>& melody, Mixer& m, const std::string& lead) {
     const double step = s.stepSeconds();
     for (const MelodyNote& n : melody) {
         // Each note ends before the next starts, so every sung note begins from quiet.
@@ -384,7 +384,7 @@ bool keptAt(int difficulty, const MelodyNote& n) {
     return n.step % 4 == 0;
 }
 
-json chart(const Spec& s, const Composition& c, int difficulty) {
+json chart(const SongSheet& s, const Composition& c, int difficulty) {
     const double stepMs = s.stepSeconds() * 1000.0;
     json sections = json::array();
     const int bars = s.totalBars();
@@ -450,8 +450,8 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 3) fail("usage: songgen SPEC.song ASSETS_DIR");
-    Spec s = readSpec(argv[1]);
+    if (argc != 3) fail("usage: songgen SHEET.song ASSETS_DIR");
+    SongSheet s = readSheet(argv[1]);
     fs::path assets = argv[2];
     Composition c = compose(s);
     double seconds = s.totalBars() * kStepsPerBar * s.stepSeconds() + 0.5;

@@ -211,9 +211,9 @@ TEST(ContentFiles, TitleLayoutMatchesTheMenuMusicAndIntroLinesHaveTwoParts) {
         EXPECT_TRUE((*title)[key].is_number()) << key;
     Problems problems;
     needFile("assets/images/" + title->value("backgroundSprite", "") + ".png", problems);
-    std::ifstream spec(std::string(KELVOR_SOURCE_DIR) + "/tools/songs/freakyMenu.song");
+    std::ifstream sheet(std::string(KELVOR_SOURCE_DIR) + "/tools/songs/freakyMenu.song");
     double bpm = 0;
-    for (std::string line; std::getline(spec, line);)
+    for (std::string line; std::getline(sheet, line);)
         if (line.rfind("bpm ", 0) == 0) bpm = std::stod(line.substr(4));
     EXPECT_DOUBLE_EQ(title->value("bpm", 0.0), bpm) << "the title's beat must be the menu music's";
     auto intro = content::readText("assets/data/introText.txt");

@@ -50,7 +50,7 @@ TEST(ContentMedia, EveryPictureDecodesAndEveryAtlasFrameLiesInsideIt) {
     EXPECT_GT(frames, 500);
 }
 
-TEST(ContentMedia, TheMediaPlayerFindsTheCutscenesVideoStream) {
+TEST(ContentMedia, TheMediaPlayerFindsTheCutscenesVideoAndSoundStreams) {
     const char* args[] = {"--quiet"};
     libvlc_instance_t* vlc = libvlc_new(1, args);
     ASSERT_NE(vlc, nullptr);

@@ -328,9 +328,9 @@ void freeplayAndStory(const fs::path& images) {
     for (const Difficulty& d : {Difficulty{"easy", "EASY", hex(0x60E060)}, Difficulty{"normal", "NORMAL", hex(0xFFE04A)},
                                 Difficulty{"hard", "HARD", hex(0xFF4060)}})
         image(images / "menudifficulties" / d.file, 320, 90, [d](cairo_t* cr) { text(cr, d.label, kBold + "56", 160, 45, d.colour, 6); });
-    for (const auto& [file, label] : std::vector<std::pair<std::string, std::string>>{{"tutorial", "TUTORIAL"}, {"week1", "WEEK 1"}})
-        image(images / "storymenu" / file, 480, 100, [label](cairo_t* cr) {
-            text(cr, label, kBold + "64", 240, 50, hex(0x40F0E0), 7);
+    for (const auto& week : std::vector<std::pair<std::string, std::string>>{{"tutorial", "TUTORIAL"}, {"week1", "WEEK 1"}})
+        image(images / "storymenu" / week.first, 480, 100, [&week](cairo_t* cr) {
+            text(cr, week.second, kBold + "64", 240, 50, hex(0x40F0E0), 7);
         });
 }
 
