@@ -27,12 +27,13 @@ struct Problems {
 
 bool exists(const std::string& relative) { return std::filesystem::is_regular_file(content::root() / relative); }
 
-// The file exists and, unless it is a manifest itself, its library lists it.
+// The file exists and, unless it is a manifest itself, the asset libraries find it by the id
+// the game asks for.
 void needFile(const std::string& path, Problems& problems) {
     if (!exists(path)) return problems.add("missing " + path);
     if (path.rfind("manifest/", 0) == 0) return;
-    if (!content::manifestIds(content::libraryOf(path)).count(path))
-        problems.add(path + " is not in the manifest of \"" + content::libraryOf(path) + "\"");
+    if (!content::libraryHas(path))
+        problems.add(path + ": the asset libraries have no \"" + content::assetId(path) + "\"");
 }
 
 bool anyFrameStartsWith(const std::vector<std::string>& frames, const std::string& prefix) {

@@ -1,5 +1,7 @@
 #include "ContentRoot.h"
 
+#include "platform/utils/Assets.h"
+
 #include <pugixml.hpp>
 
 #include <fstream>
@@ -23,17 +25,18 @@ std::string libraryOf(const std::string& relative) {
     return "default";
 }
 
-const std::set<std::string>& manifestIds(const std::string& library) {
-    static std::map<std::string, std::set<std::string>> cache;
-    auto [it, fresh] = cache.try_emplace(library);
-    if (fresh) {
-        auto text = readText("manifest/" + library + ".json");
-        auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-        if (doc.is_object() && doc["assets"].is_array())
-            for (const auto& a : doc["assets"])
-                if (a.is_object() && a["id"].is_string()) it->second.insert(a["id"].get<std::string>());
+std::string assetId(const std::string& relative) {
+    const std::string library = libraryOf(relative);
+    return library == "default" ? relative : library + ":" + relative;
+}
+
+bool libraryHas(const std::string& relative) {
+    const std::string library = libraryOf(relative);
+    if (!platform::Assets::hasLibrary(library)) {
+        platform::Assets::libraryPaths()[library] = (root() / "manifest" / (library + ".json")).string();
+        if (!platform::Assets::loadLibrary(library)) return false;
     }
-    return it->second;
+    return platform::Assets::exists(assetId(relative));
 }
 
 std::vector<std::string> atlasFrames(const std::string& key) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,11 @@ std::filesystem::path root();
 std::optional<std::string> readText(const std::string& relative);
 // The library that holds a path: "shared", "songs" or "videos" by folder, else "default".
 std::string libraryOf(const std::string& relative);
-// Every asset id of a library's manifest (empty when it cannot be read).
-const std::set<std::string>& manifestIds(const std::string& library);
+// The asset id the game asks the asset libraries for: "shared:assets/shared/..." and the like,
+// a bare path for the default library.
+std::string assetId(const std::string& relative);
+// Whether the game's asset libraries, loaded from the content root's manifests, hold the file.
+bool libraryHas(const std::string& relative);
 // Frame names of the Sparrow atlas KEY.xml, in file order (empty when missing or broken).
 std::vector<std::string> atlasFrames(const std::string& key);
 std::optional<nlohmann::json> readJson(const std::string& relative);
