@@ -245,7 +245,8 @@ struct Biquad {
 
 class Mixer {
 public:
-    explicit Mixer(double seconds) : mix_(static_cast<size_t>(std::ceil(seconds * kRate)), 0.0) {}
+    // A looping mix carries the tails of its last notes round to its start, so the loop is seamless.
+    Mixer(double seconds, bool loops) : mix_(static_cast<size_t>(std::ceil(seconds * kRate)), 0.0), loops_(loops) {}
     std::vector<double>& samples() { return mix_; }
     static size_t at(double seconds) { return static_cast<size_t>(std::llround(seconds * kRate)); }
 
@@ -253,33 +254,33 @@ public:
     void kick(double t, double volume) {
         size_t s = at(t);
         double phase = 0;
-        for (size_t i = 0; i < static_cast<size_t>(0.22 * kRate) && s + i < mix_.size(); ++i) {
+        for (size_t i = 0; i < static_cast<size_t>(0.22 * kRate); ++i) {
             double u = static_cast<double>(i) / kRate;
             double f = 48 + 110 * std::exp(-u * 28);
             phase += f / kRate;
             double env = std::exp(-u * 14);
             double click = i < 48 ? 0.5 * (1.0 - i / 48.0) : 0.0;
-            mix_[s + i] += volume * (env * std::sin(2 * M_PI * phase) + click);
+            add(s + i, volume * (env * std::sin(2 * M_PI * phase) + click));
         }
     }
     void snare(double t, double volume) {
         size_t s = at(t);
         Biquad band = Biquad::bandPass(2600, 0.8);
-        for (size_t i = 0; i < static_cast<size_t>(0.18 * kRate) && s + i < mix_.size(); ++i) {
+        for (size_t i = 0; i < static_cast<size_t>(0.18 * kRate); ++i) {
             double u = static_cast<double>(i) / kRate;
             double noise = band.run(std::uniform_real_distribution<double>(-1, 1)(rng_));
-            mix_[s + i] += volume * (std::exp(-u * 22) * 1.6 * noise + std::exp(-u * 35) * 0.5 * std::sin(2 * M_PI * 190 * u));
+            add(s + i, volume * (std::exp(-u * 22) * 1.6 * noise + std::exp(-u * 35) * 0.5 * std::sin(2 * M_PI * 190 * u)));
         }
     }
     void hat(double t, double volume) {
         size_t s = at(t);
         double prev = 0;
-        for (size_t i = 0; i < static_cast<size_t>(0.04 * kRate) && s + i < mix_.size(); ++i) {
+        for (size_t i = 0; i < static_cast<size_t>(0.04 * kRate); ++i) {
             double u = static_cast<double>(i) / kRate;
             double n = std::uniform_real_distribution<double>(-1, 1)(rng_);
             double high = n - prev;  // crude high pass
             prev = n;
-            mix_[s + i] += volume * std::exp(-u * 90) * high * 0.5;
+            add(s + i, volume * std::exp(-u * 90) * high * 0.5);
         }
     }
     // A tone with a given wave and envelope (attack and release in seconds).
@@ -287,13 +288,13 @@ public:
               double release, double lowPass = 0) {
         size_t s = at(t), n = at(length + release);
         double lp = 0, k = lowPass > 0 ? 1 - std::exp(-2 * M_PI * lowPass / kRate) : 1;
-        for (size_t i = 0; i < n && s + i < mix_.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             double u = static_cast<double>(i) / kRate;
             double env = std::min(1.0, attack > 0 ? u / attack : 1.0);
             if (u > length) env *= std::max(0.0, 1 - (u - length) / release);
             double v = synth::oscillator(wave, freq * u, rng_);
             lp += k * (v - lp);
-            mix_[s + i] += volume * env * lp;
+            add(s + i, volume * env * lp);
         }
     }
     // A sung note: a buzzy source through two vowel formants, with vibrato that grows in.
@@ -304,7 +305,7 @@ public:
         Biquad f1 = Biquad::bandPass(f.first, 4), f2 = Biquad::bandPass(f.second, 6);
         size_t s = at(t), n = at(length + 0.025);
         double phase = 0;
-        for (size_t i = 0; i < n && s + i < mix_.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             double u = static_cast<double>(i) / kRate;
             double vib = std::min(1.0, std::max(0.0, (u - 0.15) * 4)) * 0.012 * std::sin(2 * M_PI * 5.5 * u);
             phase += freq * (1 + vib) / kRate;
@@ -312,7 +313,7 @@ public:
             double src = (2 * frac - 1) * 0.6 + (frac < 0.5 ? 0.25 : -0.25);
             double env = std::min(1.0, u / 0.008);
             if (u > length) env *= std::max(0.0, 1 - (u - length) / 0.025);
-            mix_[s + i] += volume * env * (f1.run(src) * 1.6 + f2.run(src) * 0.9 + src * 0.08);
+            add(s + i, volume * env * (f1.run(src) * 1.6 + f2.run(src) * 0.9 + src * 0.08));
         }
     }
     void normalise(double peak) {
@@ -322,7 +323,13 @@ public:
     }
 
 private:
+    void add(size_t i, double v) {
+        if (i < mix_.size()) mix_[i] += v;
+        else if (loops_) mix_[i % mix_.size()] += v;
+    }
+
     std::vector<double> mix_;
+    bool loops_;
     std::mt19937 rng_{99};
 };
 
@@ -456,7 +463,7 @@ int run(int argc, char** argv) {
     Composition c = compose(s);
     double seconds = s.totalBars() * kStepsPerBar * s.stepSeconds() + 0.5;
     if (s.kind == "music") {
-        Mixer m(s.totalBars() * kStepsPerBar * s.stepSeconds() + (s.closing ? 0.5 : 0.0));
+        Mixer m(s.totalBars() * kStepsPerBar * s.stepSeconds() + (s.closing ? 0.5 : 0.0), !s.closing);
         renderBacking(s, m);
         if (s.lead != "none") renderMelody(s, c.melody, m, s.lead);
         m.normalise(0.8);
@@ -466,7 +473,7 @@ int run(int argc, char** argv) {
     }
     const std::string name = songPath(s.title);
     fs::create_directories(assets / "songs" / name);
-    Mixer inst(seconds), voices(seconds);
+    Mixer inst(seconds, false), voices(seconds, false);
     renderBacking(s, inst);
     inst.normalise(0.8);
     renderMelody(s, c.melody, voices, "vocal");
