@@ -11,3 +11,4 @@ mkdir -p "$out"
 "$synth" "$out/engine.ogg" --title "Engine" --score "$here/engine_sounds/engine.score" \
     --score "$here/engine_sounds/engine_bass.score"
 "$synth" "$out/beep.ogg" --title "Beep" --score "$here/engine_sounds/beep.score"
+"$synth" "$out/type.ogg" --title "Type" --score "$here/engine_sounds/type.score"
