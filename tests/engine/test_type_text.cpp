@@ -13,14 +13,8 @@ namespace {
 
 constexpr int32_t KEY_SPACE = 32;
 
-class TypeTextTest : public gameloop::GameFixture {
+class TypeTextTest : public gameloop::KeyboardGameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        makeGame();
-        keys = std::make_shared<PxKeyboard>(stage);
-        PxG::keys = keys;
-    }
     std::shared_ptr<PxTypeText> typed(const std::string& text, int32_t width = 0) {
         auto t = std::make_shared<PxTypeText>(0, 0, width, text);
         t->completeCallback = rt::func([this] { ++completed; });
@@ -35,7 +29,6 @@ protected:
         keys->update();
     }
     int completed = 0, erased = 0;
-    std::shared_ptr<PxKeyboard> keys;
 };
 
 TEST_F(TypeTextTest, OneCharacterPerStepAndSeveralPerLongFrame) {

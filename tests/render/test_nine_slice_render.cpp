@@ -8,9 +8,8 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
 
-#include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
-#include "tests/support/RenderWindow.h"
+#include "tests/support/StageCameraSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +31,12 @@ platform::BitmapDataPtr sectionImage() {
     return b;
 }
 
-class NineSliceRenderTest : public testsupport::WindowSuite<NineSliceRenderTest> {
+class NineSliceRenderTest : public testsupport::StageCameraSuite<NineSliceRenderTest> {
 protected:
-    void SetUp() override {
-        testsupport::resetDrawGlobals(160, 120);
-        camera = testsupport::addStageCamera(clearStage());
-        mainCamera.use(camera);
-    }
     void TearDown() override {
         for (auto& s : sprites) s->destroy();
         sprites.clear();
-        mainCamera.restore();
-        window_->stage().removeChildren();
-        camera->destroy();
-        PxG::bitmap().reset();
+        StageCameraSuite::TearDown();
     }
     std::shared_ptr<PxUI9SliceSprite> slice(double x, double y, double w, double h,
                                             const platform::BitmapDataPtr& src, const char* id,
@@ -55,17 +46,14 @@ protected:
         sprites.push_back(s);
         return s;
     }
-    std::shared_ptr<platform::BitmapData> frame() {
+    std::shared_ptr<platform::BitmapData> drawn() {
         for (auto& s : sprites) s->draw();
-        camera->render();
-        return captureFrame();
+        return frame();
     }
     ::testing::AssertionResult at(const platform::BitmapData& f, int x, int y, uint32_t want) {
         return testsupport::pixelNear(f.getPixel32(x, y), want, 3) << " at (" << x << ", " << y << ")";
     }
 
-    PxCameraPtr camera;
-    testsupport::MainCameraSwap mainCamera;
     std::vector<std::shared_ptr<PxUI9SliceSprite>> sprites;
 };
 
@@ -74,7 +62,7 @@ TEST_F(NineSliceRenderTest, CornersKeepTheirSizeAtEverySize) {
     auto wide = slice(10, 10, 30, 12, src, "sections");
     auto same = slice(50, 10, 9, 9, src, "sections");
     auto tall = slice(70, 10, 8, 40, src, "sections");
-    auto f = frame();
+    auto f = drawn();
     ASSERT_EQ(wide->get_width(), 30);
     struct Px {
         int x, y;
@@ -95,7 +83,7 @@ TEST_F(NineSliceRenderTest, CornersKeepTheirSizeAtEverySize) {
 
 TEST_F(NineSliceRenderTest, SmallerThanTheCornersOverlapsThem) {
     auto small = slice(20, 60, 5, 5, sectionImage(), "sections");
-    auto f = frame();
+    auto f = drawn();
     // Corners of 3 on a 5-pixel target: top-right, bottom-left and bottom-right are painted later.
     const struct {
         int x, y;
@@ -112,7 +100,7 @@ TEST_F(NineSliceRenderTest, TiledTopRepeatsItsColumns) {
     src->fillRect(platform::Rectangle(5, 0, 1, 3), BLUE);
     auto tiled = slice(10, 80, 16, 9, src, "striped", PxUI9SliceSprite::TILE_H);
     auto stretched = slice(40, 80, 16, 9, src, "striped");
-    auto f = frame();
+    auto f = drawn();
     const uint32_t cycle[3] = {RED, GREEN, BLUE};
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(at(*f, 13 + i, 81, cycle[i % 3])) << "tile column " << i;
     EXPECT_TRUE(at(*f, 44, 81, RED)) << "stretched: the first source column covers a third";

@@ -20,18 +20,22 @@ PxTrail::PxTrail(PxSpritePtr targetSprite, const PxGraphicAsset& graphic, int32_
     set_solid(false);
 }
 
-void PxTrail::destroy() {
-    for (auto& p : _recentPositions)
-        if (p) p->put();
-    for (auto& p : _recentScales)
-        if (p) p->put();
-    _recentPositions.clear();
-    _recentScales.clear();
+void PxTrail::clearHistory() {
+    // The recorded points go back to their pool rather than being dropped.
+    for (auto* list : {&_recentPositions, &_recentScales}) {
+        for (auto& p : *list)
+            if (p) p->put();
+        list->clear();
+    }
     _recentAngles.clear();
     _recentFrames.clear();
     _recentFlipX.clear();
     _recentFlipY.clear();
     _recentAnimations.clear();
+}
+
+void PxTrail::destroy() {
+    clearHistory();
     if (_spriteOrigin) _spriteOrigin->put();
     _spriteOrigin = nullptr;
     target = nullptr;
@@ -59,18 +63,7 @@ void PxTrail::increaseLength(int32_t amount) {
 }
 
 void PxTrail::resetTrail() {
-    // The recorded points go back to their pool rather than being dropped.
-    for (auto& p : _recentPositions)
-        if (p) p->put();
-    for (auto& p : _recentScales)
-        if (p) p->put();
-    _recentPositions.clear();
-    _recentAngles.clear();
-    _recentScales.clear();
-    _recentFrames.clear();
-    _recentFlipX.clear();
-    _recentFlipY.clear();
-    _recentAnimations.clear();
+    clearHistory();
     if (const auto& members = get_members())
         for (const auto& m : *members)
             if (m) m->exists = false;

@@ -53,6 +53,7 @@ public:
     PxPointPtr _spriteOrigin;
 
 private:
+    void clearHistory();
     // Reuses the oldest point once the list is full, else takes one from the pool.
     void recordPoint(std::vector<PxPointPtr>& list, double x, double y);
     PxSpritePtr trailSprite(std::size_t i) const;
