@@ -1,6 +1,10 @@
 // Typewriter text on a driven clock: characters per step, several per long frame, completion,
 // waiting and erasing, skip keys, the cursor and word-wrap pre-breaking.
 #include "engine/addons/text/PxTypeText.h"
+#include "engine/addons/text/TypeSound.h"
+#include "engine/system/PxAssets.h"
+#include "platform/utils/AssetLibrary.h"
+#include "platform/utils/Assets.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "platform/text/TextField.h"
 #include "runtime/Str.h"
@@ -175,6 +179,30 @@ TEST_F(TypeTextTest, PreBreaksWhereWrappingWould) {
         EXPECT_EQ(t->textField->numLines(), breaks) << "shown: " << t->text;
     }
     EXPECT_EQ(t->text, t->_finalText);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TypeTextTest, BuiltInClickLoadsOnceAndPlaysPerStep) {
+    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_SOURCE_DIR));
+    PxAssets::registerEngineAssets();
+    TypeSound click;
+    EXPECT_GT(click.get_length(), 30.0);
+    EXPECT_LT(click.get_length(), 100.0);
+    ASSERT_TRUE(PxG::sound);
+    auto t = typed("abc");
+    t->useDefaultSound = true;
+    t->start();
+    ASSERT_TRUE(t->_sound);
+    auto first = t->_sound;
+    t->erase();
+    t->start();
+    EXPECT_EQ(t->_sound, first) << "starting again reuses the loaded click";
+    t->update(0.05);
+    EXPECT_TRUE(t->_sound->get_playing());
+    platform::Assets::reset();
 }
 
 }  // namespace
