@@ -7,6 +7,8 @@
 #include "engine/addons/ui/PxUISprite.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/Rounding.h"
+#include "engine/addons/ui/PxUI9SliceSprite.h"
+#include "engine/addons/effects/chainable/PxWaveEffect.h"
 #include "runtime/Reflect.h"
 
 #include "tests/engine/GfxTestSupport.h"
@@ -146,6 +148,24 @@ TEST(UIByName, WidgetsAreCreatedByName) {
     ASSERT_TRUE(region);
     EXPECT_EQ(region->get_width(), 16);
     EXPECT_EQ(rt::enumText(rt::createEnum(rt::findEnum("engine.addons.ui.Rounding"), "Ceil")), "Rounding.Ceil");
+
+    auto source = PxGraphic::fromBitmapData(platform::BitmapData::create(9, 9, true, 0xFF00FF00u));
+    auto box = std::dynamic_pointer_cast<PxUI9SliceSprite>(
+        make("engine.addons.ui.PxUI9SliceSprite",
+             {rt::Dynamic(1.0), rt::Dynamic(2.0), rt::Dynamic(source),
+              rt::makeRecord({{"width", 30}, {"height", 12}}), rt::makeArray({3, 3, 6, 6}), rt::Dynamic(),
+              rt::Dynamic(), rt::Dynamic("box")}));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->_slice9, (std::vector<int32_t>{3, 3, 6, 6}));
+    EXPECT_EQ(std::make_pair(box->get_width(), box->get_height()), std::make_pair(30.0, 12.0));
+    EXPECT_EQ(box->_asset_id, source->key.value_or(""));
+    EXPECT_EQ(box->graphic->bitmap->getPixel32(15, 6), 0xFF00FF00u);
+    box->destroy();
+    auto wave = std::dynamic_pointer_cast<PxWaveEffect>(make("engine.addons.effects.chainable.PxWaveEffect", {}));
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->mode, PxWaveMode::ALL);
+    EXPECT_EQ(wave->strength, 10);
+    EXPECT_THROW(make("engine.addons.effects.PxTrail", {}), rt::Error) << "a trail needs its target";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/addons/effects/PxTrail.h"
 
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 
@@ -141,12 +142,12 @@ void PxTrail::update(double elapsed) {
 void PxTrail::describe(rt::ClassBuilder<PxTrail>& c) {
     c.name("engine.addons.effects.PxTrail").parent<PxSpriteGroup>();
     c.factory({"target", "graphic", "length", "delay", "alpha", "diff"}, [](std::span<const rt::Dynamic> a) {
-        auto arg = [&](std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
-        auto num = [&](std::size_t i, double d) { return arg(i).isNull() ? d : arg(i).toNumber(); };
-        auto target = arg(0).isObject() ? arg(0).asObject<PxSprite>() : nullptr;
+        using PxFactoryArgs::argOr;
+        auto target = argOr<PxSpritePtr>(a, 0, nullptr);
         if (!target) throw rt::Error("PxTrail needs a target sprite");
-        return std::make_shared<PxTrail>(target, PxGraphicAsset::fromDynamic(arg(1)), rt::toInt(num(2, 10)),
-                                         rt::toInt(num(3, 3)), num(4, 0.4), num(5, 0.05));
+        return std::make_shared<PxTrail>(target, PxGraphicAsset::fromDynamic(argOr<rt::Dynamic>(a, 1, {})),
+                                         argOr<int32_t>(a, 2, 10), argOr<int32_t>(a, 3, 3), argOr(a, 4, 0.4),
+                                         argOr(a, 5, 0.05));
     });
     c.field("target", &PxTrail::target);
     c.field("delay", &PxTrail::delay);

@@ -1,5 +1,6 @@
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/U.h"
@@ -315,23 +316,17 @@ void PxUI9SliceSprite::describe(rt::ClassBuilder<PxUI9SliceSprite>& c) {
     c.factory({"x", "y", "graphic", "rect", "slice9", "tile", "smooth", "id", "ratio", "resizePoint",
                "resizeRatioAxis", "deferResize", "color"},
               [](std::span<const rt::Dynamic> a) {
-                  auto arg = [&](std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
-                  auto num = [&](std::size_t i, double d) { return arg(i).isNull() ? d : arg(i).toNumber(); };
+                  using PxFactoryArgs::argOr;
+                  auto arg = [&](std::size_t i) { return argOr<rt::Dynamic>(a, i, {}); };
                   const rt::Dynamic r = arg(3);
                   const platform::Rectangle rect(0, 0, r.isNull() ? 0 : r.field("width").toNumber(),
                                                  r.isNull() ? 0 : r.field("height").toNumber());
-                  Slices slices;
-                  if (arg(4).isArray()) {
-                      slices.emplace();
-                      for (const auto& d : *arg(4).asArray()) slices->push_back(rt::toInt(d.toNumber()));
-                  }
-                  std::optional<std::string> id;
-                  if (arg(7).isString()) id = arg(7).asString();
-                  PxPointPtr rp = arg(9).isObject() ? arg(9).asObject<PxPoint>() : nullptr;
                   return std::make_shared<PxUI9SliceSprite>(
-                      num(0, 0), num(1, 0), PxGraphicAsset::fromDynamic(arg(2)), rect, slices,
-                      rt::toInt(num(5, 0)), arg(6).isTruthy(), id, num(8, -1), rp, rt::toInt(num(10, 1)),
-                      arg(11).isTruthy(), arg(12).isNull() ? static_cast<int32_t>(0xFFFFFFFFu) : rt::toInt(arg(12).toNumber()));
+                      argOr(a, 0, 0.0), argOr(a, 1, 0.0), PxGraphicAsset::fromDynamic(arg(2)), rect,
+                      argOr<Slices>(a, 4, std::nullopt), argOr<int32_t>(a, 5, 0), argOr(a, 6, false),
+                      argOr<std::optional<std::string>>(a, 7, std::nullopt), argOr(a, 8, -1.0),
+                      argOr<PxPointPtr>(a, 9, nullptr), argOr<int32_t>(a, 10, 1), argOr(a, 11, false),
+                      argOr(a, 12, static_cast<int32_t>(0xFFFFFFFFu)));
               });
     c.field("paintScale9_id", &PxUI9SliceSprite::paintScale9_id);
     c.field("_slice9", &PxUI9SliceSprite::_slice9);

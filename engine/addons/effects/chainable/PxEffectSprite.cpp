@@ -1,5 +1,6 @@
 #include "engine/addons/effects/chainable/PxEffectSprite.h"
 
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/PxGraphic.h"
 #include "platform/display/BitmapData.h"
@@ -81,15 +82,10 @@ PxPointPtr PxEffectSprite::getScreenPosition(PxPointPtr point, const PxCameraPtr
 void PxEffectSprite::describe(rt::ClassBuilder<PxEffectSprite>& c) {
     c.name("engine.addons.effects.chainable.PxEffectSprite").parent<PxSprite>();
     c.factory({"target", "effects"}, [](std::span<const rt::Dynamic> a) {
-        auto target = !a.empty() && a[0].isObject() ? a[0].asObject<PxSprite>() : nullptr;
+        using PxFactoryArgs::argOr;
+        auto target = argOr<PxSpritePtr>(a, 0, nullptr);
         if (!target) throw rt::Error("PxEffectSprite needs a target sprite");
-        std::optional<std::vector<IPxEffectPtr>> list;
-        if (a.size() > 1 && a[1].isArray()) {
-            list.emplace();
-            for (const auto& d : *a[1].asArray())
-                if (d.isObject()) list->push_back(d.asObject<IPxEffect>());
-        }
-        return std::make_shared<PxEffectSprite>(target, list);
+        return std::make_shared<PxEffectSprite>(target, argOr<std::optional<std::vector<IPxEffectPtr>>>(a, 1, {}));
     });
     c.field("effectsEnabled", &PxEffectSprite::effectsEnabled);
     c.field("target", &PxEffectSprite::target);

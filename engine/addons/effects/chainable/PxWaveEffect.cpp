@@ -1,5 +1,6 @@
 #include "engine/addons/effects/chainable/PxWaveEffect.h"
 
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/math/PxMath.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Num.h"
@@ -94,14 +95,10 @@ void PxWaveEffect::describe(rt::ClassBuilder<PxWaveEffect>& c) {
     c.name("engine.addons.effects.chainable.PxWaveEffect").parent<IPxEffect>();
     c.factory({"mode", "strength", "center", "speed", "wavelength", "direction", "interlaceOffset"},
               [](std::span<const rt::Dynamic> a) {
-                  auto arg = [&](std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
-                  auto num = [&](std::size_t i, double d) { return arg(i).isNull() ? d : arg(i).toNumber(); };
-                  PxWaveMode mode = PxWaveMode::ALL;
-                  PxWaveDirection dir = PxWaveDirection::HORIZONTAL;
-                  if (!arg(0).isNull()) rt::Convert<PxWaveMode>::from(arg(0), mode);
-                  if (!arg(5).isNull()) rt::Convert<PxWaveDirection>::from(arg(5), dir);
-                  return std::make_shared<PxWaveEffect>(mode, rt::toInt(num(1, 10)), num(2, 0.5), num(3, 3),
-                                                        rt::toInt(num(4, 5)), dir, num(6, 0));
+                  using PxFactoryArgs::argOr;
+                  return std::make_shared<PxWaveEffect>(
+                      argOr(a, 0, PxWaveMode::ALL), argOr<int32_t>(a, 1, 10), argOr(a, 2, 0.5), argOr(a, 3, 3.0),
+                      argOr<int32_t>(a, 4, 5), argOr(a, 5, PxWaveDirection::HORIZONTAL), argOr(a, 6, 0.0));
               });
     c.field("mode", &PxWaveEffect::mode);
     c.field("speed", &PxWaveEffect::speed);
