@@ -454,6 +454,10 @@ TEST(UByName, HelpersReachableByName) {
     EXPECT_EQ(call("gfx", {rt::Dynamic("My-Button"), rt::Dynamic("ui")}).asString(), "assets/gfx/ui/my_button.png");
     EXPECT_EQ(call("padDigits", {rt::Dynamic(7), rt::Dynamic(3)}).asString(), "007");
     EXPECT_FALSE(call("test_float", {rt::Dynamic(2.5), rt::Dynamic("<"), rt::Dynamic(2.7)}).asBool());
+    EXPECT_EQ(u->getStatic("_matrix").asObject<PxMatrix>(), U::getMatrix());
+    u->setStatic("_matrix", rt::Dynamic("not a matrix"));
+    EXPECT_TRUE(u->getStatic("_matrix").isNull());
+    EXPECT_TRUE(call("getMatrix", {}).isObject());
     EXPECT_EQ(rt::findClass("engine.addons.ui.PxUIAssets")->getStatic("SLICE9_BUTTON_THIN").asString(),
               "2,2,15,15");
     EXPECT_NE(std::string(PxUIAssets::SLICE9_BUTTON_THIN), PxUIAssets::SLICE9_BUTTON);

@@ -106,6 +106,10 @@ TEST(UIText, MinimumHeightFitAndClone) {
     const int32_t grown = t.get_size();
     t.resize(200, 14);
     EXPECT_LT(t.get_size(), grown) << "and shrinks into a smaller one";
+    const int32_t fitted = t.get_size();
+    t.set_minimumHeight(1);
+    t.resize(200, 1);
+    EXPECT_EQ(t.get_size(), fitted) << "a box no font size fits leaves the size as it was";
 
     t.name = "label";
     t.set_alignment(std::string("center"));

@@ -38,6 +38,11 @@ void PxUIText::resize(double w, double h) {
     double gap = get_height() - bitmapHeight();
     while (d * gap > 0) {
         if (steps >= kMaxFitSteps) break;
+        // No font size below 1 exists; a box the text cannot shrink into counts as unreachable.
+        if (formatSize() + d < 1) {
+            steps = kMaxFitSteps;
+            break;
+        }
         ++steps;
         set_size(formatSize() + d);
         if (d > 0 && textField && textField->numLines() > startLines) {

@@ -25,7 +25,7 @@
 
 namespace str = rt::str;
 
-std::shared_ptr<platform::Matrix> U::_matrix;
+std::shared_ptr<PxMatrix> U::_matrix;
 
 namespace {
 
@@ -214,8 +214,8 @@ U::BitmapDataPtr U::getBmp(const PxGraphicAsset& asset) {
     return platform::Assets::getBitmapData(*key, false);
 }
 
-std::shared_ptr<platform::Matrix> U::getMatrix() {
-    if (!_matrix) _matrix = std::make_shared<platform::Matrix>();
+std::shared_ptr<PxMatrix> U::getMatrix() {
+    if (!_matrix) _matrix = std::make_shared<PxMatrix>();
     return _matrix;
 }
 
@@ -894,6 +894,14 @@ void U::describe(rt::ClassBuilder<U>& c) {
     auto asset = [](const rt::Dynamic& g) { return PxGraphicAsset::fromDynamic(g); };
     c.name("engine.addons.ui.U").parent<rt::Object>();
     c.staticFunction("slash", &U::slash);
+    c.staticFunction("getMatrix", &U::getMatrix);
+    // Anything but a matrix written by name is stored as null.
+    c.staticProperty(
+        "_matrix", [] { return _matrix; },
+        [](rt::Dynamic v) {
+            _matrix = v.isObject() ? v.asObject<PxMatrix>() : nullptr;
+            return v;
+        });
     c.staticFunction("endline", &U::endline);
     c.staticFunction("fixSlash", [](S p) { return fixSlash(p); });
     c.staticFunction("sfx", [](S id) { return sfx(id); });
