@@ -9,7 +9,8 @@
 
 RT_REGISTER_CLASS(PxUISprite)
 
-PxUISprite::PxUISprite(double x, double y, const PxGraphicAsset& simpleGraphic) : PxSprite(x, y, simpleGraphic) {}
+PxUISprite::PxUISprite(double x, double y, const PxGraphicAsset& simpleGraphic)
+    : PxUIWidgetFace<PxSprite>(x, y, simpleGraphic) {}
 
 void PxUISprite::destroy() {
     ptr_owner = {};
@@ -72,8 +73,8 @@ void PxUISprite::describe(rt::ClassBuilder<PxUISprite>& c) {
         return std::make_shared<PxUISprite>(argOr(args, 0, 0.0), argOr(args, 1, 0.0),
                                             PxGraphicAsset::fromDynamic(argOr<rt::Dynamic>(args, 2, {})));
     });
-    c.field("broadcastToPxUI", &PxUISprite::broadcastToPxUI);
-    c.field("name", &PxUISprite::name);
+    c.field<bool>("broadcastToPxUI", &PxUISprite::broadcastToPxUI);
+    c.field<std::optional<std::string>>("name", &PxUISprite::name);
     c.field("ptr_owner", &PxUISprite::ptr_owner);
     c.field("recycled", &PxUISprite::recycled);
     c.property("resize_ratio", &PxUISprite::resize_ratio, &PxUISprite::set_resize_ratio);

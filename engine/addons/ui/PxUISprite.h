@@ -3,8 +3,7 @@
 // copy of the image it was loaded from, optionally keeping an aspect ratio and an anchor point.
 
 #include "engine/PxSprite.h"
-#include "engine/addons/ui/interfaces/IPxUIWidget.h"
-#include "engine/addons/ui/interfaces/IResizable.h"
+#include "engine/addons/ui/interfaces/PxUIWidgetFace.h"
 #include "engine/math/PxPoint.h"
 
 #include <memory>
@@ -14,7 +13,7 @@
 class PxUISprite;
 using PxUISpritePtr = std::shared_ptr<PxUISprite>;
 
-class PxUISprite : public PxSprite, public IPxUIWidget, public IResizable {
+class PxUISprite : public PxUIWidgetFace<PxSprite> {
     RT_CLASS(PxUISprite)
 
 public:
@@ -33,19 +32,10 @@ public:
     PxSprite& loadGraphicAtScale(const PxGraphicAsset& graphic, double width, double height);
     void recycle(const rt::Dynamic& data = {});
     void resize(double width, double height) override;
-    // ---- widget and resizable faces ----
-    double get_width() const override { return PxSprite::get_width(); }
-    double set_width(double value) override { return PxSprite::set_width(value); }
-    double get_height() const override { return PxSprite::get_height(); }
-    double set_height(double value) override { return PxSprite::set_height(value); }
-    std::optional<std::string> get_name() const override { return name; }
-    bool get_broadcastToPxUI() const override { return broadcastToPxUI; }
 
     double set_resize_ratio(double value);
     PxPointPtr set_resize_point(const PxPointPtr& point);
 
-    bool broadcastToPxUI = true;
-    std::optional<std::string> name;
     rt::Dynamic ptr_owner;
     bool recycled = false;
     double resize_ratio = 0;

@@ -15,7 +15,7 @@ constexpr int kMaxFitSteps = 999;
 }
 
 PxUIText::PxUIText(double x, double y, double fieldWidth, OptString text, int32_t size, bool embeddedFont)
-    : PxText(x, y, fieldWidth, std::move(text), size, embeddedFont) {}
+    : PxUIWidgetFace<PxText>(x, y, fieldWidth, std::move(text), size, embeddedFont) {}
 
 rt::Array PxUIText::set_params(rt::Array value) { return params = std::move(value); }
 
@@ -79,8 +79,8 @@ void PxUIText::describe(rt::ClassBuilder<PxUIText>& c) {
     c.name("engine.addons.ui.PxUIText").parent<PxText>();
     c.constructor<double, double, double, OptString, int32_t, bool>(
         {"x", "y", "fieldWidth", "text", "size", "embeddedFont"}, {0.0, 0.0, 0.0, rt::Dynamic(), 8, true});
-    c.field("broadcastToPxUI", &PxUIText::broadcastToPxUI);
-    c.field("name", &PxUIText::name);
+    c.field<bool>("broadcastToPxUI", &PxUIText::broadcastToPxUI);
+    c.field<std::optional<std::string>>("name", &PxUIText::name);
     c.property("params", &PxUIText::params, &PxUIText::set_params);
     c.property("minimumHeight", &PxUIText::minimumHeight, &PxUIText::set_minimumHeight);
     c.method("resize", &PxUIText::resize);
