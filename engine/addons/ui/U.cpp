@@ -80,11 +80,6 @@ rt::Xml firstElementOf(std::string_view text, const std::string& source) {
     }
 }
 
-platform::BitmapData* cachedBitmap(const std::string& key) {
-    auto g = PxG::bitmap().get(key);
-    return g && g->bitmap ? g->bitmap.get() : nullptr;
-}
-
 std::shared_ptr<platform::BitmapData> cachedBitmapPtr(const std::string& key) {
     auto g = PxG::bitmap().get(key);
     return g ? g->bitmap : nullptr;
