@@ -147,6 +147,18 @@ TEST_F(TypeTextTest, CursorBlinksAfterTheTypedPart) {
     EXPECT_EQ(t->text, "ab") << "no cursor before a line break";
 }
 
+TEST_F(TypeTextTest, StartedByName) {
+    auto t = typed("xy");
+    rt::callMethod(rt::Dynamic(t), "start", {});
+    EXPECT_TRUE(t->_typing);
+    t->update(0.05);
+    EXPECT_EQ(t->text, "x");
+    const rt::Dynamic args[] = {rt::Dynamic(0.5)};
+    rt::callMethod(rt::Dynamic(t), "setTypingVariation", args);
+    EXPECT_EQ(t->_typeVarPercent, 0.5);
+    EXPECT_TRUE(t->_typingVariation);
+}
+
 TEST_F(TypeTextTest, EmptyTextNeverCompletesAndVariationClamps) {
     auto t = typed("");
     t->start();

@@ -9,6 +9,7 @@
 #include "platform/display/Stage.h"
 
 #include "tests/support/PixelAssert.h"
+#include "tests/support/PixelAssert.h"
 #include "tests/support/StageCameraSuite.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,12 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00,
-                   WHITE = 0xFFFFFFFF, CYAN = 0xFF00FFFF, MAGENTA = 0xFFFF00FF, GREY = 0xFF808080,
-                   MAROON = 0xFF800000, BLACK = 0xFF000000;
+using namespace testsupport::argb;
+constexpr uint32_t SECTION_GREY = 0xFF808080, SECTION_MAROON = 0xFF800000;
 
 // 9 x 9 pixels, one colour per 3 x 3 section for the slices 3,3,6,6.
 platform::BitmapDataPtr sectionImage() {
-    const uint32_t colours[3][3] = {{RED, GREEN, BLUE}, {YELLOW, WHITE, CYAN}, {MAGENTA, GREY, MAROON}};
+    const uint32_t colours[3][3] = {{RED, GREEN, BLUE}, {YELLOW, WHITE, CYAN}, {MAGENTA, SECTION_GREY, SECTION_MAROON}};
     auto b = platform::BitmapData::create(9, 9, true, 0);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) b->fillRect(platform::Rectangle(col * 3, row * 3, 3, 3), colours[row][col]);
@@ -70,14 +70,14 @@ TEST_F(NineSliceRenderTest, CornersKeepTheirSizeAtEverySize) {
     };
     const Px wideCases[] = {{10, 10, RED},    {12, 12, RED},    {13, 10, GREEN},  {36, 12, GREEN}, {37, 10, BLUE},
                             {39, 12, BLUE},   {11, 13, YELLOW}, {25, 15, WHITE},  {38, 18, CYAN},  {10, 19, MAGENTA},
-                            {25, 21, GREY},   {39, 21, MAROON}, {40, 15, BLACK},  {25, 22, BLACK}};
+                            {25, 21, SECTION_GREY},   {39, 21, SECTION_MAROON}, {40, 15, BLACK},  {25, 22, BLACK}};
     for (const Px& p : wideCases) EXPECT_TRUE(at(*f, p.x, p.y, p.want)) << "30 x 12";
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             EXPECT_TRUE(at(*f, 50 + col * 3 + 1, 10 + row * 3 + 1, src->getPixel32(col * 3, row * 3))) << "9 x 9";
     // 8 wide: the middle column is 2 pixels; 40 tall: the edges stretch over 34 rows.
     const Px tallCases[] = {{70, 12, RED}, {73, 12, GREEN}, {74, 12, GREEN}, {75, 12, BLUE},
-                            {72, 30, YELLOW}, {73, 46, WHITE}, {77, 30, CYAN}, {73, 47, GREY}, {77, 49, MAROON}};
+                            {72, 30, YELLOW}, {73, 46, WHITE}, {77, 30, CYAN}, {73, 47, SECTION_GREY}, {77, 49, SECTION_MAROON}};
     for (const Px& p : tallCases) EXPECT_TRUE(at(*f, p.x, p.y, p.want)) << "8 x 40";
 }
 
@@ -88,7 +88,7 @@ TEST_F(NineSliceRenderTest, SmallerThanTheCornersOverlapsThem) {
     const struct {
         int x, y;
         uint32_t want;
-    } cases[] = {{20, 60, RED}, {22, 60, BLUE}, {24, 60, BLUE}, {20, 62, MAGENTA}, {22, 62, MAROON}, {24, 64, MAROON},
+    } cases[] = {{20, 60, RED}, {22, 60, BLUE}, {24, 60, BLUE}, {20, 62, MAGENTA}, {22, 62, SECTION_MAROON}, {24, 64, SECTION_MAROON},
                  {25, 62, BLACK}};
     for (const auto& p : cases) EXPECT_TRUE(at(*f, p.x, p.y, p.want));
 }

@@ -168,8 +168,5 @@ void PxTrail::describe(rt::ClassBuilder<PxTrail>& c) {
     c.method("increaseLength", &PxTrail::increaseLength);
     c.method("resetTrail", &PxTrail::resetTrail);
     c.method("changeGraphic", [](PxTrail& t, rt::Dynamic g) { t.changeGraphic(PxGraphicAsset::fromDynamic(g)); });
-    c.method("changeValuesEnabled", [](PxTrail& t, std::optional<bool> angle, std::optional<bool> x,
-                                       std::optional<bool> y, std::optional<bool> scale) {
-        t.changeValuesEnabled(angle.value_or(false), x.value_or(true), y.value_or(true), scale.value_or(true));
-    });
+    c.method("changeValuesEnabled", &PxTrail::changeValuesEnabled, {false, true, true, true});
 }

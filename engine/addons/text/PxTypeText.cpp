@@ -194,7 +194,6 @@ void PxTypeText::onErased() {
 }
 
 void PxTypeText::describe(rt::ClassBuilder<PxTypeText>& c) {
-    using OptKeys = std::optional<std::vector<int32_t>>;
     c.name("engine.addons.text.PxTypeText").parent<PxText>();
     c.constructor<double, double, int32_t, std::string, int32_t, bool>({"x", "y", "width", "text", "size", "embeddedFont"},
                                                                        {8, true});
@@ -225,17 +224,11 @@ void PxTypeText::describe(rt::ClassBuilder<PxTypeText>& c) {
     c.field("_typeVarPercent", &PxTypeText::_typeVarPercent);
     c.field("_sound", &PxTypeText::_sound);
     c.staticField("helperString", &helperString);
-    c.method("start", [](PxTypeText& t, std::optional<double> d, std::optional<bool> force, std::optional<bool> ae,
-                         OptKeys keys, rt::Function cb) {
-        t.start(d, force.value_or(false), ae.value_or(false), std::move(keys), std::move(cb));
-    });
-    c.method("erase", [](PxTypeText& t, std::optional<double> d, std::optional<bool> force, OptKeys keys,
-                         rt::Function cb) { t.erase(d, force.value_or(false), std::move(keys), std::move(cb)); });
+    c.method("start", &PxTypeText::start, {rt::Dynamic(), false, false, rt::Dynamic(), rt::Dynamic()});
+    c.method("erase", &PxTypeText::erase, {rt::Dynamic(), false, rt::Dynamic(), rt::Dynamic()});
     c.method("skip", &PxTypeText::skip);
     c.method("resetText", &PxTypeText::resetText);
-    c.method("setTypingVariation", [](PxTypeText& t, std::optional<double> a, std::optional<bool> on) {
-        t.setTypingVariation(a.value_or(0.5), on.value_or(true));
-    });
+    c.method("setTypingVariation", &PxTypeText::setTypingVariation, {0.5, true});
     c.method("insertBreakLines", &PxTypeText::insertBreakLines);
     c.method("loadDefaultSound", &PxTypeText::loadDefaultSound);
     c.method("onComplete", &PxTypeText::onComplete);

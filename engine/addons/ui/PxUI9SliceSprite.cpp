@@ -24,21 +24,21 @@ const char* const kSectionNames[9] = {"top.left", "top",         "top.right", "l
                                       "right",    "bottom.left", "bottom",    "bottom.right"};
 
 // Scratch geometry shared by every paint, made once.
-struct Scratch {
+struct NineSliceScratch {
     std::map<std::string, PxRectPtr> rects;
     PxRectPtr pxRect = PxRect::get();
     PxRectPtr pxRect2 = PxRect::get();
     platform::Matrix matrix;
-    Scratch() {
+    NineSliceScratch() {
         for (const char* n : kSectionNames) rects[n] = PxRect::get();
     }
 };
-Scratch& scratch() {
-    static Scratch s;
+NineSliceScratch& nineSliceScratch() {
+    static NineSliceScratch s;
     return s;
 }
 
-std::string joined(const PxUI9SliceSprite::Slices& slices) {
+std::string sliceText(const PxUI9SliceSprite::Slices& slices) {
     std::string out;
     if (!slices) return "null";
     for (std::size_t i = 0; i < slices->size(); ++i) {
@@ -54,7 +54,7 @@ std::string sectionKey(const std::string& assetId, const PxRect& r) {
     return key;
 }
 
-void truncate(PxRect& r) { r.set(std::trunc(r.x), std::trunc(r.y), std::trunc(r.width), std::trunc(r.height)); }
+void toWholePixels(PxRect& r) { r.set(std::trunc(r.x), std::trunc(r.y), std::trunc(r.width), std::trunc(r.height)); }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void PxUI9SliceSprite::destroy() {
 }
 
 std::string PxUI9SliceSprite::graphicKey(int32_t w, int32_t h) const {
-    return _asset_id + "_" + joined(_slice9) + "_" + rt::intToText(w) + "x" + rt::intToText(h) + "_" +
+    return _asset_id + "_" + sliceText(_slice9) + "_" + rt::intToText(w) + "x" + rt::intToText(h) + "_" +
            rt::intToText(_tile) + "_" + (_smooth ? "true" : "false");
 }
 
@@ -113,7 +113,7 @@ void PxUI9SliceSprite::resize(double width, double height) {
         loadGraphic(key, false, w, h);
     } else {
         auto canvas = platform::BitmapData::create(w, h, true, 0xFFFFFFFFu);
-        PxRect& target = *scratch().pxRect;
+        PxRect& target = *nineSliceScratch().pxRect;
         target.set(0, 0, width, height);
         const std::string paintId = paintScale9(*canvas, _asset_id, _slice9, target, _tile, _smooth, _raw_pixels);
         if (!paintId.empty() && paintId != paintScale9_id) {
@@ -144,7 +144,7 @@ void PxUI9SliceSprite::purgeSections(const std::string& paintId) {
 }
 
 std::string PxUI9SliceSprite::makePaintScale9Id(const std::string& assetId, const Slices& slices, const PxRect& rect) {
-    return assetId + "_" + joined(slices) + "_" + rect.toString();
+    return assetId + "_" + sliceText(slices) + "_" + rect.toString();
 }
 
 std::string PxUI9SliceSprite::paintScale9(platform::BitmapData& canvas, const std::string& assetId,
@@ -166,7 +166,7 @@ std::string PxUI9SliceSprite::paintScale9(platform::BitmapData& canvas, const st
     if (W < 1 || H < 1) return "";
     auto at = [&](std::size_t i) { return i < slices->size() ? (*slices)[i] : 0; };
     const int32_t x1 = at(0), y1 = at(1), x2 = at(2), y2 = at(3);
-    auto& r = scratch().rects;
+    auto& r = nineSliceScratch().rects;
     r["top.left"]->set(0, 0, x1, y1);
     r["top"]->set(x1, 0, x2 - x1, y1);
     r["top.right"]->set(x2, 0, W - x2, y1);
@@ -191,7 +191,7 @@ std::string PxUI9SliceSprite::paintScale9(platform::BitmapData& canvas, const st
 void PxUI9SliceSprite::paintCompoundBitmap(platform::BitmapData& canvas, const std::string& assetId,
                                            const std::map<std::string, PxRectPtr>& sections, PxRect& rect,
                                            int32_t tile, bool smooth, const BitmapDataPtr& raw) {
-    truncate(rect);
+    toWholePixels(rect);
     auto sec = [&](const char* n) -> PxRect* {
         auto it = sections.find(n);
         return it != sections.end() && it->second ? it->second.get() : nullptr;
@@ -216,7 +216,7 @@ void PxUI9SliceSprite::paintCompoundBitmap(platform::BitmapData& canvas, const s
         {"right", RW - w("right"), h("top.right"), w("right"), RH - h("top.left") - h("bottom.left"), tile & TILE_V},
         {"middle", w("left"), h("top"), RW - w("left") - w("right"), RH - h("top") - h("bottom"), tile},
     };
-    PxRect& dest = *scratch().pxRect2;
+    PxRect& dest = *nineSliceScratch().pxRect2;
     for (const Step& s : steps) {
         PxRect* source = sec(s.name);
         if (!source) continue;
@@ -229,8 +229,8 @@ void PxUI9SliceSprite::paintBitmapSection(platform::BitmapData& canvas, const st
                                           PxRect& destination, BitmapDataPtr sourceBitmap, int32_t tile, bool smooth,
                                           const BitmapDataPtr& raw) {
     if (!sourceBitmap) sourceBitmap = raw ? raw : U::getBmp(assetId);
-    truncate(source);
-    truncate(destination);
+    toWholePixels(source);
+    toWholePixels(destination);
     // A section of no pixels has nothing to stretch or tile (and would divide by zero doing it).
     if (source.width < 1 || source.height < 1) return;
     BitmapDataPtr section;
@@ -259,7 +259,7 @@ void PxUI9SliceSprite::bitmapFillRect(platform::BitmapData& canvas, const platfo
     const int rw = rt::toInt(rect.width), rh = rt::toInt(rect.height);
     if (rw < 1 || rh < 1 || !fill.valid()) return;
     auto temp = platform::BitmapData::create(rw, rh, true, 0);
-    platform::Matrix& m = scratch().matrix;
+    platform::Matrix& m = nineSliceScratch().matrix;
     m.identity();
     platform::Rectangle copy(0, 0, fill.width(), fill.height());
     if (!(tile & TILE_H)) {

@@ -10,7 +10,7 @@ RT_REGISTER_CLASS(PxUITileTest)
 
 namespace {
 // At least one tile each way: the tile size is divided by the counts.
-int32_t atLeastOne(int32_t n) { return std::clamp(n, 1, platform::BitmapData::kMaxSide); }
+int32_t tileCount(int32_t n) { return std::clamp(n, 1, platform::BitmapData::kMaxSide); }
 }  // namespace
 
 PxUITileTest::PxUITileTest(double x, double y, int32_t tw, int32_t th, int32_t wide, int32_t tall, int32_t c1,
@@ -18,8 +18,8 @@ PxUITileTest::PxUITileTest(double x, double y, int32_t tw, int32_t th, int32_t w
     : PxUISprite(x, y) {
     tileWidth = tw;
     tileHeight = th;
-    _tilesWide = atLeastOne(wide);
-    _tilesTall = atLeastOne(tall);
+    _tilesWide = tileCount(wide);
+    _tilesTall = tileCount(tall);
     _color1 = c1;
     _color2 = c2;
     floorToEven = toEven;
@@ -34,8 +34,8 @@ PxPointPtr PxUITileTest::constrain(double width, double height) const {
 }
 
 void PxUITileTest::makeTiles(int32_t tw, int32_t th, int32_t wide, int32_t tall, int32_t color1, int32_t color2) {
-    wide = atLeastOne(wide);
-    tall = atLeastOne(tall);
+    wide = tileCount(wide);
+    tall = tileCount(tall);
     auto size = constrain(double(tw) * _tilesWide, double(th) * _tilesTall);
     const double sx = std::trunc(size->x), sy = std::trunc(size->y);
     makeGraphic(wide, tall, color1);

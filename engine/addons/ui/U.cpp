@@ -51,7 +51,7 @@ bool wholeMatch(const char* pattern, std::string_view text) {
     return pos.pos == 0 && static_cast<std::size_t>(pos.len) == str::length(text);
 }
 
-const char* kindName(rt::Xml::Kind k) {
+const char* xmlKindName(rt::Xml::Kind k) {
     switch (k) {
         case rt::Xml::Kind::Document: return "Document";
         case rt::Xml::Kind::Element: return "Element";
@@ -67,7 +67,7 @@ const char* kindName(rt::Xml::Kind k) {
 
 rt::Xml checkedAccess(const rt::Xml& node) {
     if (node && node.kind() != rt::Xml::Kind::Element && node.kind() != rt::Xml::Kind::Document)
-        throw rt::Error(std::string("Invalid nodeType ") + kindName(node.kind()));
+        throw rt::Error(std::string("Invalid nodeType ") + xmlKindName(node.kind()));
     return node;
 }
 
@@ -445,15 +445,15 @@ std::vector<PxPointPtr> U::getLocList(int32_t x1, int32_t y1, int32_t x2, int32_
 }
 
 namespace {
-struct Box {
+struct AabbBox {
     double left, right, top, bottom;
 };
-Box grownBox(const PxObject& o, double factor) {
+AabbBox grownBox(const PxObject& o, double factor) {
     const double w = o.get_width(), h = o.get_height();
     const double gx = (w * factor - w) / 2, gy = (h * factor - h) / 2;
     return {o.x - gx, o.x + w + gx, o.y - gy, o.y + h + gy};
 }
-bool boxesMeet(const Box& a, const Box& b) {
+bool boxesMeet(const AabbBox& a, const AabbBox& b) {
     return (b.right - b.left) + (a.right - a.left) >= std::abs((b.left + b.right) - (a.left + a.right)) &&
            (b.bottom - b.top) + (a.bottom - a.top) >= std::abs((b.top + b.bottom) - (a.top + a.bottom));
 }
