@@ -10,6 +10,7 @@
 #include "runtime/Reflect.h"
 
 #include "tests/engine/GfxTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -342,15 +343,9 @@ TEST_F(UImages, LayoutDocumentsAndJson) {
 }
 
 struct UXmlFiles : ::testing::Test {
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/kelvor-uxml-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        platform::FileSystem::setBeforeRenameHook(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    testsupport::TempDir scratch{"kelvor-uxml"};
+    std::string dir = scratch.path;
+    void TearDown() override { platform::FileSystem::setBeforeRenameHook(nullptr); }
 };
 
 TEST_F(UXmlFiles, WriteReadCopyAndFormat) {
