@@ -5,6 +5,7 @@
 #include "engine/PxSprite.h"
 #include "engine/addons/ui/FontFixer.h"
 #include "engine/addons/ui/PxUISprite.h"
+#include "engine/addons/ui/XmlAccess.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxSpriteGroup.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -879,7 +880,8 @@ std::string U::formatXml(const rt::Xml& view) {
     return out;
 }
 
-// Operations over XML nodes, bitmaps and platform geometry are C++ only: those are not script values.
+// Operations over bitmaps and platform geometry are C++ only: those are not script values. XML
+// nodes travel by name as XmlAccess values.
 void U::describe(rt::ClassBuilder<U>& c) {
     using OptS = std::optional<std::string>;
     using OptB = std::optional<bool>;
@@ -980,4 +982,36 @@ void U::describe(rt::ClassBuilder<U>& c) {
     c.staticFunction("hex2dec", [](S t) { return hex2dec(t); });
     c.staticFunction("intStr_to_arr", [](S t) { return intStr_to_arr(t); });
     c.staticFunction("intStr_to_arrStr", [](S t) { return intStr_to_arrStr(t); });
+
+    using X = XmlAccessPtr;
+    auto node = &XmlAccess::nodeOf;
+    auto wrap = &XmlAccess::wrap;
+    c.staticFunction("xml_str", [node](X d, S att, OptB lower, OptS fb) { return xml_str(node(d), att, lower.value_or(false), fb); });
+    c.staticFunction("xml_strArray", [node](X d, S att, OptB lower, StringList fb) {
+        return xml_strArray(node(d), att, lower.value_or(true), fb);
+    });
+    c.staticFunction("xml_name", [node](X d) { return xml_name(node(d)); });
+    c.staticFunction("xml_bool", [node](X d, S att, OptB fb) { return xml_bool(node(d), att, fb.value_or(false)); });
+    c.staticFunction("xml_i", [node](X d, S att, OptI fb) { return xml_i(node(d), att, fb.value_or(0)); });
+    c.staticFunction("xml_f", [node](X d, S att, OptF fb) { return xml_f(node(d), att, fb.value_or(0)); });
+    c.staticFunction("xml_color", [node](X d, S att, OptB, OptI fb) { return xml_color(node(d), att, true, fb); });
+    c.staticFunction("xml_colorArray", [node](X d, S att, OptB) { return xml_colorArray(node(d), att); });
+    c.staticFunction("xml_iArray", [node](X d, S att) { return xml_iArray(node(d), att); });
+    c.staticFunction("xml_fArray", [node](X d, S att) { return xml_fArray(node(d), att); });
+    c.staticFunction("xml_pt", [node](X d, S att, PxPointPtr fb) { return xml_pt(node(d), att, fb); });
+    c.staticFunction("xml_blend", [node](X d, S att) { return xml_blend(node(d), att); });
+    c.staticFunction("xml_gfx", [node](X d, S att, OptB) { return xml_gfx(node(d), att); });
+    c.staticFunction("xml", [wrap](S id, OptS ext, OptB fast, OptS folder) {
+        return wrap(xml(id, ext, fast.value_or(true), folder));
+    });
+    c.staticFunction("getXML", [wrap](S id, OptS folder) { return wrap(getXML(id, folder)); });
+    c.staticFunction("readXml", [wrap](S path) { return wrap(readXml(path)); });
+    c.staticFunction("readAccess", [wrap](S path) { return wrap(readAccess(path)); });
+    c.staticFunction("copyXml", [node, wrap](X d) { return wrap(copyXml(node(d))); });
+    c.staticFunction("copyAccess", [node, wrap](X d) { return wrap(copyAccess(node(d))); });
+    c.staticFunction("unparentXML", [node, wrap](X d) { return wrap(unparentXML(node(d))); });
+    c.staticFunction("writeXml", [node](X d, S path, OptB wrapData, OptB header) {
+        writeXml(node(d), path, wrapData.value_or(true), header.value_or(true));
+    });
+    c.staticFunction("formatXml", [node](X d) { return formatXml(node(d)); });
 }
