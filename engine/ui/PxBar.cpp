@@ -525,16 +525,11 @@ void PxBar::describe(rt::ClassBuilder<PxBar>& c) {
     c.method("set_frontFrames", &PxBar::set_frontFrames);
     c.method("get_backFrames", &PxBar::get_backFrames);
     c.method("set_backFrames", &PxBar::set_backFrames);
-    c.method("setParent", [](PxBar& b, rt::Dynamic p, std::string v, std::optional<bool> track,
-                             std::optional<int32_t> ox, std::optional<int32_t> oy) {
-        b.setParent(std::move(p), std::move(v), track.value_or(false), ox.value_or(0), oy.value_or(0));
-    });
+    c.method("setParent", &PxBar::setParent, {false, 0, 0});
     c.method("trackParent", &PxBar::trackParent);
     c.method("stopTrackingParent", &PxBar::stopTrackingParent);
     c.method("updateValueFromParent", &PxBar::updateValueFromParent);
-    c.method("setCallbacks", [](PxBar& b, rt::Function e, rt::Function f, std::optional<bool> kill) {
-        b.setCallbacks(std::move(e), std::move(f), kill.value_or(false));
-    });
+    c.method("setCallbacks", &PxBar::setCallbacks, {false});
     // The image makers answer the bar by name, for chaining.
     c.method("createFilledBar", [](PxBar& b, int32_t e, int32_t f, std::optional<bool> sb, std::optional<int32_t> bc) {
         b.createFilledBar(e, f, sb.value_or(false), bc.value_or(kWhite));

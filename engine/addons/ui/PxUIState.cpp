@@ -151,12 +151,8 @@ void PxUIState::describe(rt::ClassBuilder<PxUIState>& c) {
     c.method("closeSubState", &PxUIState::closeSubState);
     c.method("onResize", &PxUIState::onResize);
     c.method("destroy", &PxUIState::destroy);
-    c.method("getEvent", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        s.getEvent(name, sender, data, params);
-    });
-    c.method("getRequest", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        return s.getRequest(name, sender, data, params);
-    });
+    c.method("getEvent", &PxUIState::getEvent);
+    c.method("getRequest", &PxUIState::getRequest);
     c.method("getText", &PxUIState::getText);
     c.method("createCursor", &PxUIState::createCursor);
     c.method("reloadUI", &PxUIState::reloadUI);

@@ -124,11 +124,8 @@ void PxUISubState::describe(rt::ClassBuilder<PxUISubState>& c) {
     c.method("update", &PxUISubState::update);
     c.method("onResize", &PxUISubState::onResize);
     c.method("destroy", &PxUISubState::destroy);
-    c.method("getEvent", [](PxUISubState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        s.getEvent(name, sender, data, params);
-    });
-    c.method("getRequest", [](PxUISubState& s, std::string name, rt::Dynamic sender, rt::Dynamic data,
-                              rt::Array params) { return s.getRequest(name, sender, data, params); });
+    c.method("getEvent", &PxUISubState::getEvent);
+    c.method("getRequest", &PxUISubState::getRequest);
     c.method("getText", &PxUISubState::getText);
     c.method("cleanup", &PxUISubState::cleanup);
     c.method("createCursor", &PxUISubState::createCursor);
