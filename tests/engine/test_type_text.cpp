@@ -198,7 +198,8 @@ TEST_F(TypeTextTest, PreBreaksWhereWrappingWould) {
 namespace {
 
 TEST_F(TypeTextTest, BuiltInClickLoadsOnceAndPlaysPerStep) {
-    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_SOURCE_DIR));
+    // The click is made with the engine's other sounds in the built content tree.
+    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_CONTENT_ROOT));
     PxAssets::registerEngineAssets();
     TypeSound click;
     EXPECT_GT(click.get_length(), 30.0);
