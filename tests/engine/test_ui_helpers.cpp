@@ -6,10 +6,12 @@
 #include "engine/addons/ui/FontFixer.h"
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/U.h"
+#include "engine/addons/ui/XmlAccess.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Reflect.h"
 
 #include "tests/engine/GfxTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -342,15 +344,9 @@ TEST_F(UImages, LayoutDocumentsAndJson) {
 }
 
 struct UXmlFiles : ::testing::Test {
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/kelvor-uxml-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        platform::FileSystem::setBeforeRenameHook(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    testsupport::TempDir scratch{"kelvor-uxml"};
+    std::string dir = scratch.path;
+    void TearDown() override { platform::FileSystem::setBeforeRenameHook(nullptr); }
 };
 
 TEST_F(UXmlFiles, WriteReadCopyAndFormat) {
@@ -454,6 +450,17 @@ TEST(UByName, HelpersReachableByName) {
     EXPECT_EQ(call("gfx", {rt::Dynamic("My-Button"), rt::Dynamic("ui")}).asString(), "assets/gfx/ui/my_button.png");
     EXPECT_EQ(call("padDigits", {rt::Dynamic(7), rt::Dynamic(3)}).asString(), "007");
     EXPECT_FALSE(call("test_float", {rt::Dynamic(2.5), rt::Dynamic("<"), rt::Dynamic(2.7)}).asBool());
+    const rt::Dynamic doc = rt::Dynamic(XmlAccess::wrap(el(R"(<w name="Ok" n="12px" c="bad"/>)")));
+    EXPECT_EQ(call("xml_name", {doc}).asString(), "ok");
+    EXPECT_EQ(call("xml_i", {doc, rt::Dynamic("n")}).asInt(), 12);
+    EXPECT_EQ(call("xml_i", {doc, rt::Dynamic("absent"), rt::Dynamic(4)}).asInt(), 4);
+    EXPECT_THROW(call("xml_color", {doc, rt::Dynamic("c")}), rt::Error);
+    EXPECT_TRUE(call("xml", {rt::Dynamic("no-such-layout")}).isNull());
+    EXPECT_EQ(call("formatXml", {doc}).asString(), "<w name=\"Ok\" n=\"12px\" c=\"bad\"/>\n");
+    EXPECT_EQ(u->getStatic("_matrix").asObject<PxMatrix>(), U::getMatrix());
+    u->setStatic("_matrix", rt::Dynamic("not a matrix"));
+    EXPECT_TRUE(u->getStatic("_matrix").isNull());
+    EXPECT_TRUE(call("getMatrix", {}).isObject());
     EXPECT_EQ(rt::findClass("engine.addons.ui.PxUIAssets")->getStatic("SLICE9_BUTTON_THIN").asString(),
               "2,2,15,15");
     EXPECT_NE(std::string(PxUIAssets::SLICE9_BUTTON_THIN), PxUIAssets::SLICE9_BUTTON);

@@ -16,6 +16,7 @@
 #include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
 #include "tests/support/RenderWindow.h"
+#include "tests/support/StageCameraSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,12 @@
 
 namespace {
 
-class SpriteRenderTest : public testsupport::WindowSuite<SpriteRenderTest> {
+class SpriteRenderTest : public testsupport::StageCameraSuite<SpriteRenderTest> {
 protected:
-    void SetUp() override {
-        testsupport::resetDrawGlobals(160, 120);
-        camera = testsupport::addStageCamera(clearStage());
-        mainCamera.use(camera);
-    }
     void TearDown() override {
         for (auto& s : sprites) s->destroy();
         sprites.clear();
-        mainCamera.restore();
-        window_->stage().removeChildren();
-        camera->destroy();
-        PxG::bitmap().reset();
-    }
-
-    std::shared_ptr<platform::BitmapData> frame() {
-        camera->render();
-        return captureFrame();
+        StageCameraSuite::TearDown();
     }
     // A sprite over a bitmap whose left half is red and right half is blue.
     PxSpritePtr halves(double x, double y, int w = 20, int h = 10) {
@@ -54,8 +42,6 @@ protected:
         return s;
     }
 
-    PxCameraPtr camera;
-    testsupport::MainCameraSwap mainCamera;
     std::vector<PxSpritePtr> sprites;
 };
 

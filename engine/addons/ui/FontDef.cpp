@@ -246,7 +246,7 @@ void FontDef::describe(rt::ClassBuilder<FontDef>& c) {
     c.method("apply", [](FontDef& d, rt::Dynamic, std::shared_ptr<PxText> t) { d.apply(nullptr, t.get()); });
     c.method("clone", &FontDef::clone);
     c.staticFunction("copyFromPxText", [](std::shared_ptr<PxText> t) { return t ? copyFromPxText(*t) : nullptr; });
-    c.method("fromStr", [](FontDef& d, std::string t, std::optional<int32_t> depth) { d.fromStr(t, depth.value_or(0)); });
+    c.method("fromStr", &FontDef::fromStr, {0});
     c.staticFunction("getFontExtension", [](std::optional<std::string> f) { return getFontExtension(f); });
     c.staticFunction("getFontStyle", [](std::optional<std::string> f) { return getFontStyle(f); });
     c.method("setFontStyle", &FontDef::setFontStyle);

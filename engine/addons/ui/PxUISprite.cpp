@@ -1,5 +1,6 @@
 #include "engine/addons/ui/PxUISprite.h"
 
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/addons/ui/U.h"
 #include "engine/graphics/PxGraphic.h"
 
@@ -8,7 +9,8 @@
 
 RT_REGISTER_CLASS(PxUISprite)
 
-PxUISprite::PxUISprite(double x, double y, const PxGraphicAsset& simpleGraphic) : PxSprite(x, y, simpleGraphic) {}
+PxUISprite::PxUISprite(double x, double y, const PxGraphicAsset& simpleGraphic)
+    : PxUIWidgetFace<PxSprite>(x, y, simpleGraphic) {}
 
 void PxUISprite::destroy() {
     ptr_owner = {};
@@ -67,12 +69,12 @@ PxPointPtr PxUISprite::set_resize_point(const PxPointPtr& point) {
 void PxUISprite::describe(rt::ClassBuilder<PxUISprite>& c) {
     c.name("engine.addons.ui.PxUISprite").parent<PxSprite>();
     c.factory({"x", "y", "simpleGraphic"}, [](std::span<const rt::Dynamic> args) {
-        auto num = [&](std::size_t i) { return i < args.size() && !args[i].isNull() ? args[i].toNumber() : 0.0; };
-        const PxGraphicAsset g = args.size() > 2 ? PxGraphicAsset::fromDynamic(args[2]) : PxGraphicAsset();
-        return std::make_shared<PxUISprite>(num(0), num(1), g);
+        using PxFactoryArgs::argOr;
+        return std::make_shared<PxUISprite>(argOr(args, 0, 0.0), argOr(args, 1, 0.0),
+                                            PxGraphicAsset::fromDynamic(argOr<rt::Dynamic>(args, 2, {})));
     });
-    c.field("broadcastToPxUI", &PxUISprite::broadcastToPxUI);
-    c.field("name", &PxUISprite::name);
+    c.field<bool>("broadcastToPxUI", &PxUISprite::broadcastToPxUI);
+    c.field<std::optional<std::string>>("name", &PxUISprite::name);
     c.field("ptr_owner", &PxUISprite::ptr_owner);
     c.field("recycled", &PxUISprite::recycled);
     c.property("resize_ratio", &PxUISprite::resize_ratio, &PxUISprite::set_resize_ratio);

@@ -3,6 +3,7 @@
 // copy of the image it was loaded from, optionally keeping an aspect ratio and an anchor point.
 
 #include "engine/PxSprite.h"
+#include "engine/addons/ui/interfaces/PxUIWidgetFace.h"
 #include "engine/math/PxPoint.h"
 
 #include <memory>
@@ -12,7 +13,7 @@
 class PxUISprite;
 using PxUISpritePtr = std::shared_ptr<PxUISprite>;
 
-class PxUISprite : public PxSprite {
+class PxUISprite : public PxUIWidgetFace<PxSprite> {
     RT_CLASS(PxUISprite)
 
 public:
@@ -30,13 +31,11 @@ public:
                                     int32_t frameHeight = 0, bool unique = false, Key key = {});
     PxSprite& loadGraphicAtScale(const PxGraphicAsset& graphic, double width, double height);
     void recycle(const rt::Dynamic& data = {});
-    virtual void resize(double width, double height);
+    void resize(double width, double height) override;
 
     double set_resize_ratio(double value);
     PxPointPtr set_resize_point(const PxPointPtr& point);
 
-    bool broadcastToPxUI = true;
-    std::optional<std::string> name;
     rt::Dynamic ptr_owner;
     bool recycled = false;
     double resize_ratio = 0;

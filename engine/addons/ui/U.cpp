@@ -5,6 +5,7 @@
 #include "engine/PxSprite.h"
 #include "engine/addons/ui/FontFixer.h"
 #include "engine/addons/ui/PxUISprite.h"
+#include "engine/addons/ui/XmlAccess.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxSpriteGroup.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -25,7 +26,7 @@
 
 namespace str = rt::str;
 
-std::shared_ptr<platform::Matrix> U::_matrix;
+std::shared_ptr<PxMatrix> U::_matrix;
 
 namespace {
 
@@ -51,7 +52,7 @@ bool wholeMatch(const char* pattern, std::string_view text) {
     return pos.pos == 0 && static_cast<std::size_t>(pos.len) == str::length(text);
 }
 
-const char* kindName(rt::Xml::Kind k) {
+const char* xmlKindName(rt::Xml::Kind k) {
     switch (k) {
         case rt::Xml::Kind::Document: return "Document";
         case rt::Xml::Kind::Element: return "Element";
@@ -67,7 +68,7 @@ const char* kindName(rt::Xml::Kind k) {
 
 rt::Xml checkedAccess(const rt::Xml& node) {
     if (node && node.kind() != rt::Xml::Kind::Element && node.kind() != rt::Xml::Kind::Document)
-        throw rt::Error(std::string("Invalid nodeType ") + kindName(node.kind()));
+        throw rt::Error(std::string("Invalid nodeType ") + xmlKindName(node.kind()));
     return node;
 }
 
@@ -78,11 +79,6 @@ rt::Xml firstElementOf(std::string_view text, const std::string& source) {
     } catch (const rt::Error& e) {
         throw rt::Error(source + ": " + e.what());
     }
-}
-
-platform::BitmapData* cachedBitmap(const std::string& key) {
-    auto g = PxG::bitmap().get(key);
-    return g && g->bitmap ? g->bitmap.get() : nullptr;
 }
 
 std::shared_ptr<platform::BitmapData> cachedBitmapPtr(const std::string& key) {
@@ -214,8 +210,8 @@ U::BitmapDataPtr U::getBmp(const PxGraphicAsset& asset) {
     return platform::Assets::getBitmapData(*key, false);
 }
 
-std::shared_ptr<platform::Matrix> U::getMatrix() {
-    if (!_matrix) _matrix = std::make_shared<platform::Matrix>();
+std::shared_ptr<PxMatrix> U::getMatrix() {
+    if (!_matrix) _matrix = std::make_shared<PxMatrix>();
     return _matrix;
 }
 
@@ -450,15 +446,15 @@ std::vector<PxPointPtr> U::getLocList(int32_t x1, int32_t y1, int32_t x2, int32_
 }
 
 namespace {
-struct Box {
+struct AabbBox {
     double left, right, top, bottom;
 };
-Box grownBox(const PxObject& o, double factor) {
+AabbBox grownBox(const PxObject& o, double factor) {
     const double w = o.get_width(), h = o.get_height();
     const double gx = (w * factor - w) / 2, gy = (h * factor - h) / 2;
     return {o.x - gx, o.x + w + gx, o.y - gy, o.y + h + gy};
 }
-bool boxesMeet(const Box& a, const Box& b) {
+bool boxesMeet(const AabbBox& a, const AabbBox& b) {
     return (b.right - b.left) + (a.right - a.left) >= std::abs((b.left + b.right) - (a.left + a.right)) &&
            (b.bottom - b.top) + (a.bottom - a.top) >= std::abs((b.top + b.bottom) - (a.top + a.bottom));
 }
@@ -884,7 +880,8 @@ std::string U::formatXml(const rt::Xml& view) {
     return out;
 }
 
-// Operations over XML nodes, bitmaps and platform geometry are C++ only: those are not script values.
+// Operations over bitmaps and platform geometry are C++ only: those are not script values. XML
+// nodes travel by name as XmlAccess values.
 void U::describe(rt::ClassBuilder<U>& c) {
     using OptS = std::optional<std::string>;
     using OptB = std::optional<bool>;
@@ -894,6 +891,14 @@ void U::describe(rt::ClassBuilder<U>& c) {
     auto asset = [](const rt::Dynamic& g) { return PxGraphicAsset::fromDynamic(g); };
     c.name("engine.addons.ui.U").parent<rt::Object>();
     c.staticFunction("slash", &U::slash);
+    c.staticFunction("getMatrix", &U::getMatrix);
+    // Anything but a matrix written by name is stored as null.
+    c.staticProperty(
+        "_matrix", [] { return _matrix; },
+        [](rt::Dynamic v) {
+            _matrix = v.isObject() ? v.asObject<PxMatrix>() : nullptr;
+            return v;
+        });
     c.staticFunction("endline", &U::endline);
     c.staticFunction("fixSlash", [](S p) { return fixSlash(p); });
     c.staticFunction("sfx", [](S id) { return sfx(id); });
@@ -977,4 +982,36 @@ void U::describe(rt::ClassBuilder<U>& c) {
     c.staticFunction("hex2dec", [](S t) { return hex2dec(t); });
     c.staticFunction("intStr_to_arr", [](S t) { return intStr_to_arr(t); });
     c.staticFunction("intStr_to_arrStr", [](S t) { return intStr_to_arrStr(t); });
+
+    using X = XmlAccessPtr;
+    auto node = &XmlAccess::nodeOf;
+    auto wrap = &XmlAccess::wrap;
+    c.staticFunction("xml_str", [node](X d, S att, OptB lower, OptS fb) { return xml_str(node(d), att, lower.value_or(false), fb); });
+    c.staticFunction("xml_strArray", [node](X d, S att, OptB lower, StringList fb) {
+        return xml_strArray(node(d), att, lower.value_or(true), fb);
+    });
+    c.staticFunction("xml_name", [node](X d) { return xml_name(node(d)); });
+    c.staticFunction("xml_bool", [node](X d, S att, OptB fb) { return xml_bool(node(d), att, fb.value_or(false)); });
+    c.staticFunction("xml_i", [node](X d, S att, OptI fb) { return xml_i(node(d), att, fb.value_or(0)); });
+    c.staticFunction("xml_f", [node](X d, S att, OptF fb) { return xml_f(node(d), att, fb.value_or(0)); });
+    c.staticFunction("xml_color", [node](X d, S att, OptB, OptI fb) { return xml_color(node(d), att, true, fb); });
+    c.staticFunction("xml_colorArray", [node](X d, S att, OptB) { return xml_colorArray(node(d), att); });
+    c.staticFunction("xml_iArray", [node](X d, S att) { return xml_iArray(node(d), att); });
+    c.staticFunction("xml_fArray", [node](X d, S att) { return xml_fArray(node(d), att); });
+    c.staticFunction("xml_pt", [node](X d, S att, PxPointPtr fb) { return xml_pt(node(d), att, fb); });
+    c.staticFunction("xml_blend", [node](X d, S att) { return xml_blend(node(d), att); });
+    c.staticFunction("xml_gfx", [node](X d, S att, OptB) { return xml_gfx(node(d), att); });
+    c.staticFunction("xml", [wrap](S id, OptS ext, OptB fast, OptS folder) {
+        return wrap(xml(id, ext, fast.value_or(true), folder));
+    });
+    c.staticFunction("getXML", [wrap](S id, OptS folder) { return wrap(getXML(id, folder)); });
+    c.staticFunction("readXml", [wrap](S path) { return wrap(readXml(path)); });
+    c.staticFunction("readAccess", [wrap](S path) { return wrap(readAccess(path)); });
+    c.staticFunction("copyXml", [node, wrap](X d) { return wrap(copyXml(node(d))); });
+    c.staticFunction("copyAccess", [node, wrap](X d) { return wrap(copyAccess(node(d))); });
+    c.staticFunction("unparentXML", [node, wrap](X d) { return wrap(unparentXML(node(d))); });
+    c.staticFunction("writeXml", [node](X d, S path, OptB wrapData, OptB header) {
+        writeXml(node(d), path, wrapData.value_or(true), header.value_or(true));
+    });
+    c.staticFunction("formatXml", [node](X d) { return formatXml(node(d)); });
 }

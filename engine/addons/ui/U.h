@@ -6,6 +6,7 @@
 
 #include "engine/PxObject.h"
 #include "engine/graphics/PxGraphicAsset.h"
+#include "engine/math/PxMatrix.h"
 #include "engine/math/PxPoint.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -36,7 +37,7 @@ public:
     using StringList = std::optional<std::vector<std::string>>;
 
     // Created by the first getMatrix(); never reset by it.
-    static std::shared_ptr<platform::Matrix> _matrix;
+    static std::shared_ptr<PxMatrix> _matrix;
 
     // ---- paths and text constants ----
     // The separator and line end of this platform ("/" and "\n").
@@ -55,7 +56,7 @@ public:
 
     // ---- bitmaps and sprites ----
     static BitmapDataPtr getBmp(const PxGraphicAsset& asset);
-    static std::shared_ptr<platform::Matrix> getMatrix();
+    static std::shared_ptr<PxMatrix> getMatrix();
     static std::shared_ptr<PxSprite> fs(const PxGraphicAsset& graphic);
     static std::shared_ptr<PxSprite> fsx(const PxGraphicAsset& graphic);
     // Cache keys (or paths) of scaled copies; none when there is no source image.
