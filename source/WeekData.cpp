@@ -134,10 +134,14 @@ bool WeekData::isWeekRecord(const rt::Dynamic& r) {
 rt::Dynamic WeekData::getWeekFile(const std::string& path) {
     if (!FileSystem::isFile(path)) return {};
     const auto content = Paths::readFile(path);
-    if (!content || content->empty()) return {};
+    return content ? parseWeekFile(*content, path) : rt::Dynamic();
+}
+
+rt::Dynamic WeekData::parseWeekFile(const std::string& content, const std::string& path) {
+    if (content.empty()) return {};
     rt::Dynamic record;
     try {
-        record = rt::json::parse(*content);
+        record = rt::json::parse(content);
     } catch (const std::exception& e) {
         RT_TRACE("Week file " + path + " is not valid JSON (" + e.what() + "); skipped");
         return {};

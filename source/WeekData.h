@@ -39,6 +39,8 @@ public:
     static void reloadWeekFiles(std::optional<bool> isStoryMode = std::nullopt);
     // The parsed week record; null for a missing, empty, unparsable or wrongly shaped file.
     static rt::Dynamic getWeekFile(const std::string& path);
+    // The same for a file's text; `path` names the file in the trace line of a refused one.
+    static rt::Dynamic parseWeekFile(const std::string& text, const std::string& path);
     static void addWeek(const std::string& weekName, const std::string& path, const std::string& directory,
                         int32_t index, int32_t builtinCount);
     static rt::Dynamic createWeekFile();

@@ -145,3 +145,37 @@ TEST_F(GameTest, NewWeekFileHoldsTheEditorDefaults) {
 }
 
 }  // namespace
+
+#include "tests/fuzz/WeekFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+const char* const kWeekSamples[] = {
+    R"( {"songs":[["Tutorial","gf",[165,0,77]],["B","dad",[1,2,3]]],"weekCharacters":["","bf","gf"]})",
+    R"( {"storyName":"x","weekBefore":null,"startUnlocked":true,"difficulties":"Easy, Hard","freeplayColor":[0,0,0]})",
+    R"( {"songs":[],"weekCharacters":["a","b","c"],"hideFreeplay":false})",
+};
+
+TEST(WeekFileFuzzCorpus, MutatedWeekFilesNeverFault) {
+    gametest::ScratchDir dir;  // refused files trace; keep the lines out of the output
+    std::mt19937 rng(20261216);
+    int faults = 0;
+    for (const char* sample : kWeekSamples) {
+        const std::string s(sample);
+        ASSERT_FALSE(WeekData::parseWeekFile(s, "sample").isNull()) << s;
+        for (int i = 0; i < 400 && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(s, rng, "{}[]\",:\\ 0-9anulte", 12);
+            try {
+                fuzz::weekFile(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+}
+
+}  // namespace
