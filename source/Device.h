@@ -3,6 +3,7 @@
 // (-1 standing for every pad where an operation accepts it).
 
 #include "runtime/Convert.h"
+#include "source/EnumValueConvert.h"
 #include "runtime/Dynamic.h"
 
 #include <cstdint>
@@ -27,12 +28,6 @@ private:
 };
 
 template <>
-struct rt::Convert<Device> {
-    static bool from(const Dynamic& d, Device& out) {
-        auto v = Device::fromValue(d);
-        if (v) out = *v;
-        return v.has_value();
-    }
-    static Dynamic to(const Device& v) { return Dynamic(v.toValue()); }
+struct rt::Convert<Device> : EnumValueConvert<Device> {
     static std::string name() { return "Device"; }
 };

@@ -3,6 +3,7 @@
 // key tables (Duo, by its flag), or no keys at all (None, Custom).
 
 #include "runtime/Convert.h"
+#include "source/EnumValueConvert.h"
 #include "runtime/Dynamic.h"
 
 #include <optional>
@@ -31,12 +32,6 @@ private:
 };
 
 template <>
-struct rt::Convert<KeyboardScheme> {
-    static bool from(const Dynamic& d, KeyboardScheme& out) {
-        auto s = KeyboardScheme::fromValue(d);
-        if (s) out = *s;
-        return s.has_value();
-    }
-    static Dynamic to(const KeyboardScheme& v) { return Dynamic(v.toValue()); }
+struct rt::Convert<KeyboardScheme> : EnumValueConvert<KeyboardScheme> {
     static std::string name() { return "KeyboardScheme"; }
 };
