@@ -3,7 +3,7 @@
 #include "engine/PxSprite.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Process.h"
+#include "platform/system/System.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Containers.h"
 #include "runtime/Str.h"
@@ -109,7 +109,7 @@ std::string CoolUtil::browserAddress(const std::string& site) {
 
 void CoolUtil::browserLoad(const std::string& site) {
     const std::string address = browserAddress(site);
-    if (!platform::Process::launcher()->launch({"xdg-open", address})) RT_TRACE("Cannot open the browser for " + address);
+    if (!platform::System::openURL(address)) RT_TRACE("Cannot open the browser for " + address);
 }
 
 void CoolUtil::describe(rt::ClassBuilder<CoolUtil>& c) {

@@ -33,7 +33,8 @@ public:
     static std::vector<int32_t> numberArray(int32_t max, int32_t min = 0);
     static int32_t dominantColor(const std::shared_ptr<PxSprite>& sprite);
     static void precacheSound(const std::string& sound, const std::optional<std::string>& library = std::nullopt);
-    // Starts the browser with the address as one argument (never through a shell).
+    // Starts the browser with the address as one argument (never through a shell); an address
+    // with control characters is refused with a trace line.
     static void browserLoad(const std::string& site);
     // The address browserLoad opens.
     static std::string browserAddress(const std::string& site);

@@ -96,7 +96,9 @@ TEST_F(GameTest, BrowserAddressesGoToTheOpenerAsOneArgument) {
         {"x.org; rm -rf ~ `id` $(id)", "http://x.org; rm -rf ~ `id` $(id)"},
     };
     for (const Case& c : cases) CoolUtil::browserLoad(c.site);
+    CoolUtil::browserLoad("example.org\n--help");
     platform::Process::setLauncher(nullptr);
+    EXPECT_TRUE(dir.traced({"Cannot open the browser"}));
     ASSERT_EQ(launcher->launched.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(launcher->launched[i], (std::vector<std::string>{"xdg-open", cases[i].opened}));
