@@ -64,7 +64,7 @@ void loadNamed(const std::string& name) {
     callbacks.onError = [name](const std::string& message) { RT_TRACE("Library " + name + " not loaded: " + message); };
     platform::Assets::loadLibrary(name, callbacks);
     // The engine's own sounds and fonts join the default library once it exists.
-    if (name == "default") PxAssets::registerEngineAssets(*ManifestResources::rootPath + "assets/engine");
+    if (name == "default") PxAssets::registerEngineAssets();
 }
 
 }  // namespace

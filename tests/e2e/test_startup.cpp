@@ -78,6 +78,7 @@ TEST_F(StartupTest, TheProgramStartsInAWindowAndReachesTheTitleState) {
     ASSERT_TRUE(Main::fpsVar);
     EXPECT_TRUE(Main::fpsVar->visible());
     EXPECT_TRUE(platform::Assets::exists("assets/images/gfDanceTitle.json")) << "the default library lists the assets";
+    EXPECT_TRUE(platform::Assets::exists("engine/sounds/beep.ogg")) << "the engine's own assets join it";
 
     app->runFrames(3);
     EXPECT_EQ(PxG::get_state(), title) << "the title state keeps running";
