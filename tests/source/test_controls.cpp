@@ -262,3 +262,32 @@ TEST(InputFormatterTest, KeyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchemeEnums, MadeByNameWithTheirArguments) {
+    const rt::EnumInfo* schemes = rt::resolveEnum("KeyboardScheme");
+    const rt::EnumInfo* devices = rt::resolveEnum("Device");
+    ASSERT_TRUE(schemes);
+    ASSERT_TRUE(devices);
+    const rt::Dynamic yes[] = {rt::Dynamic(true)};
+    EXPECT_EQ(KeyboardScheme::fromValue(rt::Dynamic(schemes->create("Duo", yes))), KeyboardScheme::Duo(true));
+    EXPECT_EQ(KeyboardScheme::fromValue(rt::Dynamic(schemes->create("Custom"))), KeyboardScheme::Custom());
+    EXPECT_THROW(schemes->create("Trio"), rt::Error);
+    EXPECT_THROW(schemes->create("Solo", yes), rt::Error);
+    EXPECT_THROW(schemes->create("Duo"), rt::Error);
+    const rt::Dynamic two[] = {rt::Dynamic(2)};
+    EXPECT_EQ(Device::fromValue(rt::Dynamic(devices->create("Gamepad", two))), Device::Gamepad(2));
+    EXPECT_EQ(rt::enumText(rt::Dynamic(KeyboardScheme::Solo().toValue())), "KeyboardScheme.Solo");
+    EXPECT_EQ(KeyboardScheme::fromValue(rt::Dynamic(Device::Keys().toValue())), std::nullopt);
+    EXPECT_EQ(rt::enumOf<Control>()->indexOf("PAUSE"), 11);
+
+    const rt::Dynamic args[] = {rt::Dynamic("named"), rt::Dynamic(KeyboardScheme::Solo().toValue())};
+    auto made = std::dynamic_pointer_cast<Controls>(rt::createInstance(rt::resolveClass("Controls"), args));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, "named");
+    EXPECT_EQ(made->getInputsFor(Control::PAUSE, Device::Keys()), (std::vector<int32_t>{PxKey::ENTER, PxKey::ESCAPE}));
+    EXPECT_EQ(rt::enumText(rt::Dynamic(made).field("keyboardScheme")), "KeyboardScheme.Solo");
+}
+
+}  // namespace
