@@ -1,0 +1,207 @@
+#include "engine/addons/ui/PxUIState.h"
+
+#include "engine/PxG.h"
+#include "engine/PxSubState.h"
+#include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUICursor.h"
+#include "engine/addons/ui/PxUITooltipManager.h"
+#include "engine/addons/ui/U.h"
+#include "engine/addons/ui/interfaces/IFireTongue.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
+#include "runtime/Error.h"
+
+PxUIState::PxUIState(TransitionDataPtr in, TransitionDataPtr out) : PxTransitionableState(std::move(in), std::move(out)) {}
+
+std::weak_ptr<IEventGetter> PxUIState::asEventGetter() {
+    return std::static_pointer_cast<IEventGetter>(std::static_pointer_cast<PxUIState>(shared_from_this()));
+}
+
+rt::Xml PxUIState::readLayout(const std::string& id, bool swallowTextErrors) {
+    // The id under the layout folder, then the id as a path of its own.
+    auto read = [&](bool asPath) -> rt::Xml {
+        try {
+            return asPath ? U::xml(id, std::string("xml"), true, std::string("")) : U::xml(id);
+        } catch (const rt::Error& e) {
+            if (!swallowTextErrors || !e.value().isString()) throw;
+            return {};
+        }
+    };
+    rt::Xml document = read(false);
+    return document ? document : read(true);
+}
+
+void PxUIState::create() {
+    if (static_tongue) _tongue = static_tongue;
+    if (_makeCursor) cursor = createCursor();
+    tooltips = std::make_shared<PxUITooltipManager>(std::static_pointer_cast<PxState>(shared_from_this()),
+                                                    std::weak_ptr<PxSubState>());
+    _ui = createUI({}, asEventGetter(), {}, _tongue, std::nullopt);
+    add(_ui);
+    if (getTextFallback) _ui->getTextFallback = getTextFallback;
+    if (!_xml_id.empty()) {
+        if (rt::Xml document = readLayout(_xml_id, true)) _ui->load(document);
+    } else {
+        _ui->load({});
+    }
+    if (cursor && _ui) {
+        add(cursor);
+        cursor->addWidgetsFromUI(_ui);
+        cursor->findVisibleLocation(0);
+    }
+    tooltips->init();
+    PxTransitionableState::create();
+    cleanup();
+}
+
+void PxUIState::update(double elapsed) {
+    PxTransitionableState::update(elapsed);
+    if (tooltips) tooltips->update(elapsed);
+    if (_reload && _reload_countdown > 0) {
+        if (--_reload_countdown == 0) reloadUI();
+    }
+}
+
+void PxUIState::cleanup() {
+    if (_ui) _ui->cleanup();
+}
+
+void PxUIState::_cleanupUIVars() { _ui_vars = nullptr; }
+
+void PxUIState::setUIVariable(const std::string& key, const std::string& value) {
+    if (_ui) {
+        _ui->setVariable(key, value);
+        return;
+    }
+    if (!_ui_vars) _ui_vars = rt::makeRecord();
+    _ui_vars->set(key, value);
+}
+
+void PxUIState::openSubState(const PxSubStatePtr& sub) {
+    if (cursor && hideCursorOnSubstate && cursor->visible) {
+        _cursorHidden = true;
+        cursor->set_visible(false);
+    }
+    PxTransitionableState::openSubState(sub);
+}
+
+void PxUIState::closeSubState() {
+    if (cursor && hideCursorOnSubstate && _cursorHidden) {
+        _cursorHidden = false;
+        cursor->set_visible(true);
+    }
+    PxTransitionableState::closeSubState();
+}
+
+void PxUIState::onResize(int32_t width, int32_t height) {
+    if (!reload_ui_on_resize) return;
+    if (PxG::scaleMode) PxG::scaleMode->onMeasure(width, height);
+    _reload_countdown = 1;
+    _reload = true;
+}
+
+void PxUIState::forceFocus(bool b, const std::shared_ptr<IPxUIWidget>& thing) {
+    if (_ui) _ui->set_focus(b ? thing : nullptr);
+}
+
+void PxUIState::onCursorEvent(const std::string& code, const std::shared_ptr<IPxUIWidget>& target) {
+    auto asObject = std::dynamic_pointer_cast<rt::Object>(target);
+    getEvent(code, asObject ? rt::Dynamic(asObject) : rt::Dynamic(), rt::Dynamic(), nullptr);
+}
+
+std::string PxUIState::lookupText(const std::shared_ptr<IFireTongue>& tongue, const rt::Function& fallback,
+                                  const std::string& flag, const std::optional<std::string>& context,
+                                  std::optional<bool> safe) {
+    const std::string ctx = context.value_or("ui");
+    const bool isSafe = safe.value_or(true);
+    if (tongue) return tongue->get(flag, ctx, isSafe);
+    if (fallback) return fallback(flag, ctx, isSafe).toString();
+    return flag;
+}
+
+std::string PxUIState::getText(const std::string& flag, const std::optional<std::string>& context,
+                               std::optional<bool> safe) {
+    return lookupText(_tongue, getTextFallback, flag, context, safe);
+}
+
+std::shared_ptr<PxUICursor> PxUIState::createCursor() {
+    return cursorFor(std::static_pointer_cast<PxUIState>(shared_from_this()));
+}
+
+std::shared_ptr<PxUI> PxUIState::createUI(const rt::Xml& data, std::weak_ptr<IEventGetter> ptr,
+                                          std::weak_ptr<PxUI> superIndex, std::shared_ptr<IFireTongue> tongue,
+                                          std::optional<std::string> liveFilePath) {
+    auto ui = std::make_shared<PxUI>(data, std::move(ptr), std::move(superIndex), std::move(tongue),
+                                     liveFilePath.value_or(""), _ui_vars);
+    _cleanupUIVars();
+    return ui;
+}
+
+void PxUIState::loadUIFromData(const rt::Xml& data) {
+    if (_ui) _ui->load(data);
+}
+
+void PxUIState::reloadUI() {
+    if (_ui) {
+        remove(_ui, true);
+        _ui->destroy();
+        _ui = nullptr;
+    }
+    _ui = createUI({}, asEventGetter(), {}, _tongue, std::nullopt);
+    add(_ui);
+    if (rt::Xml document = U::xml(_xml_id)) _ui->load(document);
+    _reload = false;
+    _reload_countdown = 0;
+}
+
+void PxUIState::destroy() {
+    destroyed = true;
+    if (_ui) {
+        _ui->destroy();
+        remove(_ui, true);
+        _ui = nullptr;
+    }
+    if (tooltips) {
+        tooltips->destroy();
+        tooltips = nullptr;
+    }
+    PxTransitionableState::destroy();
+}
+
+RT_REGISTER_CLASS(PxUIState)
+
+void PxUIState::describe(rt::ClassBuilder<PxUIState>& c) {
+    c.name("engine.addons.ui.PxUIState").parent<PxTransitionableState>();
+    c.constructor<TransitionDataPtr, TransitionDataPtr>({"TransIn", "TransOut"}, {rt::Dynamic(), rt::Dynamic()});
+    c.field("destroyed", &PxUIState::destroyed);
+    c.field("cursor", &PxUIState::cursor);
+    c.field("hideCursorOnSubstate", &PxUIState::hideCursorOnSubstate);
+    c.field("_cursorHidden", &PxUIState::_cursorHidden);
+    c.field("tooltips", &PxUIState::tooltips);
+    c.field("_xml_id", &PxUIState::_xml_id);
+    c.field("_makeCursor", &PxUIState::_makeCursor);
+    c.field("_ui_vars", &PxUIState::_ui_vars);
+    c.field("_ui", &PxUIState::_ui);
+    c.field("reload_ui_on_resize", &PxUIState::reload_ui_on_resize);
+    c.field("_reload", &PxUIState::_reload);
+    c.field("_reload_countdown", &PxUIState::_reload_countdown);
+    c.field("getTextFallback", &PxUIState::getTextFallback);
+    c.method("create", &PxUIState::create);
+    c.method("update", &PxUIState::update);
+    c.method("cleanup", &PxUIState::cleanup);
+    c.method("_cleanupUIVars", &PxUIState::_cleanupUIVars);
+    c.method("setUIVariable", &PxUIState::setUIVariable);
+    c.method("resizeScreen", &PxUIState::resizeScreen);
+    c.method("openSubState", &PxUIState::openSubState);
+    c.method("closeSubState", &PxUIState::closeSubState);
+    c.method("onResize", &PxUIState::onResize);
+    c.method("destroy", &PxUIState::destroy);
+    c.method("getEvent", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
+        s.getEvent(name, sender, data, params);
+    });
+    c.method("getRequest", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
+        return s.getRequest(name, sender, data, params);
+    });
+    c.method("getText", &PxUIState::getText);
+    c.method("createCursor", &PxUIState::createCursor);
+    c.method("reloadUI", &PxUIState::reloadUI);
+}
