@@ -2,6 +2,10 @@
 
 #include "engine/system/PxAssets.h"
 #include "engine/system/PxPreloader.h"
+#include "engine/tweens/PxTween.h"
+#include "engine/tweens/PxTweenManager.h"
+#include "engine/util/PxTimer.h"
+#include "engine/util/PxTimerManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Preloader.h"
 #include "platform/app/Window.h"
@@ -126,7 +130,14 @@ void ApplicationMain::start(platform::Stage& stage) {
 
 int ApplicationMain::create(const rt::Dynamic& config) {
     auto app = launch(config);
-    return app->exec();
+    const int code = app->exec();
+    stopRunningWork();
+    return code;
+}
+
+void ApplicationMain::stopRunningWork() {
+    if (PxTween::globalManager) PxTween::globalManager->clear();
+    if (PxTimer::globalManager) PxTimer::globalManager->clear();
 }
 
 int ApplicationMain::main() { return create(); }

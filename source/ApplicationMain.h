@@ -32,6 +32,9 @@ public:
     static std::unique_ptr<platform::Application> launch(const rt::Dynamic& config = {});
     // Once every library is loaded.
     static void start(platform::Stage& stage);
+    // After the loop: drops the running tweens and timers, whose sprites must leave the graphic
+    // cache before the cache itself goes at exit.
+    static void stopRunningWork();
 
     // Command-line arguments, for window overrides.
     static std::vector<std::string> arguments;

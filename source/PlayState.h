@@ -1,7 +1,8 @@
 #pragma once
-// What the menus and the loading step know of the song being chosen: whether it was started from
-// the story menu, the week and the difficulty.
+// What the menus and the loading step know of the song being chosen: its chart, whether it was
+// started from the story menu, the week and the difficulty.
 
+#include "runtime/Dynamic.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
 
@@ -12,6 +13,8 @@ class PlayState : public rt::Object {
 
 public:
     PlayState() = delete;
+    // The chart record of the song about to be played (fields "song", "needsVoices"), or null.
+    static rt::Dynamic SONG;
     static bool isStoryMode;
     static int32_t storyWeek;
     static int32_t storyDifficulty;

@@ -56,6 +56,7 @@ void TitleState::create() {
     }
     if (PxG::keys) PxG::keys->preventDefaultKeys = {PxKey::TAB};
     PlayerSettings::init();
+    MusicBeatState::create();
     if (!PxG::save) PxG::save = std::make_shared<PxSave>();
     if (!PxG::save->bind("kelvor", "brasshound42"))
         RT_TRACE("The game's save slot cannot be opened; the settings stay at their defaults and are not saved");
@@ -63,7 +64,7 @@ void TitleState::create() {
 }
 
 void TitleState::describe(rt::ClassBuilder<TitleState>& c) {
-    c.name("TitleState").parent<PxState>();
+    c.name("TitleState").parent<MusicBeatState>();
     c.constructor<>();
     c.field("titleJSON", &TitleState::titleJSON);
     c.staticField("muteKeys", &muteKeys);

@@ -1,16 +1,17 @@
 #pragma once
 // The game's first screen. What runs so far is its start-up work: the active mod folder from the
 // mod list, the title layout record, the focus-lost frame rate, the volume keys, the players, the
-// game's save slot and the settings and key bindings. It draws nothing yet.
+// game's save slot and the settings and key bindings, with the screen base's opening fade. It
+// draws nothing else yet.
 
-#include "engine/PxState.h"
+#include "source/MusicBeatState.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
 
 #include <cstdint>
 #include <vector>
 
-class TitleState : public PxState {
+class TitleState : public MusicBeatState {
     RT_CLASS(TitleState)
 
 public:

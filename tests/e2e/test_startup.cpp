@@ -29,6 +29,7 @@ struct StartupTest : gametest::GameTest {
         PxBasePreloader::clock() = [] { return platform::Clock::now(); };
     }
     void TearDown() override {
+        ApplicationMain::stopRunningWork();
         PxBasePreloader::clock() = nullptr;
         platform::Clock::useManual(false);
         GameTest::TearDown();
