@@ -12,6 +12,7 @@
 #include "source/StageData.h"
 
 #include "source/MultiCallback.h"
+#include "tests/support/OggWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,27 @@ TEST_F(ScreenTest, TheLoadingStepSetsTheAssetFolder) {
 }
 
 struct Goal : PxState {};
+
+TEST_F(ScreenTest, TheLoadingScreenLoadsNoModSongTwiceAndTracksTheRest) {
+    platform::Assets::registerLibrary("songs", std::make_shared<platform::AssetLibrary>("songs"));
+    platform::Assets::registerLibrary("shared", std::make_shared<platform::AssetLibrary>("shared"));
+    const auto ogg = testsupport::encodeOgg(testsupport::sineWave(440, 0.05, 44100, 1), {});
+    dir.write("mods/songs/my-song/Inst.ogg", std::string(ogg.begin(), ogg.end()));
+    PlayState::SONG = rt::Dynamic(rt::makeRecord({{"song", "My Song"}, {"needsVoices", true}}));
+    PxTransitionableState::skipNextTransOut = true;
+    start<PlainState>();
+    auto goal = std::make_shared<Goal>();
+    auto loading = std::make_shared<LoadingState>(goal, false, "shared");
+    ASSERT_TRUE(LoadingState::getSongPath().sound) << "the mod's instrumental is a loaded sound";
+    PxG::switchState(loading);
+    frame(17);
+    ASSERT_TRUE(loading->callbacks);
+    // The voices track was asked for (and is missing); the mod's instrumental was not asked again.
+    EXPECT_EQ(loading->callbacks->getFired(), std::vector<std::string>{"1:song:songs:assets/songs/my-song/Voices.ogg"});
+    EXPECT_EQ(loading->callbacks->length, 2);
+    seconds(2.4);
+    EXPECT_EQ(PxG::get_state(), goal);
+}
 
 TEST_F(ScreenTest, TheLoadingScreenWaitsItsTimeAndGoesOnPastMissingLibraries) {
     PxTransitionableState::skipNextTransOut = true;
