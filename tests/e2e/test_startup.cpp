@@ -18,6 +18,9 @@
 #include "source/ManifestResources.h"
 #include "source/TitleState.h"
 
+#include "source/Controls.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +86,18 @@ TEST_F(StartupTest, TheProgramStartsInAWindowAndReachesTheTitleState) {
 
     app->runFrames(3);
     EXPECT_EQ(PxG::get_state(), title) << "the title state keeps running";
+
+    // A key pressed at the window reaches the player's controls through the saved bindings.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    app->handleEvent(key);
+    app->runFrames(1);
+    EXPECT_TRUE(title->get_controls()->get_ACCEPT());
+    EXPECT_TRUE(title->get_controls()->get_PAUSE());
+    EXPECT_FALSE(title->get_controls()->get_BACK());
+    app->runFrames(1);
+    EXPECT_FALSE(title->get_controls()->get_ACCEPT()) << "accept fires in the frame of the press only";
     Main::fpsVar = nullptr;
     app.reset();
     platform::Assets::reset();
