@@ -247,7 +247,7 @@ void Paths::setCurrentLevel(const std::string& name) { currentLevel = rt::str::t
 void Paths::destroyLoadedImages(bool force) {
     if (!force && ClientPrefs::imagesPersist) return;
     for (const std::string& key : customImagesLoaded->keys()) {
-        // The cache drops the graphic; objects that still hold it keep their own reference.
+        // Destroyed and dropped from the cache; a sprite still holding it keeps a valid (emptied) object.
         if (PxG::bitmap().get(key)) PxG::bitmap().removeByKey(key);
     }
     customImagesLoaded->clear();
