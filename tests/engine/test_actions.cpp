@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/InputStatusShort.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,10 +31,7 @@
 
 namespace {
 
-constexpr int32_t JR = PxInputStatus::JUST_RELEASED;
-constexpr int32_t R = PxInputStatus::RELEASED;
-constexpr int32_t P = PxInputStatus::PRESSED;
-constexpr int32_t JP = PxInputStatus::JUST_PRESSED;
+using namespace testsupport::status;
 
 // A game on a manual tick count, with a keyboard on the test's stage and the game's mouse.
 class ActionTest : public gameloop::GameFixture {
