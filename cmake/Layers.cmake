@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # A layer is one shared library made of every .cpp under its directories.
 function(kelvor_layer name)
   cmake_parse_arguments(L "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
@@ -39,6 +41,5 @@ function(kelvor_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60
-                       DISCOVERY_MODE PRE_TEST)
+  kelvor_test_suites(${name} ${T_LABEL})
 endfunction()

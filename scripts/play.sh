@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
-exec ./build/kelvor "$@"
+# The build folder is the game's root: its manifest/ and assets/ hold the default content.
+cd build
+exec ./kelvor "$@"

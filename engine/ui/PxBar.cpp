@@ -10,6 +10,7 @@
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/LabelValuePair.h"
 #include "engine/util/PxDestroyUtil.h"
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxGradient.h"
 #include "engine/util/PxStringUtil.h"
 #include "platform/display/BitmapData.h"
@@ -212,25 +213,28 @@ PxBar& PxBar::createFilledBar(int32_t empty, int32_t fill, bool showBorder, int3
     return createColoredFilledBar(fill, showBorder, border);
 }
 
-PxBar& PxBar::createColoredEmptyBar(int32_t empty, bool showBorder, int32_t border) {
+void PxBar::showPart(bool filled, const std::string& key, const std::function<BitmapDataPtr()>& make) {
     if (PxG::renderTile) {
-        auto made = cachedFrames(solidKey("empty", empty, showBorder, border),
-                                 [&] { return solidBitmap(empty, showBorder, border); });
-        if (made) set_frames(made);
+        PxImageFramePtr made = cachedFrames(key, make);
+        if (!made) return;
+        if (filled)
+            set_frontFrames(made);
+        else
+            set_frames(made);
+    } else if (filled) {
+        setFilledBitmap(make());
     } else {
-        setEmptyBitmap(solidBitmap(empty, showBorder, border));
+        setEmptyBitmap(make());
     }
+}
+
+PxBar& PxBar::createColoredEmptyBar(int32_t empty, bool showBorder, int32_t border) {
+    showPart(false, solidKey("empty", empty, showBorder, border), [&] { return solidBitmap(empty, showBorder, border); });
     return *this;
 }
 
 PxBar& PxBar::createColoredFilledBar(int32_t fill, bool showBorder, int32_t border) {
-    if (PxG::renderTile) {
-        auto made = cachedFrames(solidKey("filled", fill, showBorder, border),
-                                 [&] { return solidBitmap(fill, showBorder, border); });
-        if (made) set_frontFrames(made);
-    } else {
-        setFilledBitmap(solidBitmap(fill, showBorder, border));
-    }
+    showPart(true, solidKey("filled", fill, showBorder, border), [&] { return solidBitmap(fill, showBorder, border); });
     return *this;
 }
 
@@ -242,25 +246,15 @@ PxBar& PxBar::createGradientBar(const Colors& empty, const Colors& fill, int32_t
 
 PxBar& PxBar::createGradientEmptyBar(const Colors& empty, int32_t chunkSize, int32_t rotation, bool showBorder,
                                      int32_t border) {
-    if (PxG::renderTile) {
-        auto made = cachedFrames(gradientKey(empty, chunkSize, rotation, showBorder, border),
-                                 [&] { return gradientBitmap(empty, chunkSize, rotation, showBorder, border); });
-        if (made) set_frames(made);
-    } else {
-        setEmptyBitmap(gradientBitmap(empty, chunkSize, rotation, showBorder, border));
-    }
+    showPart(false, gradientKey(empty, chunkSize, rotation, showBorder, border),
+             [&] { return gradientBitmap(empty, chunkSize, rotation, showBorder, border); });
     return *this;
 }
 
 PxBar& PxBar::createGradientFilledBar(const Colors& fill, int32_t chunkSize, int32_t rotation, bool showBorder,
                                       int32_t border) {
-    if (PxG::renderTile) {
-        auto made = cachedFrames(gradientKey(fill, chunkSize, rotation, showBorder, border),
-                                 [&] { return gradientBitmap(fill, chunkSize, rotation, showBorder, border); });
-        if (made) set_frontFrames(made);
-    } else {
-        setFilledBitmap(gradientBitmap(fill, chunkSize, rotation, showBorder, border));
-    }
+    showPart(true, gradientKey(fill, chunkSize, rotation, showBorder, border),
+             [&] { return gradientBitmap(fill, chunkSize, rotation, showBorder, border); });
     return *this;
 }
 
@@ -480,28 +474,22 @@ std::string PxBar::toString() const {
 }
 
 namespace {
-template <class T>
-T argOr(std::span<const rt::Dynamic> args, size_t i, T fallback) {
-    T out{};
-    if (i < args.size() && !args[i].isNull() && rt::Convert<T>::from(args[i], out)) return out;
-    return fallback;
-}
 rt::Dynamic selfOf(PxBar& b) { return rt::Dynamic(b.shared_from_this()); }
 }  // namespace
+
+PxBar::Args PxBar::Args::from(std::span<const rt::Dynamic> a) {
+    using PxFactoryArgs::argOr;
+    return {argOr<double>(a, 0, 0), argOr<double>(a, 1, 0),
+            argOr<PxBarFillDirection>(a, 2, PxBarFillDirection::LEFT_TO_RIGHT), argOr<int32_t>(a, 3, 100),
+            argOr<int32_t>(a, 4, 10), a.size() > 5 ? a[5] : rt::Dynamic(), argOr<std::string>(a, 6, ""),
+            argOr<double>(a, 7, 0), argOr<double>(a, 8, 100), argOr<bool>(a, 9, false)};
+}
 
 RT_REGISTER_CLASS(PxBar)
 
 void PxBar::describe(rt::ClassBuilder<PxBar>& c) {
     c.name("engine.ui.PxBar").parent<PxSprite>();
-    c.factory({"x", "y", "direction", "width", "height", "parentRef", "variable", "min", "max", "showBorder"},
-              [](std::span<const rt::Dynamic> a) {
-                  return std::make_shared<PxBar>(
-                      argOr<double>(a, 0, 0), argOr<double>(a, 1, 0),
-                      argOr<PxBarFillDirection>(a, 2, PxBarFillDirection::LEFT_TO_RIGHT), argOr<int32_t>(a, 3, 100),
-                      argOr<int32_t>(a, 4, 10), a.size() > 5 ? a[5] : rt::Dynamic(),
-                      argOr<std::string>(a, 6, ""), argOr<double>(a, 7, 0), argOr<double>(a, 8, 100),
-                      argOr<bool>(a, 9, false));
-              });
+    c.factory(Args::names(), [](std::span<const rt::Dynamic> a) { return Args::from(a).make<PxBar>(); });
     c.field("fixedPosition", &PxBar::fixedPosition);
     c.field("pxPerPercent", &PxBar::pxPerPercent);
     c.field("positionOffset", &PxBar::positionOffset);
@@ -537,16 +525,11 @@ void PxBar::describe(rt::ClassBuilder<PxBar>& c) {
     c.method("set_frontFrames", &PxBar::set_frontFrames);
     c.method("get_backFrames", &PxBar::get_backFrames);
     c.method("set_backFrames", &PxBar::set_backFrames);
-    c.method("setParent", [](PxBar& b, rt::Dynamic p, std::string v, std::optional<bool> track,
-                             std::optional<int32_t> ox, std::optional<int32_t> oy) {
-        b.setParent(std::move(p), std::move(v), track.value_or(false), ox.value_or(0), oy.value_or(0));
-    });
+    c.method("setParent", &PxBar::setParent, {false, 0, 0});
     c.method("trackParent", &PxBar::trackParent);
     c.method("stopTrackingParent", &PxBar::stopTrackingParent);
     c.method("updateValueFromParent", &PxBar::updateValueFromParent);
-    c.method("setCallbacks", [](PxBar& b, rt::Function e, rt::Function f, std::optional<bool> kill) {
-        b.setCallbacks(std::move(e), std::move(f), kill.value_or(false));
-    });
+    c.method("setCallbacks", &PxBar::setCallbacks, {false});
     // The image makers answer the bar by name, for chaining.
     c.method("createFilledBar", [](PxBar& b, int32_t e, int32_t f, std::optional<bool> sb, std::optional<int32_t> bc) {
         b.createFilledBar(e, f, sb.value_or(false), bc.value_or(kWhite));

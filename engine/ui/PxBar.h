@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,25 @@ class PxBar : public PxSprite {
 
 public:
     using Colors = std::vector<uint32_t>;
+
+    // The constructor's ten arguments as a create-by-name call gives them (missing ones default).
+    struct Args {
+        double x, y;
+        PxBarFillDirection direction;
+        int32_t width, height;
+        rt::Dynamic parentRef;
+        std::string variable;
+        double min, max;
+        bool showBorder;
+        static Args from(std::span<const rt::Dynamic> args);
+        static std::vector<std::string> names() {
+            return {"x", "y", "direction", "width", "height", "parentRef", "variable", "min", "max", "showBorder"};
+        }
+        template <class B>
+        std::shared_ptr<B> make() const {
+            return std::make_shared<B>(x, y, direction, width, height, parentRef, variable, min, max, showBorder);
+        }
+    };
 
     // Throws rt::Error when max is not above min.
     PxBar(double x = 0, double y = 0, PxBarFillDirection direction = PxBarFillDirection::LEFT_TO_RIGHT,
@@ -129,6 +150,9 @@ private:
                                  int32_t border) const;
     // Tile mode: the cached graphic under key, made by make() when missing.
     PxImageFramePtr cachedFrames(const std::string& key, const std::function<BitmapDataPtr()>& make) const;
+    // The empty or filled part from the image under key: the cached frames in tile mode, a
+    // private bitmap in blit mode.
+    void showPart(bool filled, const std::string& key, const std::function<BitmapDataPtr()>& make);
     void setEmptyBitmap(BitmapDataPtr bitmap);
     void setFilledBitmap(BitmapDataPtr bitmap);
     // Blit mode: a private transparent bitmap of the bar's size when the sprite has none of it.

@@ -273,6 +273,12 @@ TEST_F(BarTest, CreatedAndDrivenByName) {
     rt::Dynamic bar(rt::createInstance(cls, args));
     ASSERT_TRUE(bar.isObject());
     EXPECT_EQ(rt::enumText(bar.field("fillDirection")), "PxBarFillDirection.LEFT_TO_RIGHT") << "null direction";
+    int fills = 0;
+    const rt::Dynamic callbacks[] = {rt::Dynamic(), rt::Dynamic(rt::func([&] { ++fills; }))};
+    rt::callMethod(bar, "setCallbacks", callbacks);
+    bar.setField("value", 100);
+    EXPECT_EQ(fills, 1);
+    EXPECT_FALSE(bar.field("killOnEmpty").asBool()) << "the trailing default";
     bar.setField("value", 25);
     EXPECT_EQ(bar.field("percent").toNumber(), 25);
     const rt::EnumInfo* dir = rt::findEnum("engine.ui.PxBarFillDirection");

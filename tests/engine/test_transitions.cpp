@@ -9,12 +9,13 @@
 #include "engine/addons/transition/Transition.h"
 #include "engine/addons/transition/TransitionData.h"
 #include "engine/addons/transition/TransitionFade.h"
-#include "engine/addons/transition/TransitionTileStrip.h"
+#include "engine/addons/transition/TransitionTileBitmap.h"
 #include "engine/addons/transition/TransitionTiles.h"
 #include "engine/addons/ui/PxUIState.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/util/PxTimerManager.h"
+#include "runtime/Error.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
@@ -238,7 +239,7 @@ TEST_F(TransitionTest, TileStripsAndGradientHoldTheirShapes) {
         const int* counts;
     };
     for (Case c : {Case{TileShape::SQUARE, square}, Case{TileShape::CIRCLE, circle}, Case{TileShape::DIAMOND, diamond}}) {
-        const auto& px = TransitionTileStrip::pixels(c.shape);
+        const auto& px = TransitionTileBitmap::pixels(c.shape);
         ASSERT_EQ(px.size(), size_t(544 * 32));
         for (int k = 0; k < 17; ++k) {
             int opaque = 0, minX = 32, maxX = -1;
@@ -318,6 +319,24 @@ TEST_F(TransitionTest, DefaultsAndSkipFlags) {
     EXPECT_EQ(PxG::get_state(), b);
     frame(17);
     EXPECT_TRUE(std::dynamic_pointer_cast<Transition>(b->subState)) << "the next state plays its in-transition";
+}
+
+TEST_F(TransitionTest, UnknownTypesShowNothingAndNeverHoldASwitch) {
+    // A type with no effect still counts as a transition; it must not leave the switch waiting.
+    auto a = std::make_shared<PxTransitionableState>(description("wipe"), description("wipe"));
+    startWith(a);
+    frame(17);
+    EXPECT_TRUE(a->get_hasTransIn());
+    EXPECT_FALSE(a->subState);
+    auto b = std::make_shared<PxState>();
+    PxG::switchState(b);
+    EXPECT_TRUE(a->transOutFinished);
+    frame(17);
+    EXPECT_EQ(PxG::get_state(), b);
+
+    auto plain = std::make_shared<PxTransitionableState>();
+    EXPECT_NO_THROW(plain->transitionOut()) << "no callback and nothing to play";
+    EXPECT_THROW(Transition(description("wipe")), rt::Error);
 }
 
 TEST_F(TransitionTest, OneOutTransitionWhateverTheRequestsAndAnyNextStateAfter) {

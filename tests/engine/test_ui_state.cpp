@@ -4,6 +4,7 @@
 #include "GameLoopFixture.h"
 
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUICursor.h"
 #include "engine/addons/ui/PxUIBar.h"
 #include "engine/addons/ui/PxUIGroup.h"
 #include "engine/addons/ui/PxUIState.h"
@@ -95,6 +96,9 @@ TEST_F(UIStateTest, BareStateHasItsRootContainerWhichReportsItsLoadBeforeTheInTr
         EXPECT_TRUE(screen->tooltips && screen->tooltips->initialized);
         EXPECT_TRUE(screen->_requestedSubState) << "then the in-transition";
         EXPECT_TRUE(screen->getRequest("x", {}, {}).isNull());
+        const rt::Dynamic args[] = {rt::Dynamic("click")};
+        rt::callMethod(rt::Dynamic(std::static_pointer_cast<rt::Object>(screen)), "getEvent", args);
+        EXPECT_EQ(screen->events.back(), "click") << "by name, the override answers";
     }
 }
 

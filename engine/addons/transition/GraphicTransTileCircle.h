@@ -1,19 +1,16 @@
 #pragma once
-// The circle tile strip of the tile transition (see TransitionTileStrip): a bitmap class, so its
-// 544 by 32 image whatever size is asked.
+// The circle strip of the tile transition, a bitmap class (see TransitionTileBitmap).
 
-#include "platform/display/BitmapData.h"
-#include "runtime/Class.h"
+#include "engine/addons/transition/TransitionTileBitmap.h"
 
-#include <cstdint>
 #include <string>
 
-class GraphicTransTileCircle : public platform::BitmapData {
+class GraphicTransTileCircle : public TransitionTileBitmap {
 public:
     static std::string resourceName;
 
-    // The size arguments are ignored.
-    explicit GraphicTransTileCircle(int width = 0, int height = 0, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+    explicit GraphicTransTileCircle(int = 0, int = 0, bool = true, uint32_t fillColor = 0xFFFFFFFF)
+        : TransitionTileBitmap(TileShape::CIRCLE, fillColor) {}
 
     static const rt::ClassInfo* bitmapClass();
 };

@@ -4,7 +4,7 @@
 #include "engine/addons/transition/GraphicTransTileDiamond.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/PxGraphic.h"
-#include "runtime/Convert.h"
+#include "engine/util/PxFactoryArgs.h"
 
 #include <numeric>
 #include <span>
@@ -22,12 +22,7 @@ std::optional<std::string> animationOf(int32_t status) {
     }
 }
 
-template <class T>
-T argOr(std::span<const rt::Dynamic> args, size_t i, T fallback) {
-    T out{};
-    if (i < args.size() && !args[i].isNull() && rt::Convert<T>::from(args[i], out)) return out;
-    return fallback;
-}
+using PxFactoryArgs::argOr;
 }  // namespace
 
 PxTransitionSprite::PxTransitionSprite(double px, double py, double delay, const PxGraphicAsset& graphic_,

@@ -79,17 +79,7 @@ RT_REGISTER_CLASS(PxUIBar)
 
 void PxUIBar::describe(rt::ClassBuilder<PxUIBar>& c) {
     c.name("engine.addons.ui.PxUIBar").parent<PxBar>();
-    c.factory({"x", "y", "direction", "width", "height", "parentRef", "variable", "min", "max", "showBorder"},
-              [](std::span<const rt::Dynamic> a) {
-                  auto at = [&](size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
-                  auto num = [&](size_t i, double d) { return at(i).isNull() ? d : at(i).toNumber(); };
-                  PxBarFillDirection dir = PxBarFillDirection::LEFT_TO_RIGHT;
-                  if (!at(2).isNull()) rt::Convert<PxBarFillDirection>::from(at(2), dir);
-                  return std::make_shared<PxUIBar>(num(0, 0), num(1, 0), dir, rt::toInt(num(3, 100)),
-                                                   rt::toInt(num(4, 10)), at(5),
-                                                   at(6).isString() ? at(6).asString() : "", num(7, 0), num(8, 100),
-                                                   at(9).isTruthy());
-              });
+    c.factory(Args::names(), [](std::span<const rt::Dynamic> a) { return Args::from(a).make<PxUIBar>(); });
     c.field("name", &PxUIBar::name);
     c.property("style", &PxUIBar::style, &PxUIBar::set_style);
     c.property("params", &PxUIBar::params, &PxUIBar::set_params);

@@ -69,9 +69,7 @@ void PxUIGroup::describe(rt::ClassBuilder<PxUIGroup>& c) {
     c.field("broadcastToPxUI", &PxUIGroup::broadcastToPxUI);
     c.field("autoBounds", &PxUIGroup::autoBounds);
     c.method("add", &PxUIGroup::add);
-    c.method("remove", [](PxUIGroup& g, PxSpritePtr s, std::optional<bool> splice) {
-        return g.remove(s, splice.value_or(false));
-    });
+    c.method("remove", &PxUIGroup::remove, {false});
     c.method("setScrollFactor", &PxUIGroup::setScrollFactor);
     c.method("hasThis", &PxUIGroup::hasThis);
     c.method("calcBounds", &PxUIGroup::calcBounds);

@@ -5,29 +5,14 @@
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUICursor.h"
 #include "engine/addons/ui/PxUITooltipManager.h"
+#include "engine/addons/ui/PxUIStateParts.h"
 #include "engine/addons/ui/U.h"
 #include "engine/addons/ui/interfaces/IFireTongue.h"
-#include "engine/system/scaleModes/BaseScaleMode.h"
-#include "runtime/Error.h"
 
 PxUIState::PxUIState(TransitionDataPtr in, TransitionDataPtr out) : PxTransitionableState(std::move(in), std::move(out)) {}
 
 std::weak_ptr<IEventGetter> PxUIState::asEventGetter() {
     return std::static_pointer_cast<IEventGetter>(std::static_pointer_cast<PxUIState>(shared_from_this()));
-}
-
-rt::Xml PxUIState::readLayout(const std::string& id, bool swallowTextErrors) {
-    // The id under the layout folder, then the id as a path of its own.
-    auto read = [&](bool asPath) -> rt::Xml {
-        try {
-            return asPath ? U::xml(id, std::string("xml"), true, std::string("")) : U::xml(id);
-        } catch (const rt::Error& e) {
-            if (!swallowTextErrors || !e.value().isString()) throw;
-            return {};
-        }
-    };
-    rt::Xml document = read(false);
-    return document ? document : read(true);
 }
 
 void PxUIState::create() {
@@ -39,15 +24,11 @@ void PxUIState::create() {
     add(_ui);
     if (getTextFallback) _ui->getTextFallback = getTextFallback;
     if (!_xml_id.empty()) {
-        if (rt::Xml document = readLayout(_xml_id, true)) _ui->load(document);
+        if (rt::Xml document = PxUIStateParts::readLayout(_xml_id, true)) _ui->load(document);
     } else {
         _ui->load({});
     }
-    if (cursor && _ui) {
-        add(cursor);
-        cursor->addWidgetsFromUI(_ui);
-        cursor->findVisibleLocation(0);
-    }
+    PxUIStateParts::attachCursor(*this, cursor, _ui);
     tooltips->init();
     PxTransitionableState::create();
     cleanup();
@@ -56,9 +37,7 @@ void PxUIState::create() {
 void PxUIState::update(double elapsed) {
     PxTransitionableState::update(elapsed);
     if (tooltips) tooltips->update(elapsed);
-    if (_reload && _reload_countdown > 0) {
-        if (--_reload_countdown == 0) reloadUI();
-    }
+    if (PxUIStateParts::rebuildDue(_reload, _reload_countdown)) reloadUI();
 }
 
 void PxUIState::cleanup() {
@@ -93,38 +72,23 @@ void PxUIState::closeSubState() {
 }
 
 void PxUIState::onResize(int32_t width, int32_t height) {
-    if (!reload_ui_on_resize) return;
-    if (PxG::scaleMode) PxG::scaleMode->onMeasure(width, height);
-    _reload_countdown = 1;
-    _reload = true;
+    PxUIStateParts::armRebuild(reload_ui_on_resize, width, height, 1, _reload, _reload_countdown);
 }
 
-void PxUIState::forceFocus(bool b, const std::shared_ptr<IPxUIWidget>& thing) {
-    if (_ui) _ui->set_focus(b ? thing : nullptr);
-}
+void PxUIState::forceFocus(bool b, const std::shared_ptr<IPxUIWidget>& thing) { PxUIStateParts::focus(_ui, b, thing); }
 
 void PxUIState::onCursorEvent(const std::string& code, const std::shared_ptr<IPxUIWidget>& target) {
     auto asObject = std::dynamic_pointer_cast<rt::Object>(target);
     getEvent(code, asObject ? rt::Dynamic(asObject) : rt::Dynamic(), rt::Dynamic(), nullptr);
 }
 
-std::string PxUIState::lookupText(const std::shared_ptr<IFireTongue>& tongue, const rt::Function& fallback,
-                                  const std::string& flag, const std::optional<std::string>& context,
-                                  std::optional<bool> safe) {
-    const std::string ctx = context.value_or("ui");
-    const bool isSafe = safe.value_or(true);
-    if (tongue) return tongue->get(flag, ctx, isSafe);
-    if (fallback) return fallback(flag, ctx, isSafe).toString();
-    return flag;
-}
-
 std::string PxUIState::getText(const std::string& flag, const std::optional<std::string>& context,
                                std::optional<bool> safe) {
-    return lookupText(_tongue, getTextFallback, flag, context, safe);
+    return PxUIStateParts::lookupText(_tongue, getTextFallback, flag, context, safe);
 }
 
 std::shared_ptr<PxUICursor> PxUIState::createCursor() {
-    return cursorFor(std::static_pointer_cast<PxUIState>(shared_from_this()));
+    return PxUIStateParts::cursorFor(std::static_pointer_cast<PxUIState>(shared_from_this()));
 }
 
 std::shared_ptr<PxUI> PxUIState::createUI(const rt::Xml& data, std::weak_ptr<IEventGetter> ptr,
@@ -141,11 +105,7 @@ void PxUIState::loadUIFromData(const rt::Xml& data) {
 }
 
 void PxUIState::reloadUI() {
-    if (_ui) {
-        remove(_ui, true);
-        _ui->destroy();
-        _ui = nullptr;
-    }
+    PxUIStateParts::dropRoot(*this, _ui, false);
     _ui = createUI({}, asEventGetter(), {}, _tongue, std::nullopt);
     add(_ui);
     if (rt::Xml document = U::xml(_xml_id)) _ui->load(document);
@@ -155,11 +115,7 @@ void PxUIState::reloadUI() {
 
 void PxUIState::destroy() {
     destroyed = true;
-    if (_ui) {
-        _ui->destroy();
-        remove(_ui, true);
-        _ui = nullptr;
-    }
+    PxUIStateParts::dropRoot(*this, _ui, true);
     if (tooltips) {
         tooltips->destroy();
         tooltips = nullptr;
@@ -195,12 +151,8 @@ void PxUIState::describe(rt::ClassBuilder<PxUIState>& c) {
     c.method("closeSubState", &PxUIState::closeSubState);
     c.method("onResize", &PxUIState::onResize);
     c.method("destroy", &PxUIState::destroy);
-    c.method("getEvent", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        s.getEvent(name, sender, data, params);
-    });
-    c.method("getRequest", [](PxUIState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        return s.getRequest(name, sender, data, params);
-    });
+    c.method("getEvent", &PxUIState::getEvent);
+    c.method("getRequest", &PxUIState::getRequest);
     c.method("getText", &PxUIState::getText);
     c.method("createCursor", &PxUIState::createCursor);
     c.method("reloadUI", &PxUIState::reloadUI);

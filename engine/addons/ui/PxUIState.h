@@ -50,16 +50,6 @@ public:
                                    std::optional<std::string> liveFilePath = std::nullopt);
     void loadUIFromData(const rt::Xml& data);
     void reloadUI();
-    // A layout document by id (under the layout folder), else the id as a path of its own; null
-    // when neither exists. With swallowTextErrors a read error carrying a text counts as absent.
-    static rt::Xml readLayout(const std::string& id, bool swallowTextErrors);
-    // The text lookup both toolkit states share: provider, else fallback, else the flag.
-    static std::string lookupText(const std::shared_ptr<IFireTongue>& tongue, const rt::Function& fallback,
-                                  const std::string& flag, const std::optional<std::string>& context,
-                                  std::optional<bool> safe);
-    // A cursor whose events go to owner's onCursorEvent (held weakly).
-    template <class Owner>
-    static std::shared_ptr<PxUICursor> cursorFor(const std::shared_ptr<Owner>& owner);
 
     std::shared_ptr<PxUITooltipManager> get_tooltips() const override { return tooltips; }
     std::shared_ptr<PxUICursor> get_cursor() const override { return cursor; }
@@ -89,14 +79,3 @@ protected:
 };
 using PxUIStatePtr = std::shared_ptr<PxUIState>;
 
-#include "engine/addons/ui/PxUICursor.h"
-
-template <class Owner>
-std::shared_ptr<PxUICursor> PxUIState::cursorFor(const std::shared_ptr<Owner>& owner) {
-    return std::make_shared<PxUICursor>(rt::func([self = std::weak_ptr<Owner>(owner)](std::string code, rt::Dynamic target) {
-        auto s = self.lock();
-        if (!s) return;
-        auto obj = target.isObject() ? target.asObject() : nullptr;
-        s->onCursorEvent(code, std::dynamic_pointer_cast<IPxUIWidget>(obj));
-    }));
-}

@@ -3,10 +3,10 @@
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUIState.h"
+#include "engine/addons/ui/PxUIStateParts.h"
 #include "engine/addons/ui/PxUITooltipManager.h"
 #include "engine/addons/ui/U.h"
 #include "engine/input/mouse/PxMouse.h"
-#include "engine/system/scaleModes/BaseScaleMode.h"
 
 PxUISubState::PxUISubState(uint32_t bgColor) : PxSubState(bgColor) {}
 
@@ -23,15 +23,11 @@ void PxUISubState::create() {
     add(_ui);
     _ui->getTextFallback = getTextFallback;
     if (!_xml_id.empty()) {
-        if (rt::Xml document = PxUIState::readLayout(_xml_id, false)) _ui->load(document);
+        if (rt::Xml document = PxUIStateParts::readLayout(_xml_id, false)) _ui->load(document);
     } else {
         _ui->load({});
     }
-    if (cursor && _ui) {
-        add(cursor);
-        cursor->addWidgetsFromUI(_ui);
-        cursor->findVisibleLocation(0);
-    }
+    PxUIStateParts::attachCursor(*this, cursor, _ui);
     if (PxG::mouse) PxG::mouse->set_visible(true);
     tooltips->init();
     PxSubState::create();
@@ -43,16 +39,11 @@ void PxUISubState::create() {
 void PxUISubState::update(double elapsed) {
     PxSubState::update(elapsed);
     if (tooltips) tooltips->update(elapsed);
-    if (_reload && _reload_countdown > 0) {
-        if (--_reload_countdown == 0) reloadUI();
-    }
+    if (PxUIStateParts::rebuildDue(_reload, _reload_countdown)) reloadUI();
 }
 
 void PxUISubState::onResize(int32_t width, int32_t height) {
-    if (!reload_ui_on_resize) return;
-    if (PxG::scaleMode) PxG::scaleMode->onMeasure(width, height);
-    _reload_countdown = 5;
-    _reload = true;
+    PxUIStateParts::armRebuild(reload_ui_on_resize, width, height, 5, _reload, _reload_countdown);
 }
 
 void PxUISubState::forceScrollFactor(double sx, double sy) {
@@ -62,7 +53,7 @@ void PxUISubState::forceScrollFactor(double sx, double sy) {
 }
 
 void PxUISubState::forceFocus(bool b, const std::shared_ptr<IPxUIWidget>& thing) {
-    if (_ui) _ui->set_focus(b ? thing : nullptr);
+    PxUIStateParts::focus(_ui, b, thing);
 }
 
 void PxUISubState::onCursorEvent(const std::string& code, const std::shared_ptr<IPxUIWidget>& target) {
@@ -72,7 +63,7 @@ void PxUISubState::onCursorEvent(const std::string& code, const std::shared_ptr<
 
 std::string PxUISubState::getText(const std::string& flag, const std::optional<std::string>& context,
                                   std::optional<bool> safe) {
-    return PxUIState::lookupText(_tongue, getTextFallback, flag, context, safe);
+    return PxUIStateParts::lookupText(_tongue, getTextFallback, flag, context, safe);
 }
 
 void PxUISubState::cleanup() {
@@ -80,7 +71,7 @@ void PxUISubState::cleanup() {
 }
 
 std::shared_ptr<PxUICursor> PxUISubState::createCursor() {
-    return PxUIState::cursorFor(std::static_pointer_cast<PxUISubState>(shared_from_this()));
+    return PxUIStateParts::cursorFor(std::static_pointer_cast<PxUISubState>(shared_from_this()));
 }
 
 std::shared_ptr<PxUI> PxUISubState::createUI(const rt::Xml& data, std::weak_ptr<IEventGetter> ptr,
@@ -91,11 +82,7 @@ std::shared_ptr<PxUI> PxUISubState::createUI(const rt::Xml& data, std::weak_ptr<
 }
 
 void PxUISubState::reloadUI() {
-    if (_ui) {
-        remove(_ui, true);
-        _ui->destroy();
-        _ui = nullptr;
-    }
+    PxUIStateParts::dropRoot(*this, _ui, false);
     _ui = createUI({}, asEventGetter(), {}, _tongue, std::nullopt);
     add(_ui);
     _ui->load(_xml_id.empty() ? rt::Xml() : U::xml(_xml_id));
@@ -109,11 +96,7 @@ void PxUISubState::destroy() {
         tooltips->destroy();
         tooltips = nullptr;
     }
-    if (_ui) {
-        _ui->destroy();
-        remove(_ui, true);
-        _ui = nullptr;
-    }
+    PxUIStateParts::dropRoot(*this, _ui, true);
     PxSubState::destroy();
 }
 
@@ -141,11 +124,8 @@ void PxUISubState::describe(rt::ClassBuilder<PxUISubState>& c) {
     c.method("update", &PxUISubState::update);
     c.method("onResize", &PxUISubState::onResize);
     c.method("destroy", &PxUISubState::destroy);
-    c.method("getEvent", [](PxUISubState& s, std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Array params) {
-        s.getEvent(name, sender, data, params);
-    });
-    c.method("getRequest", [](PxUISubState& s, std::string name, rt::Dynamic sender, rt::Dynamic data,
-                              rt::Array params) { return s.getRequest(name, sender, data, params); });
+    c.method("getEvent", &PxUISubState::getEvent);
+    c.method("getRequest", &PxUISubState::getRequest);
     c.method("getText", &PxUISubState::getText);
     c.method("cleanup", &PxUISubState::cleanup);
     c.method("createCursor", &PxUISubState::createCursor);

@@ -1,4 +1,4 @@
-#include "engine/addons/transition/TransitionTileStrip.h"
+#include "engine/addons/transition/TransitionTileBitmap.h"
 
 #include <array>
 #include <cmath>
@@ -9,7 +9,7 @@ constexpr std::array<double, 17> kCircleReach{-1,    0.5,   6.5,   20.5,  44.5, 
                                               254.5, 288.5, 320.5, 350.5, 396.5, 422.5, 450.5, 1e9};
 }  // namespace
 
-bool TransitionTileStrip::covers(TileShape shape, int k, int x, int y) {
+bool TransitionTileBitmap::covers(TileShape shape, int k, int x, int y) {
     if (k <= 0) return false;
     if (k >= FRAMES - 1) return true;
     const double dx = x + 0.5 - FRAME / 2, dy = y + 0.5 - FRAME / 2;
@@ -26,7 +26,7 @@ bool TransitionTileStrip::covers(TileShape shape, int k, int x, int y) {
     return false;
 }
 
-const std::vector<uint32_t>& TransitionTileStrip::pixels(TileShape shape) {
+const std::vector<uint32_t>& TransitionTileBitmap::pixels(TileShape shape) {
     auto make = [](TileShape s) {
         std::vector<uint32_t> out(size_t(WIDTH) * FRAME, 0);
         for (int k = 0; k < FRAMES; ++k)
@@ -43,4 +43,9 @@ const std::vector<uint32_t>& TransitionTileStrip::pixels(TileShape shape) {
         case TileShape::CIRCLE: return circle;
         default: return diamond;
     }
+}
+
+TransitionTileBitmap::TransitionTileBitmap(TileShape shape, uint32_t fillColor) : BitmapData(0, 0, true, fillColor) {
+    std::vector<uint32_t> copy = pixels(shape);
+    adoptPixels(WIDTH, FRAME, std::move(copy));
 }
