@@ -5,21 +5,21 @@
 #include "runtime/Reflect.h"
 
 namespace {
-const rt::EnumRegistrar& registrar() {
+const rt::EnumRegistrar& deviceEnum() {
     static const rt::EnumRegistrar r("Device", {{"Keys", 0}, {"Gamepad", 1}});
     return r;
 }
-[[maybe_unused]] const rt::EnumRegistrar& registered = registrar();
+[[maybe_unused]] const rt::EnumRegistrar& deviceEnumRegistered = deviceEnum();
 }  // namespace
 
 rt::EnumValue Device::toValue() const {
-    if (!gamepad) return registrar().info()->value(0);
+    if (!gamepad) return deviceEnum().info()->value(0);
     const rt::Dynamic args[] = {rt::Dynamic(id)};
-    return registrar().info()->create(1, args);
+    return deviceEnum().info()->create(1, args);
 }
 
 std::optional<Device> Device::fromValue(const rt::Dynamic& value) {
-    if (!value.isEnum() || !value.asEnum() || value.asEnum()->type != registrar().info()) return std::nullopt;
+    if (!value.isEnum() || !value.asEnum() || value.asEnum()->type != deviceEnum().info()) return std::nullopt;
     const auto& v = *value.asEnum();
     if (v.index == 0) return Keys();
     return Gamepad(v.args.empty() ? 0 : rt::toInt(v.args[0].toNumber()));

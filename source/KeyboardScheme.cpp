@@ -4,23 +4,23 @@
 #include "runtime/Reflect.h"
 
 namespace {
-const rt::EnumRegistrar& registrar() {
+const rt::EnumRegistrar& schemeEnum() {
     static const rt::EnumRegistrar r("KeyboardScheme", {{"Solo", 0}, {"Duo", 1}, {"None", 0}, {"Custom", 0}});
     return r;
 }
-[[maybe_unused]] const rt::EnumRegistrar& registered = registrar();
+[[maybe_unused]] const rt::EnumRegistrar& schemeEnumRegistered = schemeEnum();
 }  // namespace
 
 rt::EnumValue KeyboardScheme::toValue() const {
     if (kind == DUO) {
         const rt::Dynamic args[] = {rt::Dynamic(first)};
-        return registrar().info()->create(int(kind), args);
+        return schemeEnum().info()->create(int(kind), args);
     }
-    return registrar().info()->value(int(kind));
+    return schemeEnum().info()->value(int(kind));
 }
 
 std::optional<KeyboardScheme> KeyboardScheme::fromValue(const rt::Dynamic& value) {
-    if (!value.isEnum() || !value.asEnum() || value.asEnum()->type != registrar().info()) return std::nullopt;
+    if (!value.isEnum() || !value.asEnum() || value.asEnum()->type != schemeEnum().info()) return std::nullopt;
     const auto& v = *value.asEnum();
     const bool flag = v.index == DUO && !v.args.empty() && v.args[0].isTruthy();
     return KeyboardScheme(static_cast<Kind>(v.index), flag);
