@@ -50,7 +50,7 @@ const std::vector<uint32_t>& gradientPixels() {
     return pixels;
 }
 
-const rt::ClassInfo* const registered = GraphicDiagonalGradient::bitmapClass();
+const rt::ClassInfo* const registeredGraphicDiagonalGradient = GraphicDiagonalGradient::bitmapClass();
 }  // namespace
 
 int GraphicDiagonalGradient::brightnessAt(int sum) {

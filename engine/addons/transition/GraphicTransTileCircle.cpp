@@ -9,5 +9,5 @@ const rt::ClassInfo* GraphicTransTileCircle::bitmapClass() {
 }
 
 namespace {
-const rt::ClassInfo* const registered = GraphicTransTileCircle::bitmapClass();
+const rt::ClassInfo* const registeredCircle = GraphicTransTileCircle::bitmapClass();
 }

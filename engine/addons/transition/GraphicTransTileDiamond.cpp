@@ -9,5 +9,5 @@ const rt::ClassInfo* GraphicTransTileDiamond::bitmapClass() {
 }
 
 namespace {
-const rt::ClassInfo* const registered = GraphicTransTileDiamond::bitmapClass();
+const rt::ClassInfo* const registeredDiamond = GraphicTransTileDiamond::bitmapClass();
 }

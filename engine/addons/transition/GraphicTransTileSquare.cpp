@@ -9,5 +9,5 @@ const rt::ClassInfo* GraphicTransTileSquare::bitmapClass() {
 }
 
 namespace {
-const rt::ClassInfo* const registered = GraphicTransTileSquare::bitmapClass();
+const rt::ClassInfo* const registeredGraphicTransTileSquare = GraphicTransTileSquare::bitmapClass();
 }
