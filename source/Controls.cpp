@@ -306,13 +306,11 @@ void Controls::describe(rt::ClassBuilder<Controls>& c) {
     c.method("unbindButtons", &Controls::unbindButtons);
     c.method("replaceBinding", &Controls::replaceBinding);
     c.method("addDefaultGamepad", &Controls::addDefaultGamepad);
-    c.method("removeGamepad", &Controls::removeGamepad);
+    c.method("removeGamepad", &Controls::removeGamepad, {-1});
     c.method("removeKeyboard", &Controls::removeKeyboard);
     c.method("removeDevice", &Controls::removeDevice);
     c.method("mergeKeyboardScheme", &Controls::mergeKeyboardScheme);
-    c.method("setKeyboardScheme", [](Controls& self, KeyboardScheme scheme, std::optional<bool> reset) {
-        self.setKeyboardScheme(scheme, reset.value_or(true));
-    });
+    c.method("setKeyboardScheme", &Controls::setKeyboardScheme, {true});
     c.method("copyFrom", [](Controls& self, const std::shared_ptr<Controls>& other, std::optional<Device> device) {
         if (other) self.copyFrom(*other, device);
     });

@@ -288,6 +288,10 @@ TEST(SchemeEnums, MadeByNameWithTheirArguments) {
     EXPECT_EQ(made->name, "named");
     EXPECT_EQ(made->getInputsFor(Control::PAUSE, Device::Keys()), (std::vector<int32_t>{PxKey::ENTER, PxKey::ESCAPE}));
     EXPECT_EQ(rt::enumText(rt::Dynamic(made).field("keyboardScheme")), "KeyboardScheme.Solo");
+    // By name an absent reset counts as true: the old keys go before the scheme's are bound.
+    const rt::Dynamic solo[] = {rt::Dynamic(KeyboardScheme::Solo().toValue())};
+    rt::callMethod(rt::Dynamic(made), "setKeyboardScheme", solo);
+    EXPECT_EQ(made->getInputsFor(Control::PAUSE, Device::Keys()), (std::vector<int32_t>{PxKey::ENTER, PxKey::ESCAPE}));
 }
 
 }  // namespace
