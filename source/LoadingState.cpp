@@ -8,6 +8,7 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/PxTimer.h"
 #include "platform/utils/Assets.h"
+#include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/Controls.h"
@@ -140,10 +141,11 @@ void LoadingState::checkLoadSong(const PxSoundSource& path) {
 void LoadingState::update(double elapsed) {
     MusicBeatState::update(elapsed);
     const double w = PxG::width * 0.88;
-    kelvay->setGraphicSize(static_cast<int32_t>(w + 0.9 * (kelvay->width - w)));
+    // Through the language's int rule: a picture that failed to load has no finite width.
+    kelvay->setGraphicSize(rt::toInt(w + 0.9 * (kelvay->width - w)));
     kelvay->updateHitbox();
     if (auto c = get_controls(); c && c->get_ACCEPT()) {
-        kelvay->setGraphicSize(static_cast<int32_t>(kelvay->width + 60));
+        kelvay->setGraphicSize(rt::toInt(kelvay->width + 60));
         kelvay->updateHitbox();
     }
     if (callbacks && callbacks->length > 0) {
