@@ -40,6 +40,18 @@ bool Paths::isSafeName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+bool Paths::isConfinedKey(std::string_view key) {
+    if (!key.empty() && key.front() == '/') return false;
+    if (key.find('\\') != std::string_view::npos || key.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= key.size()) {
+        const size_t end = std::min(key.find('/', start), key.size());
+        if (key.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> Paths::readFile(const std::string& path) {
     try {
         return FileSystem::getContent(path);

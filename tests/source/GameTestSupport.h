@@ -11,6 +11,7 @@
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/PlayerSettings.h"
+#include "source/StageData.h"
 #include "source/WeekData.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ inline void resetGameStatics() {
     PlayState::storyWeek = 0;
     PlayState::storyDifficulty = 1;
     CoolUtil::difficulties.clear();
+    StageData::forceNextDirectory.reset();
 }
 
 // A scratch working directory with a file writer and the trace lines of the test.
