@@ -84,7 +84,7 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
 rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder) {
     const std::string key = Paths::formatToSongPath(folder.value_or("")) + "/" + Paths::formatToSongPath(jsonInput);
     const std::string file = "data/" + key + ".json";
-    if (!Paths::isConfinedKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
+    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
     std::string path;
     const std::string text = readChartText(file, path);
     rt::Dynamic chart;

@@ -70,7 +70,7 @@ rt::Dynamic StageData::parseStageFile(const std::string& text, const std::string
 
 rt::Dynamic StageData::getStageFile(const std::string& stage) {
     const std::string key = "stages/" + stage + ".json";
-    if (!Paths::isConfinedKey(key)) {
+    if (!Paths::isSafeKey(key)) {
         RT_TRACE("Stage name " + stage + " leaves the stages folder; no stage file is read");
         return {};
     }

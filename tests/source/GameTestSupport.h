@@ -8,6 +8,7 @@
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/CoolUtil.h"
+#include "source/Highscore.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/PlayerSettings.h"
@@ -35,6 +36,9 @@ inline void resetGameStatics() {
     PlayState::storyDifficulty = 1;
     CoolUtil::difficulties.clear();
     StageData::forceNextDirectory.reset();
+    Highscore::weekScores = std::make_shared<rt::StringMap>();
+    Highscore::songScores = std::make_shared<rt::StringMap>();
+    Highscore::songRating = std::make_shared<rt::StringMap>();
 }
 
 // A scratch working directory with a file writer and the trace lines of the test.
