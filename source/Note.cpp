@@ -122,7 +122,7 @@ void Note::loadPixelSheet(const std::string& key, int columns, int rows) {
     loadGraphic(sheet);
     width /= columns;
     height /= rows;
-    loadGraphic(sheet, true, static_cast<int32_t>(std::floor(width)), static_cast<int32_t>(std::floor(height)));
+    loadGraphic(sheet, true, rt::toInt(std::floor(width)), rt::toInt(std::floor(height)));
 }
 
 void Note::reloadNote(const std::optional<std::string>& prefix, const std::optional<std::string>& texture_,

@@ -69,7 +69,7 @@ void StrumNote::reloadNote() {
         loadGraphic(sheet);
         width /= 4;
         height /= 5;
-        loadGraphic(sheet, true, static_cast<int32_t>(std::floor(width)), static_cast<int32_t>(std::floor(height)));
+        loadGraphic(sheet, true, rt::toInt(std::floor(width)), rt::toInt(std::floor(height)));
         set_antialiasing(false);
         setGraphicSize(rt::toInt(width * PlayState::daPixelZoom));
         animation->add("green", std::vector<int32_t>{6});

@@ -266,4 +266,32 @@ TEST_F(NoteTest, PixelStageNotesUseTheGridSheets) {
     EXPECT_DOUBLE_EQ(b->offsetX, 30) << "the trail sits 30 px further right";
 }
 
+// Scripts make notes, receptors and splashes by name, with the trailing arguments left out.
+TEST_F(NoteTest, MadeAndDrivenByName) {
+    const auto make = [](const char* cls, std::vector<rt::Dynamic> args) {
+        return rt::Dynamic(rt::createInstance(rt::resolveClass(cls), args));
+    };
+    const rt::Dynamic note = make("Note", {1000.0, 2});
+    EXPECT_EQ(note.field("strumTime").toNumber(), 1000);
+    EXPECT_EQ(note.field("x").toNumber(), 316);
+    EXPECT_FALSE(note.field("isSustainNote").asBool());
+    const rt::Dynamic piece = make("Note", {1100.0, 2, note, true});
+    EXPECT_TRUE(piece.field("isSustainNote").asBool());
+    EXPECT_EQ(piece.field("prevNote").asObject(), note.asObject());
+    EXPECT_EQ(note.field("prevNote").asObject(), note.asObject()) << "a head is its own predecessor";
+    EXPECT_EQ(rt::Dynamic(rt::classOf<Note>()).field("swagWidth").toNumber(), 112);
+
+    const rt::Dynamic receptor = make("StrumNote", {42.0, 50.0, 1, 1});
+    rt::callMethod(receptor, "postAddedToGroup");
+    EXPECT_EQ(receptor.field("x").toNumber(), 844);
+    rt::callMethod(receptor, "playAnim", std::vector<rt::Dynamic>{"confirm"});
+    EXPECT_EQ(receptor.field("animation").field("curAnim").field("name").toString(), "confirm");
+
+    const rt::Dynamic splash = make("NoteSplash", {});
+    rt::callMethod(splash, "setupNoteSplash", std::vector<rt::Dynamic>{100.0, 50.0});
+    EXPECT_NEAR(splash.field("x").toNumber(), -6.4, 1e-9);
+    EXPECT_EQ(splash.field("colorSwap").field("hue").toNumber(), 0);
+    EXPECT_EQ(splash.field("textureLoaded").toString(), "noteSplashes");
+}
+
 }  // namespace
