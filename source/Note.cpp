@@ -117,12 +117,12 @@ std::optional<std::string> Note::set_texture(std::optional<std::string> value) {
     return value;
 }
 
-void Note::loadPixelSheet(const std::string& key, int columns, int rows) {
+void Note::loadPixelGrid(PxSprite& sprite, const std::string& key, int columns, int rows) {
     const PxGraphicAsset sheet = Paths::image("pixelUI/" + key);
-    loadGraphic(sheet);
-    width /= columns;
-    height /= rows;
-    loadGraphic(sheet, true, rt::toInt(std::floor(width)), rt::toInt(std::floor(height)));
+    sprite.loadGraphic(sheet);
+    sprite.width /= columns;
+    sprite.height /= rows;
+    sprite.loadGraphic(sheet, true, rt::toInt(std::floor(sprite.width)), rt::toInt(std::floor(sprite.height)));
 }
 
 void Note::reloadNote(const std::optional<std::string>& prefix, const std::optional<std::string>& texture_,
@@ -141,9 +141,9 @@ void Note::reloadNote(const std::optional<std::string>& prefix, const std::optio
 
     if (PlayState::isPixelStage) {
         if (isSustainNote)
-            loadPixelSheet(key + "ENDS", 4, 2);
+            loadPixelGrid(*this, key + "ENDS", 4, 2);
         else
-            loadPixelSheet(key, 4, 5);
+            loadPixelGrid(*this, key, 4, 5);
         setGraphicSize(rt::toInt(width * PlayState::daPixelZoom));
         loadPixelNoteAnims();
         set_antialiasing(false);

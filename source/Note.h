@@ -82,9 +82,11 @@ public:
     void loadPixelNoteAnims();
     void update(double elapsed) override;
 
+    // Loads the image "pixelUI/" + key as a grid of columns x rows equal cells.
+    static void loadPixelGrid(PxSprite& sprite, const std::string& key, int columns, int rows);
+
 private:
     void playLaneAnim(const std::string& suffix);
-    void loadPixelSheet(const std::string& key, int columns, int rows);
 
     NotePtr prevNote_;
 };

@@ -11,7 +11,6 @@
 #include "source/Paths.h"
 #include "source/PlayState.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -65,11 +64,7 @@ void StrumNote::reloadNote() {
     const std::optional<std::string> lastAnim = current ? std::optional(current->name) : std::nullopt;
     const std::string key = texture.value_or("null");
     if (PlayState::isPixelStage) {
-        const PxGraphicAsset sheet = Paths::image("pixelUI/" + key);
-        loadGraphic(sheet);
-        width /= 4;
-        height /= 5;
-        loadGraphic(sheet, true, rt::toInt(std::floor(width)), rt::toInt(std::floor(height)));
+        Note::loadPixelGrid(*this, key, 4, 5);
         set_antialiasing(false);
         setGraphicSize(rt::toInt(width * PlayState::daPixelZoom));
         animation->add("green", std::vector<int32_t>{6});

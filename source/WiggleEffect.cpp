@@ -71,18 +71,19 @@ WiggleEffect::WiggleEffect() : shader(std::make_shared<WiggleShader>()) {
     if (auto* p = shader->parameter("uTime")) p->setValue({0});
 }
 
-void WiggleEffect::update(double elapsed) {
+double* WiggleEffect::time() {
     platform::ShaderParameter* p = shader ? shader->parameter("uTime") : nullptr;
-    if (!p) return;
+    if (!p) return nullptr;
     if (!p->value || p->value->empty()) p->value = std::vector<double>{0};
-    (*p->value)[0] += elapsed;
+    return &p->value->front();
+}
+
+void WiggleEffect::update(double elapsed) {
+    if (double* t = time()) *t += elapsed;
 }
 
 void WiggleEffect::setValue(double value) {
-    platform::ShaderParameter* p = shader ? shader->parameter("uTime") : nullptr;
-    if (!p) return;
-    if (!p->value || p->value->empty()) p->value = std::vector<double>{0};
-    (*p->value)[0] = value;
+    if (double* t = time()) *t = value;
 }
 
 void WiggleEffect::setParameter(const char* name, double value) {

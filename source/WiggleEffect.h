@@ -59,4 +59,6 @@ public:
 
 private:
     void setParameter(const char* name, double value);
+    // The first element of the shader's time, made when the value is empty; null without a shader.
+    double* time();
 };

@@ -16,6 +16,7 @@
 #include "source/StrumNote.h"
 #include "source/WiggleEffect.h"
 
+#include "tests/source/NoteTestSupport.h"
 #include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
 #include "tests/support/RenderWindow.h"
@@ -38,11 +39,7 @@ protected:
         testsupport::resetDrawGlobals(kWidth, kHeight);
         camera = testsupport::addStageCamera(clearStage());
         mainCamera.use(camera);
-        const std::string root = KELVOR_CONTENT_ROOT;
-        auto manifest = platform::AssetManifest::fromFile(root + "/manifest/shared.json", root);
-        ASSERT_NE(manifest, nullptr);
-        platform::Assets::registerLibrary("shared", platform::AssetLibrary::fromManifest(manifest));
-        Paths::setCurrentLevel("shared");
+        gametest::useDefaultContent();
         PlayState::SONG = rt::json::parse(R"({"song": "test", "arrowSkin": "", "splashSkin": "noteSplashes"})");
     }
     void TearDown() override {
@@ -172,7 +169,7 @@ TEST_F(NoteRender, ColourSwapOutline) {
 }
 
 // A 40x40 picture: red left half, blue right half, so a sideways pull shows as a colour change.
-std::shared_ptr<platform::BitmapData> halves() {
+std::shared_ptr<platform::BitmapData> redBlueHalves() {
     auto b = platform::BitmapData::create(40, 40, true, 0xFFFF0000u);
     b->fillRect(platform::Rectangle(20, 0, 20, 40), 0xFF0000FFu);
     return b;
@@ -199,7 +196,7 @@ TEST_F(NoteRender, WaveShaderPullsThePicture) {
     };
     for (const Case& c : cases) {
         auto sprite = std::make_shared<PxSprite>(0, 0);
-        sprite->loadGraphic(halves());
+        sprite->loadGraphic(redBlueHalves());
         sprite->set_alpha(c.alpha);
         WiggleEffect effect;
         sprite->shader = effect.shader;

@@ -4,6 +4,9 @@
 // scratch working directory whose mods/ folder the tests write small skins into.
 
 #include "engine/PxG.h"
+#include "engine/PxSprite.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
@@ -23,16 +26,27 @@
 
 namespace gametest {
 
+// The shared library of the built content as the current level: the default skins.
+inline void useDefaultContent() {
+    const std::string root = KELVOR_CONTENT_ROOT;
+    auto manifest = platform::AssetManifest::fromFile(root + "/manifest/shared.json", root);
+    ASSERT_NE(manifest, nullptr);
+    platform::Assets::registerLibrary("shared", platform::AssetLibrary::fromManifest(manifest));
+    Paths::setCurrentLevel("shared");
+}
+
+// The name of a sprite's current animation, "(none)" without one.
+inline std::string currentAnim(const PxSprite& s) {
+    const auto& a = s.animation->get_curAnim();
+    return a ? a->name.value_or("") : "(none)";
+}
+
 class NoteSkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGameStatics();
-        const std::string root = KELVOR_CONTENT_ROOT;
-        auto manifest = platform::AssetManifest::fromFile(root + "/manifest/shared.json", root);
-        ASSERT_NE(manifest, nullptr);
-        platform::Assets::registerLibrary("shared", platform::AssetLibrary::fromManifest(manifest));
+        useDefaultContent();
         setChart("");
-        Paths::setCurrentLevel("shared");
         Conductor::changeBPM(150);  // a step of 100 ms
         Conductor::safeZoneOffset = 10.0 / 60 * 1000;
         Conductor::songPosition = 0;

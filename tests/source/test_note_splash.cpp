@@ -32,17 +32,12 @@ protected:
     std::shared_ptr<PxRandom> oldRandom_;
 };
 
-std::string animOf(const PxSprite& s) {
-    const auto& a = s.animation->get_curAnim();
-    return a ? a->name.value_or("") : "(none)";
-}
-
 TEST_F(NoteSplashTest, SetUpPlacesTintsAndPicksAVariant) {
     auto splash = std::make_shared<NoteSplash>();
     EXPECT_EQ(splash->shader, splash->colorSwap->shader);
     EXPECT_EQ(splash->colorSwap->hue, 0);
     EXPECT_EQ(splash->textureLoaded, "noteSplashes");
-    EXPECT_EQ(animOf(*splash).rfind("note0-", 0), 0u) << animOf(*splash);
+    EXPECT_EQ(gametest::currentAnim(*splash).rfind("note0-", 0), 0u) << gametest::currentAnim(*splash);
 
     splash->set_alpha(0.1);
     splash->setupNoteSplash(100, 50, 2, std::nullopt, 0.5, -0.2, 0.1);
@@ -59,7 +54,7 @@ TEST_F(NoteSplashTest, SetUpPlacesTintsAndPicksAVariant) {
     std::set<double> rates;
     for (int i = 0; i < 400; ++i) {
         splash->setupNoteSplash(0, 0, 2);
-        ++variants[animOf(*splash)];
+        ++variants[gametest::currentAnim(*splash)];
         rates.insert(splash->animation->get_curAnim()->frameRate);
         EXPECT_EQ(splash->animation->get_curAnim()->curFrame, 0);
     }
@@ -87,7 +82,7 @@ TEST_F(NoteSplashTest, SkinComesFromTheChartAndLoadsOnlyWhenItChanges) {
     EXPECT_EQ(splash->frames, defaultFrames) << "the same skin is not loaded again";
     splash->setupNoteSplash(0, 0, 3, std::string("customSplash"));
     EXPECT_EQ(splash->textureLoaded, "customSplash");
-    EXPECT_EQ(animOf(*splash).rfind("note3-", 0), 0u) << animOf(*splash);
+    EXPECT_EQ(gametest::currentAnim(*splash).rfind("note3-", 0), 0u) << gametest::currentAnim(*splash);
     EXPECT_NE(splash->frames, defaultFrames);
     splash->setupNoteSplash(0, 0, 3, std::string("noteSplashes"));
     EXPECT_EQ(splash->textureLoaded, "noteSplashes");

@@ -20,11 +20,6 @@ namespace {
 
 using NoteTest = gametest::NoteSkinTest;
 
-std::string animName(const PxSprite& s) {
-    const auto& a = s.animation->get_curAnim();
-    return a ? a->name.value_or("") : "(none)";
-}
-
 std::string graphicKey(const PxSprite& s) { return s.graphic ? s.graphic->key.value_or("") : ""; }
 
 TEST_F(NoteTest, HeadNotesStartAboveTheirLane) {
@@ -51,7 +46,7 @@ TEST_F(NoteTest, HeadNotesStartAboveTheirLane) {
         EXPECT_DOUBLE_EQ(note->strumTime, c.strumTime);
         EXPECT_DOUBLE_EQ(note->x, c.x);
         EXPECT_DOUBLE_EQ(note->y, -2000);
-        EXPECT_EQ(animName(*note), c.anim);
+        EXPECT_EQ(gametest::currentAnim(*note), c.anim);
         EXPECT_EQ(note->earlyHitMult, 1);
         EXPECT_EQ(note->hitHealth, 0.023);
         EXPECT_EQ(note->missHealth, 0.0475);
@@ -101,12 +96,12 @@ TEST_F(NoteTest, SustainPiecesStretchOverOneStepAtTheScrollSpeed) {
         auto b = std::make_shared<Note>(1000 + 2 * Conductor::stepCrochet, 1, a, true);
         PlayState::instance = nullptr;
 
-        EXPECT_EQ(animName(*head), "blueScroll");
+        EXPECT_EQ(gametest::currentAnim(*head), "blueScroll");
         EXPECT_DOUBLE_EQ(head->scale->y, 0.7);
-        EXPECT_EQ(animName(*a), "bluehold");
+        EXPECT_EQ(gametest::currentAnim(*a), "bluehold");
         EXPECT_NEAR(a->scale->y, c.bodyScale, 1e-9);
         EXPECT_NEAR(a->height, a->frameHeight * c.bodyScale, 1e-6);
-        EXPECT_EQ(animName(*b), "blueholdend");
+        EXPECT_EQ(gametest::currentAnim(*b), "blueholdend");
         EXPECT_NEAR(b->scale->y, c.endScale, 1e-9);
         for (const auto& piece : {a, b}) {
             EXPECT_DOUBLE_EQ(piece->alpha, 0.6);
@@ -232,7 +227,7 @@ TEST_F(NoteTest, SkinKeysTakePrefixAndSuffixOnTheLastPathPart) {
     setChart("folder/name");
     note->reloadNote(std::string("HURT"));
     EXPECT_NE(graphicKey(*note).find("folder/HURTname"), std::string::npos) << graphicKey(*note);
-    EXPECT_EQ(animName(*note), "redScroll") << "a reload keeps the animation";
+    EXPECT_EQ(gametest::currentAnim(*note), "redScroll") << "a reload keeps the animation";
 
     setChart("");
     note->reloadNote(std::nullopt, std::nullopt, std::string("X"));
@@ -251,15 +246,15 @@ TEST_F(NoteTest, PixelStageNotesUseTheGridSheets) {
     auto head = std::make_shared<Note>(0, 1);
     auto a = std::make_shared<Note>(100, 1, head, true);
     auto b = std::make_shared<Note>(200, 1, a, true);
-    EXPECT_EQ(animName(*head), "blueScroll");
+    EXPECT_EQ(gametest::currentAnim(*head), "blueScroll");
     EXPECT_EQ(head->animation->get_curAnim()->get_frames(), std::vector<int32_t>{5});
     EXPECT_EQ(head->frameWidth, 17);
     EXPECT_DOUBLE_EQ(head->scale->x, 6);
     EXPECT_FALSE(head->antialiasing);
-    EXPECT_EQ(animName(*a), "bluehold");
+    EXPECT_EQ(gametest::currentAnim(*a), "bluehold");
     EXPECT_EQ(a->animation->get_curAnim()->get_frames(), std::vector<int32_t>{1});
     EXPECT_NEAR(a->scale->y, 6 * 1.05 * 1.19, 1e-9);
-    EXPECT_EQ(animName(*b), "blueholdend");
+    EXPECT_EQ(gametest::currentAnim(*b), "blueholdend");
     EXPECT_EQ(b->animation->get_curAnim()->get_frames(), std::vector<int32_t>{5});
     EXPECT_EQ(b->frameHeight, 7);
     EXPECT_DOUBLE_EQ(b->scale->y, 6);

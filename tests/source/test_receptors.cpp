@@ -18,11 +18,6 @@ namespace {
 
 using ReceptorTest = gametest::NoteSkinTest;
 
-std::string poseOf(const StrumNote& s) {
-    const auto& a = s.animation->get_curAnim();
-    return a ? a->name.value_or("") : "(none)";
-}
-
 void expectTint(const StrumNote& s, double hue, double saturation, double brightness) {
     EXPECT_DOUBLE_EQ(s.colorSwap->hue, hue);
     EXPECT_DOUBLE_EQ(s.colorSwap->saturation, saturation);
@@ -44,7 +39,7 @@ TEST_F(ReceptorTest, EachLaneAndSideStandsInItsPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE("lane " + std::to_string(c.lane) + " side " + std::to_string(c.side));
         auto r = std::make_shared<StrumNote>(c.startX, 50, c.lane, c.side);
-        EXPECT_EQ(poseOf(*r), "(none)") << "no pose before the owner places it";
+        EXPECT_EQ(gametest::currentAnim(*r), "(none)") << "no pose before the owner places it";
         EXPECT_EQ(r->scrollFactor->x, 0);
         EXPECT_EQ(r->scrollFactor->y, 0);
         EXPECT_EQ(r->shader, r->colorSwap->shader);
@@ -52,7 +47,7 @@ TEST_F(ReceptorTest, EachLaneAndSideStandsInItsPlace) {
         EXPECT_DOUBLE_EQ(r->x, c.x);
         EXPECT_DOUBLE_EQ(r->y, 50);
         EXPECT_EQ(r->ID, c.lane);
-        EXPECT_EQ(poseOf(*r), "static");
+        EXPECT_EQ(gametest::currentAnim(*r), "static");
         expectTint(*r, 0, 0, 0);
         EXPECT_NEAR(r->scale->x, 0.7, 1e-9);
     }
@@ -64,7 +59,7 @@ TEST_F(ReceptorTest, PosesCarryTheLaneColourAndTheTimerDropsThemToRest) {
     auto r = std::make_shared<StrumNote>(42, 50, 3, 1);
     r->postAddedToGroup();
     r->playAnim("confirm", true);
-    EXPECT_EQ(poseOf(*r), "confirm");
+    EXPECT_EQ(gametest::currentAnim(*r), "confirm");
     expectTint(*r, 0.5, -0.5, 0.25);
     // The pose is drawn centred on the hitbox, turning about the frame's centre.
     EXPECT_DOUBLE_EQ(r->offset->x, (r->frameWidth - r->width) / 2);
@@ -73,21 +68,21 @@ TEST_F(ReceptorTest, PosesCarryTheLaneColourAndTheTimerDropsThemToRest) {
     r->resetAnim = 0.15;
     r->update(0.1);
     EXPECT_NEAR(r->resetAnim, 0.05, 1e-9);
-    EXPECT_EQ(poseOf(*r), "confirm");
+    EXPECT_EQ(gametest::currentAnim(*r), "confirm");
     r->update(0.1);
-    EXPECT_EQ(poseOf(*r), "static");
+    EXPECT_EQ(gametest::currentAnim(*r), "static");
     EXPECT_EQ(r->resetAnim, 0);
     expectTint(*r, 0, 0, 0);
 
     r->playAnim("pressed");
     for (int i = 0; i < 30; ++i) r->update(0.1);
-    EXPECT_EQ(poseOf(*r), "pressed") << "nothing drops a pose without the timer";
+    EXPECT_EQ(gametest::currentAnim(*r), "pressed") << "nothing drops a pose without the timer";
     expectTint(*r, 0.5, -0.5, 0.25);
 
     // Lane 7 is lane 3's row of the colour setting; a pose the skin lacks changes nothing.
     auto far = std::make_shared<StrumNote>(0, 0, 7, 0);
     far->playAnim("confirm");
-    EXPECT_EQ(poseOf(*far), "(none)");
+    EXPECT_EQ(gametest::currentAnim(*far), "(none)");
     expectTint(*far, 0, 0, 0);
     far->playAnim("red");
     expectTint(*far, 0.5, -0.5, 0.25);
@@ -116,7 +111,7 @@ TEST_F(ReceptorTest, SkinsFromTheChartAndTextureChanges) {
     EXPECT_EQ(r->animation->get_curAnim()->curFrame, 1) << "the same skin does not reload";
     r->set_texture(std::string("ab"));
     EXPECT_NE(r->graphic, graphic);
-    EXPECT_EQ(poseOf(*r), "confirm") << "a reload keeps the pose";
+    EXPECT_EQ(gametest::currentAnim(*r), "confirm") << "a reload keeps the pose";
     EXPECT_EQ(r->animation->get_curAnim()->curFrame, 0) << "restarted";
 }
 
