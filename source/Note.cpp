@@ -42,7 +42,7 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
         if (!isSustainNote) playLaneAnim("Scroll");
     }
 
-    if (isSustainNote && prevNote_) {
+    if (isSustainNote) {
         set_alpha(0.6);
         multAlpha = 0.6;
         if (ClientPrefs::downScroll) set_flipY(true);
@@ -53,8 +53,9 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
         offsetX -= width / 2;
         if (PlayState::isPixelStage) offsetX += 30;
 
-        if (prevNote_->isSustainNote) {
-            Note& prev = *prevNote_;
+        // Built without a predecessor, the piece is its own.
+        Note& prev = prevNote_ ? *prevNote_ : *this;
+        if (prev.isSustainNote) {
             prev.playLaneAnim("hold");
             prev.scale->y *= Conductor::stepCrochet / 100 * 1.05;
             if (PlayState::instance) prev.scale->y *= PlayState::instance->songSpeed;

@@ -11,8 +11,6 @@
 #include "source/Paths.h"
 #include "source/PlayState.h"
 
-#include <cstdlib>
-
 namespace {
 
 // Atlas prefixes of a lane's poses, by the absolute lane.
@@ -45,8 +43,8 @@ std::optional<std::string> StrumNote::set_texture(std::optional<std::string> val
 }
 
 void StrumNote::addPoses() {
-    const int32_t lane = std::abs(noteData);
-    if (lane > 3) return;
+    const int32_t lane = rt::absInt(noteData);
+    if (lane < 0 || lane > 3) return;
     if (PlayState::isPixelStage) {
         animation->add("static", std::vector<int32_t>{lane});
         animation->add("pressed", std::vector<int32_t>{lane + 4, lane + 8}, 12, false);
@@ -87,7 +85,7 @@ void StrumNote::reloadNote() {
 
 void StrumNote::postAddedToGroup() {
     playAnim("static");
-    x += Note::swagWidth * noteData;
+    x += static_cast<double>(Note::swagWidth) * noteData;
     x += 50;
     x += (PxG::width / 2.0) * player;
     ID = noteData;
