@@ -18,11 +18,15 @@ double Conductor::offset = 0;
 double Conductor::safeZoneOffset = 10.0 / 60 * 1000;
 rt::Array Conductor::bpmChangeMap = rt::makeArray();
 
-namespace {
-bool usableTempo(double v) { return std::isfinite(v) && v > 0; }
-}  // namespace
+bool Conductor::isUsableTempo(double v) { return std::isfinite(v) && v > 0 && std::isfinite(60000 / v); }
 
 void Conductor::changeBPM(double newBpm) {
+    // A tempo that is not positive would make the beat and step lengths infinite.
+    if (!isUsableTempo(newBpm)) {
+        RT_TRACE("Tempo " + rt::Dynamic(newBpm).toString() + " is not a positive number; " + rt::Dynamic(bpm).toString() +
+                 " is kept");
+        return;
+    }
     bpm = newBpm;
     crochet = 60 / newBpm * 1000;
     stepCrochet = crochet * 0.25;
@@ -31,7 +35,7 @@ void Conductor::changeBPM(double newBpm) {
 void Conductor::mapBPMChanges(const rt::Dynamic& song) {
     bpmChangeMap = rt::makeArray();
     double curBpm = song.field("bpm").toNumber();
-    if (!usableTempo(curBpm)) {
+    if (!isUsableTempo(curBpm)) {
         RT_TRACE("The chart's bpm " + song.field("bpm").toString() + " is not a positive number; 100 is used");
         curBpm = 100;
     }
@@ -43,7 +47,7 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
         const rt::Dynamic section = notes.asArray()->at(i);
         if (section.field("changeBPM").isTruthy()) {
             const double sectionBpm = section.field("bpm").toNumber();
-            if (!usableTempo(sectionBpm)) {
+            if (!isUsableTempo(sectionBpm)) {
                 RT_TRACE("Section " + std::to_string(i) + " changes to tempo " + section.field("bpm").toString() +
                          ", which is not a positive number; the change is skipped");
             } else if (sectionBpm != curBpm) {
@@ -53,7 +57,8 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
         }
         const double length = section.field("lengthInSteps").toNumber();
         const int32_t deltaSteps = std::isfinite(length) ? rt::toInt(length) : 0;
-        totalSteps += deltaSteps;
+        // Whole-number arithmetic wraps as the scripts' Int does, never overflowing.
+        totalSteps = static_cast<int32_t>(static_cast<uint32_t>(totalSteps) + static_cast<uint32_t>(deltaSteps));
         totalPos += (60 / curBpm * 1000) * 0.25 * deltaSteps;
     }
     RT_TRACE("new BPM map BUDDY " + rt::Dynamic(bpmChangeMap).toString());

@@ -25,11 +25,14 @@ public:
     // Records {stepTime (Int), songTime (ms), bpm}, in song order.
     static rt::Array bpmChangeMap;
 
+    // A tempo that is not a positive number is refused with a trace line.
     static void changeBPM(double newBpm);
     // A tempo change to a tempo that is not a positive number is skipped with a trace line.
     static void mapBPMChanges(const rt::Dynamic& song);
     static std::string judgeNote(const rt::Dynamic& note, double diff = 0);
 
+    // A positive tempo whose beat length is a finite number of ms.
+    static bool isUsableTempo(double bpm);
     // The step at `position` through the tempo map, `noteOffset` ms later.
     static int32_t stepAt(double position, double noteOffset);
 };

@@ -6,11 +6,14 @@
 #include "platform/net/SharedObject.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
+#include "source/Achievements.h"
 #include "source/ClientPrefs.h"
 #include "source/CoolUtil.h"
+#include "source/Highscore.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/PlayerSettings.h"
+#include "source/StageData.h"
 #include "source/WeekData.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +35,16 @@ inline void resetGameStatics() {
     PlayState::isStoryMode = false;
     PlayState::storyWeek = 0;
     PlayState::storyDifficulty = 1;
+    PlayState::SONG = rt::Dynamic();
+    PlayState::isPixelStage = false;
+    PlayState::instance = nullptr;
     CoolUtil::difficulties.clear();
+    StageData::forceNextDirectory.reset();
+    Achievements::achievementsMap = std::make_shared<rt::StringMap>();
+    Achievements::henchmenDeath = 0;
+    Highscore::weekScores = std::make_shared<rt::StringMap>();
+    Highscore::songScores = std::make_shared<rt::StringMap>();
+    Highscore::songRating = std::make_shared<rt::StringMap>();
 }
 
 // A scratch working directory with a file writer and the trace lines of the test.

@@ -1,6 +1,4 @@
-#include "GameTestSupport.h"
-
-#include "tests/engine/GameLoopFixture.h"
+#include "GameSlotFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
@@ -16,28 +14,10 @@
 
 namespace {
 
-// A headless game (for the engine rates, the sound front end and the save slot) in a scratch
-// working directory, with the game's slot bound as the title screen binds it.
-struct PrefsTest : gameloop::GameFixture {
-    gametest::ScratchDir dir;
-    void SetUp() override {
-        GameFixture::SetUp();
-        platform::SharedObject::setStorageRoot(dir.root() + "/save");
-        gametest::resetGameStatics();
-        makeGame();
-        bindGameSlot();
-    }
+struct PrefsTest : gametest::GameSlotFixture {
     void TearDown() override {
-        gametest::resetGameStatics();
         PxGraphic::defaultPersist = false;
-        GameFixture::TearDown();
-    }
-    void bindGameSlot() { ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42")); }
-    // As a new run: the slots are read from disk again.
-    void restart() {
-        platform::SharedObject::resetForTests();
-        gametest::resetGameStatics();
-        bindGameSlot();
+        GameSlotFixture::TearDown();
     }
     static std::string bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -47,7 +27,6 @@ struct PrefsTest : gameloop::GameFixture {
     }
     std::string gameFile() const { return PxG::save->_sharedObject->filePath(); }
     static std::string controlsFile() { return ClientPrefs::bindControlsSlot()->_sharedObject->filePath(); }
-    void store(const char* key, const rt::Dynamic& value) { PxG::save->data.asRecord()->set(key, value); }
 };
 
 TEST_F(PrefsTest, DefaultsBeforeAnythingIsLoaded) {
