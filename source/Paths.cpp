@@ -40,6 +40,16 @@ bool Paths::isSafeName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+bool Paths::isSafeKey(const std::string& key) {
+    if (key.find('\\') != std::string::npos || !platform::Path::staysInside(key)) return false;
+    for (size_t start = 0;;) {
+        const size_t end = key.find('/', start);
+        if (key.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 std::optional<std::string> Paths::readFile(const std::string& path) {
     try {
         return FileSystem::getContent(path);
@@ -292,6 +302,7 @@ void Paths::describe(rt::ClassBuilder<Paths>& c) {
     c.staticFunction("getPackerAtlas", &getPackerAtlas);
     c.staticFunction("getTextFromFile", &getTextFromFile);
     c.staticFunction("fileExists", &fileExists);
+    c.staticFunction("isSafeKey", &isSafeKey);
     c.staticFunction("setCurrentLevel", &setCurrentLevel);
     c.staticFunction("destroyLoadedImages", &destroyLoadedImages);
 }

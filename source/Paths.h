@@ -81,6 +81,9 @@ public:
 
     // A mod or week name from a list file: one path component, nothing that climbs or roots.
     static bool isSafeName(const std::string& name);
+    // A key from mod data joined below a folder: relative, and no ".." part, so the file stays
+    // inside the assets and mods trees.
+    static bool isSafeKey(const std::string& key);
     // The whole text of a disk file; none when it cannot be read.
     static std::optional<std::string> readFile(const std::string& path);
     // Empties the caches and the active folder and level (a new run).
