@@ -23,6 +23,12 @@ bool usableTempo(double v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 void Conductor::changeBPM(double newBpm) {
+    // A tempo that is not positive would make the beat and step lengths infinite.
+    if (!usableTempo(newBpm)) {
+        RT_TRACE("Tempo " + rt::Dynamic(newBpm).toString() + " is not a positive number; " + rt::Dynamic(bpm).toString() +
+                 " is kept");
+        return;
+    }
     bpm = newBpm;
     crochet = 60 / newBpm * 1000;
     stepCrochet = crochet * 0.25;
@@ -53,7 +59,8 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
         }
         const double length = section.field("lengthInSteps").toNumber();
         const int32_t deltaSteps = std::isfinite(length) ? rt::toInt(length) : 0;
-        totalSteps += deltaSteps;
+        // Whole-number arithmetic wraps as the scripts' Int does, never overflowing.
+        totalSteps = static_cast<int32_t>(static_cast<uint32_t>(totalSteps) + static_cast<uint32_t>(deltaSteps));
         totalPos += (60 / curBpm * 1000) * 0.25 * deltaSteps;
     }
     RT_TRACE("new BPM map BUDDY " + rt::Dynamic(bpmChangeMap).toString());

@@ -25,6 +25,7 @@ public:
     // Records {stepTime (Int), songTime (ms), bpm}, in song order.
     static rt::Array bpmChangeMap;
 
+    // A tempo that is not a positive number is refused with a trace line.
     static void changeBPM(double newBpm);
     // A tempo change to a tempo that is not a positive number is skipped with a trace line.
     static void mapBPMChanges(const rt::Dynamic& song);

@@ -1,10 +1,108 @@
 #include "source/StageData.h"
 
+#include "platform/system/FileSystem.h"
+#include "runtime/Error.h"
+#include "runtime/Json.h"
+#include "runtime/Trace.h"
+#include "source/Paths.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
 RT_REGISTER_CLASS(StageData)
 
 std::optional<std::string> StageData::forceNextDirectory;
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kSongStages = {{
+    {"spookeez", "spooky"}, {"south", "spooky"}, {"monster", "spooky"},
+    {"pico", "philly"}, {"blammed", "philly"}, {"philly", "philly"}, {"philly-nice", "philly"},
+    {"milf", "limo"}, {"satin-panties", "limo"}, {"high", "limo"},
+    {"cocoa", "mall"}, {"eggnog", "mall"}, {"winter-horrorland", "mallEvil"},
+    {"senpai", "school"}, {"roses", "school"}, {"thorns", "schoolEvil"},
+}};
+
+bool isStageFileOnDisk(const std::string& path) {
+    return platform::FileSystem::exists(path) && !platform::FileSystem::isDirectory(path);
+}
+
+// [x, y] from whatever the file holds: non-numbers and missing parts read as 0.
+rt::Dynamic readPosition(const rt::Dynamic& value, const char* key, const std::string& path) {
+    if (!value.isArray()) RT_TRACE("Stage file " + path + " has no \"" + key + "\" position; 0, 0 is used");
+    auto part = [&](std::size_t i) {
+        const rt::Dynamic v = value.isArray() && i < value.asArray()->size() ? value.asArray()->at(i) : rt::Dynamic();
+        return v.isNumber() ? v : rt::Dynamic(0);
+    };
+    return rt::makeArray({part(0), part(1)});
+}
+
+}  // namespace
+
+std::string StageData::stageForSong(const std::string& songName) {
+    const std::string key = Paths::formatToSongPath(songName);
+    for (const auto& [song, stage] : kSongStages)
+        if (song == key) return std::string(stage);
+    return "stage";
+}
+
+rt::Dynamic StageData::defaultStageFile() {
+    return rt::makeRecord({{"directory", ""},
+                           {"defaultZoom", 0.9},
+                           {"isPixelStage", false},
+                           {"boyfriend", rt::makeArray({770, 100})},
+                           {"girlfriend", rt::makeArray({400, 130})},
+                           {"opponent", rt::makeArray({100, 100})}});
+}
+
+rt::Dynamic StageData::parseStageFile(const std::string& text, const std::string& path) {
+    rt::Dynamic record;
+    try {
+        record = rt::json::parse(text);
+    } catch (const rt::Error& e) {
+        throw rt::Error("The stage file " + path + " is broken: " + e.message());
+    }
+    if (!record.isRecord()) throw rt::Error("The stage file " + path + " does not hold an object");
+    for (const char* key : {"boyfriend", "girlfriend", "opponent"}) record.setField(key, readPosition(record.field(key), key, path));
+    return record;
+}
+
+rt::Dynamic StageData::getStageFile(const std::string& stage) {
+    const std::string key = "stages/" + stage + ".json";
+    if (!Paths::isSafeKey(key)) {
+        RT_TRACE("Stage name " + stage + " leaves the stages folder; no stage file is read");
+        return {};
+    }
+    std::string path = Paths::modFolders(key);
+    if (!isStageFileOnDisk(path)) path = "assets/" + key;
+    if (!isStageFileOnDisk(path)) return {};
+    const auto text = Paths::readFile(path);
+    if (!text) throw rt::Error("Cannot read the stage file " + path);
+    return parseStageFile(*text, path);
+}
+
+void StageData::loadDirectory(const rt::Dynamic& SONG) {
+    std::string stage = "stage";
+    if (const rt::Dynamic named = SONG.field("stage"); !named.isNull())
+        stage = named.toString();
+    else if (const rt::Dynamic song = SONG.field("song"); !song.isNull())
+        stage = stageForSong(song.toString());
+    const rt::Dynamic file = getStageFile(stage);
+    if (file.isNull()) {
+        forceNextDirectory = "";
+        return;
+    }
+    const rt::Dynamic directory = file.field("directory");
+    if (directory.isNull())
+        forceNextDirectory.reset();
+    else
+        forceNextDirectory = directory.toString();
+}
+
 void StageData::describe(rt::ClassBuilder<StageData>& c) {
     c.name("StageData").parent<rt::Object>();
     c.staticField("forceNextDirectory", &forceNextDirectory);
+    c.staticFunction("getStageFile", &getStageFile);
+    c.staticFunction("loadDirectory", &loadDirectory);
 }

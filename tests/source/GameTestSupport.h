@@ -8,9 +8,11 @@
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/CoolUtil.h"
+#include "source/Highscore.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/PlayerSettings.h"
+#include "source/StageData.h"
 #include "source/WeekData.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,10 @@ inline void resetGameStatics() {
     PlayState::storyWeek = 0;
     PlayState::storyDifficulty = 1;
     CoolUtil::difficulties.clear();
+    StageData::forceNextDirectory.reset();
+    Highscore::weekScores = std::make_shared<rt::StringMap>();
+    Highscore::songScores = std::make_shared<rt::StringMap>();
+    Highscore::songRating = std::make_shared<rt::StringMap>();
 }
 
 // A scratch working directory with a file writer and the trace lines of the test.

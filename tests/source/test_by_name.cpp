@@ -11,7 +11,8 @@ using gametest::GameTest;
 TEST_F(GameTest, GameClassesAreFoundAndTheirStaticsReachedByName) {
     for (const char* name : {"ApplicationMain", "ManifestResources", "ClientPrefs", "Paths", "CoolUtil", "WeekData",
                              "PlayerSettings", "Controls", "InputFormatter", "MultiCallback", "Conductor", "TitleState",
-                             "MusicBeatState", "MusicBeatSubstate", "CustomFadeTransition", "LoadingState"})
+                             "MusicBeatState", "MusicBeatSubstate", "CustomFadeTransition", "LoadingState", "Song", "Section",
+                             "StageData"})
         EXPECT_TRUE(rt::resolveClass(name)) << name;
     for (const char* name : {"KeyboardScheme", "Device", "Control"}) EXPECT_TRUE(rt::resolveEnum(name)) << name;
 

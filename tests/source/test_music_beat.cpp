@@ -74,6 +74,23 @@ TEST(ConductorTest, JudgementTempoAndTheTempoMap) {
     gametest::resetGameStatics();
 }
 
+TEST(ConductorTest, TempoChangesThatAreNotPositiveAreRefused) {
+    gametest::ScratchDir dir;
+    Conductor::changeBPM(120);
+    for (double bad : {0.0, -60.0, double(NAN), double(INFINITY)}) {
+        Conductor::changeBPM(bad);
+        EXPECT_EQ(Conductor::bpm, 120) << bad;
+        EXPECT_EQ(Conductor::crochet, 500) << bad;
+        EXPECT_EQ(Conductor::stepCrochet, 125) << bad;
+    }
+    EXPECT_TRUE(dir.traced({"Tempo 0", "120 is kept"}));
+    // By name the tempo alone changes: the lengths follow only through changeBPM.
+    rt::Dynamic(rt::resolveClass("Conductor")).setField("bpm", 60.0);
+    EXPECT_EQ(Conductor::bpm, 60);
+    EXPECT_EQ(Conductor::crochet, 500);
+    resetClock();
+}
+
 }  // namespace
 
 // A screen that logs its hooks; registered, so that a reset can make a fresh one by its class.

@@ -1,0 +1,168 @@
+#include "source/Song.h"
+
+#include "platform/system/FileSystem.h"
+#include "platform/utils/Assets.h"
+#include "runtime/Error.h"
+#include "runtime/Json.h"
+#include "runtime/Str.h"
+#include "source/Paths.h"
+#include "source/StageData.h"
+
+#include <cmath>
+
+RT_REGISTER_CLASS(Song)
+RT_REGISTER_CLASS(Section)
+
+int32_t Section::COPYCAT = 0;
+
+Song::Song(std::string song_, rt::Array notes_, double bpm_) : song(std::move(song_)), notes(std::move(notes_)), bpm(bpm_) {}
+
+Section::Section(int32_t length) : sectionNotes(rt::makeArray()), lengthInSteps(length) {}
+
+namespace {
+
+bool isChartSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The entry's element at i, null past its end.
+rt::Dynamic entryAt(const rt::Array& entry, std::size_t i) { return i < entry->size() ? entry->at(i) : rt::Dynamic(); }
+
+// The chart text: the mod file when one exists, else the asset (through its library when it lives
+// in one, else from disk). Throws naming the path.
+std::string readChartText(const std::string& file, std::string& path) {
+    using platform::FileSystem;
+    path = Paths::modFolders(file);
+    if (FileSystem::exists(path) && !FileSystem::isDirectory(path)) {
+        if (auto text = Paths::readFile(path)) return std::move(*text);
+        throw rt::Error("Cannot read the chart file " + path);
+    }
+    path = Paths::getPath(file, "TEXT");
+    const bool inLibrary = path.find(':') != std::string::npos;
+    if (!inLibrary && FileSystem::exists(path) && !FileSystem::isDirectory(path)) {
+        if (auto text = Paths::readFile(path)) return std::move(*text);
+        throw rt::Error("Cannot read the chart file " + path);
+    }
+    if (platform::Assets::exists(path))
+        if (auto text = platform::Assets::getText(path)) return std::move(*text);
+    throw rt::Error("Cannot find the chart file " + file + " in the mods or the assets");
+}
+
+}  // namespace
+
+std::string_view Song::cleanChartText(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && isChartSpace(text[b])) ++b;
+    while (e > b && isChartSpace(text[e - 1])) --e;
+    text = text.substr(b, e - b);
+    const std::size_t brace = text.rfind('}');
+    return brace == std::string_view::npos ? std::string_view() : text.substr(0, brace + 1);
+}
+
+rt::Dynamic Song::parseJSONshit(const std::string& rawJson) {
+    const rt::Dynamic top = rt::json::parse(rawJson);
+    const rt::Dynamic chart = top.isRecord() ? top.field("song") : rt::Dynamic();
+    if (!chart.isRecord()) throw rt::Error("The chart text has no \"song\" object");
+    chart.setField("validScore", true);
+    return chart;
+}
+
+void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
+    const rt::Dynamic notes = chart.field("notes");
+    if (!notes.isArray()) throw rt::Error("The chart " + path + " has no \"notes\" list");
+    for (std::size_t s = 0; s < notes.asArray()->size(); ++s) {
+        const rt::Dynamic section = notes.asArray()->at(s);
+        const rt::Dynamic entries = section.isRecord() ? section.field("sectionNotes") : rt::Dynamic();
+        if (!entries.isArray())
+            throw rt::Error("Section " + std::to_string(s) + " of the chart " + path + " has no \"sectionNotes\" list");
+        for (const rt::Dynamic& entry : *entries.asArray())
+            if (!entry.isArray())
+                throw rt::Error("Section " + std::to_string(s) + " of the chart " + path + " holds a note that is not a list");
+    }
+    const rt::Dynamic events = chart.field("events");
+    if (!events.isNull() && !events.isArray()) throw rt::Error("The \"events\" of the chart " + path + " are not a list");
+}
+
+rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder) {
+    const std::string key = Paths::formatToSongPath(folder.value_or("")) + "/" + Paths::formatToSongPath(jsonInput);
+    const std::string file = "data/" + key + ".json";
+    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
+    std::string path;
+    const std::string text = readChartText(file, path);
+    rt::Dynamic chart;
+    try {
+        chart = parseJSONshit(std::string(cleanChartText(text)));
+    } catch (const rt::Error& e) {
+        throw rt::Error("The chart file " + path + " is broken: " + e.message());
+    }
+    checkChart(chart, path);
+    const bool isEvents = jsonInput == "events";
+    if (!isEvents) {
+        // A tempo of 0 or less would make every beat and step length infinite.
+        const double bpm = chart.field("bpm").toNumber();
+        if (!chart.field("bpm").isNumber() || !std::isfinite(bpm) || bpm <= 0)
+            throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + chart.field("bpm").toString() + ")");
+        StageData::loadDirectory(chart);
+    }
+    onLoadJson(chart);
+    return chart;
+}
+
+void Song::onLoadJson(const rt::Dynamic& songJson) {
+    if (songJson.field("gfVersion").isNull()) {
+        songJson.setField("gfVersion", songJson.field("player3"));
+        songJson.setField("player3", rt::Dynamic());
+    }
+    if (!songJson.field("events").isNull()) return;
+    const rt::Array events = rt::makeArray();
+    songJson.setField("events", events);
+    const rt::Dynamic notes = songJson.field("notes");
+    if (!notes.isArray()) return;
+    for (const rt::Dynamic& section : *notes.asArray()) {
+        const rt::Dynamic list = section.isRecord() ? section.field("sectionNotes") : rt::Dynamic();
+        if (!list.isArray()) continue;
+        rt::Array entries = list.asArray();
+        for (std::size_t i = 0; i < entries->size();) {
+            const rt::Dynamic entry = entries->at(i);
+            const rt::Dynamic value = entry.isArray() ? entryAt(entry.asArray(), 1) : rt::Dynamic();
+            if (value.isNumber() && value.toNumber() < 0) {
+                const rt::Array& e = entry.asArray();
+                events->push_back(rt::makeArray(
+                    {entryAt(e, 0), rt::makeArray({rt::makeArray({entryAt(e, 2), entryAt(e, 3), entryAt(e, 4)})})}));
+                entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+void Song::describe(rt::ClassBuilder<Song>& c) {
+    c.name("Song").parent<rt::Object>();
+    c.constructor<std::string, rt::Array, double>({"song", "notes", "bpm"});
+    c.field("song", &Song::song);
+    c.field("notes", &Song::notes);
+    c.field("events", &Song::events);
+    c.field("bpm", &Song::bpm);
+    c.field("needsVoices", &Song::needsVoices);
+    c.field("arrowSkin", &Song::arrowSkin);
+    c.field("splashSkin", &Song::splashSkin);
+    c.field("speed", &Song::speed);
+    c.field("stage", &Song::stage);
+    c.field("player1", &Song::player1);
+    c.field("player2", &Song::player2);
+    c.field("player3", &Song::player3);
+    c.field("gfVersion", &Song::gfVersion);
+    c.staticFunction("loadFromJson", &loadFromJson);
+    c.staticFunction("parseJSONshit", &parseJSONshit);
+    c.staticFunction("onLoadJson", &onLoadJson);
+}
+
+void Section::describe(rt::ClassBuilder<Section>& c) {
+    c.name("Section").parent<rt::Object>();
+    c.constructor<int32_t>({"lengthInSteps"}, {16});
+    c.field("sectionNotes", &Section::sectionNotes);
+    c.field("lengthInSteps", &Section::lengthInSteps);
+    c.field("gfSection", &Section::gfSection);
+    c.field("typeOfSection", &Section::typeOfSection);
+    c.field("mustHitSection", &Section::mustHitSection);
+    c.staticField("COPYCAT", &COPYCAT);
+}

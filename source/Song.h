@@ -1,0 +1,64 @@
+#pragma once
+// Charts: the loader that finds, reads, cleans and upgrades a chart file (the result is the parsed
+// JSON record itself), and the typed record classes of a chart and of a section.
+
+#include "runtime/Dynamic.h"
+#include "runtime/Object.h"
+#include "runtime/Reflect.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Song : public rt::Object {
+    RT_CLASS(Song)
+
+public:
+    Song(std::string song, rt::Array notes, double bpm);
+
+    std::string song;
+    rt::Array notes;
+    rt::Array events;
+    double bpm = 0;
+    bool needsVoices = true;
+    std::optional<std::string> arrowSkin;
+    std::optional<std::string> splashSkin;
+    double speed = 1;
+    std::optional<std::string> stage;
+    std::string player1 = "bf";
+    std::string player2 = "dad";
+    std::optional<std::string> player3 = "gf";
+    std::optional<std::string> gfVersion = "gf";
+
+    // The chart of jsonInput (song name and difficulty suffix, or "events") in the folder of the
+    // song: the mods tree first, then the assets tree. Throws rt::Error naming the file when it
+    // is missing, unreadable, not JSON or not shaped like a chart.
+    static rt::Dynamic loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder = std::nullopt);
+    // The "song" object of a chart text, with "validScore" true. Throws rt::Error on bad text.
+    static rt::Dynamic parseJSONshit(const std::string& rawJson);
+    // Older layouts in place: "player3" becomes "gfVersion"; note entries with a negative value
+    // become events when the chart has no "events" list.
+    static void onLoadJson(const rt::Dynamic& songJson);
+
+    // The text the loader parses: trimmed, then cut after its last "}".
+    static std::string_view cleanChartText(std::string_view text);
+    // Refuses a chart whose shape its readers would index past: "notes" a list of sections each
+    // with a "sectionNotes" list of entries that are lists, and a usable starting tempo.
+    static void checkChart(const rt::Dynamic& chart, const std::string& path);
+};
+
+class Section : public rt::Object {
+    RT_CLASS(Section)
+
+public:
+    explicit Section(int32_t lengthInSteps = 16);
+
+    rt::Array sectionNotes;
+    int32_t lengthInSteps = 16;
+    bool gfSection = false;
+    int32_t typeOfSection = 0;
+    bool mustHitSection = true;
+
+    static int32_t COPYCAT;
+};
