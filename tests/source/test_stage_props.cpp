@@ -151,3 +151,29 @@ TEST_F(PropsTest, AttachedSpritesFollowTheirTracker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PropsTest, PropsAreMadeByNameFromTheirConstructorArguments) {
+    const rt::Dynamic bgArgs[] = {rt::Dynamic("stage/prop"), rt::Dynamic(3.0), rt::Dynamic(4.0), rt::Dynamic(0.5),
+                                  rt::Dynamic(0.5), rt::Dynamic(rt::makeArray({"glow"})), rt::Dynamic(true)};
+    const rt::Dynamic bg(rt::resolveClass("BGSprite")->create(bgArgs));
+    EXPECT_EQ(bg.field("idleAnim"), rt::Dynamic("glow"));
+    EXPECT_EQ(bg.field("x"), rt::Dynamic(3.0));
+    const rt::Dynamic xy[] = {rt::Dynamic(1.0), rt::Dynamic(2.0)};
+    for (const char* name : {"BackgroundDancer", "BackgroundGirls"}) {
+        const rt::Dynamic made(rt::resolveClass(name)->create(xy));
+        EXPECT_EQ(made.field("y"), rt::Dynamic(2.0)) << name;
+        made.field("dance").asFunction().invoke({});
+        EXPECT_TRUE(made.field("danceDir").isBool()) << name;
+    }
+    const rt::Dynamic attachedArgs[] = {rt::Dynamic("stage/still")};
+    const rt::Dynamic attached(rt::resolveClass("AttachedSprite")->create(attachedArgs));
+    EXPECT_EQ(attached.field("copyAngle"), rt::Dynamic(true));
+    const rt::Dynamic iconArgs[] = {rt::Dynamic("nothing"), rt::Dynamic(true)};
+    const rt::Dynamic icon(rt::resolveClass("HealthIcon")->create(iconArgs));
+    EXPECT_EQ(icon.field("char"), rt::Dynamic("nothing"));
+    EXPECT_EQ(icon.field("isPlayer"), rt::Dynamic(true));
+}
+
+}  // namespace
