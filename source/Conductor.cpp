@@ -18,13 +18,11 @@ double Conductor::offset = 0;
 double Conductor::safeZoneOffset = 10.0 / 60 * 1000;
 rt::Array Conductor::bpmChangeMap = rt::makeArray();
 
-namespace {
-bool usableTempo(double v) { return std::isfinite(v) && v > 0; }
-}  // namespace
+bool Conductor::isUsableTempo(double v) { return std::isfinite(v) && v > 0 && std::isfinite(60000 / v); }
 
 void Conductor::changeBPM(double newBpm) {
     // A tempo that is not positive would make the beat and step lengths infinite.
-    if (!usableTempo(newBpm)) {
+    if (!isUsableTempo(newBpm)) {
         RT_TRACE("Tempo " + rt::Dynamic(newBpm).toString() + " is not a positive number; " + rt::Dynamic(bpm).toString() +
                  " is kept");
         return;
@@ -37,7 +35,7 @@ void Conductor::changeBPM(double newBpm) {
 void Conductor::mapBPMChanges(const rt::Dynamic& song) {
     bpmChangeMap = rt::makeArray();
     double curBpm = song.field("bpm").toNumber();
-    if (!usableTempo(curBpm)) {
+    if (!isUsableTempo(curBpm)) {
         RT_TRACE("The chart's bpm " + song.field("bpm").toString() + " is not a positive number; 100 is used");
         curBpm = 100;
     }
@@ -49,7 +47,7 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
         const rt::Dynamic section = notes.asArray()->at(i);
         if (section.field("changeBPM").isTruthy()) {
             const double sectionBpm = section.field("bpm").toNumber();
-            if (!usableTempo(sectionBpm)) {
+            if (!isUsableTempo(sectionBpm)) {
                 RT_TRACE("Section " + std::to_string(i) + " changes to tempo " + section.field("bpm").toString() +
                          ", which is not a positive number; the change is skipped");
             } else if (sectionBpm != curBpm) {

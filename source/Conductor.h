@@ -31,6 +31,8 @@ public:
     static void mapBPMChanges(const rt::Dynamic& song);
     static std::string judgeNote(const rt::Dynamic& note, double diff = 0);
 
+    // A positive tempo whose beat length is a finite number of ms.
+    static bool isUsableTempo(double bpm);
     // The step at `position` through the tempo map, `noteOffset` ms later.
     static int32_t stepAt(double position, double noteOffset);
 };

@@ -5,6 +5,7 @@
 #include "runtime/Error.h"
 #include "runtime/Json.h"
 #include "runtime/Str.h"
+#include "source/Conductor.h"
 #include "source/Paths.h"
 #include "source/StageData.h"
 
@@ -81,12 +82,7 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
     if (!events.isNull() && !events.isArray()) throw rt::Error("The \"events\" of the chart " + path + " are not a list");
 }
 
-rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder) {
-    const std::string key = Paths::formatToSongPath(folder.value_or("")) + "/" + Paths::formatToSongPath(jsonInput);
-    const std::string file = "data/" + key + ".json";
-    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
-    std::string path;
-    const std::string text = readChartText(file, path);
+rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool needsTempo) {
     rt::Dynamic chart;
     try {
         chart = parseJSONshit(std::string(cleanChartText(text)));
@@ -94,14 +90,23 @@ rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional
         throw rt::Error("The chart file " + path + " is broken: " + e.message());
     }
     checkChart(chart, path);
+    // A tempo of 0 or less would make every beat and step length infinite.
+    const rt::Dynamic bpm = chart.field("bpm");
+    if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
+        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + bpm.toString() + ")");
+    return chart;
+}
+
+rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder) {
+    const std::string key = Paths::formatToSongPath(folder.value_or("")) + "/" + Paths::formatToSongPath(jsonInput);
+    const std::string file = "data/" + key + ".json";
+    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
+    std::string path;
+    const std::string text = readChartText(file, path);
+    // The events file holds events only: it needs no tempo and chooses no stage.
     const bool isEvents = jsonInput == "events";
-    if (!isEvents) {
-        // A tempo of 0 or less would make every beat and step length infinite.
-        const double bpm = chart.field("bpm").toNumber();
-        if (!chart.field("bpm").isNumber() || !std::isfinite(bpm) || bpm <= 0)
-            throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + chart.field("bpm").toString() + ")");
-        StageData::loadDirectory(chart);
-    }
+    const rt::Dynamic chart = readChart(text, path, !isEvents);
+    if (!isEvents) StageData::loadDirectory(chart);
     onLoadJson(chart);
     return chart;
 }

@@ -43,6 +43,9 @@ public:
 
     // The text the loader parses: trimmed, then cut after its last "}".
     static std::string_view cleanChartText(std::string_view text);
+    // The chart of a chart file's text (cleaned, parsed, checked; a usable "bpm" when needsTempo),
+    // not yet upgraded. Errors name path.
+    static rt::Dynamic readChart(std::string_view text, const std::string& path, bool needsTempo);
     // Refuses a chart whose shape its readers would index past: "notes" a list of sections each
     // with a "sectionNotes" list of entries that are lists, and a usable starting tempo.
     static void checkChart(const rt::Dynamic& chart, const std::string& path);

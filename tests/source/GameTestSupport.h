@@ -6,6 +6,7 @@
 #include "platform/net/SharedObject.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
+#include "source/Achievements.h"
 #include "source/ClientPrefs.h"
 #include "source/CoolUtil.h"
 #include "source/Highscore.h"
@@ -36,6 +37,8 @@ inline void resetGameStatics() {
     PlayState::storyDifficulty = 1;
     CoolUtil::difficulties.clear();
     StageData::forceNextDirectory.reset();
+    Achievements::achievementsMap = std::make_shared<rt::StringMap>();
+    Achievements::henchmenDeath = 0;
     Highscore::weekScores = std::make_shared<rt::StringMap>();
     Highscore::songScores = std::make_shared<rt::StringMap>();
     Highscore::songRating = std::make_shared<rt::StringMap>();

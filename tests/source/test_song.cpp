@@ -136,6 +136,7 @@ TEST_F(SongTest, BrokenChartsGiveAnErrorNamingTheFile) {
         {R"({"song": {"bpm": "fast", "notes": []}})", "\"bpm\""},
         {R"({"song": {"notes": []}})", "\"bpm\""},
         {R"({"song": {"bpm": 1e400, "notes": []}})", "song.json"},
+        {R"({"song": {"bpm": 1e-310, "notes": []}})", "\"bpm\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -238,6 +239,43 @@ TEST_F(SongTest, TheSongClockFollowsALoadedChartsTempoChanges) {
     const std::pair<double, const char*> hits[] = {{0, "sick"}, {45, "sick"}, {45.5, "good"}, {90, "good"},
                                                    {135, "bad"}, {135.5, "shit"}};
     for (const auto& [diff, rating] : hits) EXPECT_EQ(Conductor::judgeNote({}, diff), rating) << diff;
+}
+
+}  // namespace
+
+#include "tests/fuzz/ChartFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+const char* const kChartSamples[] = {
+    R"( {"song": {"bpm": 120, "notes": [{"sectionNotes": [[0, 1, 0, ""], [150, 5, 300, "Hurt Note"]], "lengthInSteps": 16},
+        {"sectionNotes": [[2000, 2, 0]], "lengthInSteps": 16, "changeBPM": true, "bpm": 180}]}})",
+    R"( {"song": {"bpm": 90, "player3": "gf", "notes": [{"sectionNotes": [[500, -1, "Hey!", "BF", "0.6"], [600, -1], [700, 3, 0, 2]], "lengthInSteps": 16}]}} x)",
+    R"( {"song": {"bpm": 100, "notes": [], "events": [[0, [["a", "1", "2"]]]]}})",
+};
+
+TEST(ChartFileFuzzCorpus, MutatedChartsNeverFault) {
+    gametest::ScratchDir dir;  // refused files and tempo maps trace; keep the lines out of the output
+    std::mt19937 rng(20261216);
+    int faults = 0;
+    for (const char* sample : kChartSamples) {
+        const std::string s(sample);
+        ASSERT_NO_THROW(Song::readChart(s, "sample", true)) << s;
+        for (int i = 0; i < 400 && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(s, rng, "{}[]\",:\\ 0-9-.e", 12);
+            try {
+                fuzz::chartFile(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+    Conductor::changeBPM(100);
+    Conductor::bpmChangeMap = rt::makeArray();
 }
 
 }  // namespace
