@@ -4,6 +4,7 @@
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "source/ClientPrefs.h"
+#include "source/DanceAlternation.h"
 #include "source/CoolUtil.h"
 #include "source/Paths.h"
 
@@ -15,10 +16,7 @@ BackgroundDancer::BackgroundDancer(double x, double y) : PxSprite(x, y) {
     antialiasing = ClientPrefs::globalAntialiasing;
 }
 
-void BackgroundDancer::dance() {
-    danceDir = !danceDir;
-    animation->play(danceDir ? "danceRight" : "danceLeft", true);
-}
+void BackgroundDancer::dance() { danceAlternately(*this, danceDir); }
 
 RT_REGISTER_CLASS(BackgroundDancer)
 void BackgroundDancer::describe(rt::ClassBuilder<BackgroundDancer>& c) {

@@ -4,6 +4,7 @@
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "source/CoolUtil.h"
+#include "source/DanceAlternation.h"
 #include "source/Paths.h"
 
 BackgroundGirls::BackgroundGirls(double x, double y) : PxSprite(x, y) {
@@ -21,10 +22,7 @@ void BackgroundGirls::swapDanceType() {
     dance();
 }
 
-void BackgroundGirls::dance() {
-    danceDir = !danceDir;
-    animation->play(danceDir ? "danceRight" : "danceLeft", true);
-}
+void BackgroundGirls::dance() { danceAlternately(*this, danceDir); }
 
 RT_REGISTER_CLASS(BackgroundGirls)
 void BackgroundGirls::describe(rt::ClassBuilder<BackgroundGirls>& c) {

@@ -8,7 +8,6 @@
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
-#include "runtime/Json.h"
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
@@ -73,14 +72,7 @@ std::string Character::characterFilePath(const std::string& name) {
 }
 
 rt::Dynamic Character::parseCharacterFile(const std::string& text, const std::string& path) {
-    rt::Dynamic record;
-    try {
-        record = rt::json::parse(text);
-    } catch (const std::exception& e) {
-        throw rt::Error("The character file " + path + " is not valid JSON: " + e.what());
-    }
-    if (!record.isRecord()) throw rt::Error("The character file " + path + " does not hold a JSON object");
-    return record;
+    return Paths::parseJsonObject(text, "character", path);
 }
 
 void Character::build(const std::string& character, bool player, const rt::Dynamic* given) {

@@ -3,19 +3,17 @@
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
 #include "platform/display/BitmapData.h"
-#include "platform/utils/AssetLibrary.h"
-#include "platform/utils/AssetManifest.h"
-#include "platform/utils/Assets.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
 #include "source/Paths.h"
 
+#include "tests/support/ContentTree.h"
 #include "tests/support/PixelAssert.h"
 #include "tests/support/StageCameraSuite.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -23,23 +21,18 @@ class CharacterRenderTest : public testsupport::StageCameraSuite<CharacterRender
 protected:
     void SetUp() override {
         StageCameraSuite::SetUp();
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(KELVOR_CONTENT_ROOT);
-        for (const char* name : {"shared", "default"})
-            platform::Assets::registerLibrary(name, platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(
-                                                        std::string("manifest/") + name + ".json")));
+        content = std::make_unique<testsupport::ContentTreeScope>();
         Paths::reset();
         Paths::setCurrentLevel("shared");
         ClientPrefs::globalAntialiasing = false;
     }
     void TearDown() override {
-        platform::Assets::reset();
+        content.reset();
         Paths::reset();
         ClientPrefs::globalAntialiasing = true;
-        std::filesystem::current_path(old);
         StageCameraSuite::TearDown();
     }
-    std::filesystem::path old;
+    std::unique_ptr<testsupport::ContentTreeScope> content;
 };
 
 TEST_F(CharacterRenderTest, ADefaultCharacterDrawsItsFrameAtItsPositionLessTheOffset) {

@@ -3,17 +3,15 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "platform/utils/AssetLibrary.h"
-#include "platform/utils/AssetManifest.h"
-#include "platform/utils/Assets.h"
 #include "runtime/Json.h"
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/Conductor.h"
+#include "tests/support/ContentTree.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -343,20 +341,15 @@ TEST_F(CharacterTest, ByNameAccess) {
 struct DefaultContentCharacters : ::testing::Test {
     void SetUp() override {
         gametest::resetGameStatics();
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(KELVOR_CONTENT_ROOT);
-        for (const char* name : {"shared", "default"})
-            platform::Assets::registerLibrary(name, platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(
-                                                        std::string("manifest/") + name + ".json")));
+        content = std::make_unique<testsupport::ContentTreeScope>();
         Paths::setCurrentLevel("shared");
         Conductor::changeBPM(100);
     }
     void TearDown() override {
-        platform::Assets::reset();
-        std::filesystem::current_path(old);
+        content.reset();
         gametest::resetGameStatics();
     }
-    std::filesystem::path old;
+    std::unique_ptr<testsupport::ContentTreeScope> content;
 };
 
 TEST_F(DefaultContentCharacters, DanceAndSingWithTheirFilesOffsets) {
