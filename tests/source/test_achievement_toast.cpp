@@ -1,7 +1,7 @@
 // The achievement toast's timeline and members, and the menu icon's two looks.
 #include "CharacterFixtures.h"
 
-#include "tests/engine/GameLoopFixture.h"
+#include "SavedGameFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
@@ -22,21 +22,12 @@ std::vector<PxSpritePtr> members(const AchievementObjectPtr& toast) {
     return out;
 }
 
-struct AchievementToastTest : gameloop::GameFixture {
-    gametest::ScratchDir dir;
+struct AchievementToastTest : gametest::SavedGameTest {
     void SetUp() override {
-        GameFixture::SetUp();
-        platform::SharedObject::setStorageRoot(dir.root() + "/save");
-        gametest::resetGameStatics();
-        makeGame();
-        ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42"));
+        SavedGameTest::SetUp();
         // Sixteen cells of 150 and a lock picture of its own size.
         dir.write("mods/images/achievementgrid.png", chartest::solidPng(600, 600));
         dir.write("mods/images/lockedachievement.png", chartest::solidPng(100, 80));
-    }
-    void TearDown() override {
-        gametest::resetGameStatics();
-        GameFixture::TearDown();
     }
     // Advances the tweens in steps of the test's own frame time.
     static void step(double seconds) {
@@ -115,7 +106,7 @@ TEST_F(AchievementToastTest, BuildingSavesTheUnlocksAndAnUnknownTagGetsAnEmptyTo
 
     platform::SharedObject::resetForTests();
     gametest::resetGameStatics();
-    ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42"));
+    bindGameSlot();
     Achievements::loadAchievements();
     EXPECT_TRUE(Achievements::isAchievementUnlocked("hype")) << "the toast saved the settings";
 }

@@ -1,6 +1,6 @@
 #include "GameTestSupport.h"
 
-#include "tests/engine/GameLoopFixture.h"
+#include "SavedGameFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
@@ -16,23 +16,11 @@
 
 namespace {
 
-// A headless game (for the engine rates, the sound front end and the save slot) in a scratch
-// working directory, with the game's slot bound as the title screen binds it.
-struct PrefsTest : gameloop::GameFixture {
-    gametest::ScratchDir dir;
-    void SetUp() override {
-        GameFixture::SetUp();
-        platform::SharedObject::setStorageRoot(dir.root() + "/save");
-        gametest::resetGameStatics();
-        makeGame();
-        bindGameSlot();
-    }
+struct PrefsTest : gametest::SavedGameTest {
     void TearDown() override {
-        gametest::resetGameStatics();
         PxGraphic::defaultPersist = false;
-        GameFixture::TearDown();
+        SavedGameTest::TearDown();
     }
-    void bindGameSlot() { ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42")); }
     // As a new run: the slots are read from disk again.
     void restart() {
         platform::SharedObject::resetForTests();
