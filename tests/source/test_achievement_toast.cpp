@@ -1,7 +1,7 @@
 // The achievement toast's timeline and members, and the menu icon's two looks.
 #include "CharacterFixtures.h"
 
-#include "SavedGameFixture.h"
+#include "GameSlotFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
@@ -22,9 +22,9 @@ std::vector<PxSpritePtr> members(const AchievementObjectPtr& toast) {
     return out;
 }
 
-struct AchievementToastTest : gametest::SavedGameTest {
+struct AchievementToastTest : gametest::GameSlotFixture {
     void SetUp() override {
-        SavedGameTest::SetUp();
+        GameSlotFixture::SetUp();
         // Sixteen cells of 150 and a lock picture of its own size.
         dir.write("mods/images/achievementgrid.png", chartest::solidPng(600, 600));
         dir.write("mods/images/lockedachievement.png", chartest::solidPng(100, 80));
@@ -104,9 +104,7 @@ TEST_F(AchievementToastTest, BuildingSavesTheUnlocksAndAnUnknownTagGetsAnEmptyTo
     step(0.2);
     EXPECT_EQ(finished, 1) << "whoever waits on the toast still goes on";
 
-    platform::SharedObject::resetForTests();
-    gametest::resetGameStatics();
-    bindGameSlot();
+    restart();
     Achievements::loadAchievements();
     EXPECT_TRUE(Achievements::isAchievementUnlocked("hype")) << "the toast saved the settings";
 }

@@ -1,8 +1,7 @@
 // Achievements: the table, unlocking with the confirm sound, and the saved state read back,
 // including the older list of tags and damaged saves.
-#include "GameTestSupport.h"
+#include "GameSlotFixture.h"
 
-#include "tests/engine/GameLoopFixture.h"
 #include "tests/support/OggWriter.h"
 
 #include "engine/sound/PxSoundGroup.h"
@@ -13,21 +12,7 @@
 
 namespace {
 
-struct AchievementsTest : gameloop::GameFixture {
-    gametest::ScratchDir dir;
-    void SetUp() override {
-        GameFixture::SetUp();
-        platform::SharedObject::setStorageRoot(dir.root() + "/save");
-        gametest::resetGameStatics();
-        makeGame();
-        bindSlot();
-    }
-    void TearDown() override {
-        gametest::resetGameStatics();
-        GameFixture::TearDown();
-    }
-    void bindSlot() { ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42")); }
-    void store(const char* key, const rt::Dynamic& value) { PxG::save->data.asRecord()->set(key, value); }
+struct AchievementsTest : gametest::GameSlotFixture {
     static std::shared_ptr<rt::StringMap> tags(std::initializer_list<std::pair<const char*, rt::Dynamic>> entries) {
         auto map = std::make_shared<rt::StringMap>();
         for (const auto& [k, v] : entries) map->set(k, v);
@@ -65,9 +50,7 @@ TEST_F(AchievementsTest, UnlockingMarksTheTagAndPlaysTheConfirmSound) {
 
     // The settings' save writes the map; a new run reads it back.
     ClientPrefs::saveSettings();
-    platform::SharedObject::resetForTests();
-    gametest::resetGameStatics();
-    bindSlot();
+    restart();
     Achievements::loadAchievements();
     EXPECT_TRUE(Achievements::isAchievementUnlocked("hype"));
     EXPECT_FALSE(Achievements::isAchievementUnlocked("ur_bad"));

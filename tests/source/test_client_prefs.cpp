@@ -1,6 +1,4 @@
-#include "GameTestSupport.h"
-
-#include "SavedGameFixture.h"
+#include "GameSlotFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
@@ -16,16 +14,10 @@
 
 namespace {
 
-struct PrefsTest : gametest::SavedGameTest {
+struct PrefsTest : gametest::GameSlotFixture {
     void TearDown() override {
         PxGraphic::defaultPersist = false;
-        SavedGameTest::TearDown();
-    }
-    // As a new run: the slots are read from disk again.
-    void restart() {
-        platform::SharedObject::resetForTests();
-        gametest::resetGameStatics();
-        bindGameSlot();
+        GameSlotFixture::TearDown();
     }
     static std::string bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -35,7 +27,6 @@ struct PrefsTest : gametest::SavedGameTest {
     }
     std::string gameFile() const { return PxG::save->_sharedObject->filePath(); }
     static std::string controlsFile() { return ClientPrefs::bindControlsSlot()->_sharedObject->filePath(); }
-    void store(const char* key, const rt::Dynamic& value) { PxG::save->data.asRecord()->set(key, value); }
 };
 
 TEST_F(PrefsTest, DefaultsBeforeAnythingIsLoaded) {

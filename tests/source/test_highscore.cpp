@@ -1,9 +1,7 @@
 // High scores per song, week and difficulty: only a better score is kept, every change reaches the
 // save slot, and a new run reads them back.
-#include "GameTestSupport.h"
+#include "GameSlotFixture.h"
 
-#include "engine/PxG.h"
-#include "engine/util/PxSave.h"
 #include "source/Highscore.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +10,17 @@
 
 namespace {
 
-struct HighscoreTest : gametest::GameTest {
+struct HighscoreTest : gametest::GameSlotFixture {
     void SetUp() override {
-        GameTest::SetUp();
+        GameSlotFixture::SetUp();
         CoolUtil::difficulties = {"Easy", "Normal", "Hard"};
-        oldSave_ = PxG::save;
-        bindSlot();
     }
-    void TearDown() override {
-        PxG::save = oldSave_;
-        GameTest::TearDown();
-    }
-    void bindSlot() {
-        PxG::save = std::make_shared<PxSave>();
-        ASSERT_TRUE(PxG::save->bind("kelvor", "brasshound42"));
-    }
-    // As a new run: empty tables, the slot read from disk again, then loaded.
+    // As a new run, with the saved scores loaded.
     void restart() {
-        platform::SharedObject::resetForTests();
-        Highscore::weekScores = std::make_shared<rt::StringMap>();
-        Highscore::songScores = std::make_shared<rt::StringMap>();
-        Highscore::songRating = std::make_shared<rt::StringMap>();
-        bindSlot();
+        GameSlotFixture::restart();
+        CoolUtil::difficulties = {"Easy", "Normal", "Hard"};
         Highscore::load();
     }
-    std::shared_ptr<PxSave> oldSave_;
 };
 
 TEST_F(HighscoreTest, OnlyABetterScoreIsKeptAndItsRatingWithIt) {
@@ -94,7 +78,7 @@ TEST_F(HighscoreTest, AFailedWriteIsTracedAndTheScoreKept) {
     dir.write("blocker", "a file where the save folder should be");
     platform::SharedObject::resetForTests();
     platform::SharedObject::setStorageRoot(dir.root() + "/blocker/save");
-    bindSlot();
+    bindGameSlot();
     Highscore::saveScore("Song", 1234, 0, 0.5);
     EXPECT_TRUE(dir.traced({"Saving the high scores failed"}));
     EXPECT_EQ(Highscore::getScore("Song", 0), 1234);
