@@ -27,5 +27,7 @@ if [[ "${KELVOR_SKIP_SANITIZE:-0}" != 1 ]]; then
       -artifact_prefix=build-san/fuzz-artifacts/ "$corpus" 2>&1 | tail -n 3
     [[ ${PIPESTATUS[0]} -eq 0 ]] || { echo "fuzz target $name failed"; exit 1; }
   done
-  ctest --test-dir build-san --output-on-failure -j "$jobs" --timeout 600 -L unit
+  # Leak checks on for the unit tests: only system libraries' own caches are suppressed.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    ctest --test-dir build-san --output-on-failure -j "$jobs" --timeout 600 -L unit
 fi

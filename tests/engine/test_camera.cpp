@@ -50,7 +50,7 @@ struct CameraTest : ::testing::Test {
     // Items of the draw stack in render order.
     static std::vector<PxDrawBaseItem*> stack(const PxCamera& c) {
         std::vector<PxDrawBaseItem*> out;
-        for (auto* i = c._headOfDrawStack.get(); i; i = i->next.get()) out.push_back(i);
+        for (auto* i = c._headOfDrawStack.get(); i; i = i->next) out.push_back(i);
         return out;
     }
     static void quad(PxCamera& c, const PxFramePtr& f, const ColorTransform* t = nullptr) {
