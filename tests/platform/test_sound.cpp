@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -17,6 +18,7 @@
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundTransform.h"
 #include "platform/media/VorbisDecoder.h"
+#include "tests/fuzz/Checksums.h"
 #include "tests/support/OggWriter.h"
 
 using namespace platform;
@@ -224,6 +226,22 @@ TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
     std::string error;
     EXPECT_EQ(Sound::fromFile(tempPath("nothing-here.ogg"), &error), nullptr);
     EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
+}
+
+TEST(SoundLoad, RepairedPageChecksumsLoadAgain) {
+    const std::vector<uint8_t> good = toneOgg(0.5, 2);
+    std::string error;
+    auto original = Sound::fromBytes(good, &error);
+    ASSERT_TRUE(original) << error;
+    // Every page's checksum spoiled: nothing reads; repaired: the same sound as before.
+    std::vector<uint8_t> spoiled = good;
+    int pages = 0;
+    for (size_t i = 0; i + 27 <= spoiled.size(); ++i)
+        if (std::memcmp(&spoiled[i], "OggS", 4) == 0) spoiled[i + 22] ^= 0xFF, ++pages;
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(Sound::fromBytes(spoiled, &error), nullptr);
+    fuzz::repairOggChecksums(spoiled);
+    EXPECT_EQ(spoiled, good);
 }
 
 TEST(SoundLoad, TruncatedAudioKeepsWhatDecodes) {
