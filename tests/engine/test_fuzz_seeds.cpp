@@ -86,7 +86,10 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         EXPECT_GE(seeds, 1) << target;
     }
     EXPECT_LE(total, 300u * 1024u);
-    for (const auto& entry : fs::directory_iterator(fs::path(KELVOR_SOURCE_DIR) / "tests/fuzz"))
-        if (entry.path().extension() == ".cpp" && entry.path().stem().string().rfind("fuzz_", 0) == 0)
-            EXPECT_TRUE(targets.count(entry.path().stem().string())) << entry.path() << " has no seed check";
+    for (const auto& entry : fs::directory_iterator(fs::path(KELVOR_SOURCE_DIR) / "tests/fuzz")) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".cpp" && stem.rfind("fuzz_", 0) == 0) {
+            EXPECT_TRUE(targets.count(stem)) << entry.path() << " has no seed check";
+        }
+    }
 }

@@ -319,26 +319,26 @@ TEST_F(SaveTest, RefusedNamesAndPaths) {
 }
 
 TEST_F(SaveTest, DamagedFileGivesEmptyDataAndATrace) {
-    struct Case { const char* text; bool traced; };
-    const Case cases[] = {
-        {"garbage", true},
-        {"oy6:volumed0.5y4:mute", true},   // cut off mid-write
-        {"oy999999:volumeg", true},        // a length past the end
-        {"oR7i1g", true},                  // a back-reference to nothing
-        {"i5", true},                      // not a data object
-        {"cy5:Hackyg", true},              // class instances are not save data
-        {"", true},
+    const char* const cases[] = {
+        "garbage",
+        "oy6:volumed0.5y4:mute",   // cut off mid-write
+        "oy999999:volumeg",        // a length past the end
+        "oR7i1g",                  // a back-reference to nothing
+        "i5",                      // not a data object
+        "cy5:Hackyg",              // class instances are not save data
+        "",
     };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const char* text : cases) {
         const std::string name = "slot" + std::to_string(n++);
-        write(name + ".sol", c.text);
+        write(name + ".sol", text);
         traces.clear();
         auto slot = SharedObject::getLocal(name);
-        EXPECT_TRUE(slot->data() && slot->data()->empty()) << c.text;
-        ASSERT_EQ(traces.size(), c.traced ? 1u : 0u) << c.text;
-        if (c.traced) EXPECT_NE(traces[0].find(at(name + ".sol")), std::string::npos) << traces[0];
-        EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), c.text);  // left alone
+        EXPECT_TRUE(slot->data() && slot->data()->empty()) << text;
+        // One line, naming the file.
+        ASSERT_EQ(traces.size(), 1u) << text;
+        EXPECT_NE(traces[0].find(at(name + ".sol")), std::string::npos) << traces[0];
+        EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), text);  // left alone
     }
 }
 
