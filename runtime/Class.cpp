@@ -55,6 +55,25 @@ MemberInfo& ClassInfo::addMember(MemberInfo m) {
     return members_.back();
 }
 
+namespace {
+template <class Info>
+Info blankInfo(std::string_view name, typename Info::Kind kind, const ClassInfo* owner) {
+    Info info;
+    info.name = std::string(name);
+    info.kind = kind;
+    info.owner = owner;
+    return info;
+}
+}  // namespace
+
+MemberInfo& ClassInfo::newMember(std::string_view name, MemberInfo::Kind kind) {
+    return addMember(blankInfo<MemberInfo>(name, kind, this));
+}
+
+StaticInfo& ClassInfo::newStatic(std::string_view name, StaticInfo::Kind kind) {
+    return addStatic(blankInfo<StaticInfo>(name, kind, this));
+}
+
 StaticInfo& ClassInfo::addStatic(StaticInfo s) {
     auto it = staticIndex_.find(s.name);
     if (it != staticIndex_.end()) {
@@ -109,8 +128,8 @@ bool ClassInfo::getField(Object& self, std::string_view name, Dynamic& out) cons
 Dynamic ClassInfo::setField(Object& self, std::string_view name, const Dynamic& value, Access access) const {
     const MemberInfo* m = findMember(name);
     if (!m || m->kind == MemberInfo::Kind::Method) throw Error("Invalid field:" + std::string(name));
-    if (access == Access::Raw && m->setRaw) return m->setRaw(self, value);
-    if (!m->set) throw Error("Cannot write read-only property " + simpleName_ + "." + std::string(name));
+    if (access == Access::Raw && m->setRawFn) return m->setRaw(self, value);
+    if (!m->setFn) throw Error("Cannot write read-only property " + simpleName_ + "." + std::string(name));
     return m->set(self, value);
 }
 
@@ -136,7 +155,7 @@ Dynamic ClassInfo::getStatic(std::string_view name) const {
 void ClassInfo::setStatic(std::string_view name, const Dynamic& value) const {
     const StaticInfo* s = findStatic(name);
     if (!s) return;
-    if (!s->set) throw Error("Cannot write read-only static " + simpleName_ + "." + std::string(name));
+    if (!s->setFn) throw Error("Cannot write read-only static " + simpleName_ + "." + std::string(name));
     s->set(value);
 }
 

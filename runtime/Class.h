@@ -2,11 +2,15 @@
 // statics, constructor), chained to its parent. Built by rt::ClassBuilder (runtime/Reflect.h).
 #pragma once
 
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -19,30 +23,101 @@ namespace rt {
 // field when the property has one (and runs the setter otherwise).
 enum class Access : uint8_t { Property, Raw };
 
+// What an accessor needs beside its code: up to two member pointers or a small callable inline,
+// a larger callable on the heap. Accessors are plain functions taking their info, so a registered
+// member costs one pointer store, not a std::function per member.
+class Payload {
+public:
+    static constexpr std::size_t kSlot = 16;
+    template <class P>
+    static constexpr bool fitsInline =
+        std::is_trivially_copyable_v<P> && sizeof(P) <= 2 * kSlot && alignof(P) <= alignof(std::max_align_t);
+
+    // Slot 0 or 1 of a trivially copyable value of at most 16 bytes (a member pointer).
+    template <class P>
+    void putSlot(int slot, const P& p) {
+        static_assert(std::is_trivially_copyable_v<P> && sizeof(P) <= kSlot);
+        std::memcpy(bytes_ + slot * kSlot, &p, sizeof(P));
+    }
+    template <class P>
+    P slot(int slot) const {
+        P p;
+        std::memcpy(&p, bytes_ + slot * kSlot, sizeof(P));
+        return p;
+    }
+    // A callable, inline when it fits.
+    template <class P>
+    void put(P p) {
+        if constexpr (fitsInline<P>)
+            ::new (static_cast<void*>(bytes_)) P(std::move(p));
+        else
+            heap_ = std::make_shared<const P>(std::move(p));
+    }
+    template <class P>
+    const P& get() const {
+        if constexpr (fitsInline<P>)
+            return *std::launder(reinterpret_cast<const P*>(bytes_));
+        else
+            return *static_cast<const P*>(heap_.get());
+    }
+
+private:
+    alignas(std::max_align_t) unsigned char bytes_[2 * kSlot] = {};
+    std::shared_ptr<const void> heap_;
+};
+
 struct MemberInfo {
     enum class Kind : uint8_t { Field, Property, Method };
+    using GetFn = Dynamic (*)(const MemberInfo&, Object&);
+    using SetFn = Dynamic (*)(const MemberInfo&, Object&, const Dynamic&);
+    using InvokeFn = Dynamic (*)(const MemberInfo&, Object&, std::span<const Dynamic>);
+
     std::string name;
     Kind kind = Kind::Field;
-    std::string typeName;  // the declared kind, for error texts ("Float", "String", ...)
-    std::function<Dynamic(Object&)> get;
-    // Null for a read-only property.
-    std::function<Dynamic(Object&, const Dynamic&)> set;
-    // A property's plain store into its backing field; null when it has none.
-    std::function<Dynamic(Object&, const Dynamic&)> setRaw;
-    // Methods: called with the arguments, or bound to an object as a Function value.
-    std::function<Dynamic(Object&, std::span<const Dynamic>)> invoke;
-    std::function<Function(Object&)> bind;
+    bool loose = false;  // loosely typed writes (ClassBuilder::looseWrites)
     int arity = -1;
+    const ClassInfo* owner = nullptr;
+    std::string (*typeNameFn)() = nullptr;  // the declared kind, for error texts ("Float", ...)
+    GetFn getFn = nullptr;
+    SetFn setFn = nullptr;     // null for a read-only property
+    SetFn setRawFn = nullptr;  // a property's plain store into its backing field; null when none
+    InvokeFn invokeFn = nullptr;
+    // Methods: defaults of the trailing parameters, and what makes a bound method equal to the
+    // same method bound in C++ (rt::method); a null code means this info is the identity.
+    std::vector<Dynamic> defaults;
+    const void* methodCode = nullptr;
+    uint64_t methodExtra[2] = {0, 0};
+    Payload payload;
+
+    Dynamic get(Object& o) const { return getFn(*this, o); }
+    Dynamic set(Object& o, const Dynamic& v) const { return setFn(*this, o, v); }
+    Dynamic setRaw(Object& o, const Dynamic& v) const { return setRawFn(*this, o, v); }
+    Dynamic invoke(Object& o, std::span<const Dynamic> args) const { return invokeFn(*this, o, args); }
+    // The method as a Function value bound to o (held weakly when o is shared).
+    Function bind(Object& o) const;
+    std::string typeName() const { return typeNameFn ? typeNameFn() : std::string(); }
+    // Argument i of a call, or the declared default where it is missing or null.
+    const Dynamic& argument(std::span<const Dynamic> args, std::size_t i) const;
 };
 
 struct StaticInfo {
     enum class Kind : uint8_t { Field, Property, Function };
+    using GetFn = Dynamic (*)(const StaticInfo&);
+    using SetFn = Dynamic (*)(const StaticInfo&, const Dynamic&);
+
     std::string name;
     Kind kind = Kind::Field;
-    std::string typeName;
-    std::function<Dynamic()> get;
-    std::function<Dynamic(const Dynamic&)> set;  // null when read-only
-    Function function;                           // for Kind::Function
+    bool loose = false;
+    const ClassInfo* owner = nullptr;
+    std::string (*typeNameFn)() = nullptr;
+    GetFn getFn = nullptr;
+    SetFn setFn = nullptr;  // null when read-only
+    Function function;      // for Kind::Function
+    Payload payload;
+
+    Dynamic get() const { return getFn(*this); }
+    Dynamic set(const Dynamic& v) const { return setFn(*this, v); }
+    std::string typeName() const { return typeNameFn ? typeNameFn() : std::string(); }
 };
 
 class ClassInfo {
@@ -89,6 +164,9 @@ public:
     void setParentType(std::type_index parentType);
     MemberInfo& addMember(MemberInfo m);
     StaticInfo& addStatic(StaticInfo s);
+    // A new (or redeclared, emptied) member or static of this class, filled in by the builder.
+    MemberInfo& newMember(std::string_view name, MemberInfo::Kind kind);
+    StaticInfo& newStatic(std::string_view name, StaticInfo::Kind kind);
     void setFactory(std::vector<std::string> params, std::function<ObjectPtr(std::span<const Dynamic>)> f);
     void setEmptyFactory(std::function<ObjectPtr()> f);
     // Links the declared parent when it is registered (the registry calls it).

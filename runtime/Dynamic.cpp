@@ -12,6 +12,12 @@
 
 namespace rt {
 
+Dynamic::Dynamic(const Dynamic& other) = default;
+Dynamic::Dynamic(Dynamic&& other) noexcept = default;
+Dynamic& Dynamic::operator=(const Dynamic& other) = default;
+Dynamic& Dynamic::operator=(Dynamic&& other) noexcept = default;
+Dynamic::~Dynamic() = default;
+
 // Values are copied everywhere; keep them at two words plus the tag.
 static_assert(sizeof(Dynamic) <= 24);
 

@@ -92,6 +92,13 @@ class Dynamic {
 public:
     Dynamic() noexcept = default;
     Dynamic(std::nullptr_t) noexcept {}
+    // Out of line: the variant's copy and destruction would otherwise be compiled into every
+    // function that passes a value around.
+    Dynamic(const Dynamic& other);
+    Dynamic(Dynamic&& other) noexcept;
+    Dynamic& operator=(const Dynamic& other);
+    Dynamic& operator=(Dynamic&& other) noexcept;
+    ~Dynamic();
     template <class B>
         requires std::is_same_v<B, bool>
     Dynamic(B b) noexcept : v_(b) {}

@@ -42,19 +42,21 @@ struct FunctionImpl {
 namespace detail {
 
 // Argument i of a call, or null when the caller gave fewer.
-inline const Dynamic& argAt(std::span<const Dynamic> args, std::size_t i) {
-    static const Dynamic none;
-    return i < args.size() ? args[i] : none;
+const Dynamic& argAt(std::span<const Dynamic> args, std::size_t i);
+
+// The error of an argument that does not convert (out of line: every call site shares it).
+[[noreturn]] void throwArgumentError(std::size_t i, std::string (*expected)(), const Dynamic& got);
+
+template <class T>
+T convertValue(const Dynamic& d, std::size_t i) {
+    T out{};
+    if (!Convert<T>::from(d, out)) throwArgumentError(i, &Convert<T>::name, d);
+    return out;
 }
 
 template <class A>
 std::decay_t<A> convertArg(std::span<const Dynamic> args, std::size_t i) {
-    using T = std::decay_t<A>;
-    T out{};
-    const Dynamic& d = argAt(args, i);
-    if (!Convert<T>::from(d, out))
-        throw conversionError("Invalid argument " + std::to_string(i + 1), Convert<T>::name(), d);
-    return out;
+    return convertValue<std::decay_t<A>>(argAt(args, i), i);
 }
 
 // Calls f with the converted arguments and wraps its result.

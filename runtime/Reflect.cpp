@@ -218,25 +218,53 @@ Dynamic callMethod(const Dynamic& target, std::string_view name, std::span<const
 
 namespace detail {
 
-Dynamic BoundInvoker::call(std::span<const Dynamic> args) const {
-    if (raw) return fn(*raw, args);
-    const auto keep = weak.lock();
-    return keep ? fn(*keep, args) : Dynamic();
+[[noreturn]] void throwFieldTypeError(const ClassInfo* cls, std::string_view field, std::string (*expected)(),
+                                      const Dynamic& got) {
+    throw conversionError("Invalid field type for " + cls->simpleName() + "." + std::string(field), expected(), got);
 }
 
-Function bindInvoker(Object& self, const void* key, int arity,
-                     const std::function<Dynamic(Object&, std::span<const Dynamic>)>& fn) {
-    auto impl = std::make_shared<BoundInvoker>();
+Dynamic constantGet(const StaticInfo& s) { return s.payload.get<Dynamic>(); }
+
+namespace {
+// A registered method bound to an object: calls through the method's info, so binding costs no
+// code per method.
+struct BoundMember final : FunctionImpl {
+    std::weak_ptr<Object> weak;
+    Object* raw = nullptr;
+    const MemberInfo* info = nullptr;
+    Dynamic call(std::span<const Dynamic> args) const override {
+        if (raw) return info->invoke(*raw, args);
+        const auto keep = weak.lock();
+        return keep ? info->invoke(*keep, args) : Dynamic();
+    }
+};
+}  // namespace
+
+}  // namespace detail
+
+Function MemberInfo::bind(Object& self) const {
+    auto impl = std::make_shared<detail::BoundMember>();
     impl->weak = self.weak_from_this();
     if (impl->weak.expired()) impl->raw = &self;
-    impl->fn = fn;
-    impl->identity.code = key;
+    impl->info = this;
+    // The same identity as rt::method(object, &T::m), so a method read by name equals the one
+    // bound in code.
+    impl->identity.code = methodCode ? methodCode : this;
+    impl->identity.extra[0] = methodExtra[0];
+    impl->identity.extra[1] = methodExtra[1];
     impl->identity.self = dynamic_cast<const void*>(&self);
     impl->arity = arity;
     return Function(std::move(impl));
 }
 
-}  // namespace detail
+const Dynamic& MemberInfo::argument(std::span<const Dynamic> args, std::size_t i) const {
+    static const Dynamic none;
+    if (i < args.size() && !args[i].isNull()) return args[i];
+    const std::size_t n = arity < 0 ? 0 : static_cast<std::size_t>(arity);
+    const std::size_t firstDefault = n - std::min(n, defaults.size());
+    if (i >= firstDefault && i < n) return defaults[i - firstDefault];
+    return i < args.size() ? args[i] : none;
+}
 
 EnumRegistrar::EnumRegistrar(std::string fullName, std::initializer_list<Ctor> ctors) {
     auto info = std::make_unique<EnumInfo>(std::move(fullName));

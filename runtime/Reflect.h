@@ -119,13 +119,16 @@ bool looseFrom(const Dynamic& d, V& out) {
     }
 }
 
+// "Invalid field type for <Class>.<field>: expected ..., got ...".
+[[noreturn]] void throwFieldTypeError(const ClassInfo* cls, std::string_view field, std::string (*expected)(),
+                                      const Dynamic& got);
+
 // Converts a value written to a field, or throws the field's type error.
 template <class V>
 V convertField(const ClassInfo* cls, std::string_view field, const Dynamic& value, bool loose) {
     V converted{};
     if (Convert<V>::from(value, converted) || (loose && looseFrom(value, converted))) return converted;
-    throw conversionError("Invalid field type for " + cls->simpleName() + "." + std::string(field), Convert<V>::name(),
-                          value);
+    throwFieldTypeError(cls, field, &Convert<V>::name, value);
 }
 
 template <class V>
@@ -146,31 +149,7 @@ std::shared_ptr<T> construct(std::span<const Dynamic> args, const std::vector<Dy
         if (i >= firstDefault) return defaults[i - firstDefault];
         return i < args.size() ? args[i] : none;
     };
-    [[maybe_unused]] auto conv = [&]<class P>(std::size_t i, std::type_identity<P>) {
-        P out{};
-        const Dynamic& d = pick(i);
-        if (!Convert<P>::from(d, out))
-            throw conversionError("Invalid argument " + std::to_string(i + 1), Convert<P>::name(), d);
-        return out;
-    };
-    return std::make_shared<T>(conv(I, std::type_identity<std::decay_t<A>>{})...);
-}
-
-// A method given as a lambda (T&, args...) bound to an object.
-struct BoundInvoker final : FunctionImpl {
-    std::weak_ptr<Object> weak;
-    Object* raw = nullptr;
-    std::function<Dynamic(Object&, std::span<const Dynamic>)> fn;
-    Dynamic call(std::span<const Dynamic> args) const override;
-};
-Function bindInvoker(Object& self, const void* key, int arity,
-                     const std::function<Dynamic(Object&, std::span<const Dynamic>)>& fn);
-
-template <class T, class M>
-Function bindMember(Object& self, M m) {
-    T& obj = static_cast<T&>(self);
-    if (self.weak_from_this().expired()) return methodRaw(&obj, m);
-    return method(std::static_pointer_cast<T>(self.shared_from_this()), m);
+    return std::make_shared<T>(convertValue<std::decay_t<A>>(pick(I), I)...);
 }
 
 template <class F>
@@ -180,11 +159,131 @@ struct DropFirst<std::tuple<First, Rest...>> {
     using type = std::tuple<Rest...>;
 };
 
+template <class S>
+struct SetterArg;
+template <class C, class R, class A>
+struct SetterArg<R (C::*)(A)> {
+    using type = std::decay_t<A>;
+    using result = R;
+};
+template <class C, class R, class A>
+struct SetterArg<R (C::*)(A) noexcept> : SetterArg<R (C::*)(A)> {};
+
+template <class R, class V>
+Dynamic wrapResult(V&& v) {
+    return Convert<std::decay_t<R>>::to(std::forward<V>(v));
+}
+
+// ---- accessors: one plain function per shape (class and member type), reading the member
+// pointer or callable from the info's payload ----
+
+template <class T, class V>
+Dynamic fieldGet(const MemberInfo& mi, Object& o) {
+    return Convert<V>::to(static_cast<T&>(o).*mi.payload.slot<V T::*>(0));
+}
+template <class T, class V>
+Dynamic fieldSet(const MemberInfo& mi, Object& o, const Dynamic& v) {
+    return storeConverted(mi.owner, mi.name, static_cast<T&>(o).*mi.payload.slot<V T::*>(0), v, mi.loose);
+}
+template <class T, class G>
+Dynamic getterCall(const MemberInfo& mi, Object& o) {
+    using V = std::decay_t<decltype((std::declval<T&>().*std::declval<G>())())>;
+    return Convert<V>::to((static_cast<T&>(o).*mi.payload.slot<G>(0))());
+}
+template <class T, class S>
+Dynamic setterCall(const MemberInfo& mi, Object& o, const Dynamic& v) {
+    using V = typename SetterArg<S>::type;
+    using R = typename SetterArg<S>::result;
+    V converted = convertField<V>(mi.owner, mi.name, v, mi.loose);
+    T& self = static_cast<T&>(o);
+    const S setter = mi.payload.slot<S>(1);
+    if constexpr (std::is_void_v<R>) {
+        (self.*setter)(std::move(converted));
+        return v;
+    } else {
+        return wrapResult<R>((self.*setter)(std::move(converted)));
+    }
+}
+
+template <class R, class Tuple>
+struct MemberCall;
+template <class R, class... A>
+struct MemberCall<R, std::tuple<A...>> {
+    static constexpr int arity = sizeof...(A);
+    template <class F, std::size_t... I>
+    static Dynamic run(const MemberInfo& mi, F&& f, std::span<const Dynamic> args, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            f(convertValue<std::decay_t<A>>(mi.argument(args, I), I)...);
+            return Dynamic();
+        } else {
+            return wrapResult<R>(f(convertValue<std::decay_t<A>>(mi.argument(args, I), I)...));
+        }
+    }
+    template <class F>
+    static Dynamic run(const MemberInfo& mi, F&& f, std::span<const Dynamic> args) {
+        return run(mi, std::forward<F>(f), args, std::index_sequence_for<A...>{});
+    }
+};
+
+template <class T, class M>
+Dynamic methodInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic> args) {
+    using Tr = MethodTraits<T, M>;
+    T* self = &static_cast<T&>(o);
+    const M m = mi.payload.slot<M>(0);
+    auto f = [self, m](auto&&... a) -> decltype(auto) { return (self->*m)(std::forward<decltype(a)>(a)...); };
+    return MemberCall<typename Tr::Result, typename Tr::Args>::run(mi, f, args);
+}
+template <class T, class L>
+Dynamic callableInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic> args) {
+    using Tr = CallableTraits<L>;
+    T& self = static_cast<T&>(o);
+    const L& l = mi.payload.get<L>();
+    auto f = [&self, &l](auto&&... a) -> decltype(auto) { return l(self, std::forward<decltype(a)>(a)...); };
+    return MemberCall<typename Tr::Result, typename DropFirst<typename Tr::Args>::type>::run(mi, f, args);
+}
+
+template <class V>
+Dynamic staticFieldGet(const StaticInfo& s) {
+    return Convert<std::remove_const_t<V>>::to(*s.payload.slot<V*>(0));
+}
+template <class V>
+Dynamic staticFieldSet(const StaticInfo& s, const Dynamic& v) {
+    return storeConverted(s.owner, s.name, *s.payload.slot<V*>(0), v, s.loose);
+}
+template <class G, class S>
+struct StaticAccessors {
+    G get;
+    S set;
+};
+template <class A>
+Dynamic staticGetterCall(const StaticInfo& s) {
+    const A& a = s.payload.get<A>();
+    return wrapResult<decltype(a.get())>(a.get());
+}
+template <class A>
+Dynamic staticSetterCall(const StaticInfo& s, const Dynamic& v) {
+    using Tr = CallableTraits<decltype(std::declval<A>().set)>;
+    using V = std::decay_t<std::tuple_element_t<0, typename Tr::Args>>;
+    using R = typename Tr::Result;
+    V converted = convertField<V>(s.owner, s.name, v, s.loose);
+    const A& a = s.payload.get<A>();
+    if constexpr (std::is_void_v<R>) {
+        a.set(std::move(converted));
+        return v;
+    } else {
+        return wrapResult<R>(a.set(std::move(converted)));
+    }
+}
+struct NoSetter {};
+Dynamic constantGet(const StaticInfo& s);
+
 template <class T>
 const ClassInfo* buildClass();
 
 }  // namespace detail
 
+// Each registration below only fills in an info with plain function pointers: describe() stays a
+// list of cheap calls, and each accessor shape is compiled once per class.
 template <class T>
 class ClassBuilder {
 public:
@@ -207,182 +306,122 @@ public:
         info_.setFactory(std::move(params), [defaults = std::move(defaults)](std::span<const Dynamic> args) -> ObjectPtr {
             return detail::construct<T, A...>(args, defaults, std::index_sequence_for<A...>{});
         });
-        if constexpr (std::is_default_constructible_v<T>)
-            info_.setEmptyFactory([] { return std::make_shared<T>(); });
+        setEmptyFactory();
         return *this;
     }
     // A factory over the raw argument list.
     ClassBuilder& factory(std::vector<std::string> params, std::function<std::shared_ptr<T>(std::span<const Dynamic>)> f) {
         info_.setFactory(std::move(params), [f = std::move(f)](std::span<const Dynamic> args) -> ObjectPtr { return f(args); });
-        if constexpr (std::is_default_constructible_v<T>)
-            info_.setEmptyFactory([] { return std::make_shared<T>(); });
+        setEmptyFactory();
         return *this;
     }
 
     // A plain data member: read and written directly (with the value checked against its type).
     template <class V>
-    ClassBuilder& field(std::string fieldName, V T::*member) {
-        MemberInfo m;
-        m.name = fieldName;
-        m.kind = MemberInfo::Kind::Field;
-        m.typeName = Convert<V>::name();
-        m.get = [member](Object& o) { return Convert<V>::to(static_cast<T&>(o).*member); };
-        const ClassInfo* cls = &info_;
-        m.set = [member, cls, fieldName, loose = loose_](Object& o, const Dynamic& v) {
-            return detail::storeConverted(cls, fieldName, static_cast<T&>(o).*member, v, loose);
-        };
-        info_.addMember(std::move(m));
+    ClassBuilder& field(std::string_view fieldName, V T::*member) {
+        MemberInfo& m = member_(fieldName, MemberInfo::Kind::Field, &Convert<V>::name);
+        m.payload.putSlot(0, member);
+        m.getFn = &detail::fieldGet<T, V>;
+        m.setFn = &detail::fieldSet<T, V>;
         return *this;
     }
     // A read-only data member.
     template <class V>
-    ClassBuilder& readOnlyField(std::string fieldName, V T::*member) {
-        MemberInfo m;
-        m.name = std::move(fieldName);
-        m.kind = MemberInfo::Kind::Property;
-        m.typeName = Convert<V>::name();
-        m.get = [member](Object& o) { return Convert<V>::to(static_cast<T&>(o).*member); };
-        info_.addMember(std::move(m));
+    ClassBuilder& readOnlyField(std::string_view fieldName, V T::*member) {
+        MemberInfo& m = member_(fieldName, MemberInfo::Kind::Property, &Convert<V>::name);
+        m.payload.putSlot(0, member);
+        m.getFn = &detail::fieldGet<T, V>;
         return *this;
     }
 
     // A property: reads run the getter (a const method or a data member), writes by name run
     // the setter. With a data member as the getter, a raw write stores into it directly.
     template <class G, class S>
-    ClassBuilder& property(std::string propName, G getter, S setter) {
-        MemberInfo m = readPart(propName, getter);
-        using V = typename SetterArg<S>::type;
-        m.typeName = Convert<V>::name();
-        const ClassInfo* cls = &info_;
-        m.set = [setter, cls, propName, loose = loose_](Object& o, const Dynamic& v) -> Dynamic {
-            V converted = detail::convertField<V>(cls, propName, v, loose);
-            T& self = static_cast<T&>(o);
-            using R = typename SetterArg<S>::result;
-            if constexpr (std::is_void_v<R>) {
-                (self.*setter)(std::move(converted));
-                return v;
-            } else {
-                return Convert<std::decay_t<R>>::to((self.*setter)(std::move(converted)));
-            }
-        };
+    ClassBuilder& property(std::string_view propName, G getter, S setter) {
+        using V = typename detail::SetterArg<S>::type;
+        MemberInfo& m = readPart(propName, getter);
+        m.typeNameFn = &Convert<V>::name;
+        m.payload.putSlot(1, setter);
+        m.setFn = &detail::setterCall<T, S>;
         if constexpr (std::is_member_object_pointer_v<G>) {
             using F = std::remove_cvref_t<decltype(std::declval<T&>().*getter)>;
-            m.setRaw = [getter, cls, propName, loose = loose_](Object& o, const Dynamic& v) {
-                return detail::storeConverted(cls, propName, static_cast<T&>(o).*getter, v, loose);
-            };
-            (void)sizeof(F);
+            m.setRawFn = &detail::fieldSet<T, F>;
         }
-        info_.addMember(std::move(m));
         return *this;
     }
     // A read-only property: a write by name is refused.
     template <class G>
-    ClassBuilder& property(std::string propName, G getter) {
-        info_.addMember(readPart(propName, getter));
+    ClassBuilder& property(std::string_view propName, G getter) {
+        readPart(propName, getter);
         return *this;
     }
 
-    // A method: a member function, or a callable taking (T&, args...).
+    // A method: a member function, or a callable taking (T&, args...). Defaults cover the
+    // trailing parameters: a missing or null argument takes its default.
     template <class M>
-    ClassBuilder& method(std::string methodName, M m) {
-        MemberInfo info;
-        info.name = std::move(methodName);
-        info.kind = MemberInfo::Kind::Method;
-        info.typeName = "Function";
+    ClassBuilder& method(std::string_view methodName, M m, std::initializer_list<Dynamic> defaults = {}) {
+        MemberInfo& info = member_(methodName, MemberInfo::Kind::Method, &functionTypeName);
+        if (defaults.size()) info.defaults.assign(defaults.begin(), defaults.end());
         if constexpr (std::is_member_function_pointer_v<M>) {
-            using Tr = detail::MethodTraits<T, M>;
-            info.arity = std::tuple_size_v<typename Tr::Args>;
-            info.invoke = [m](Object& o, std::span<const Dynamic> args) {
-                T* self = &static_cast<T&>(o);
-                auto f = [self, m](auto&&... a) -> decltype(auto) { return (self->*m)(std::forward<decltype(a)>(a)...); };
-                return detail::Invoker<typename Tr::Result, typename Tr::Args>::run(f, args);
-            };
-            info.bind = [m](Object& o) { return detail::bindMember<T>(o, m); };
+            info.arity = std::tuple_size_v<typename detail::MethodTraits<T, M>::Args>;
+            info.payload.putSlot(0, m);
+            info.invokeFn = &detail::methodInvoke<T, M>;
+            FunctionIdentity id;
+            detail::methodKey(m, id);
+            info.methodCode = id.code;
+            info.methodExtra[0] = id.extra[0];
+            info.methodExtra[1] = id.extra[1];
         } else {
             using Tr = detail::CallableTraits<M>;
-            using Args = typename detail::DropFirst<typename Tr::Args>::type;
-            info.arity = std::tuple_size_v<Args>;
-            info.invoke = [m](Object& o, std::span<const Dynamic> args) {
-                T& self = static_cast<T&>(o);
-                auto f = [&self, &m](auto&&... a) -> decltype(auto) { return m(self, std::forward<decltype(a)>(a)...); };
-                return detail::Invoker<typename Tr::Result, Args>::run(f, args);
-            };
-            auto key = std::make_shared<char>(0);  // identity of this method, shared by all bindings
-            const int arity = info.arity;
-            info.bind = [key, arity, inv = info.invoke](Object& o) { return detail::bindInvoker(o, key.get(), arity, inv); };
+            info.arity = std::tuple_size_v<typename detail::DropFirst<typename Tr::Args>::type>;
+            info.payload.put(std::move(m));
+            info.invokeFn = &detail::callableInvoke<T, M>;
         }
-        info_.addMember(std::move(info));
         return *this;
     }
 
     // A static variable, read and written by name.
     template <class V>
-    ClassBuilder& staticField(std::string fieldName, V* variable) {
-        StaticInfo s;
-        s.name = fieldName;
-        s.kind = StaticInfo::Kind::Field;
-        s.typeName = Convert<V>::name();
-        s.get = [variable] { return Convert<V>::to(*variable); };
-        if constexpr (!std::is_const_v<V>) {
-            const ClassInfo* cls = &info_;
-            s.set = [variable, cls, fieldName, loose = loose_](const Dynamic& v) {
-                return detail::storeConverted(cls, fieldName, *variable, v, loose);
-            };
-        }
-        info_.addStatic(std::move(s));
+    ClassBuilder& staticField(std::string_view fieldName, V* variable) {
+        StaticInfo& s = static_(fieldName, StaticInfo::Kind::Field, &Convert<std::remove_const_t<V>>::name);
+        s.payload.putSlot(0, variable);
+        s.getFn = &detail::staticFieldGet<V>;
+        if constexpr (!std::is_const_v<V>) s.setFn = &detail::staticFieldSet<V>;
         return *this;
     }
     // A static property through getter (and optional setter) functions.
     template <class G>
-    ClassBuilder& staticProperty(std::string propName, G getter) {
-        StaticInfo s;
-        s.name = std::move(propName);
-        s.kind = StaticInfo::Kind::Property;
-        s.get = [getter] { return Convert<std::decay_t<decltype(getter())>>::to(getter()); };
-        info_.addStatic(std::move(s));
+    ClassBuilder& staticProperty(std::string_view propName, G getter) {
+        using A = detail::StaticAccessors<G, detail::NoSetter>;
+        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, nullptr);
+        s.payload.put(A{std::move(getter), {}});
+        s.getFn = &detail::staticGetterCall<A>;
         return *this;
     }
     template <class G, class S>
-    ClassBuilder& staticProperty(std::string propName, G getter, S setter) {
-        staticProperty(propName, getter);
-        StaticInfo& s = const_cast<StaticInfo&>(*info_.findStatic(propName));
-        using Tr = detail::CallableTraits<S>;
-        using V = std::decay_t<std::tuple_element_t<0, typename Tr::Args>>;
-        const ClassInfo* cls = &info_;
-        s.set = [setter, cls, propName, loose = loose_](const Dynamic& v) -> Dynamic {
-            V converted = detail::convertField<V>(cls, propName, v, loose);
-            using R = typename Tr::Result;
-            if constexpr (std::is_void_v<R>) {
-                setter(std::move(converted));
-                return v;
-            } else {
-                return Convert<std::decay_t<R>>::to(setter(std::move(converted)));
-            }
-        };
+    ClassBuilder& staticProperty(std::string_view propName, G getter, S setter) {
+        using A = detail::StaticAccessors<G, S>;
+        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, nullptr);
+        s.payload.put(A{std::move(getter), std::move(setter)});
+        s.getFn = &detail::staticGetterCall<A>;
+        s.setFn = &detail::staticSetterCall<A>;
         return *this;
     }
     // A static function: a function pointer (identity by address) or a callable.
     template <class F>
-    ClassBuilder& staticFunction(std::string fnName, F f) {
-        StaticInfo s;
-        s.name = std::move(fnName);
-        s.kind = StaticInfo::Kind::Function;
-        s.typeName = "Function";
+    ClassBuilder& staticFunction(std::string_view fnName, F f) {
+        StaticInfo& s = static_(fnName, StaticInfo::Kind::Function, &functionTypeName);
         if constexpr (std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>)
             s.function = rt::staticFunction(f);
         else
             s.function = rt::func(std::move(f));
-        info_.addStatic(std::move(s));
         return *this;
     }
     // A read-only static value.
-    ClassBuilder& constant(std::string constName, Dynamic value) {
-        StaticInfo s;
-        s.name = std::move(constName);
-        s.kind = StaticInfo::Kind::Field;
-        s.typeName = value.typeName();
-        s.get = [value] { return value; };
-        info_.addStatic(std::move(s));
+    ClassBuilder& constant(std::string_view constName, Dynamic value) {
+        StaticInfo& s = static_(constName, StaticInfo::Kind::Field, nullptr);
+        s.payload.put(std::move(value));
+        s.getFn = &detail::constantGet;
         return *this;
     }
 
@@ -398,31 +437,41 @@ public:
     ClassInfo& info() { return info_; }
 
 private:
-    template <class S>
-    struct SetterArg;
-    template <class C, class R, class A>
-    struct SetterArg<R (C::*)(A)> {
-        using type = std::decay_t<A>;
-        using result = R;
-    };
-    template <class C, class R, class A>
-    struct SetterArg<R (C::*)(A) noexcept> : SetterArg<R (C::*)(A)> {};
+    static std::string functionTypeName() { return "Function"; }
+
+    void setEmptyFactory() {
+        if constexpr (std::is_default_constructible_v<T>)
+            info_.setEmptyFactory([] { return std::make_shared<T>(); });
+    }
+    MemberInfo& member_(std::string_view memberName, MemberInfo::Kind kind, std::string (*typeName)()) {
+        MemberInfo& m = info_.newMember(memberName, kind);
+        m.loose = loose_;
+        m.typeNameFn = typeName;
+        return m;
+    }
+    StaticInfo& static_(std::string_view staticName, StaticInfo::Kind kind, std::string (*typeName)()) {
+        StaticInfo& s = info_.newStatic(staticName, kind);
+        s.loose = loose_;
+        s.typeNameFn = typeName;
+        return s;
+    }
 
     template <class G>
-    MemberInfo readPart(const std::string& propName, G getter) {
-        MemberInfo m;
-        m.name = propName;
-        m.kind = MemberInfo::Kind::Property;
+    MemberInfo& readPart(std::string_view propName, G getter) {
         if constexpr (std::is_member_object_pointer_v<G>) {
             using V = std::remove_cvref_t<decltype(std::declval<T&>().*getter)>;
-            m.typeName = Convert<V>::name();
-            m.get = [getter](Object& o) { return Convert<V>::to(static_cast<T&>(o).*getter); };
+            MemberInfo& m = member_(propName, MemberInfo::Kind::Property, &Convert<V>::name);
+            V T::*member = getter;  // a base's member pointer, adjusted to T
+            m.payload.putSlot(0, member);
+            m.getFn = &detail::fieldGet<T, V>;
+            return m;
         } else {
             using V = std::decay_t<decltype((std::declval<T&>().*getter)())>;
-            m.typeName = Convert<V>::name();
-            m.get = [getter](Object& o) { return Convert<V>::to((static_cast<T&>(o).*getter)()); };
+            MemberInfo& m = member_(propName, MemberInfo::Kind::Property, &Convert<V>::name);
+            m.payload.putSlot(0, getter);
+            m.getFn = &detail::getterCall<T, G>;
+            return m;
         }
-        return m;
     }
 
     ClassInfo& info_;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's millisecond clock. Tests switch it to a manual clock and advance it by hand, so
-// frames step without sleeping.
+// frames step without sleeping. The audio output mixes and times sounds on this clock too; any
+// thread may read it.
 
 #include <cstdint>
 

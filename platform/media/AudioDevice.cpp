@@ -5,8 +5,11 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 
+#include "platform/app/Timer.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundData.h"
 #include "platform/events/Event.h"
@@ -86,7 +89,7 @@ void AudioDevice::open(Mode preferred) {
         }
     }
     if (!dev && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        // No sound card: mix into memory at wall-clock pace so playback timing still runs.
+        // No sound card: mix into memory at the clock's pace so playback timing still runs.
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
@@ -101,7 +104,7 @@ void AudioDevice::open(Mode preferred) {
                 deviceName_ = "loopback";
                 renderFn_ = reinterpret_cast<void*>(render);
                 renderScratch_.resize(kRenderChunk * 2);
-                lastRender_ = Clock::now();
+                renderAnchorMs_ = Clock::now();
             } else {
                 if (ctx) alcDestroyContext(ctx);
                 alcCloseDevice(dev);
@@ -167,18 +170,25 @@ void AudioDevice::feedLoop() {
 
 void AudioDevice::renderToNowLocked() {
     if (mode_ != Mode::Loopback || closed_) return;
-    auto now = Clock::now();
-    double seconds = std::chrono::duration<double>(now - lastRender_).count();
-    lastRender_ = now;
+    // The frames due follow from the clock alone, so whichever thread mixes, and however often,
+    // the same audio has been mixed by the same time.
+    const double now = Clock::now();
+    const int64_t due =
+        static_cast<int64_t>(std::floor((now - renderAnchorMs_) * loopbackRate_ / 1000.0));
+    if (due < renderedFrames_) {  // the clock was set back (a test installing its own)
+        renderAnchorMs_ = now;
+        renderedFrames_ = 0;
+        return;
+    }
     // After a long stall (a debugger, a suspended process) do not mix minutes of audio.
-    seconds = std::min(seconds, 10.0);
-    renderDebt_ += seconds * loopbackRate_;
+    const int64_t backlog = int64_t{10} * loopbackRate_;
+    if (due - renderedFrames_ > backlog) renderedFrames_ = due - backlog;
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderFn_);
     auto* dev = static_cast<ALCdevice*>(device_);
-    while (renderDebt_ >= 1.0) {
-        int frames = static_cast<int>(std::min<double>(renderDebt_, kRenderChunk));
+    while (renderedFrames_ < due) {
+        int frames = static_cast<int>(std::min<int64_t>(due - renderedFrames_, kRenderChunk));
         render(dev, renderScratch_.data(), frames);
-        renderDebt_ -= frames;
+        renderedFrames_ += frames;
     }
 }
 

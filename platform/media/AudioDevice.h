@@ -1,9 +1,9 @@
 #pragma once
 // The process's one OpenAL output: opens the default device, else a loopback device mixed
-// against the wall clock (no sound card), else nothing (channels then run on a software
-// clock). Owns the refill thread of playing channels and the queue of sound events, which
-// update() dispatches on the main thread once per frame.
-#include <chrono>
+// against Clock (no sound card), else nothing (channels then run on a software clock, Clock
+// too). Owns the refill thread of playing channels and the queue of sound events, which
+// update() dispatches on the main thread once per frame. On the manual Clock the loopback mix
+// and the software clock move only as far as the clock was advanced.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -45,7 +45,7 @@ public:
     // Everything below is for the media classes.
     std::recursive_mutex& mutex() { return mutex_; }
     bool hasOpenAL() const { return mode_ != Mode::Silent && !closed_; }
-    // With the mutex held: mixes the loopback device up to the wall clock.
+    // With the mutex held: mixes the loopback device up to Clock::now().
     void renderToNowLocked();
     // With the mutex held: the OpenAL buffer of a whole decoded sound (0 on failure).
     unsigned bufferForLocked(const SoundData& data);
@@ -55,8 +55,6 @@ public:
     void removeChannelLocked(const SoundChannel* channel);
     // Queues an event to dispatch on the next update().
     void post(std::weak_ptr<EventDispatcher> target, std::string type);
-
-    using Clock = std::chrono::steady_clock;
 
     struct Private;
     explicit AudioDevice(Private);
@@ -75,8 +73,9 @@ private:
     void* context_ = nullptr;  // ALCcontext
     void* renderFn_ = nullptr; // alcRenderSamplesSOFT in loopback mode
     int loopbackRate_ = 44100;
-    Clock::time_point lastRender_{};
-    double renderDebt_ = 0.0;
+    // The loopback mix: frames rendered since the anchor time (Clock milliseconds).
+    double renderAnchorMs_ = 0.0;
+    int64_t renderedFrames_ = 0;
     std::vector<int16_t> renderScratch_;
 
     std::recursive_mutex mutex_;

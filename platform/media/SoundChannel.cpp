@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/app/Timer.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/VorbisDecoder.h"
 
@@ -39,6 +40,9 @@ std::shared_ptr<SoundChannel> SoundChannel::start(std::shared_ptr<const SoundDat
     auto channel = std::make_shared<SoundChannel>(Key{}, device, std::move(data));
     channel->transform_ = transform;
     std::lock_guard lock(device->mutex());
+    // Mix what is due first: the next mix would otherwise count the time since the last one as
+    // played by this channel too, and it starts now.
+    device->renderToNowLocked();
     if (!channel->begin(startTimeMs, loops)) return nullptr;
     device->addChannelLocked(channel);
     return channel;
@@ -109,7 +113,7 @@ bool SoundChannel::beginStatic() {
     while (qCount_ < kQueue && queueStaticLocked()) {
     }
     if (startFrame_ > 0) alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame_));
-    initialPlayed_ = lastEstimate_ = startFrame_;
+    smoother_.restart(startFrame_);
     return true;
 }
 
@@ -212,15 +216,23 @@ bool SoundChannel::queueNextLocked() {
 
 void SoundChannel::beginClock() {
     kind_ = Kind::Clock;
-    clockStart_ = AudioDevice::Clock::now();
+    clockStartMs_ = Clock::now();
+}
+
+double SoundChannel::clockElapsedFrames() const {
+    // A clock set back (a test installing its own) holds the play head at the start.
+    return std::max(0.0, Clock::now() - clockStartMs_) * data_->rate / 1000.0;
+}
+
+bool SoundChannel::clockPassedEnd(double elapsedFrames) const {
+    double pass = static_cast<double>(endFrame_ - startFrame_);
+    return pass <= 0.0 || elapsedFrames >= pass * (static_cast<double>(passesLeft_) + 1.0);
 }
 
 int64_t SoundChannel::clockPlayhead() const {
-    double elapsed =
-        std::chrono::duration<double>(AudioDevice::Clock::now() - clockStart_).count() * data_->rate;
+    double elapsed = clockElapsedFrames();
+    if (clockPassedEnd(elapsed)) return std::max<int64_t>(endFrame_, 0);
     double pass = static_cast<double>(endFrame_ - startFrame_);
-    if (pass <= 0.0 || elapsed >= pass * (static_cast<double>(passesLeft_) + 1.0))
-        return std::max<int64_t>(endFrame_, 0);
     return startFrame_ + static_cast<int64_t>(std::fmod(elapsed, pass));
 }
 
@@ -240,11 +252,7 @@ void SoundChannel::unqueueProcessedLocked() {
 void SoundChannel::serviceLocked() {
     if (finished_ || stopped_ || released_) return;
     if (kind_ == Kind::Clock) {
-        double pass = static_cast<double>(endFrame_ - startFrame_);
-        double elapsed =
-            std::chrono::duration<double>(AudioDevice::Clock::now() - clockStart_).count() *
-            data_->rate;
-        if (pass <= 0.0 || elapsed >= pass * (static_cast<double>(passesLeft_) + 1.0)) {
+        if (clockPassedEnd(clockElapsedFrames())) {
             finalFrame_ = endFrame_ >= 0 ? endFrame_ : startFrame_;
             finishLocked();
         }
@@ -318,28 +326,7 @@ int64_t SoundChannel::playheadLocked() const {
 
 int64_t SoundChannel::smoothLocked(int64_t raw, int64_t queuedEnd) const {
     if (device_->mode() != AudioDevice::Mode::Output) return raw;  // loopback is mixed to now
-    auto now = AudioDevice::Clock::now();
-    const double rate = data_->rate;
-    const double lead = (device_->periodMs() * 1.25 + 2.0) * rate / 1000.0;
-    if (!anchored_) {
-        anchored_ = true;
-        anchorFrame_ = static_cast<double>(raw);
-        anchorWall_ = now;
-    }
-    double predicted = anchorFrame_ + std::chrono::duration<double>(now - anchorWall_).count() * rate;
-    if (predicted < raw) {
-        anchorFrame_ = predicted = static_cast<double>(raw);
-        anchorWall_ = now;
-    } else if (predicted > raw + lead) {
-        anchorFrame_ = predicted = raw + lead;
-        anchorWall_ = now;
-    }
-    // The prediction rides the top of the stepped reports; half a period lower is their mean.
-    double centred = predicted - device_->periodMs() * 0.5 * rate / 1000.0;
-    int64_t estimate = std::max(lastEstimate_, static_cast<int64_t>(centred));
-    estimate = std::clamp(estimate, initialPlayed_, std::max(initialPlayed_, queuedEnd));
-    lastEstimate_ = estimate;
-    return estimate;
+    return smoother_.next(raw, queuedEnd, Clock::now(), data_->rate, device_->periodMs());
 }
 
 double SoundChannel::get_position() const {

@@ -8,6 +8,7 @@
 
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/media/PlayheadSmoother.h"
 #include "platform/media/SoundTransform.h"
 
 namespace platform {
@@ -69,6 +70,8 @@ private:
     void pushLocked(const Queued& q);
     int64_t playheadLocked() const;
     int64_t clockPlayhead() const;
+    bool clockPassedEnd(double elapsedFrames) const;
+    double clockElapsedFrames() const;
     void applyTransformLocked();
     void finishLocked();
     void releaseLocked();
@@ -95,14 +98,9 @@ private:
     int64_t playedBase_ = 0;      // frames of the buffers already unqueued
     Queued lastUnqueued_{};       // the smoothed play head may still be in it
 
-    // The output reports offsets once per mixing period; between those the play head is
-    // carried on by the wall clock, never ahead of the next report and never backwards.
+    // A sound card reports offsets in mixing-period steps; loopback is mixed up to now.
     int64_t smoothLocked(int64_t raw, int64_t queuedEnd) const;
-    mutable bool anchored_ = false;
-    mutable double anchorFrame_ = 0.0;
-    mutable AudioDevice::Clock::time_point anchorWall_{};
-    mutable int64_t lastEstimate_ = 0;
-    int64_t initialPlayed_ = 0;  // the first report: the start offset within the first buffer
+    mutable PlayheadSmoother smoother_;
 
     // Static sounds: a loop pass after a start offset plays this tail buffer.
     unsigned tailBuffer_ = 0;
@@ -118,8 +116,8 @@ private:
     bool wrapPending_ = false;
     bool streamEnded_ = false;
 
-    // Software clock (no OpenAL).
-    AudioDevice::Clock::time_point clockStart_{};
+    // Software clock (no OpenAL): when the playback started on Clock.
+    double clockStartMs_ = 0.0;
 };
 
 }  // namespace platform

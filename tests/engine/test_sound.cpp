@@ -1,4 +1,4 @@
-// PxSound and PxSoundGroup over the null audio output: the sound clock, pause, seek, loop,
+// PxSound and PxSoundGroup on the manual clock (DrivenClock): the sound clock, pause, seek, loop,
 // end time, completion, fades, proximity and groups.
 #include <gtest/gtest.h>
 
@@ -12,13 +12,12 @@
 #include "platform/media/SoundChannel.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -29,9 +28,7 @@ platform::SoundTransform channelTransform(const PxSound& s) {
     return s.get_channel() ? s.get_channel()->get_soundTransform() : platform::SoundTransform(-1, -9);
 }
 
-using Clock = std::chrono::steady_clock;
-// The machine running the tests may be busy: clock checks allow this much either way.
-constexpr double kSlack = 150.0;
+using testsupport::kFrameMs;
 
 // Encoded tones, kept for one suite: they must go before the audio device does at exit.
 std::map<int, std::shared_ptr<platform::Sound>>& toneCache() {
@@ -51,23 +48,19 @@ std::shared_ptr<platform::Sound> tone(double seconds) {
     return s;
 }
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // One game step of the sound: platform events, then the sound's own update.
 void step(PxSound& s, double elapsed = 1.0 / 60) {
     platform::AudioDevice::update();
     if (s.active) s.update(elapsed);
 }
 
-// Steps every 5 ms for `ms` or until `done`.
-void run(PxSound& s, double ms, const std::function<bool()>& done = [] { return false; }) {
-    auto t0 = Clock::now();
-    while (msSince(t0) < ms) {
-        step(s);
-        if (done()) return;
-        sleepMs(5);
-    }
+// The sound's own update after each frame of the driven clock, for `ms` or until `done`.
+void run(const testsupport::DrivenClock& clock, PxSound& s, double ms,
+         const std::function<bool()>& done = [] { return false; }) {
+    clock.runFrames(ms, [&] {
+        if (s.active) s.update(1.0 / 60);
+        return done();
+    });
 }
 
 PxSoundPtr loaded(double seconds, bool looped = false, bool autoDestroy = false, rt::Function done = {}) {
@@ -87,6 +80,8 @@ class SoundTest : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { toneCache().clear(); }
     void SetUp() override { SoundFrontEnd::current() = nullptr; }
+    // Playback moves only as the test advances this clock.
+    testsupport::DrivenClock clock;
 };
 
 }  // namespace
@@ -142,86 +137,78 @@ TEST_F(SoundTest, VolumeClampsAndReturnsTheArgument) {
 
 TEST_F(SoundTest, TimeFollowsThePlayHead) {
     auto s = loaded(3.0);
-    auto t0 = Clock::now();
     s->play();
     ASSERT_TRUE(s->get_playing());
     EXPECT_TRUE(s->active);
     double last = -1;
     for (int i = 0; i < 40; ++i) {
-        sleepMs(10);
+        clock.advance(10);
         step(*s);
         const double now = s->get_time();
-        const double head = position(*s);  // read right after the update
         EXPECT_GE(now, last) << "the clock never goes back";
-        EXPECT_GE(head, now);
-        EXPECT_LE(head - now, kSlack);
-        EXPECT_LE(now, msSince(t0) + kSlack) << "never ahead of the wall clock";
+        EXPECT_NEAR(now, clock.now(), kFrameMs) << "the play head as the update read it";
+        EXPECT_DOUBLE_EQ(position(*s), now) << "read right after the update";
         last = now;
         // Between updates time keeps the value the update read.
-        sleepMs(5);
+        clock.advance(5);
         EXPECT_DOUBLE_EQ(s->get_time(), last);
     }
-    // About 600 ms have passed; a busy machine may hold the output back a little.
-    EXPECT_GT(last, 200.0);
+    EXPECT_NEAR(last, 595.0, kFrameMs);
 }
 
 TEST_F(SoundTest, PauseKeepsThePositionAndResumeContinuesFromIt) {
     auto s = loaded(3.0);
     s->play();
-    run(*s, 250);
+    run(clock, *s, 250);
     s->pause();
     const double paused = s->get_time();
-    EXPECT_GT(paused, 100.0);
+    EXPECT_NEAR(paused, 250.0, kFrameMs);
     EXPECT_FALSE(s->get_playing());
     EXPECT_FALSE(s->active);
     EXPECT_TRUE(s->get_paused());
-    run(*s, 150);
+    run(clock, *s, 150);
     EXPECT_DOUBLE_EQ(s->get_time(), paused);
 
     // play(false, 5000) on a paused sound resumes where it was, not at 5000.
     s->play(false, 5000);
     ASSERT_TRUE(s->get_playing());
-    EXPECT_GE(position(*s), paused - 1.0);
-    EXPECT_LE(position(*s), paused + kSlack);
-    run(*s, 100);
-    EXPECT_GT(s->get_time(), paused);
-    EXPECT_LT(s->get_time(), paused + 100 + 2 * kSlack);
+    EXPECT_NEAR(position(*s), paused, kFrameMs);
+    run(clock, *s, 100);
+    EXPECT_NEAR(s->get_time(), paused + 100, kFrameMs);
 
     s->pause();
     const double again = s->get_time();
     s->resume();
     step(*s);
-    EXPECT_GE(s->get_time(), again - 1.0);
-    EXPECT_LT(s->get_time(), again + kSlack);
+    EXPECT_NEAR(s->get_time(), again, kFrameMs);
 }
 
 TEST_F(SoundTest, SeekingAPlayingPausedAndStoppedSound) {
     auto s = loaded(3.0);
     s->play();
-    run(*s, 50);
+    run(clock, *s, 50);
     s->set_time(1500);
     EXPECT_DOUBLE_EQ(s->get_time(), 1500.0) << "reads back the new value until the next update";
     ASSERT_TRUE(s->get_playing());
-    EXPECT_GE(position(*s), 1499.0);
-    run(*s, 100);
-    EXPECT_GE(s->get_time(), 1500.0);
-    EXPECT_LT(s->get_time(), 1600.0 + kSlack);
+    EXPECT_NEAR(position(*s), 1500.0, kFrameMs);
+    run(clock, *s, 100);
+    EXPECT_NEAR(s->get_time(), 1600.0, kFrameMs);
 
     s->pause();
     s->set_time(700);
     EXPECT_FALSE(s->get_playing());
     s->resume();
     step(*s);
-    EXPECT_GE(s->get_time(), 699.0);
-    EXPECT_LT(s->get_time(), 700.0 + kSlack);
+    EXPECT_NEAR(s->get_time(), 700.0, kFrameMs);
 
     // A stopped sound only stores the time; play() starts at its own start time.
     s->stop();
     s->set_time(2000);
     EXPECT_DOUBLE_EQ(s->get_time(), 2000.0);
     s->play();
+    clock.advance(20);
     step(*s);
-    EXPECT_LT(s->get_time(), kSlack);
+    EXPECT_NEAR(s->get_time(), 20.0, kFrameMs);
 }
 
 TEST_F(SoundTest, PlayOnAPlayingSoundNeedsForceRestart) {
@@ -245,7 +232,7 @@ TEST_F(SoundTest, CompletionRunsOnceAndLeavesTheSoundLoaded) {
     Counter done;
     auto s = loaded(0.25, false, false, done.fn());
     s->play();
-    run(*s, 1200);
+    run(clock, *s, 1200);
     EXPECT_EQ(done.count, 1);
     EXPECT_TRUE(s->exists);
     EXPECT_FALSE(s->active);
@@ -254,7 +241,7 @@ TEST_F(SoundTest, CompletionRunsOnceAndLeavesTheSoundLoaded) {
     // It can play again, and completes once more.
     s->play();
     EXPECT_TRUE(s->get_playing());
-    run(*s, 1200, [&] { return done.count == 2; });
+    run(clock, *s, 1200, [&] { return done.count == 2; });
     EXPECT_EQ(done.count, 2);
 }
 
@@ -263,7 +250,7 @@ TEST_F(SoundTest, CompletionWithoutTheEndTimeCheckComesFromTheChannel) {
     auto s = loaded(0.25, false, false, done.fn());
     s->play();  // no end time: the channel's "soundComplete" ends it
     EXPECT_FALSE(s->endTime);
-    run(*s, 1200);
+    run(clock, *s, 1200);
     EXPECT_EQ(done.count, 1);
     EXPECT_FALSE(s->get_playing());
 }
@@ -272,7 +259,7 @@ TEST_F(SoundTest, AutoDestroyingSoundResetsAtItsEndAndOnStop) {
     Counter done;
     auto s = loaded(0.2, false, true, done.fn());
     s->play();
-    run(*s, 1000, [&] { return !s->exists; });
+    run(clock, *s, 1000, [&] { return !s->exists; });
     EXPECT_EQ(done.count, 1);
     EXPECT_FALSE(s->exists);
     EXPECT_FALSE(s->get_sound());
@@ -294,20 +281,18 @@ TEST_F(SoundTest, EndTimeEndsTheSoundAndALoopRestartsAtLoopTime) {
     s->loopTime = 1000;
     s->play(false, 0, 200);
     double timeAtEnd = -1;
-    auto t0 = Clock::now();
-    while (msSince(t0) < 1500 && done.count == 0) {
-        platform::AudioDevice::update();
+    clock.runFrames(1500, [&] {
         s->update(1.0 / 60);
         if (done.count == 0) timeAtEnd = s->get_time();
-        sleepMs(5);
-    }
+        return done.count > 0;
+    });
     ASSERT_EQ(done.count, 1);
-    EXPECT_LT(timeAtEnd, 200.0) << "ended in the first update at or past the end time";
+    EXPECT_NEAR(timeAtEnd, 195.0, kFrameMs) << "ended in the first update at or past the end time";
     EXPECT_TRUE(s->get_playing());
     EXPECT_DOUBLE_EQ(s->get_time(), 1000.0);
     ASSERT_TRUE(s->endTime);
     EXPECT_DOUBLE_EQ(*s->endTime, 200.0) << "the loop keeps the end time";
-    EXPECT_GE(position(*s), 999.0);
+    EXPECT_NEAR(position(*s), 1000.0, kFrameMs);
     // With time already past the end time the next update ends it again.
     step(*s);
     EXPECT_EQ(done.count, 2);
@@ -318,11 +303,10 @@ TEST_F(SoundTest, LoopingAtTheEndOfTheTrackRestartsAtLoopTime) {
     auto s = loaded(0.4, true, false, done.fn());
     s->loopTime = 300;
     s->play();  // no end time: the channel's end drives the loop
-    run(*s, 1500, [&] { return done.count >= 1; });
+    run(clock, *s, 1500, [&] { return done.count >= 1; });
     ASSERT_GE(done.count, 1);
     EXPECT_TRUE(s->get_playing());
-    EXPECT_GE(s->get_time(), 300.0);
-    EXPECT_LT(s->get_time(), 400.0 + kSlack);
+    EXPECT_NEAR(s->get_time(), 300.0, kFrameMs) << "in the update that saw the end";
 }
 
 TEST_F(SoundTest, CompletionCallbackRunsBeforeTheLoopStep) {
@@ -350,7 +334,7 @@ TEST_F(SoundTest, CompletionCallbackRunsBeforeTheLoopStep) {
         EXPECT_EQ(s->exists, c.existsAfter) << c.what;
         if (c.playingAfter) {
             EXPECT_DOUBLE_EQ(s->get_time(), 500.0) << c.what << ": restarts at the loop time";
-            EXPECT_LT(position(*s), 500.0 + kSlack) << c.what;
+            EXPECT_NEAR(position(*s), 500.0, kFrameMs) << c.what;
         }
     }
 }
@@ -364,7 +348,7 @@ TEST_F(SoundTest, LoadingIntoAPlayingSoundStopsItWithoutCompletion) {
     EXPECT_FALSE(s->get_playing());
     EXPECT_FALSE(old->isPlaying());
     EXPECT_FALSE(s->onComplete);
-    run(*s, 50);
+    run(clock, *s, 50);
     EXPECT_EQ(done.count, 0);
 }
 
@@ -414,13 +398,12 @@ TEST_F(SoundTest, FadeInStartsAStoppedSoundAndResumesAPausedOne) {
     EXPECT_FALSE(s->endTime);
     PxSoundFade::updateAll(0.5);
     EXPECT_NEAR(s->get_volume(), 0.5, 1e-12);
-    run(*s, 200);
+    run(clock, *s, 200);
     s->pause();
     const double paused = s->get_time();
     s->fadeIn(1);
     ASSERT_TRUE(s->get_playing());
-    EXPECT_GE(position(*s), paused - 1.0);
-    EXPECT_LT(position(*s), paused + kSlack);
+    EXPECT_NEAR(position(*s), paused, kFrameMs);
     s->fadeTween->cancel();
 }
 
@@ -450,7 +433,7 @@ TEST_F(SoundTest, FocusResumesOnlyWhatWasPlaying) {
     auto pausedByGame = loaded(3.0);
     playing->play();
     pausedByGame->play();
-    run(*playing, 150);
+    run(clock, *playing, 150);
     pausedByGame->pause();
     playing->onFocusLost();
     pausedByGame->onFocusLost();
@@ -461,7 +444,7 @@ TEST_F(SoundTest, FocusResumesOnlyWhatWasPlaying) {
     EXPECT_TRUE(playing->get_playing());
     EXPECT_FALSE(pausedByGame->get_playing());
     EXPECT_TRUE(pausedByGame->get_paused());
-    EXPECT_GE(position(*playing), lostAt - 1.0);
+    EXPECT_NEAR(position(*playing), lostAt, kFrameMs);
 }
 
 TEST_F(SoundTest, GroupsKeepMembershipInStepAndScaleVolume) {

@@ -15,13 +15,12 @@
 #include "platform/media/SoundChannel.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Function.h"
+#include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +80,8 @@ protected:
     SoundFrontEndPtr front;
     std::shared_ptr<PxKeyboard> keys;
     int trayShows = 0;
+    // Playback moves only as the test advances this clock.
+    testsupport::DrivenClock clock;
 };
 
 }  // namespace
@@ -193,10 +194,9 @@ TEST_F(FrontEndTest, PoolHandsOutIndependentAndFreedSounds) {
     EXPECT_EQ(front->list->length, 2);
 
     // Both end and free themselves; the next play reuses one of them.
-    auto t0 = std::chrono::steady_clock::now();
-    while ((a->exists || b->exists) && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
+    for (int frame = 0; frame < 120 && (a->exists || b->exists); ++frame) {
+        clock.advance(1000.0 / 60);
         step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(a->exists);
     EXPECT_FALSE(b->exists);
@@ -270,7 +270,7 @@ TEST_F(FrontEndTest, PausedMusicIsReloadedWithoutStop) {
     front->playMusic(tone(1.0));
     EXPECT_TRUE(front->music->get_playing());
     EXPECT_FALSE(front->music->get_paused());
-    EXPECT_LT(position(*front->music), 150.0) << "the new track starts at 0";
+    EXPECT_NEAR(position(*front->music), 0.0, testsupport::kFrameMs) << "the new track starts at 0";
 }
 
 TEST_F(FrontEndTest, FocusResumesTheMusicButNotWhatTheGamePaused) {
@@ -293,16 +293,16 @@ TEST_F(FrontEndTest, FocusResumesTheMusicButNotWhatTheGamePaused) {
 TEST_F(FrontEndTest, UpdateMovesThePoolAndTheMusicClock) {
     front->playMusic(tone(3.0));
     auto effect = front->play(tone(3.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    clock.advance(120);
     step();
-    EXPECT_GT(front->music->get_time(), 50.0);
-    EXPECT_GT(effect->get_time(), 50.0);
+    EXPECT_NEAR(front->music->get_time(), 120.0, testsupport::kFrameMs);
+    EXPECT_NEAR(effect->get_time(), 120.0, testsupport::kFrameMs);
     front->list->active = false;
     const double frozen = effect->get_time();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.advance(50);
     step();
     EXPECT_DOUBLE_EQ(effect->get_time(), frozen);
-    EXPECT_GT(front->music->get_time(), frozen);
+    EXPECT_NEAR(front->music->get_time(), 170.0, testsupport::kFrameMs);
     front->list->active = true;
 }
 

@@ -1,29 +1,32 @@
-// Sound, SoundChannel and SoundTransform over OpenAL's null output (ALSOFT_DRIVERS=null).
+// Sound, SoundChannel and SoundTransform, mixed into memory on the manual clock (DrivenClock),
+// and the sound-card path over OpenAL's null output (ALSOFT_DRIVERS=null).
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/events/Event.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/media/PlayheadSmoother.h"
 #include "platform/media/Sound.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundTransform.h"
 #include "platform/media/VorbisDecoder.h"
 #include "tests/fuzz/Checksums.h"
+#include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
 using namespace platform;
+using testsupport::DrivenClock;
+using testsupport::kFrameMs;
 using testsupport::OggOptions;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -45,53 +48,10 @@ std::shared_ptr<Sound> toneSound(double seconds, int channels = 1, int rate = 44
     return s;
 }
 
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double msBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Runs the per-frame update every 5 ms until `done` or the time is up.
-void pump(double maxMs, const std::function<bool()>& done = [] { return false; }) {
-    auto t0 = Clock::now();
-    while (msSince(t0) < maxMs) {
-        AudioDevice::update();
-        if (done()) return;
-        sleepMs(5);
-    }
-}
-
-// The play head read between two clock readings: under load this thread may be descheduled
-// between reading the clock and the position, so the position is judged against both.
-struct TimedRead {
-    double position, earliestMs, latestMs;
-};
-TimedRead readPosition(const SoundChannel& c, Clock::time_point t0) {
-    double before = msSince(t0);
-    double pos = c.get_position();
-    return {pos, before, msSince(t0)};
-}
-#define EXPECT_POSITION_NEAR(read, offsetMs, tolerance)                      \
-    do {                                                                     \
-        EXPECT_GE((read).position, (offsetMs) + (read).earliestMs - (tolerance)); \
-        EXPECT_LE((read).position, (offsetMs) + (read).latestMs + (tolerance));   \
-    } while (0)
-
-// Completion must not come early (a buffer boundary taken for the end) nor very late; the
-// frame loop of these tests sleeps, so lateness gets the wider margin.
-#define EXPECT_COMPLETED_AFTER(ms, expected)          \
-    do {                                              \
-        EXPECT_GE((ms), (expected) - 40.0);            \
-        EXPECT_LE((ms), (expected) + 250.0);           \
-    } while (0)
-
+// Counts "soundComplete" events and notes the clock time of the last one.
 struct CompletionCounter {
     int count = 0;
-    Clock::time_point at{};
+    double at = -1.0;
     void attach(SoundChannel& c) {
         c.addEventListener(SoundChannel::SOUND_COMPLETE, [this](Event& e) {
             EXPECT_EQ(e.type(), SoundChannel::SOUND_COMPLETE);
@@ -101,6 +61,14 @@ struct CompletionCounter {
         });
     }
 };
+
+// A playback of `playedMs` completes in the first frame update at or after its end: never
+// early (a buffer boundary taken for the end), and no later than the next frame.
+#define EXPECT_COMPLETED_AT(done, playedMs, stepMs)        \
+    do {                                                   \
+        EXPECT_GE((done).at, (playedMs) - kFrameMs);       \
+        EXPECT_LT((done).at, (playedMs) + (stepMs));       \
+    } while (0)
 
 // A private folder for the files these tests write, removed at exit.
 struct ScratchDir {
@@ -289,75 +257,143 @@ TEST(SoundLoad, MutatedBytesNeverCrash) {
     EXPECT_GT(loaded, 0) << "some mutations only touch audio packets and still load";
 }
 
-TEST(SoundChannel, PositionFollowsTheWallClockSmoothly) {
+TEST(SoundChannel, PositionFollowsTheClockSmoothly) {
+    DrivenClock clock;
     auto s = toneSound(1.0);
     ASSERT_TRUE(s);
+    AudioDevice::update();  // mixed up to now...
+    clock.advance(40);      // ...and not since: a playback started now has none of this
     auto c = s->play();
     ASSERT_TRUE(c);
-    auto t0 = Clock::now();
-    double previous = c->get_position();
-    auto previousAt = Clock::now();
-    EXPECT_NEAR(previous, 0.0, 30.0);
-    for (int i = 0; i < 50 && msSince(t0) < 700.0; ++i) {
-        sleepMs(7);
-        TimedRead read = readPosition(*c, t0);
-        double pos = read.position;
-        auto at = Clock::now();
-        EXPECT_POSITION_NEAR(read, 0.0, 60.0);
+    EXPECT_EQ(c->get_position(), 0.0);
+    // No frame update runs between these reads, and the refill thread may not have run either:
+    // each read mixes up to now itself, so the play head moves on by just the time passed
+    // instead of standing still and then jumping. The gaps straddle the refill interval and a
+    // sound card's mixing period.
+    double previous = 0.0;
+    for (double gap : {7.0, 7.2, 0.0, 3.5, 10.0, 23.2, 0.5, 46.4, 1.0, 100.0}) {
+        clock.advance(gap);
+        double pos = c->get_position();
+        EXPECT_NEAR(pos, clock.now() - 40, kFrameMs) << "after a gap of " << gap;
         EXPECT_GE(pos, previous) << "the play head never goes back";
-        // The output reports offsets in mixing-period steps; reads between them move on
-        // with the clock instead of standing still and then jumping. Only judged when this
-        // thread woke on time: on an overloaded machine the mixer is late too.
-        double gap = msBetween(previousAt, at);
-        if (gap < 12.0) {
-            EXPECT_NEAR(pos - previous, gap, 15.0) << "read " << i;
-        }
         previous = pos;
-        previousAt = at;
     }
     c->stop();
 }
 
+// A sound card's reports, as the smoother sees them: the frames mixed so far, whole periods of
+// 1024 frames at 44.1 kHz, read every 7 ms on a driven time line.
+struct PeriodReports {
+    static constexpr double kRate = 44100.0;
+    static constexpr int64_t kPeriod = 1024;
+    static constexpr double kPeriodMs = kPeriod * 1000.0 / kRate;
+    int64_t first = 0;           // the start offset within the buffer
+    double stallFromMs = 1e9;    // the mixer stops reporting here...
+    double stallUntilMs = 1e9;   // ...and catches up at once here
+    int64_t at(double ms) const {
+        double mixedMs = ms >= stallFromMs && ms < stallUntilMs ? stallFromMs : ms;
+        return first + static_cast<int64_t>(std::floor(mixedMs / kPeriodMs)) * kPeriod;
+    }
+};
+
+TEST(PlayheadSmoother, MovesWithTheClockBetweenPeriodReports) {
+    struct Case { const char* name; int64_t first; int64_t queuedEnd; };
+    for (Case k : {Case{"from the start", 0, 441000}, Case{"from an offset", 26460, 441000},
+                   Case{"short queue", 0, 20000}}) {
+        PeriodReports reports{k.first};
+        PlayheadSmoother smoother;
+        smoother.restart(k.first);
+        int64_t previous = k.first;
+        for (double ms = 0; ms < 1000.0; ms += 7.0) {
+            const int64_t raw = reports.at(ms);
+            const int64_t estimate = smoother.next(raw, k.queuedEnd, ms, PeriodReports::kRate,
+                                                   PeriodReports::kPeriodMs);
+            EXPECT_GE(estimate, previous) << k.name << " at " << ms << ": never back";
+            EXPECT_GE(estimate, k.first) << k.name << " at " << ms;
+            EXPECT_LE(estimate, k.queuedEnd) << k.name << " at " << ms << ": not past the queue";
+            EXPECT_LE(estimate, raw + PeriodReports::kPeriod / 2) << k.name << " at " << ms;
+            // Past the first half period, and short of the queue's end, each read moves on by the
+            // time passed instead of standing still and then jumping by a period.
+            if (ms > PeriodReports::kPeriodMs / 2 + 7.0 && estimate < k.queuedEnd) {
+                EXPECT_NEAR(estimate - previous, 7.0 * PeriodReports::kRate / 1000.0, 1.0)
+                    << k.name << " at " << ms;
+            }
+            previous = estimate;
+        }
+        EXPECT_EQ(previous == k.queuedEnd, k.queuedEnd < 44100) << k.name;
+    }
+}
+
+TEST(PlayheadSmoother, HoldsWhenTheReportsStall) {
+    // The mixer is held up for five periods, then mixes all it owes at once.
+    PeriodReports reports;
+    reports.stallFromMs = 300.0;
+    reports.stallUntilMs = 300.0 + 5 * PeriodReports::kPeriodMs;
+    const int64_t stalledAt = reports.at(300.0);
+    const double lead = (PeriodReports::kPeriodMs * 0.75 + 2.0) * PeriodReports::kRate / 1000.0;
+    PlayheadSmoother smoother;
+    int64_t previous = 0, highestInStall = 0;
+    for (double ms = 0; ms < 800.0; ms += 7.0) {
+        const int64_t raw = reports.at(ms);
+        const int64_t estimate =
+            smoother.next(raw, 441000, ms, PeriodReports::kRate, PeriodReports::kPeriodMs);
+        EXPECT_GE(estimate, previous) << ms;
+        if (raw == stalledAt && ms >= reports.stallFromMs) {
+            // Carried on only so far past the last report: the output may have stopped.
+            EXPECT_LE(estimate, stalledAt + lead + 1.0) << ms;
+            highestInStall = std::max(highestInStall, estimate);
+        }
+        previous = estimate;
+    }
+    EXPECT_GE(highestInStall, stalledAt + lead - 1.0) << "the stall was reached and held";
+    EXPECT_NEAR(previous, 800.0 * PeriodReports::kRate / 1000.0, PeriodReports::kPeriod)
+        << "back on the reports once they resume";
+}
+
 TEST(SoundChannel, CompletesExactlyOnceAtTheEnd) {
+    DrivenClock clock;
     auto s = toneSound(0.3);
     ASSERT_TRUE(s);
     auto c = s->play();
     ASSERT_TRUE(c);
-    auto t0 = Clock::now();
     CompletionCounter done;
     done.attach(*c);
-    pump(700);
+    clock.runFrames(700);
     EXPECT_EQ(done.count, 1);
-    EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), 300.0);
+    EXPECT_COMPLETED_AT(done, s->get_length(), 5.0);
     EXPECT_FALSE(c->isPlaying());
     EXPECT_NEAR(c->get_position(), 300.0, 1.0);
     EXPECT_EQ(c->get_leftPeak(), 0.0);
     c->stop();  // after the end: harmless, still one event
-    pump(50);
+    clock.runFrames(50);
     EXPECT_EQ(done.count, 1);
 }
 
 TEST(SoundChannel, NoCompletionAfterStop) {
+    DrivenClock clock;
     auto s = toneSound(0.2);
     ASSERT_TRUE(s);
     // Stopped midway, and stopped after the end was reached but before the frame update
     // that would have reported it.
-    for (int waitMs : {60, 350}) {
+    for (double waitMs : {60.0, 350.0}) {
         auto c = s->play();
         ASSERT_TRUE(c);
         CompletionCounter done;
         done.attach(*c);
-        sleepMs(waitMs);
+        clock.advance(waitMs);
         double before = c->get_position();
+        EXPECT_NEAR(before, std::min(waitMs, s->get_length()), kFrameMs);
         c->stop();
         EXPECT_FALSE(c->isPlaying());
-        EXPECT_NEAR(c->get_position(), before, 25.0) << "position holds where it stopped";
-        pump(300);
+        EXPECT_EQ(c->get_position(), before) << "position holds where it stopped";
+        clock.runFrames(300);
+        EXPECT_EQ(c->get_position(), before);
         EXPECT_EQ(done.count, 0) << "waited " << waitMs;
     }
 }
 
 TEST(SoundChannel, StopFromAnotherChannelsCompletionWins) {
+    DrivenClock clock;
     auto shortOne = toneSound(0.1);
     ASSERT_TRUE(shortOne);
     auto a = shortOne->play();
@@ -369,12 +405,13 @@ TEST(SoundChannel, StopFromAnotherChannelsCompletionWins) {
     // Whichever completes first stops the other inside its handler.
     a->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { b->stop(); });
     b->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { a->stop(); });
-    sleepMs(250);  // both end before the update runs
-    pump(100);
+    clock.advance(250);  // both end before the update runs
+    clock.runFrames(100);
     EXPECT_EQ(da.count + db.count, 1);
 }
 
 TEST(SoundChannel, StartOffsetAndLoops) {
+    DrivenClock clock;
     struct Case { double length, start; int loops; double expectMs; };
     // The last case has more passes than one queue holds: later passes are queued as it plays.
     for (Case k : {Case{1.0, 600, 0, 400}, Case{0.3, 0, 2, 900}, Case{0.5, 200, 1, 600},
@@ -383,12 +420,12 @@ TEST(SoundChannel, StartOffsetAndLoops) {
         ASSERT_TRUE(s);
         auto c = s->play(k.start, k.loops);
         ASSERT_TRUE(c);
-        auto t0 = Clock::now();
-        EXPECT_NEAR(c->get_position(), k.start, 30.0);
+        const double started = clock.now();
+        EXPECT_NEAR(c->get_position(), k.start, kFrameMs);
         CompletionCounter done;
         done.attach(*c);
         double lowest = 1e9, highest = -1;
-        pump(k.expectMs + 400, [&] {
+        clock.runFrames(k.expectMs + 400, [&] {
             if (c->isPlaying()) {
                 double p = c->get_position();
                 lowest = std::min(lowest, p);
@@ -396,15 +433,19 @@ TEST(SoundChannel, StartOffsetAndLoops) {
             }
             return done.count > 0;
         });
-        pump(80);  // a second completion would show up here
+        clock.runFrames(80);  // a second completion would show up here
         EXPECT_EQ(done.count, 1) << k.start << " x" << k.loops;
-        EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), k.expectMs);
+        // Every pass plays from the start time to the end of the sound.
+        const double played = (s->get_length() - k.start) * (k.loops + 1);
+        EXPECT_NEAR(played, k.expectMs, 10.0);
+        EXPECT_COMPLETED_AT(done, started + played, 5.0);
         EXPECT_GE(lowest, k.start - 1.0) << "each loop starts again at the start time";
         EXPECT_LE(highest, k.length * 1000.0 + 1.0);
     }
 }
 
 TEST(SoundChannel, StartAtOrPastTheEndCompletesAtOnce) {
+    DrivenClock clock;
     auto s = toneSound(0.2);
     ASSERT_TRUE(s);
     for (double start : {200.0, 5000.0}) {
@@ -412,7 +453,7 @@ TEST(SoundChannel, StartAtOrPastTheEndCompletesAtOnce) {
         ASSERT_TRUE(c);
         CompletionCounter done;
         done.attach(*c);
-        pump(60);
+        AudioDevice::update();  // no time passes
         EXPECT_EQ(done.count, 1) << start;
         EXPECT_NEAR(c->get_position(), 200.0, 1.0);
     }
@@ -454,6 +495,7 @@ TEST(SoundTransformValue, GainsClampAndSplitByPan) {
 }
 
 TEST(SoundChannel, LongTrackIsStreamedAndPlaysPastTheFirstBuffers) {
+    DrivenClock clock;
     std::string error;
     auto s = Sound::fromFile(longTrackPath(), &error);
     ASSERT_TRUE(s) << error;
@@ -461,57 +503,61 @@ TEST(SoundChannel, LongTrackIsStreamedAndPlaysPastTheFirstBuffers) {
     EXPECT_NEAR(s->get_length(), 15000.0, 3.0);
     auto c = s->play();
     ASSERT_TRUE(c);
-    auto t0 = Clock::now();
-    sleepMs(1400);  // the first decode covers 500 ms: this needs refills
-    EXPECT_POSITION_NEAR(readPosition(*c, t0), 0.0, 60.0);
+    clock.runFrames(1400, {}, 1000.0 / 60);  // the first decode covers 500 ms: this needs refills
+    EXPECT_NEAR(c->get_position(), clock.now(), kFrameMs);
     EXPECT_GT(c->get_leftPeak(), 0.2);
     c->stop();
 }
 
 TEST(SoundChannel, StreamSeeksStartOffsetAndCompletesWithLoops) {
+    DrivenClock clock;
     auto s = Sound::fromFile(longTrackPath());
     ASSERT_TRUE(s);
     struct Case { double start; int loops; double expectMs; };
     for (Case k : {Case{13800, 0, 1200}, Case{14700, 1, 600}}) {
         auto c = s->play(k.start, k.loops);
         ASSERT_TRUE(c);
-        auto t0 = Clock::now();
-        EXPECT_NEAR(c->get_position(), k.start, 30.0);
+        const double started = clock.now();
+        EXPECT_NEAR(c->get_position(), k.start, kFrameMs);
         CompletionCounter done;
         done.attach(*c);
         double lowest = 1e9;
-        pump(k.expectMs + 400, [&] {
+        clock.runFrames(k.expectMs + 400, [&] {
             if (c->isPlaying()) lowest = std::min(lowest, c->get_position());
             return done.count > 0;
         });
-        pump(80);
+        clock.runFrames(80);
         EXPECT_EQ(done.count, 1) << k.start;
-        EXPECT_COMPLETED_AFTER(msBetween(t0, done.at), k.expectMs);
+        const double played = (s->get_length() - k.start) * (k.loops + 1);
+        EXPECT_NEAR(played, k.expectMs, 10.0);
+        EXPECT_COMPLETED_AT(done, started + played, 5.0);
         EXPECT_GE(lowest, k.start - 1.0);
         EXPECT_NEAR(c->get_position(), 15000.0, 1.0);
     }
 }
 
 TEST(SoundChannel, StreamThatRunsDryResumesInsteadOfEnding) {
+    DrivenClock clock;
     auto s = Sound::fromFile(longTrackPath());
     ASSERT_TRUE(s);
     auto c = s->play();
     ASSERT_TRUE(c);
     CompletionCounter done;
     done.attach(*c);
-    {
-        // Starve the refills for longer than the queued audio lasts.
-        std::lock_guard hold(AudioDevice::shared()->mutex());
-        sleepMs(1500);
-    }
-    pump(100);
+    AudioDevice::update();  // fills the queue; nothing refills it until the next update
+    // Longer than the queued audio lasts, with no refill in between.
+    clock.advance(1500);
+    AudioDevice::update();
     EXPECT_TRUE(c->isPlaying());
     EXPECT_EQ(done.count, 0);
-    auto t0 = Clock::now();
     double before = c->get_position();
-    EXPECT_GT(before, 500.0);
-    sleepMs(300);
-    EXPECT_POSITION_NEAR(readPosition(*c, t0), before, 60.0);
+    EXPECT_GT(before, 500.0) << "played past the first decode";
+    EXPECT_LT(before, 1500.0) << "resumes where the audio ran out, not where the clock is";
+    clock.runFrames(100);
+    EXPECT_NEAR(c->get_position(), before + 100.0, kFrameMs);
+    clock.advance(300);
+    EXPECT_NEAR(c->get_position(), before + 400.0, kFrameMs);
+    EXPECT_EQ(done.count, 0);
     c->stop();
 }
 
@@ -545,23 +591,20 @@ TEST(SoundFallbackDeathTest, ClockRunsWithoutAnyOutput) {
     for (AudioDevice::Mode mode : {AudioDevice::Mode::Loopback, AudioDevice::Mode::Silent}) {
         EXPECT_EXIT(
             {
+                DrivenClock clock;
                 if (!AudioDevice::preferMode(mode)) std::_Exit(2);
                 if (AudioDevice::shared()->mode() != mode) std::_Exit(3);
                 auto s = Sound::fromBytes(toneOgg(0.3));
                 auto c = s ? s->play(100) : nullptr;
                 if (!c) std::_Exit(4);
-                auto t0 = Clock::now();
-                sleepMs(100);
-                TimedRead read = readPosition(*c, t0);
-                if (read.position < 100.0 + read.earliestMs - 60.0 ||
-                    read.position > 100.0 + read.latestMs + 60.0)
-                    std::_Exit(5);
+                clock.advance(100);
+                if (std::abs(c->get_position() - 200.0) > kFrameMs) std::_Exit(5);
                 int completions = 0;
                 c->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++completions; });
                 auto late = s->play(5000);  // past the end: completes at once, at the end
                 if (!late) std::_Exit(4);
                 late->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++completions; });
-                pump(400);
+                clock.runFrames(400);
                 if (std::abs(c->get_position() - 300.0) > 1.0) std::_Exit(7);
                 if (std::abs(late->get_position() - 300.0) > 1.0) std::_Exit(8);
                 std::_Exit(completions == 2 ? 0 : 6);
@@ -569,4 +612,27 @@ TEST(SoundFallbackDeathTest, ClockRunsWithoutAnyOutput) {
             ::testing::ExitedWithCode(0), "")
             << (mode == AudioDevice::Mode::Silent ? "silent" : "loopback");
     }
+}
+
+// With an output device (OpenAL's null one here) offsets come from the device's own mixing
+// thread, in real time: only what holds at any moment is checked.
+TEST(SoundFallbackDeathTest, OutputDeviceComesFirstWhenThereIsOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!AudioDevice::preferMode(AudioDevice::Mode::Output)) std::_Exit(2);
+            auto device = AudioDevice::shared();
+            if (device->mode() != AudioDevice::Mode::Output || !(device->periodMs() > 0.0))
+                std::_Exit(3);
+            auto s = Sound::fromBytes(toneOgg(1.0));
+            auto c = s ? s->play(400) : nullptr;
+            if (!c) std::_Exit(4);
+            const double first = c->get_position();
+            if (first < 400.0 - kFrameMs || first > 1000.0) std::_Exit(5);
+            c->stop();
+            const double held = c->get_position();
+            if (held < first || c->get_position() != held) std::_Exit(6);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

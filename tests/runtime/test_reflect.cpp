@@ -74,6 +74,19 @@ void ReflPoint3::describe(rt::ClassBuilder<ReflPoint3>& c) {
     c.field("z", &ReflPoint3::z);
 }
 
+// A method registered by member pointer with a default for its last parameter.
+class ReflMover : public rt::Object {
+    RT_CLASS(ReflMover)
+public:
+    double x = 0, y = 0;
+    void shift(double dx, double dy) { x += dx; y += dy; }
+};
+RT_REGISTER_CLASS(ReflMover)
+void ReflMover::describe(rt::ClassBuilder<ReflMover>& c) {
+    c.name("test.ReflMover");
+    c.method("shift", &ReflMover::shift, {1.0});
+}
+
 // Not a ReflPoint.
 class ReflOther : public rt::Object {
     RT_CLASS(ReflOther)
@@ -268,6 +281,33 @@ TEST(Reflect, MethodsByName) {
     EXPECT_EQ(d.field("scaled"), d.field("scaled"));
     EXPECT_NE(d.field("sum"), rt::Dynamic(makePoint(2, 3)).field("sum"));
     EXPECT_NE(d.field("sum"), d.field("scaled"));
+}
+
+TEST(Reflect, MethodDefaultsCoverTrailingParameters) {
+    auto m = std::make_shared<ReflMover>();
+    rt::Dynamic d(m);
+    d.field("shift").call(2);                // dy takes its default
+    d.field("shift").call(1, rt::Dynamic());  // so does a null
+    d.field("shift").call(1, 5);
+    d.field("shift").call();  // dx has no default: null reads as 0
+    EXPECT_EQ(m->x, 4);
+    EXPECT_EQ(m->y, 8);
+    EXPECT_THROW(d.field("shift").call("a"), rt::Error);
+    const rt::Dynamic args[] = {rt::Dynamic(1)};
+    rt::callMethod(d, "shift", args);
+    EXPECT_EQ(m->y, 9);
+}
+
+TEST(Reflect, MethodReadByNameEqualsTheSameMethodBoundInCode) {
+    auto p = makePoint(1, 2);
+    rt::Dynamic d(p);
+    EXPECT_EQ(d.field("sum").asFunction(), rt::method(p, &ReflPoint::sum));
+    EXPECT_NE(d.field("sum").asFunction(), rt::method(makePoint(1, 2), &ReflPoint::sum));
+    // A bound method holds its object weakly.
+    rt::Function f = d.field("sum").asFunction();
+    d = rt::Dynamic();
+    p.reset();
+    EXPECT_TRUE(f().isNull());
 }
 
 TEST(Reflect, Statics) {
