@@ -2,10 +2,12 @@
 // and the sound-card path over OpenAL's null output (ALSOFT_DRIVERS=null).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -210,6 +212,27 @@ TEST(SoundLoad, RepairedPageChecksumsLoadAgain) {
     EXPECT_EQ(Sound::fromBytes(spoiled, &error), nullptr);
     fuzz::repairOggChecksums(spoiled);
     EXPECT_EQ(spoiled, good);
+}
+
+TEST(SoundLoad, DecoderThatCannotBeSetUpStaysBroken) {
+    // A file whose headers read but whose codebooks libvorbis cannot build: asked again after
+    // the failure, libvorbis decoded with half-made books and divided by zero.
+    std::ifstream in(std::string(KELVOR_TEST_DATA) + "/sound/unbuildable-codebook.ogg", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 1000u);
+    fuzz::repairOggChecksums(bytes);  // it was found by the fuzz target, which repairs them
+    std::string error;
+    auto decoder = VorbisDecoder::openMemory(std::make_shared<const std::vector<uint8_t>>(bytes), error);
+    ASSERT_TRUE(decoder) << error;
+    int16_t pcm[512 * 2];
+    EXPECT_EQ(decoder->read(pcm, 512), -1);
+    EXPECT_FALSE(decoder->error().empty());
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_FALSE(decoder->seek(0));
+        EXPECT_EQ(decoder->read(pcm, 512), -1);
+    }
+    auto sound = Sound::fromBytes(bytes, &error);
+    if (sound) EXPECT_EQ(sound->get_length(), 0.0);
 }
 
 TEST(SoundLoad, TruncatedAudioKeepsWhatDecodes) {
