@@ -19,6 +19,7 @@ kelvor_pkg(kv::openal  openal)
 kelvor_pkg(kv::vorbis  vorbisfile vorbisenc vorbis ogg)
 kelvor_pkg(kv::luajit  luajit)
 kelvor_pkg(kv::vlc     libvlc)
+kelvor_pkg(kv::theora  theoraenc theora ogg)  # the content tools encode the cutscene
 
 find_package(nlohmann_json 3 REQUIRED)
 add_library(kv::json INTERFACE IMPORTED GLOBAL)

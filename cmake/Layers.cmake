@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # A layer is one shared library made of every .cpp under its directories.
 function(kelvor_layer name)
   cmake_parse_arguments(L "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
@@ -38,7 +40,9 @@ function(kelvor_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-                                             KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60
-                       DISCOVERY_MODE PRE_TEST)
+                                             KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             KELVOR_CONTENT_ROOT="${KELVOR_CONTENT_ROOT}")
+  # Tests read the built default content (the engine's sounds among it).
+  add_dependencies(${name} content)
+  kelvor_test_suites(${name} ${T_LABEL})
 endfunction()

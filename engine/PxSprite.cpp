@@ -16,6 +16,7 @@
 #include "engine/util/PxBitmapDataUtil.h"
 #include "engine/util/PxColorTransformUtil.h"
 #include "engine/util/PxDestroyUtil.h"
+#include "engine/util/PxFactoryArgs.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Convert.h"
 #include "runtime/Error.h"
@@ -43,12 +44,7 @@ std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
     return std::nullopt;
 }
 
-template <class T>
-T argOr(std::span<const rt::Dynamic> args, size_t i, T fallback) {
-    T out{};
-    if (i < args.size() && !args[i].isNull() && rt::Convert<T>::from(args[i], out)) return out;
-    return fallback;
-}
+using PxFactoryArgs::argOr;
 
 }  // namespace
 

@@ -525,8 +525,8 @@ private:
         return info;                                                           \
     }                                                                          \
     const ::rt::ClassInfo* T::classInfo() const { return T::staticClassInfo(); } \
-    static const ::rt::ClassInfo* const RT_DETAIL_CAT(rtRegisteredClass_, __LINE__) = T::staticClassInfo();
+    static const ::rt::ClassInfo* const RT_DETAIL_CAT(rtRegisteredClass_, __COUNTER__) = T::staticClassInfo();
 
 #define RT_REGISTER_ENUM(E, fullName, ...)                                                  \
-    static const ::rt::EnumInfo* const RT_DETAIL_CAT(rtRegisteredEnum_, __LINE__) =         \
+    static const ::rt::EnumInfo* const RT_DETAIL_CAT(rtRegisteredEnum_, __COUNTER__) =         \
         ::rt::registerCppEnum(typeid(E), fullName, {__VA_ARGS__});

@@ -3,5 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
-exec ./build/kelvor "$@"
+# The game, its content and the benchmarks; the tests are built by scripts/test.sh.
+./scripts/build.sh -DKELVOR_TESTS=OFF
+# The build folder is the game's root: its manifest/ and assets/ hold the default content.
+cd build
+exec ./kelvor "$@"

@@ -9,9 +9,9 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev
   libopenal-dev libvorbis-dev libogg-dev
   libpugixml-dev nlohmann-json3-dev libluajit-5.1-dev libpcre2-dev
-  libvlc-dev vlc-plugin-base
+  libvlc-dev vlc-plugin-base libtheora-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dotgothic16
   xvfb xauth xdotool imagemagick zenity xdg-utils
 )
 

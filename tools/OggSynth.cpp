@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/OggWriter.h"
+#include "tools/synth/Synth.h"
 
 namespace {
 
-enum class Wave { Sine, Square, Saw, Triangle, Noise };
+using synth::Wave;
 
 struct Voice {
     Wave wave = Wave::Sine;
@@ -53,28 +53,6 @@ struct Track {
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
-double number(const std::string& text, const std::string& what) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(v)) fail("bad " + what + " \"" + text + "\"");
-    return v;
-}
-
-double noteFrequency(const std::string& name) {
-    if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '.'))
-        return number(name, "frequency");
-    static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name.empty() ? '?' : name[0])));
-    if (letter < 'A' || letter > 'G') fail("bad note \"" + name + "\"");
-    int semi = semis[letter - 'A'];
-    size_t i = 1;
-    if (i < name.size() && name[i] == '#') { ++semi; ++i; }
-    else if (i < name.size() && name[i] == 'b') { --semi; ++i; }
-    int octave = static_cast<int>(number(name.substr(i), "octave in \"" + name + "\""));
-    if (octave < 0 || octave > 9) fail("octave out of range in \"" + name + "\"");
-    int midi = (octave + 1) * 12 + semi;
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-}
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -89,28 +67,19 @@ Event parseEvent(const std::string& text, const Settings& settings) {
     if (f.size() < 2 || f.size() > 3) fail("bad event \"" + text + "\" (want NOTE:DURATION[:VOLUME])");
     Event e;
     if (f[0] != "rest")
-        for (const std::string& n : split(f[0], '+')) e.freqs.push_back(noteFrequency(n));
-    e.duration = number(f[1], "duration");
+        for (const std::string& n : split(f[0], '+')) e.freqs.push_back(synth::noteFrequency(n));
+    e.duration = synth::parseNumber(f[1], "duration");
     if (settings.bpm > 0) e.duration *= 60.0 / settings.bpm;
     if (e.duration < 0 || e.duration > 600) fail("duration out of range in \"" + text + "\"");
-    if (f.size() == 3) e.volume = number(f[2], "volume");
+    if (f.size() == 3) e.volume = synth::parseNumber(f[2], "volume");
     return e;
 }
 
-Wave parseWave(const std::string& w) {
-    if (w == "sine") return Wave::Sine;
-    if (w == "square") return Wave::Square;
-    if (w == "saw") return Wave::Saw;
-    if (w == "triangle") return Wave::Triangle;
-    if (w == "noise") return Wave::Noise;
-    fail("unknown wave \"" + w + "\"");
-}
-
 bool voiceOption(Voice& v, const std::string& key, const std::string& value) {
-    if (key == "wave") v.wave = parseWave(value);
-    else if (key == "attack") v.attackMs = number(value, "attack");
-    else if (key == "release") v.releaseMs = number(value, "release");
-    else if (key == "volume") v.volume = number(value, "volume");
+    if (key == "wave") v.wave = synth::parseWave(value);
+    else if (key == "attack") v.attackMs = synth::parseNumber(value, "attack");
+    else if (key == "release") v.releaseMs = synth::parseNumber(value, "release");
+    else if (key == "volume") v.volume = synth::parseNumber(value, "volume");
     else return false;
     return true;
 }
@@ -137,18 +106,6 @@ Track readScore(const std::string& path, const Voice& defaults, const Settings& 
     return t;
 }
 
-double oscillator(Wave w, double phase, std::mt19937& rng) {
-    double frac = phase - std::floor(phase);
-    switch (w) {
-        case Wave::Sine: return std::sin(2.0 * M_PI * frac);
-        case Wave::Square: return frac < 0.5 ? 0.6 : -0.6;
-        case Wave::Saw: return 0.7 * (2.0 * frac - 1.0);
-        case Wave::Triangle: return 4.0 * std::abs(frac - 0.5) - 1.0;
-        case Wave::Noise: return std::uniform_real_distribution<double>(-0.5, 0.5)(rng);
-    }
-    return 0.0;
-}
-
 void render(const Track& t, int rate, std::vector<double>& mix) {
     std::mt19937 rng(7);
     size_t at = 0;
@@ -160,7 +117,7 @@ void render(const Track& t, int rate, std::vector<double>& mix) {
         for (double f : e.freqs) {
             for (size_t i = 0; i < frames; ++i) {
                 double env = std::min({1.0, static_cast<double>(i) / attack, static_cast<double>(frames - i) / release});
-                double v = oscillator(t.voice.wave, f * i / rate, rng);
+                double v = synth::oscillator(t.voice.wave, f * i / rate, rng);
                 mix[at + i] += v * env * t.voice.volume * e.volume / std::sqrt(e.freqs.size());
             }
         }
@@ -180,10 +137,10 @@ int run(int argc, char** argv) {
             if (i + 1 >= argc) fail("missing value after " + a);
             return argv[++i];
         };
-        if (a == "--rate") settings.rate = static_cast<int>(number(value(), "rate"));
-        else if (a == "--channels") settings.channels = static_cast<int>(number(value(), "channels"));
-        else if (a == "--quality") settings.quality = static_cast<float>(number(value(), "quality"));
-        else if (a == "--bpm") settings.bpm = number(value(), "bpm");
+        if (a == "--rate") settings.rate = static_cast<int>(synth::parseNumber(value(), "rate"));
+        else if (a == "--channels") settings.channels = static_cast<int>(synth::parseNumber(value(), "channels"));
+        else if (a == "--quality") settings.quality = static_cast<float>(synth::parseNumber(value(), "quality"));
+        else if (a == "--bpm") settings.bpm = synth::parseNumber(value(), "bpm");
         else if (a == "--title") settings.title = value();
         else if (a == "--artist") settings.artist = value();
         else if (a == "--score") scores.push_back(value());
@@ -205,26 +162,13 @@ int run(int argc, char** argv) {
 
     std::vector<double> mix;
     for (const Track& t : tracks) render(t, settings.rate, mix);
-    std::vector<float> samples(mix.size() * settings.channels);
-    for (size_t i = 0; i < mix.size(); ++i)
-        for (int c = 0; c < settings.channels; ++c)
-            samples[i * settings.channels + c] = static_cast<float>(std::clamp(mix[i], -1.0, 1.0));
-
-    testsupport::OggOptions o{settings.channels, settings.rate, settings.quality, settings.title,
-                              settings.artist};
-    std::vector<uint8_t> bytes = testsupport::encodeOgg(samples, o);
-    if (bytes.empty()) fail("the Vorbis encoder refused these settings");
-    if (!testsupport::writeBytes(out, bytes)) fail("cannot write \"" + out + "\"");
+    synth::writeOgg(out, mix, settings.rate, settings.channels, settings.quality, settings.title,
+                    settings.artist);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "oggsynth: %s\n", e.what());
-        return 1;
-    }
+    return synth::runTool("oggsynth", [&] { return run(argc, argv); });
 }

@@ -1,4 +1,5 @@
 #include "engine/math/PxAngle.h"
+#include "engine/math/NullArgument.h"
 
 #include "engine/PxG.h"
 #include "engine/PxObject.h"
@@ -8,19 +9,19 @@
 #include "engine/util/PxDirectionFlags.h"
 #include "runtime/Error.h"
 
+#include <numbers>
 #include <cmath>
 #include <optional>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr int32_t kLeft = PxDirectionFlags::LEFT;
 constexpr int32_t kRight = PxDirectionFlags::RIGHT;
 constexpr int32_t kUp = PxDirectionFlags::UP;
 constexpr int32_t kDown = PxDirectionFlags::DOWN;
 }  // namespace
 
-double PxAngle::get_TO_DEG() { return 180 / kPi; }
-double PxAngle::get_TO_RAD() { return kPi / 180; }
+double PxAngle::get_TO_DEG() { return 180 / std::numbers::pi; }
+double PxAngle::get_TO_RAD() { return std::numbers::pi / 180; }
 
 double PxAngle::wrapAngle(double angle) {
     while (angle > 180) angle -= 360;
@@ -28,8 +29,8 @@ double PxAngle::wrapAngle(double angle) {
     return angle;
 }
 
-double PxAngle::asDegrees(double radians) { return radians * (180 / kPi); }
-double PxAngle::asRadians(double degrees) { return degrees * (kPi / 180); }
+double PxAngle::asDegrees(double radians) { return radians * (180 / std::numbers::pi); }
+double PxAngle::asRadians(double degrees) { return degrees * (std::numbers::pi / 180); }
 
 double PxAngle::angleFromFacing(int32_t facing, bool asDegrees) {
     double degrees;
@@ -44,19 +45,19 @@ double PxAngle::angleFromFacing(int32_t facing, bool asDegrees) {
         case kDown | kRight: degrees = 45; break;
         default: degrees = 0; break;
     }
-    return asDegrees ? degrees : degrees * (kPi / 180);
+    return asDegrees ? degrees : degrees * (std::numbers::pi / 180);
 }
 
 PxPointPtr PxAngle::getCartesianCoords(double radius, double angle, PxPointPtr point) {
     if (!point) point = PxPoint::get();
-    double a = angle * (kPi / 180);
+    double a = angle * (std::numbers::pi / 180);
     point->set(std::cos(a) * radius, std::sin(a) * radius);
     return point;
 }
 
 PxPointPtr PxAngle::getPolarCoords(double x, double y, PxPointPtr point) {
     if (!point) point = PxPoint::get();
-    point->set(std::sqrt(x * x + y * y), std::atan2(y, x) * (180 / kPi));
+    point->set(std::sqrt(x * x + y * y), std::atan2(y, x) * (180 / std::numbers::pi));
     return point;
 }
 
@@ -66,12 +67,7 @@ namespace {
 
 double bearing(double fromX, double fromY, double toX, double toY, bool asDegrees) {
     const double a = std::atan2(toY - fromY, toX - fromX);
-    return asDegrees ? a * (180 / kPi) : a;
-}
-
-const PxSprite& requireSprite(const std::shared_ptr<PxSprite>& sprite) {
-    if (!sprite) throw rt::Error("Null argument: sprite");
-    return *sprite;
+    return asDegrees ? a * (180 / std::numbers::pi) : a;
 }
 
 double originX(const PxSprite& s) { return s.x + (s.origin ? s.origin->x : 0); }
@@ -89,13 +85,13 @@ double fromScreenPosition(PxObject& object, double x, double y, bool asDegrees) 
 
 double PxAngle::angleBetween(const std::shared_ptr<PxSprite>& spriteA, const std::shared_ptr<PxSprite>& spriteB,
                              bool asDegrees) {
-    const PxSprite& a = requireSprite(spriteA);
-    const PxSprite& b = requireSprite(spriteB);
+    const PxSprite& a = (*requireArgument(spriteA, "sprite"));
+    const PxSprite& b = (*requireArgument(spriteB, "sprite"));
     return bearing(originX(a), originY(a), originX(b), originY(b), asDegrees);
 }
 
 double PxAngle::angleBetweenPoint(const std::shared_ptr<PxSprite>& sprite, const PxPointPtr& target, bool asDegrees) {
-    const PxSprite& s = requireSprite(sprite);
+    const PxSprite& s = (*requireArgument(sprite, "sprite"));
     if (!target) throw rt::Error("Null argument: target");
     const double tx = target->x, ty = target->y;
     target->putWeak();

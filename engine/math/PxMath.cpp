@@ -1,4 +1,5 @@
 #include "engine/math/PxMath.h"
+#include "engine/math/NullArgument.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
@@ -115,11 +116,6 @@ int32_t PxMath::absInt(int32_t n) { return rt::absInt(n); }
 
 namespace {
 
-PxSprite& requireSprite(const std::shared_ptr<PxSprite>& sprite) {
-    if (!sprite) throw rt::Error("Null argument: sprite");
-    return *sprite;
-}
-
 const PxMouse& requireMouse() {
     if (!PxG::mouse) throw rt::Error("The mouse does not exist yet.");
     return *PxG::mouse;
@@ -132,7 +128,7 @@ const PxTouch& requireTouch(const std::shared_ptr<PxTouch>& touch) {
 
 // The squared length from the sprite's origin point to (x, y).
 double squaredFromOrigin(const std::shared_ptr<PxSprite>& sprite, double x, double y) {
-    const PxSprite& s = requireSprite(sprite);
+    const PxSprite& s = (*requireArgument(sprite, "sprite"));
     const double ox = s.origin ? s.origin->x : 0, oy = s.origin ? s.origin->y : 0;
     const double dx = s.x + ox - x, dy = s.y + oy - y;
     return dx * dx + dy * dy;
@@ -145,8 +141,8 @@ bool within(double squared, double distance, bool includeEqual) {
     return includeEqual ? squared <= limit : squared < limit;
 }
 
-double originX(const std::shared_ptr<PxSprite>& s) { return requireSprite(s).x + (s->origin ? s->origin->x : 0); }
-double originY(const std::shared_ptr<PxSprite>& s) { return requireSprite(s).y + (s->origin ? s->origin->y : 0); }
+double originX(const std::shared_ptr<PxSprite>& s) { return (*requireArgument(s, "sprite")).x + (s->origin ? s->origin->x : 0); }
+double originY(const std::shared_ptr<PxSprite>& s) { return (*requireArgument(s, "sprite")).y + (s->origin ? s->origin->y : 0); }
 
 // Reads a target's coordinates, then releases it when weak.
 std::pair<double, double> consume(const std::shared_ptr<PxPoint>& target) {
@@ -174,14 +170,14 @@ bool PxMath::isDistanceWithin(const std::shared_ptr<PxSprite>& spriteA, const st
 }
 
 int32_t PxMath::distanceToPoint(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target) {
-    requireSprite(sprite);
+    (*requireArgument(sprite, "sprite"));
     const auto [tx, ty] = consume(target);
     return truncatedLength(squaredFromOrigin(sprite, tx, ty));
 }
 
 bool PxMath::isDistanceToPointWithin(const std::shared_ptr<PxSprite>& sprite, const std::shared_ptr<PxPoint>& target,
                                      double distance, bool includeEqual) {
-    requireSprite(sprite);
+    (*requireArgument(sprite, "sprite"));
     const auto [tx, ty] = consume(target);
     return within(squaredFromOrigin(sprite, tx, ty), distance, includeEqual);
 }

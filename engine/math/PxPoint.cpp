@@ -1,4 +1,5 @@
 #include "engine/math/PxPoint.h"
+#include "engine/math/NullArgument.h"
 
 #include "engine/math/PxMath.h"
 #include "engine/math/PxRect.h"
@@ -9,11 +10,8 @@
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 
+#include <numbers>
 #include <cmath>
-
-namespace {
-constexpr double kPi = 3.141592653589793;
-}  // namespace
 
 PxPool<PxPoint>& PxPoint::get_pool() { return *poolHandle(); }
 
@@ -182,12 +180,12 @@ double PxPoint::angleBetween(const PxPointPtr& point) const {
     double dy = point->y - y;
     double result = 0;
     if (!(dx == 0 && dy == 0)) {
-        const double c1 = kPi * 0.25;
+        const double c1 = std::numbers::pi * 0.25;
         const double c2 = c1 * 3;
         double ay = std::abs(dy);
         double a = dx >= 0 ? c1 - c1 * (dx - ay) / (dx + ay) : c2 - c1 * (ay + dx) / (ay - dx);
         if (dy < 0) a = -a;
-        double degrees = a * (180 / kPi);
+        double degrees = a * (180 / std::numbers::pi);
         result = degrees > 90 ? degrees - 270 : degrees + 90;
     }
     point->putWeak();
@@ -195,7 +193,7 @@ double PxPoint::angleBetween(const PxPointPtr& point) const {
 }
 
 PxPoint& PxPoint::rotate(const PxPointPtr& pivot, double degrees) {
-    double radians = (kPi / 180) * degrees;
+    double radians = (std::numbers::pi / 180) * degrees;
     double sin = PxMath::fastSin(radians);
     double cos = PxMath::fastCos(radians);
     double dx = x - pivot->x;
@@ -263,11 +261,6 @@ void PxCallbackPoint::destroy() {
 
 namespace {
 
-template <class T>
-const std::shared_ptr<T>& required(const std::shared_ptr<T>& p, const char* what) {
-    if (!p) throw rt::Error(std::string("Null argument: ") + what);
-    return p;
-}
 
 PxCallbackPoint::Callback toCallback(const rt::Function& f) {
     if (!f) return nullptr;
@@ -306,25 +299,25 @@ void PxPoint::describe(rt::ClassBuilder<PxPoint>& c) {
     c.method("putWeak", [](PxPoint& p) { p.putWeak(); });
     c.method("destroy", [](PxPoint& p) { p.destroy(); });
     c.method("add", [](PxPoint& p, double x, double y) { return p.add(x, y).self(); });
-    c.method("addPoint", [](PxPoint& p, PxPointPtr o) { return p.addPoint(required(o, "point")).self(); });
-    c.method("addPointWeak", [](PxPoint& p, PxPointPtr o) { return p.addPointWeak(required(o, "point")).self(); });
+    c.method("addPoint", [](PxPoint& p, PxPointPtr o) { return p.addPoint(requireArgument(o, "point")).self(); });
+    c.method("addPointWeak", [](PxPoint& p, PxPointPtr o) { return p.addPointWeak(requireArgument(o, "point")).self(); });
     c.method("subtract", [](PxPoint& p, double x, double y) { return p.subtract(x, y).self(); });
-    c.method("subtractPoint", [](PxPoint& p, PxPointPtr o) { return p.subtractPoint(required(o, "point")).self(); });
-    c.method("subtractPointWeak", [](PxPoint& p, PxPointPtr o) { return p.subtractPointWeak(required(o, "point")).self(); });
+    c.method("subtractPoint", [](PxPoint& p, PxPointPtr o) { return p.subtractPoint(requireArgument(o, "point")).self(); });
+    c.method("subtractPointWeak", [](PxPoint& p, PxPointPtr o) { return p.subtractPointWeak(requireArgument(o, "point")).self(); });
     c.method("scale", [](PxPoint& p, double k) { return p.scale(k).self(); });
-    c.method("copyFrom", [](PxPoint& p, PxPointPtr o) { return p.copyFrom(required(o, "point")).self(); });
+    c.method("copyFrom", [](PxPoint& p, PxPointPtr o) { return p.copyFrom(requireArgument(o, "point")).self(); });
     c.method("copyTo", [](PxPoint& p, PxPointPtr o) { return p.copyTo(o); });
     c.method("floor", [](PxPoint& p) { return p.floor().self(); });
     c.method("ceil", [](PxPoint& p) { return p.ceil().self(); });
     c.method("round", [](PxPoint& p) { return p.round().self(); });
     c.method("inCoords", [](PxPoint& p, double x, double y, double w, double h) { return p.inCoords(x, y, w, h); });
-    c.method("inRect", [](PxPoint& p, PxRectPtr r) { return p.inRect(*required(r, "rect")); });
-    c.method("distanceTo", [](PxPoint& p, PxPointPtr o) { return p.distanceTo(required(o, "point")); });
-    c.method("angleBetween", [](PxPoint& p, PxPointPtr o) { return p.angleBetween(required(o, "point")); });
+    c.method("inRect", [](PxPoint& p, PxRectPtr r) { return p.inRect(*requireArgument(r, "rect")); });
+    c.method("distanceTo", [](PxPoint& p, PxPointPtr o) { return p.distanceTo(requireArgument(o, "point")); });
+    c.method("angleBetween", [](PxPoint& p, PxPointPtr o) { return p.angleBetween(requireArgument(o, "point")); });
     c.method("rotate", [](PxPoint& p, PxPointPtr pivot, double degrees) {
-        return p.rotate(required(pivot, "pivot"), degrees).self();
+        return p.rotate(requireArgument(pivot, "pivot"), degrees).self();
     });
-    c.method("equals", [](PxPoint& p, PxPointPtr o) { return p.equals(required(o, "point")); });
+    c.method("equals", [](PxPoint& p, PxPointPtr o) { return p.equals(requireArgument(o, "point")); });
     c.method("toVector", [](PxPoint& p) { return p.toVector(); });
     c.method("toString", [](PxPoint& p) { return p.toString(); });
 }

@@ -1,4 +1,5 @@
 #include "engine/math/PxRect.h"
+#include "engine/math/NullArgument.h"
 
 #include "engine/math/PxMath.h"
 #include "engine/util/LabelValuePair.h"
@@ -7,11 +8,11 @@
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 
 // The runtime's min and max: NaN in either operand gives NaN.
 double minOf(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : std::min(a, b); }
@@ -193,7 +194,7 @@ PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& 
         return out;
     }
     if (degrees < 0) degrees += 360;
-    double radians = (kPi / 180) * degrees;
+    double radians = (std::numbers::pi / 180) * degrees;
     double cos = std::cos(radians);
     double sin = std::sin(radians);
     double left = -ox, top = -oy, right = width - ox, bottom = height - oy;
@@ -260,14 +261,6 @@ std::string PxRect::toString() const {
 
 // ---- by name ----
 
-namespace {
-template <class T>
-const std::shared_ptr<T>& required(const std::shared_ptr<T>& p, const char* what) {
-    if (!p) throw rt::Error(std::string("Null argument: ") + what);
-    return p;
-}
-}  // namespace
-
 RT_REGISTER_CLASS(PxRect)
 
 void PxRect::describe(rt::ClassBuilder<PxRect>& c) {
@@ -305,22 +298,22 @@ void PxRect::describe(rt::ClassBuilder<PxRect>& c) {
     c.method("setSize", [](PxRect& r, double w, double h) { return r.setSize(w, h).self(); });
     c.method("setPosition", [](PxRect& r, double x, double y) { return r.setPosition(x, y).self(); });
     c.method("offset", [](PxRect& r, double dx, double dy) { return r.offset(dx, dy).self(); });
-    c.method("copyFrom", [](PxRect& r, PxRectPtr o) { return r.copyFrom(required(o, "rect")).self(); });
-    c.method("copyTo", [](PxRect& r, PxRectPtr o) { return r.copyTo(required(o, "rect")); });
-    c.method("union", [](PxRect& r, PxRectPtr o) { return r.union_(required(o, "rect")).self(); });
-    c.method("unionWithPoint", [](PxRect& r, PxPointPtr p) { return r.unionWithPoint(required(p, "point")).self(); });
+    c.method("copyFrom", [](PxRect& r, PxRectPtr o) { return r.copyFrom(requireArgument(o, "rect")).self(); });
+    c.method("copyTo", [](PxRect& r, PxRectPtr o) { return r.copyTo(requireArgument(o, "rect")); });
+    c.method("union", [](PxRect& r, PxRectPtr o) { return r.union_(requireArgument(o, "rect")).self(); });
+    c.method("unionWithPoint", [](PxRect& r, PxPointPtr p) { return r.unionWithPoint(requireArgument(p, "point")).self(); });
     c.method("fromTwoPoints", [](PxRect& r, PxPointPtr a, PxPointPtr b) {
-        return r.fromTwoPoints(required(a, "point1"), required(b, "point2")).self();
+        return r.fromTwoPoints(requireArgument(a, "point1"), requireArgument(b, "point2")).self();
     });
     c.method("intersection", [](PxRect& r, PxRectPtr o, PxRectPtr result) {
-        return r.intersection(required(o, "rect"), result);
+        return r.intersection(requireArgument(o, "rect"), result);
     });
-    c.method("overlaps", [](PxRect& r, PxRectPtr o) { return r.overlaps(required(o, "rect")); });
-    c.method("containsPoint", [](PxRect& r, PxPointPtr p) { return r.containsPoint(required(p, "point")); });
+    c.method("overlaps", [](PxRect& r, PxRectPtr o) { return r.overlaps(requireArgument(o, "rect")); });
+    c.method("containsPoint", [](PxRect& r, PxPointPtr p) { return r.containsPoint(requireArgument(p, "point")); });
     c.method("getRotatedBounds", [](PxRect& r, double degrees, PxPointPtr origin, PxRectPtr out) {
         return r.getRotatedBounds(degrees, origin, out);
     });
-    c.method("equals", [](PxRect& r, PxRectPtr o) { return r.equals(required(o, "rect")); });
+    c.method("equals", [](PxRect& r, PxRectPtr o) { return r.equals(requireArgument(o, "rect")); });
     c.method("floor", [](PxRect& r) { return r.floor().self(); });
     c.method("ceil", [](PxRect& r) { return r.ceil().self(); });
     c.method("round", [](PxRect& r) { return r.round().self(); });

@@ -5,11 +5,11 @@
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 
+#include <numbers>
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double cross(double ux, double uy, double wx, double wy) { return ux * wy - uy * wx; }
@@ -96,10 +96,10 @@ double PxVector::set_radians(PxPoint& v, double radians) {
     return radians;
 }
 
-double PxVector::get_degrees(const PxPoint& v) { return get_radians(v) * (180 / kPi); }
+double PxVector::get_degrees(const PxPoint& v) { return get_radians(v) * (180 / std::numbers::pi); }
 
 double PxVector::set_degrees(PxPoint& v, double degrees) {
-    set_radians(v, degrees * (kPi / 180));
+    set_radians(v, degrees * (std::numbers::pi / 180));
     return degrees;
 }
 
@@ -151,7 +151,7 @@ PxPoint& PxVector::rotateByRadians(PxPoint& v, double radians) {
 }
 
 PxPoint& PxVector::rotateByDegrees(PxPoint& v, double degrees) {
-    return rotateByRadians(v, degrees * (kPi / 180));
+    return rotateByRadians(v, degrees * (std::numbers::pi / 180));
 }
 
 PxPoint& PxVector::rotateWithTrig(PxPoint& v, double sin, double cos) {
@@ -169,7 +169,7 @@ PxPoint& PxVector::setPolarRadians(PxPoint& v, double length, double radians) {
 }
 
 PxPoint& PxVector::setPolarDegrees(PxPoint& v, double length, double degrees) {
-    return setPolarRadians(v, length, degrees * (kPi / 180));
+    return setPolarRadians(v, length, degrees * (std::numbers::pi / 180));
 }
 
 PxPoint& PxVector::bounce(PxPoint& v, const PxPointPtr& normal, double bounceCoeff) {
@@ -341,7 +341,7 @@ double PxVector::radiansBetween(const PxPoint& v, const PxPointPtr& other) {
 }
 
 double PxVector::degreesBetween(const PxPoint& v, const PxPointPtr& other) {
-    return radiansBetween(v, other) * (180 / kPi);
+    return radiansBetween(v, other) * (180 / std::numbers::pi);
 }
 
 double PxVector::dist(const PxPoint& v, const PxPointPtr& other) {

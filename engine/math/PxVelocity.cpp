@@ -1,4 +1,5 @@
 #include "engine/math/PxVelocity.h"
+#include "engine/math/NullArgument.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
@@ -43,11 +44,6 @@ PxPointPtr PxVelocity::velocityFromAngle(double angle, double speed) {
 
 namespace {
 
-PxSprite& requireSprite(const std::shared_ptr<PxSprite>& sprite) {
-    if (!sprite) throw rt::Error("Null argument: source");
-    return *sprite;
-}
-
 // maxTime > 0 replaces the speed by the whole speed that covers the truncated distance in it.
 double speedFor(double speed, int32_t maxTime, int32_t distance) {
     if (maxTime > 0) return rt::toInt(distance / (maxTime / 1000.0));
@@ -63,20 +59,20 @@ void setVelocity(PxSprite& source, double radians, double speed) {
 
 void PxVelocity::moveTowardsObject(const std::shared_ptr<PxSprite>& source, const std::shared_ptr<PxSprite>& dest,
                                    double speed, int32_t maxTime) {
-    PxSprite& s = requireSprite(source);
+    PxSprite& s = (*requireArgument(source, "source"));
     const double a = PxAngle::angleBetween(source, dest);
     setVelocity(s, a, maxTime > 0 ? speedFor(speed, maxTime, PxMath::distanceBetween(source, dest)) : speed);
 }
 
 void PxVelocity::moveTowardsMouse(const std::shared_ptr<PxSprite>& source, double speed, int32_t maxTime) {
-    PxSprite& s = requireSprite(source);
+    PxSprite& s = (*requireArgument(source, "source"));
     const double a = PxAngle::angleBetweenMouse(source);
     setVelocity(s, a, maxTime > 0 ? speedFor(speed, maxTime, PxMath::distanceToMouse(source)) : speed);
 }
 
 void PxVelocity::moveTowardsPoint(const std::shared_ptr<PxSprite>& source, const PxPointPtr& target, double speed,
                                   int32_t maxTime) {
-    PxSprite& s = requireSprite(source);
+    PxSprite& s = (*requireArgument(source, "source"));
     if (!target) throw rt::Error("Null argument: target");
     // Both measures read the target before it goes back to its pool.
     const bool weak = target->_weak;
@@ -90,14 +86,14 @@ void PxVelocity::moveTowardsPoint(const std::shared_ptr<PxSprite>& source, const
 
 void PxVelocity::moveTowardsTouch(const std::shared_ptr<PxSprite>& source, const std::shared_ptr<PxTouch>& touch,
                                   double speed, int32_t maxTime) {
-    PxSprite& s = requireSprite(source);
+    PxSprite& s = (*requireArgument(source, "source"));
     const double a = PxAngle::angleBetweenTouch(source, touch);
     setVelocity(s, a, maxTime > 0 ? speedFor(speed, maxTime, PxMath::distanceToTouch(source, touch)) : speed);
 }
 
 void PxVelocity::accelerateFromAngle(const std::shared_ptr<PxSprite>& source, double radians, double acceleration,
                                      double maxSpeed, bool resetVelocity) {
-    PxSprite& s = requireSprite(source);
+    PxSprite& s = (*requireArgument(source, "source"));
     const double sn = std::sin(radians), cs = std::cos(radians);
     if (resetVelocity) s.velocity->set(0, 0);
     s.acceleration->set(cs * acceleration, sn * acceleration);
@@ -111,19 +107,19 @@ void PxVelocity::accelerateTowardsObject(const std::shared_ptr<PxSprite>& source
 
 void PxVelocity::accelerateTowardsMouse(const std::shared_ptr<PxSprite>& source, double acceleration,
                                         double maxSpeed) {
-    requireSprite(source);
+    (*requireArgument(source, "source"));
     accelerateFromAngle(source, PxAngle::angleBetweenMouse(source), acceleration, maxSpeed, true);
 }
 
 void PxVelocity::accelerateTowardsPoint(const std::shared_ptr<PxSprite>& source, const PxPointPtr& target,
                                         double acceleration, double maxSpeed) {
-    requireSprite(source);
+    (*requireArgument(source, "source"));
     accelerateFromAngle(source, PxAngle::angleBetweenPoint(source, target), acceleration, maxSpeed, true);
 }
 
 void PxVelocity::accelerateTowardsTouch(const std::shared_ptr<PxSprite>& source,
                                         const std::shared_ptr<PxTouch>& touch, double acceleration, double maxSpeed) {
-    requireSprite(source);
+    (*requireArgument(source, "source"));
     accelerateFromAngle(source, PxAngle::angleBetweenTouch(source, touch), acceleration, maxSpeed, true);
 }
 

@@ -23,7 +23,7 @@ const std::vector<uint32_t>& logoPixels() {
     return pixels;
 }
 
-const rt::ClassInfo* const registered = GraphicLogo::bitmapClass();
+const rt::ClassInfo* const registeredGraphicLogo = GraphicLogo::bitmapClass();
 }  // namespace
 
 // The image brings its own alpha channel, whatever transparency is asked for.

@@ -222,6 +222,7 @@ void PxAssets::registerEngineAssets(const std::string& folder) {
     static const std::pair<const char*, const char*> kSounds[] = {
         {"engine/sounds/engine.ogg", "sounds/engine.ogg"},
         {"engine/sounds/beep.ogg", "sounds/beep.ogg"},
+        {"engine/sounds/type.ogg", "sounds/type.ogg"},
     };
     for (const auto& [id, file] : kSounds) {
         if (lib->exists(id)) continue;

@@ -5,7 +5,6 @@
 #include <utility>
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr double kOvershoot = 1.70158;
 constexpr double kOvershootPlusOne = 2.70158;
 constexpr double kBounce = 7.5625;
@@ -55,7 +54,7 @@ const std::pair<const char*, EaseFn> kEases[] = {
 };
 }  // namespace
 
-double PxEase::PI2 = kPi / 2;
+double PxEase::PI2 = std::numbers::pi / 2;
 double PxEase::B1 = 1 / 2.75;
 double PxEase::B2 = 2 / 2.75;
 double PxEase::B3 = 1.5 / 2.75;
@@ -100,7 +99,7 @@ double PxEase::smootherStepIn(double t) { return 2 * smootherStepInOut(t / 2); }
 double PxEase::smootherStepOut(double t) { return 2 * smootherStepInOut(t / 2 + 0.5) - 1; }
 double PxEase::sineIn(double t) { return -std::cos(PI2 * t) + 1; }
 double PxEase::sineOut(double t) { return std::sin(PI2 * t); }
-double PxEase::sineInOut(double t) { return -std::cos(kPi * t) / 2 + 0.5; }
+double PxEase::sineInOut(double t) { return -std::cos(std::numbers::pi * t) / 2 + 0.5; }
 double PxEase::bounceIn(double t) { return 1 - bounceOut(1 - t); }
 double PxEase::bounceOut(double t) {
     if (t < B1) return kBounce * t * t;
@@ -133,17 +132,17 @@ double PxEase::backInOut(double t) {
     return (1 - w * w * (-kOvershootPlusOne * w - kOvershoot)) / 2 + 0.5;
 }
 double PxEase::elasticIn(double t) {
-    const double s = std::asin(1 / ELASTIC_AMPLITUDE) * ELASTIC_PERIOD / (2 * kPi);
+    const double s = std::asin(1 / ELASTIC_AMPLITUDE) * ELASTIC_PERIOD / (2 * std::numbers::pi);
     const double u = t - 1;
-    return -(ELASTIC_AMPLITUDE * pow2(10 * u) * std::sin((u - s) * (2 * kPi) / ELASTIC_PERIOD));
+    return -(ELASTIC_AMPLITUDE * pow2(10 * u) * std::sin((u - s) * (2 * std::numbers::pi) / ELASTIC_PERIOD));
 }
 double PxEase::elasticOut(double t) {
-    const double s = std::asin(1 / ELASTIC_AMPLITUDE) * ELASTIC_PERIOD / (2 * kPi);
-    return ELASTIC_AMPLITUDE * pow2(-10 * t) * std::sin((t - s) * (2 * kPi) / ELASTIC_PERIOD) + 1;
+    const double s = std::asin(1 / ELASTIC_AMPLITUDE) * ELASTIC_PERIOD / (2 * std::numbers::pi);
+    return ELASTIC_AMPLITUDE * pow2(-10 * t) * std::sin((t - s) * (2 * std::numbers::pi) / ELASTIC_PERIOD) + 1;
 }
 double PxEase::elasticInOut(double t) {
     const double u = t - 0.5;
-    const double angle = (u - ELASTIC_PERIOD / 4) * (2 * kPi) / ELASTIC_PERIOD;
+    const double angle = (u - ELASTIC_PERIOD / 4) * (2 * std::numbers::pi) / ELASTIC_PERIOD;
     if (t < 0.5) return -0.5 * (pow2(10 * u) * std::sin(angle));
     return pow2(-10 * u) * std::sin(angle) * 0.5 + 1;
 }

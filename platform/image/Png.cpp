@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -108,13 +109,14 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
 }
 
 Step encodeInto(png_structp png, png_infop info, PngContext& ctx, const uint32_t* argb, int w, int h,
-                bool withAlpha, std::vector<uint8_t>& row) {
+                bool withAlpha, int level, std::vector<uint8_t>& row) {
     if (setjmp(png_jmpbuf(png))) return Step::PngError;
     png_set_write_fn(png, &ctx, writeBytes, flushBytes);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+    png_set_compression_level(png, level);
+    if (level <= 3) png_set_filter(png, 0, PNG_FILTER_SUB);
     png_write_info(png, info);
     int channels = withAlpha ? 4 : 3;
     row.resize(std::size_t(w) * channels);
@@ -176,7 +178,7 @@ DecodedImage loadPngFile(const std::string& path, int maxSide) {
     }
 }
 
-std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool withAlpha) {
+std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool withAlpha, int compressionLevel) {
     if (!argb || width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
         throw ImageError("cannot encode a PNG image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
     std::vector<uint8_t> out;
@@ -190,14 +192,15 @@ std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool
         throw ImageError("cannot start the PNG encoder");
     }
     std::vector<uint8_t> row;
-    Step step = encodeInto(png, info, ctx, argb, width, height, withAlpha, row);
+    Step step = encodeInto(png, info, ctx, argb, width, height, withAlpha, std::clamp(compressionLevel, 0, 9), row);
     png_destroy_write_struct(&png, &info);
     if (step != Step::Ok) throw ImageError(ctx.error);
     return out;
 }
 
-void savePngFile(const std::string& path, const uint32_t* argb, int width, int height, bool withAlpha) {
-    std::vector<uint8_t> bytes = encodePng(argb, width, height, withAlpha);
+void savePngFile(const std::string& path, const uint32_t* argb, int width, int height, bool withAlpha,
+                 int compressionLevel) {
+    std::vector<uint8_t> bytes = encodePng(argb, width, height, withAlpha, compressionLevel);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw ImageError("cannot create image file \"" + path + "\"");
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -30,8 +30,11 @@ DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide = kMa
 DecodedImage loadPngFile(const std::string& path, int maxSide = kMaxImageSide);
 
 // Encodes as 8-bit RGBA (or RGB when withAlpha is false). Throws ImageError on bad sizes.
-std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool withAlpha = true);
+// A compression level of 3 or less takes the fast road (one cheap row filter), for generators
+// that write many large images.
+std::vector<uint8_t> encodePng(const uint32_t* argb, int width, int height, bool withAlpha = true,
+                               int compressionLevel = 6);
 void savePngFile(const std::string& path, const uint32_t* argb, int width, int height,
-                 bool withAlpha = true);
+                 bool withAlpha = true, int compressionLevel = 6);
 
 } // namespace platform

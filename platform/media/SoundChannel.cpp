@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,6 @@ namespace platform {
 namespace {
 
 constexpr int64_t kPeakWindow = 1024;
-constexpr double kPi = 3.14159265358979323846;
 
 ALenum formatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
@@ -369,11 +369,11 @@ void SoundChannel::applyTransformLocked() {
         // Both channel directions swing towards the side the sound is panned to.
         float angles[2];
         if (p >= 0.0) {
-            angles[0] = static_cast<float>(kPi / 6 - p * 2 * kPi / 3);
-            angles[1] = static_cast<float>(-kPi / 6 - p * kPi / 3);
+            angles[0] = static_cast<float>(std::numbers::pi / 6 - p * 2 * std::numbers::pi / 3);
+            angles[1] = static_cast<float>(-std::numbers::pi / 6 - p * std::numbers::pi / 3);
         } else {
-            angles[0] = static_cast<float>(kPi / 6 - p * kPi / 3);
-            angles[1] = static_cast<float>(-kPi / 6 - p * 2 * kPi / 3);
+            angles[0] = static_cast<float>(std::numbers::pi / 6 - p * std::numbers::pi / 3);
+            angles[1] = static_cast<float>(-std::numbers::pi / 6 - p * 2 * std::numbers::pi / 3);
         }
         alGetError();
         alSourcefv(source_, AL_STEREO_ANGLES, angles);

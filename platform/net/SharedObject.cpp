@@ -64,7 +64,7 @@ void checkName(const std::string& name) {
 }
 
 // The path is joined into the file's location as it is, so it must stay below the storage folder.
-void checkPath(const std::string& path) {
+void checkSlotPath(const std::string& path) {
     auto refuse = [&](const std::string& why) {
         throw SharedObjectError("Invalid shared object path \"" + shown(path) + "\": " + why);
     };
@@ -128,7 +128,7 @@ void SharedObject::resetForTests() {
 std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, const std::optional<std::string>& localPath) {
     checkName(name);
     const std::string path = localPath.value_or("");
-    checkPath(path);
+    checkSlotPath(path);
     auto& slots = store().slots;
     const std::string key = path + "/" + name;
     if (auto it = slots.find(key); it != slots.end()) return it->second;

@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-constexpr std::array kNames{
+constexpr std::array kGridFitTypeNames{
     std::pair{GridFitType::NONE, std::string_view("none")},
     std::pair{GridFitType::PIXEL, std::string_view("pixel")},
     std::pair{GridFitType::SUBPIXEL, std::string_view("subpixel")},
@@ -14,13 +14,13 @@ constexpr std::array kNames{
 } // namespace
 
 std::string_view gridFitTypeName(GridFitType value) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kGridFitTypeNames)
         if (v == value) return n;
     return {};
 }
 
 std::optional<GridFitType> gridFitTypeFromName(std::string_view name) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kGridFitTypeNames)
         if (n == name) return v;
     return std::nullopt;
 }

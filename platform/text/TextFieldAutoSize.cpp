@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-constexpr std::array kNames{
+constexpr std::array kTextFieldAutoSizeNames{
     std::pair{TextFieldAutoSize::CENTER, std::string_view("center")},
     std::pair{TextFieldAutoSize::LEFT, std::string_view("left")},
     std::pair{TextFieldAutoSize::NONE, std::string_view("none")},
@@ -15,13 +15,13 @@ constexpr std::array kNames{
 } // namespace
 
 std::string_view textFieldAutoSizeName(TextFieldAutoSize value) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kTextFieldAutoSizeNames)
         if (v == value) return n;
     return {};
 }
 
 std::optional<TextFieldAutoSize> textFieldAutoSizeFromName(std::string_view name) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kTextFieldAutoSizeNames)
         if (n == name) return v;
     return std::nullopt;
 }

@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-constexpr std::array kNames{
+constexpr std::array kTextFormatAlignNames{
     std::pair{TextFormatAlign::CENTER, std::string_view("center")},
     std::pair{TextFormatAlign::END, std::string_view("end")},
     std::pair{TextFormatAlign::JUSTIFY, std::string_view("justify")},
@@ -17,13 +17,13 @@ constexpr std::array kNames{
 } // namespace
 
 std::string_view textFormatAlignName(TextFormatAlign value) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kTextFormatAlignNames)
         if (v == value) return n;
     return {};
 }
 
 std::optional<TextFormatAlign> textFormatAlignFromName(std::string_view name) {
-    for (const auto& [v, n] : kNames)
+    for (const auto& [v, n] : kTextFormatAlignNames)
         if (n == name) return v;
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-bool setError(std::string* error, const std::string& text) {
+bool manifestError(std::string* error, const std::string& text) {
     if (error) *error = text;
     return false;
 }
@@ -35,24 +35,24 @@ std::string combineRoot(const std::string& base, const json& own) {
 
 bool readAsset(const json& item, std::size_t index, AssetInfo& out, std::string* error) {
     const std::string where = "asset " + std::to_string(index);
-    if (!item.is_object()) return setError(error, where + " is not an object");
+    if (!item.is_object()) return manifestError(error, where + " is not an object");
     auto id = item.find("id");
     if (id == item.end() || !id->is_string() || id->get<std::string>().empty())
-        return setError(error, where + " has no \"id\" text");
+        return manifestError(error, where + " has no \"id\" text");
     out.id = id->get<std::string>();
-    if (out.id.find('\0') != std::string::npos) return setError(error, where + ": \"id\" holds a NUL character");
+    if (out.id.find('\0') != std::string::npos) return manifestError(error, where + ": \"id\" holds a NUL character");
     auto path = item.find("path");
     if (path != item.end() && !path->is_null() && !path->is_string())
-        return setError(error, where + " (\"" + out.id + "\"): \"path\" is not text");
+        return manifestError(error, where + " (\"" + out.id + "\"): \"path\" is not text");
     out.path = (path != item.end() && path->is_string()) ? path->get<std::string>() : out.id;
     if (out.path.empty() || !Path::staysInside(out.path))
-        return setError(error, where + " (\"" + out.id + "\"): path \"" + out.path + "\" leaves the library's folder");
+        return manifestError(error, where + " (\"" + out.id + "\"): path \"" + out.path + "\" leaves the library's folder");
     auto type = item.find("type");
     if (type != item.end() && !type->is_null()) {
-        if (!type->is_string()) return setError(error, where + " (\"" + out.id + "\"): \"type\" is not text");
+        if (!type->is_string()) return manifestError(error, where + " (\"" + out.id + "\"): \"type\" is not text");
         auto parsed = parseAssetType(type->get<std::string>());
         if (!parsed)
-            return setError(error, where + " (\"" + out.id + "\"): unknown type \"" + type->get<std::string>() + "\"");
+            return manifestError(error, where + " (\"" + out.id + "\"): unknown type \"" + type->get<std::string>() + "\"");
         out.type = *parsed;
     } else {
         out.type = assetTypeForPath(out.path);
@@ -65,7 +65,7 @@ bool readAsset(const json& item, std::size_t index, AssetInfo& out, std::string*
 }
 
 bool readAssetList(const json& list, std::vector<AssetInfo>& out, std::string* error) {
-    if (!list.is_array()) return setError(error, "\"assets\" is not a list");
+    if (!list.is_array()) return manifestError(error, "\"assets\" is not a list");
     out.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         AssetInfo a;
@@ -82,14 +82,14 @@ bool readSerializedAssetList(const std::string& text, std::vector<AssetInfo>& ou
     try {
         list = rt::Unserializer::run(text);
     } catch (const rt::Error& e) {
-        return setError(error, std::string("\"assets\" is not a serialised list: ") + e.what());
+        return manifestError(error, std::string("\"assets\" is not a serialised list: ") + e.what());
     }
-    if (!list.isArray()) return setError(error, "\"assets\" is not a list");
+    if (!list.isArray()) return manifestError(error, "\"assets\" is not a list");
     json parsed;
     try {
         parsed = json::parse(rt::json::stringify(list));
     } catch (const std::exception& e) {
-        return setError(error, std::string("\"assets\" holds values a manifest cannot: ") + e.what());
+        return manifestError(error, std::string("\"assets\" holds values a manifest cannot: ") + e.what());
     }
     return readAssetList(parsed, out, error);
 }
@@ -101,11 +101,11 @@ AssetManifestPtr AssetManifest::parse(const std::string& text, const std::string
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        setError(error, std::string("manifest is not JSON: ") + e.what());
+        manifestError(error, std::string("manifest is not JSON: ") + e.what());
         return nullptr;
     }
     if (!doc.is_object()) {
-        setError(error, "manifest is not a JSON object");
+        manifestError(error, "manifest is not a JSON object");
         return nullptr;
     }
     auto m = std::make_shared<AssetManifest>();
@@ -130,7 +130,7 @@ AssetManifestPtr AssetManifest::fromFile(const std::string& path, std::optional<
     try {
         text = FileSystem::getContent(path);
     } catch (const FileError& e) {
-        setError(error, e.what());
+        manifestError(error, e.what());
         return nullptr;
     }
     if (!rootPath) {
@@ -139,7 +139,7 @@ AssetManifestPtr AssetManifest::fromFile(const std::string& path, std::optional<
     }
     std::string why;
     auto m = parse(text, *rootPath, &why);
-    if (!m) setError(error, "\"" + path + "\": " + why);
+    if (!m) manifestError(error, "\"" + path + "\": " + why);
     return m;
 }
 

@@ -260,4 +260,15 @@ struct GameFixture : ::testing::Test {
     }
 };
 
+// A game on a manual tick count with a keyboard on the test's stage as PxG.keys.
+struct KeyboardGameFixture : GameFixture {
+    void SetUp() override {
+        GameFixture::SetUp();
+        makeGame();
+        keys = std::make_shared<PxKeyboard>(stage);
+        PxG::keys = keys;
+    }
+    std::shared_ptr<PxKeyboard> keys;
+};
+
 }  // namespace gameloop

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/InputStatusShort.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,27 +31,19 @@
 
 namespace {
 
-constexpr int32_t JR = PxInputStatus::JUST_RELEASED;
-constexpr int32_t R = PxInputStatus::RELEASED;
-constexpr int32_t P = PxInputStatus::PRESSED;
-constexpr int32_t JP = PxInputStatus::JUST_PRESSED;
+using namespace testsupport::status;
 
 // A game on a manual tick count, with a keyboard on the test's stage and the game's mouse.
-class ActionTest : public gameloop::GameFixture {
+class ActionTest : public gameloop::KeyboardGameFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        makeGame();
-        keys = std::make_shared<PxKeyboard>(stage);
-        PxG::keys = keys;
+        KeyboardGameFixture::SetUp();
         ASSERT_TRUE(PxG::mouse);
     }
     void nextFrame() { game->ticks += 16; }
     // Letter keys carry their typed character, as the platform gives them.
     void down(int code) { stage->dispatchKey(true, code, code + 32, {}, false, false, false, false); }
     void up(int code) { stage->dispatchKey(false, code, code + 32, {}, false, false, false, false); }
-
-    std::shared_ptr<PxKeyboard> keys;
 };
 
 // An input that logs its calls and answers what the test says.

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 TEST(PxVelocity, ComputeVelocity) {
     struct Case { double velocity, acceleration, drag, max, elapsed, expected; };
@@ -41,7 +41,7 @@ TEST(PxAngle, AngleFromFacing) {
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(PxAngle::angleFromFacing(c.facing, true), c.degrees) << c.facing;
-        EXPECT_DOUBLE_EQ(PxAngle::angleFromFacing(c.facing), c.degrees * (kPi / 180)) << c.facing;
+        EXPECT_DOUBLE_EQ(PxAngle::angleFromFacing(c.facing), c.degrees * (std::numbers::pi / 180)) << c.facing;
     }
 }
 
@@ -62,8 +62,8 @@ TEST(PxAngle, PolarAndCartesian) {
     PxPointPtr target = PxPoint::get(9, 9);
     EXPECT_EQ(PxAngle::getCartesianCoords(1, 180, target), target);
     EXPECT_DOUBLE_EQ(target->x, -1);
-    EXPECT_DOUBLE_EQ(PxAngle::asDegrees(kPi), 180);
-    EXPECT_DOUBLE_EQ(PxAngle::asRadians(90), kPi / 2);
+    EXPECT_DOUBLE_EQ(PxAngle::asDegrees(std::numbers::pi), 180);
+    EXPECT_DOUBLE_EQ(PxAngle::asRadians(90), std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(PxAngle::get_TO_DEG() * PxAngle::get_TO_RAD(), 1);
 }
 
@@ -155,7 +155,7 @@ TEST(PxMatrixByName, SixArgumentsWithDefaults) {
 TEST(PxAngleByName, ClassWideValues) {
     const rt::ClassInfo* cls = rt::findClass("engine.math.PxAngle");
     ASSERT_NE(cls, nullptr);
-    EXPECT_DOUBLE_EQ(cls->getStatic("TO_DEG").asFloat(), 180 / kPi);
+    EXPECT_DOUBLE_EQ(cls->getStatic("TO_DEG").asFloat(), 180 / std::numbers::pi);
     EXPECT_EQ(cls->getStatic("angleFromFacing").call(0x0100, true).asFloat(), -90);
     rt::Dynamic p = cls->getStatic("getPolarCoords").call(0, -1);
     EXPECT_EQ(p.field("x").asFloat(), 1);

@@ -151,8 +151,8 @@ TEST_F(EngineAssets, VirtualPadAtlasHasItsNineButtons) {
 }
 
 TEST_F(EngineAssets, EngineSoundsAndFontsAreRegistered) {
-    // The engine's files sit under the repository's assets folder.
-    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_SOURCE_DIR));
+    // The engine's files sit under the built content tree's assets folder.
+    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_CONTENT_ROOT));
     PxAssets::registerEngineAssets();
     EXPECT_TRUE(platform::Assets::exists("engine/sounds/engine.ogg"));
     EXPECT_TRUE(platform::Assets::exists("engine/sounds/beep.ogg"));

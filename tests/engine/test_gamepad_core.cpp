@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/FakePadLayout.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +36,7 @@ namespace {
 using ID = PxGamepadInputID;
 using S = PxInputStatus;
 
-// Raw layout of the platform device: axes 0-5, buttons 6-20.
-constexpr int kLeftX = 0, kLeftY = 1, kRightX = 2, kRightY = 3, kLeftTrigger = 4, kA = 6;
+using namespace fakepad;
 // Digital directions of the left stick, above the device's controls.
 constexpr int kUp = 21, kDown = 22, kLeft = 23, kRight = 24;
 

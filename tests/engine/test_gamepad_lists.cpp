@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/FakePadLayout.h"
+
 #include <climits>
 #include <map>
 #include <memory>
@@ -34,13 +36,12 @@ namespace {
 using ID = PxGamepadInputID;
 using S = PxInputStatus;
 
-// Raw layout of the fake device (and of the XInput model): axes 0-5, buttons 6-20.
-constexpr int kLeftX = 0, kLeftY = 1, kRightX = 2, kLeftTrigger = 4, kA = 6;
+using namespace fakepad;
 
 // A model with every reading the tests need on known raw axes, and switchable features.
-class TestMapping : public PxGamepadMapping {
+class ListsMapping : public PxGamepadMapping {
 public:
-    TestMapping(bool withRightStick, int32_t leftStickY = kLeftY) {
+    ListsMapping(bool withRightStick, int32_t leftStickY = kLeftY) {
         leftStick = std::make_shared<PxGamepadAnalogStick>(kLeftX, leftStickY);
         if (withRightStick) rightStick = std::make_shared<PxGamepadAnalogStick>(kRightX, 3);
     }
@@ -245,7 +246,7 @@ TEST_F(GamepadLists, StickMotionStates) {
 }
 
 TEST_F(GamepadLists, StickWithoutAnAxisEntryNeverCountsAsMoved) {
-    pad->mapping = std::make_shared<TestMapping>(false, 30);  // y axis the device never reports
+    pad->mapping = std::make_shared<ListsMapping>(false, 30);  // y axis the device never reports
     frame();
     frame({{kLeftX, 0.8}});
     EXPECT_TRUE(pad->analog->justMoved->get_LEFT_STICK_X());
@@ -286,7 +287,7 @@ TEST_F(GamepadLists, StickValuesByDeadZoneMode) {
 }
 
 TEST_F(GamepadLists, MotionAndPointerFollowTheMappingsSupportFlags) {
-    auto mapping = std::make_shared<TestMapping>(true);
+    auto mapping = std::make_shared<ListsMapping>(true);
     pad->mapping = mapping;
     frame({{4, 0.7}, {5, 0.45}});
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/InputStatusShort.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,10 +23,7 @@
 
 namespace {
 
-constexpr int32_t JR = PxInputStatus::JUST_RELEASED;
-constexpr int32_t R = PxInputStatus::RELEASED;
-constexpr int32_t P = PxInputStatus::PRESSED;
-constexpr int32_t JP = PxInputStatus::JUST_PRESSED;
+using namespace testsupport::status;
 
 // ---- keyboard ----
 

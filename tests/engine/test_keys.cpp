@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/InputStatusShort.h"
+
 #include <climits>
 #include <memory>
 #include <string>
@@ -17,10 +19,7 @@
 
 namespace {
 
-constexpr int32_t JR = PxInputStatus::JUST_RELEASED;
-constexpr int32_t R = PxInputStatus::RELEASED;
-constexpr int32_t P = PxInputStatus::PRESSED;
-constexpr int32_t JP = PxInputStatus::JUST_PRESSED;
+using namespace testsupport::status;
 
 // ---- one button's state machine ----
 

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Numbers.h"
+
+#include <numbers>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using namespace testsupport::numbers;
+
 
 struct RoundCase {
     double value;
@@ -134,19 +137,19 @@ TEST(PxMath, FastSinAndCosFollowThePolynomial) {
     struct Case { double n; double sin; double tolerance; };
     const Case cases[] = {
         {0, 0, 0},
-        {kPi, 0, 1e-9},
-        {kPi / 2, 1, 1e-9},
-        {3 * kPi / 2, -1, 1e-9},  // folds 1.5 to -0.5
-        {kPi / 4, 0.7078125, 1e-7},
+        {std::numbers::pi, 0, 1e-9},
+        {std::numbers::pi / 2, 1, 1e-9},
+        {3 * std::numbers::pi / 2, -1, 1e-9},  // folds 1.5 to -0.5
+        {std::numbers::pi / 4, 0.7078125, 1e-7},
         {10, -0.54422, 1e-5},     // folds 3.18 to -0.82
         {-10, 0.54422, 1e-5},
     };
     for (const auto& c : cases) EXPECT_NEAR(PxMath::fastSin(c.n), c.sin, c.tolerance) << c.n;
     EXPECT_DOUBLE_EQ(PxMath::fastCos(0), PxMath::fastSin(1.570796327));
     EXPECT_NEAR(PxMath::fastCos(0), 1, 1e-9);
-    EXPECT_NEAR(PxMath::fastCos(kPi), -1, 1e-9);
+    EXPECT_NEAR(PxMath::fastCos(std::numbers::pi), -1, 1e-9);
     // The approximation stays within about 0.0011 of the true sine over a period.
-    for (double n = -2 * kPi; n <= 2 * kPi; n += 0.01)
+    for (double n = -2 * std::numbers::pi; n <= 2 * std::numbers::pi; n += 0.01)
         EXPECT_NEAR(PxMath::fastSin(n), std::sin(n), 0.0012) << n;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int LEFT_BUTTON = 0, MIDDLE_BUTTON = 1, RIGHT_BUTTON = 2;
+constexpr int MOUSE_LEFT = 0, MOUSE_MIDDLE = 1, MOUSE_RIGHT = 2;
 
 class MouseTest : public ::testing::Test {
 protected:
@@ -147,7 +147,7 @@ TEST_F(MouseTest, ButtonStatesAndSwipes) {
     PxPointer::game.ticks = 1000;
     moveTo(0, 0);
     step();
-    button(LEFT_BUTTON, true);
+    button(MOUSE_LEFT, true);
     EXPECT_TRUE(mouse->get_justPressed());
     PxPointer::game.ticks = 1100;
     mouse->update();
@@ -159,7 +159,7 @@ TEST_F(MouseTest, ButtonStatesAndSwipes) {
     mouse->update();
     EXPECT_TRUE(mouse->get_pressed());
     EXPECT_FALSE(mouse->get_justPressed());
-    button(LEFT_BUTTON, false);
+    button(MOUSE_LEFT, false);
     mouse->update();
     EXPECT_TRUE(mouse->get_justReleased());
     ASSERT_EQ(PxG::swipes.size(), 1u);
@@ -178,8 +178,8 @@ TEST_F(MouseTest, ButtonStatesAndSwipes) {
 
 TEST_F(MouseTest, ClickWithinOneStepIsOnlyJustReleased) {
     PxPointer::game.ticks = 500;
-    button(RIGHT_BUTTON, true);
-    button(RIGHT_BUTTON, false);
+    button(MOUSE_RIGHT, true);
+    button(MOUSE_RIGHT, false);
     mouse->update();
     EXPECT_TRUE(mouse->get_justReleasedRight());
     EXPECT_FALSE(mouse->get_justPressedRight());
@@ -202,11 +202,11 @@ TEST_F(MouseTest, SwipeAngles) {
 }
 
 TEST_F(MouseTest, TwoReleasesInOneStepLeftFirst) {
-    button(RIGHT_BUTTON, true);
-    button(LEFT_BUTTON, true);
+    button(MOUSE_RIGHT, true);
+    button(MOUSE_LEFT, true);
     step();
-    button(RIGHT_BUTTON, false);
-    button(LEFT_BUTTON, false);
+    button(MOUSE_RIGHT, false);
+    button(MOUSE_LEFT, false);
     mouse->update();
     ASSERT_EQ(PxG::swipes.size(), 2u);
     EXPECT_EQ(PxG::swipes[0]->ID, PxMouseButton::LEFT);
@@ -214,9 +214,9 @@ TEST_F(MouseTest, TwoReleasesInOneStepLeftFirst) {
 }
 
 TEST_F(MouseTest, LeavingReleasesRightAndMiddleOnly) {
-    button(LEFT_BUTTON, true);
-    button(RIGHT_BUTTON, true);
-    button(MIDDLE_BUTTON, true);
+    button(MOUSE_LEFT, true);
+    button(MOUSE_RIGHT, true);
+    button(MOUSE_MIDDLE, true);
     step();
     step();
     stage->dispatchMouseLeave();
@@ -228,13 +228,13 @@ TEST_F(MouseTest, LeavingReleasesRightAndMiddleOnly) {
 
 TEST_F(MouseTest, DisabledIgnoresClicksAndResetReleases) {
     mouse->enabled = false;
-    button(LEFT_BUTTON, true);
+    button(MOUSE_LEFT, true);
     step();
     EXPECT_FALSE(mouse->get_pressed());
     mouse->enabled = true;
     step();
     EXPECT_FALSE(mouse->get_pressed());  // not replayed
-    button(LEFT_BUTTON, true);
+    button(MOUSE_LEFT, true);
     step();
     step();
     mouse->reset();
@@ -337,7 +337,7 @@ TEST_F(MouseTest, DestroyDetachesListeners) {
     mouse->destroy();
     EXPECT_EQ(stage->listenerCount("mouseDown"), before - 1);
     PxG::mouse = nullptr;
-    button(LEFT_BUTTON, true);  // reaches no dead button
+    button(MOUSE_LEFT, true);  // reaches no dead button
     stage->dispatchMouseWheel(0, 0, 2);
     EXPECT_EQ(mouse->wheel, 0);
 }

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 struct ObjectMathTest : gfxtest::GfxTest {
     PxCameraPtr camera, oldCamera;
@@ -159,7 +158,7 @@ TEST_F(ObjectMathTest, AnglesRunFromSourceToTargetClockwiseFromPlusX) {
         SCOPED_TRACE(c.degrees);
         auto b = sprite(c.bx, c.by);
         EXPECT_NEAR(PxAngle::angleBetween(a, b, true), c.degrees, 1e-9);
-        EXPECT_NEAR(PxAngle::angleBetween(a, b), c.degrees * kPi / 180, 1e-12);
+        EXPECT_NEAR(PxAngle::angleBetween(a, b), c.degrees * std::numbers::pi / 180, 1e-12);
         EXPECT_NEAR(PxAngle::angleBetweenPoint(a, PxPoint::weak(c.bx, c.by), true), c.degrees, 1e-9);
     }
 }
@@ -227,8 +226,8 @@ TEST_F(ObjectMathTest, AccelerateFromAngleSplitsAccelerationAndMaximum) {
     const Case cases[] = {
         {0, 50, 200, true, 50, 0, 200, 0, 0},
         {0, 50, -200, true, 50, 0, 200, 0, 0},
-        {kPi, 10, 100, false, -10, 0, 100, 0, 3},
-        {kPi / 2, 10, 100, true, 0, 10, 0, 100, 0},
+        {std::numbers::pi, 10, 100, false, -10, 0, 100, 0, 3},
+        {std::numbers::pi / 2, 10, 100, true, 0, 10, 0, 100, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radians);

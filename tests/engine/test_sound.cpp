@@ -12,6 +12,7 @@
 #include "platform/media/SoundChannel.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
+#include "tests/engine/SoundTones.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
@@ -21,32 +22,9 @@
 
 namespace {
 
-// The play head of the sound's channel; -1 without one, so the checks fail instead of crashing.
-double position(const PxSound& s) { return s.get_channel() ? s.get_channel()->get_position() : -1.0; }
-// The transform the channel plays with; an impossible one without a channel.
-platform::SoundTransform channelTransform(const PxSound& s) {
-    return s.get_channel() ? s.get_channel()->get_soundTransform() : platform::SoundTransform(-1, -9);
-}
-
 using testsupport::kFrameMs;
 
-// Encoded tones, kept for one suite: they must go before the audio device does at exit.
-std::map<int, std::shared_ptr<platform::Sound>>& toneCache() {
-    static std::map<int, std::shared_ptr<platform::Sound>> made;
-    return made;
-}
-
-std::shared_ptr<platform::Sound> tone(double seconds) {
-    auto& made = toneCache();
-    const int key = static_cast<int>(seconds * 1000);
-    auto& s = made[key];
-    if (!s) {
-        testsupport::OggOptions o;
-        o.quality = 0.0f;
-        s = platform::Sound::fromBytes(testsupport::encodeOgg(testsupport::sineWave(440.0, seconds, 44100, 1), o));
-    }
-    return s;
-}
+using namespace soundtones;
 
 // One game step of the sound: platform events, then the sound's own update.
 void step(PxSound& s, double elapsed = 1.0 / 60) {

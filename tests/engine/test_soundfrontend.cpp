@@ -15,6 +15,7 @@
 #include "platform/media/SoundChannel.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Function.h"
+#include "tests/engine/SoundTones.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
@@ -25,29 +26,7 @@
 
 namespace {
 
-// The play head of the sound's channel; -1 without one, so the checks fail instead of crashing.
-double position(const PxSound& s) { return s.get_channel() ? s.get_channel()->get_position() : -1.0; }
-// The transform the channel plays with; an impossible one without a channel.
-platform::SoundTransform channelTransform(const PxSound& s) {
-    return s.get_channel() ? s.get_channel()->get_soundTransform() : platform::SoundTransform(-1, -9);
-}
-
-// Encoded tones, kept for one suite: they must go before the audio device does at exit.
-std::map<int, std::shared_ptr<platform::Sound>>& toneCache() {
-    static std::map<int, std::shared_ptr<platform::Sound>> made;
-    return made;
-}
-
-std::shared_ptr<platform::Sound> tone(double seconds) {
-    auto& made = toneCache();
-    auto& s = made[static_cast<int>(seconds * 1000)];
-    if (!s) {
-        testsupport::OggOptions o;
-        o.quality = 0.0f;
-        s = platform::Sound::fromBytes(testsupport::encodeOgg(testsupport::sineWave(330.0, seconds, 44100, 1), o));
-    }
-    return s;
-}
+using namespace soundtones;
 
 class FrontEndTest : public ::testing::Test {
 protected:

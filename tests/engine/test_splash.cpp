@@ -159,7 +159,7 @@ TEST_F(SplashTest, FadesThenHandsOverWithSettingsRestored) {
 }
 
 TEST_F(SplashTest, JinglePlaysUnlessMuted) {
-    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_SOURCE_DIR));
+    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_CONTENT_ROOT));
     PxAssets::registerEngineAssets();
     PxSplash::muted = false;
     startWithSplash();
@@ -168,7 +168,7 @@ TEST_F(SplashTest, JinglePlaysUnlessMuted) {
 }
 
 TEST_F(SplashTest, MutedSplashLoadsNoSound) {
-    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_SOURCE_DIR));
+    platform::Assets::registerLibrary("default", std::make_shared<platform::AssetLibrary>("default", KELVOR_CONTENT_ROOT));
     PxAssets::registerEngineAssets();
     startWithSplash();
     ASSERT_NE(PxG::sound, nullptr);

@@ -29,7 +29,7 @@
 
 namespace {
 
-using U = PxSpriteUtil;
+using SU = PxSpriteUtil;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -59,8 +59,8 @@ struct SpriteUtilTest : gfxtest::GfxTest {
         return s;
     }
     static uint32_t px(const std::shared_ptr<PxSprite>& s, int x, int y) { return s->get_pixels()->getPixel32(x, y); }
-    static U::LineStyleRecord line(std::optional<int32_t> color) {
-        auto ls = std::make_shared<U::LineStyle>();
+    static SU::LineStyleRecord line(std::optional<int32_t> color) {
+        auto ls = std::make_shared<SU::LineStyle>();
         ls->color = color;
         return ls;
     }
@@ -69,7 +69,7 @@ struct SpriteUtilTest : gfxtest::GfxTest {
 TEST_F(SpriteUtilTest, RectFillsWhiteWithoutOutlineByDefault) {
     auto s = canvas();
     s->dirty = false;
-    EXPECT_EQ(U::drawRect(s, 0, 0, 10, 10), s);
+    EXPECT_EQ(SU::drawRect(s, 0, 0, 10, 10), s);
     EXPECT_TRUE(s->dirty);
     struct Probe {
         int x, y;
@@ -86,7 +86,7 @@ TEST_F(SpriteUtilTest, LineStyleDrawsTheOutlineAndWritesItsDefaultsBack) {
     auto s = canvas();
     auto red = line(static_cast<int32_t>(kRed));
     // On half pixels a one-pixel stroke covers whole pixels: column 10 and row 10.
-    U::drawRect(s, 10.5, 10.5, 10, 10, U::WHITE, red);
+    SU::drawRect(s, 10.5, 10.5, 10, 10, SU::WHITE, red);
     EXPECT_EQ(px(s, 10, 15), kRed);
     EXPECT_EQ(px(s, 15, 10), kRed);
     EXPECT_EQ(px(s, 15, 15), kWhite);
@@ -97,7 +97,7 @@ TEST_F(SpriteUtilTest, LineStyleDrawsTheOutlineAndWritesItsDefaultsBack) {
     EXPECT_EQ(*red->miterLimit, 3);
 
     auto uncoloured = line(std::nullopt);
-    U::drawRect(s, 40.5, 10.5, 10, 10, U::WHITE, uncoloured);
+    SU::drawRect(s, 40.5, 10.5, 10, 10, SU::WHITE, uncoloured);
     EXPECT_EQ(px(s, 40, 15), kBlack);
     EXPECT_FALSE(uncoloured->color.has_value());
     EXPECT_TRUE(uncoloured->thickness.has_value());
@@ -105,27 +105,27 @@ TEST_F(SpriteUtilTest, LineStyleDrawsTheOutlineAndWritesItsDefaultsBack) {
 
 TEST_F(SpriteUtilTest, FillColourAlphaAndNoFillAtZero) {
     auto s = canvas();
-    U::drawRect(s, 0, 0, 10, 10, static_cast<int32_t>(0x80FF0000u));
+    SU::drawRect(s, 0, 0, 10, 10, static_cast<int32_t>(0x80FF0000u));
     const uint32_t p = px(s, 5, 5);
     EXPECT_NEAR(int(p >> 24), 128, 1);
     EXPECT_NEAR(int((p >> 16) & 0xFF), 255, 2);
     EXPECT_EQ(p & 0xFFFFu, 0u);
 
     // A zero colour means no fill, whatever the line style; the outline still shows.
-    U::drawRect(s, 20.5, 0.5, 10, 10, 0, line(static_cast<int32_t>(kRed)));
+    SU::drawRect(s, 20.5, 0.5, 10, 10, 0, line(static_cast<int32_t>(kRed)));
     EXPECT_EQ(px(s, 25, 5), 0u);
     EXPECT_EQ(px(s, 20, 5), kRed);
 }
 
 TEST_F(SpriteUtilTest, LinesAndCurvesGetAWhiteOnePixelStrokeByDefault) {
     auto s = canvas();
-    U::drawLine(s, 0, 5.5, 20, 5.5);
+    SU::drawLine(s, 0, 5.5, 20, 5.5);
     EXPECT_EQ(px(s, 10, 5), kWhite);
     EXPECT_EQ(px(s, 10, 4), 0u);
     EXPECT_EQ(px(s, 10, 6), 0u);
 
     auto given = line(std::nullopt);
-    U::drawLine(s, 30.5, 0, 30.5, 20, given);
+    SU::drawLine(s, 30.5, 0, 30.5, 20, given);
     EXPECT_EQ(px(s, 30, 10), kWhite);
     ASSERT_TRUE(given->color && given->thickness);
     EXPECT_EQ(uint32_t(*given->color), kWhite);
@@ -133,18 +133,18 @@ TEST_F(SpriteUtilTest, LinesAndCurvesGetAWhiteOnePixelStrokeByDefault) {
 
     // The curve's apex (t = 0.5) lies at y = 10.5; the area under it stays empty without a fill.
     auto c = canvas();
-    U::drawCurve(c, 0.5, 20.5, 16.5, 0.5, 32.5, 20.5);
+    SU::drawCurve(c, 0.5, 20.5, 16.5, 0.5, 32.5, 20.5);
     EXPECT_GT(px(c, 16, 10) >> 24, 0x80u);
     EXPECT_EQ(px(c, 16, 16), 0u);
     // With a fill the same area is painted.
-    U::drawCurve(c, 0.5, 20.5, 16.5, 0.5, 32.5, 20.5, static_cast<int32_t>(kRed));
+    SU::drawCurve(c, 0.5, 20.5, 16.5, 0.5, 32.5, 20.5, static_cast<int32_t>(kRed));
     EXPECT_EQ(px(c, 16, 16), kRed);
 }
 
 TEST_F(SpriteUtilTest, CircleDefaultsToTheFrameMiddleAndHalfTheSmallerSide) {
     auto s = canvas(64, 32);
     s->setPosition(300, 200);  // defaults are in graphic space, not on screen
-    U::drawCircle(s);
+    SU::drawCircle(s);
     struct Probe {
         int x, y;
         bool inside;
@@ -155,14 +155,14 @@ TEST_F(SpriteUtilTest, CircleDefaultsToTheFrameMiddleAndHalfTheSmallerSide) {
         EXPECT_EQ(px(s, p.x, p.y), p.inside ? kWhite : 0u);
     }
     auto e = canvas(64, 32);
-    U::drawEllipse(e, 0, 0, 64, 32, static_cast<int32_t>(kRed));
+    SU::drawEllipse(e, 0, 0, 64, 32, static_cast<int32_t>(kRed));
     EXPECT_EQ(px(e, 60, 16), kRed);
     EXPECT_EQ(px(e, 60, 2), 0u);
 }
 
 TEST_F(SpriteUtilTest, TriangleHasItsApexAtTheTopCentre) {
     auto s = canvas();
-    U::drawTriangle(s, 0, 0, 20);
+    SU::drawTriangle(s, 0, 0, 20);
     EXPECT_EQ(px(s, 10, 10), kWhite);
     EXPECT_EQ(px(s, 17, 19), kWhite);
     EXPECT_EQ(px(s, 1, 5), 0u);
@@ -171,13 +171,13 @@ TEST_F(SpriteUtilTest, TriangleHasItsApexAtTheTopCentre) {
 
 TEST_F(SpriteUtilTest, RoundedRectanglesLeaveTheirCornersEmpty) {
     auto s = canvas();
-    U::drawRoundRect(s, 0, 0, 30, 30, 20, 20);
+    SU::drawRoundRect(s, 0, 0, 30, 30, 20, 20);
     EXPECT_EQ(px(s, 0, 0), 0u);
     EXPECT_EQ(px(s, 15, 15), kWhite);
     EXPECT_EQ(px(s, 15, 0), kWhite);
 
     auto c = canvas();
-    U::drawRoundRectComplex(c, 0, 0, 30, 30, 0, 10, 10, 0);
+    SU::drawRoundRectComplex(c, 0, 0, 30, 30, 0, 10, 10, 0);
     EXPECT_EQ(px(c, 0, 0), kWhite);   // top-left square
     EXPECT_EQ(px(c, 29, 0), 0u);      // top-right rounded
     EXPECT_EQ(px(c, 0, 29), 0u);      // bottom-left rounded
@@ -188,22 +188,22 @@ TEST_F(SpriteUtilTest, PolygonIsAnOpenPathAndLeavesTheArrayAsItWas) {
     auto s = canvas();
     std::vector<PxPointPtr> vertices{PxPoint::get(2.5, 2.5), PxPoint::get(30.5, 2.5), PxPoint::get(30.5, 20.5)};
     const auto before = vertices;
-    U::drawPolygon(s, vertices, 0, line(static_cast<int32_t>(kRed)));
+    SU::drawPolygon(s, vertices, 0, line(static_cast<int32_t>(kRed)));
     EXPECT_EQ(vertices, before);
     EXPECT_EQ(px(s, 16, 2), kRed);   // first edge
     EXPECT_EQ(px(s, 30, 12), kRed);  // second edge
     EXPECT_EQ(px(s, 16, 11), 0u);    // no closing edge back to the first vertex
-    EXPECT_EQ(U::drawPolygon(s, {}), s);
+    EXPECT_EQ(SU::drawPolygon(s, {}), s);
     for (auto& v : vertices) v->put();
 }
 
 TEST_F(SpriteUtilTest, DrawStyleMatrixMovesTheShapeAndSmoothingIsWrittenBack) {
     auto s = canvas();
-    auto style = std::make_shared<U::DrawStyle>();
+    auto style = std::make_shared<SU::DrawStyle>();
     platform::Matrix m;
     m.translate(20, 0);
     style->matrix = m;
-    U::drawRect(s, 0, 0, 10, 10, U::WHITE, nullptr, style);
+    SU::drawRect(s, 0, 0, 10, 10, SU::WHITE, nullptr, style);
     EXPECT_EQ(px(s, 5, 5), 0u);
     EXPECT_EQ(px(s, 25, 5), kWhite);
     ASSERT_TRUE(style->smoothing.has_value());
@@ -216,31 +216,31 @@ TEST_F(SpriteUtilTest, ShapesDrawOverExistingPixelsAndReachEverySpriteOfASharedG
     auto b = std::make_shared<PxSprite>();
     b->makeGraphic(16, 16, static_cast<int32_t>(kRed), false, "shared-canvas");
     ASSERT_EQ(a->get_pixels(), b->get_pixels());
-    U::drawRect(a, 0, 0, 4, 4);
+    SU::drawRect(a, 0, 0, 4, 4);
     EXPECT_EQ(px(b, 1, 1), kWhite);
     EXPECT_EQ(px(b, 8, 8), kRed);
 }
 
 TEST_F(SpriteUtilTest, CustomCommandsBetweenBeginAndEndDraw) {
     auto s = canvas();
-    U::drawRect(s, 0, 0, 4, 4);  // leaves its commands on the canvas
-    U::beginDraw(static_cast<int32_t>(kRed));
-    U::flashGfx().drawRect(40, 10, 4, 4);
-    U::endDraw(s);
+    SU::drawRect(s, 0, 0, 4, 4);  // leaves its commands on the canvas
+    SU::beginDraw(static_cast<int32_t>(kRed));
+    SU::flashGfx().drawRect(40, 10, 4, 4);
+    SU::endDraw(s);
     EXPECT_EQ(px(s, 41, 11), kRed);
-    EXPECT_EQ(U::getDefaultLineStyle()->thickness, 1);
-    EXPECT_EQ(uint32_t(*U::getDefaultLineStyle()->color), kWhite);
+    EXPECT_EQ(SU::getDefaultLineStyle()->thickness, 1);
+    EXPECT_EQ(uint32_t(*SU::getDefaultLineStyle()->color), kWhite);
 }
 
 TEST_F(SpriteUtilTest, FillPaintsTheWholeBitmap) {
     auto s = canvas(8, 8);
     s->dirty = false;
-    U::fill(s, static_cast<int32_t>(0x8000FF00u));
+    SU::fill(s, static_cast<int32_t>(0x8000FF00u));
     EXPECT_EQ(px(s, 0, 0), 0x8000FF00u);
     EXPECT_EQ(px(s, 7, 7), 0x8000FF00u);
     EXPECT_TRUE(s->dirty);
     auto bare = std::make_shared<PxSprite>();
-    EXPECT_EQ(U::drawRect(bare, 0, 0, 1, 1), bare);  // no pixels: left alone
+    EXPECT_EQ(SU::drawRect(bare, 0, 0, 1, 1), bare);  // no pixels: left alone
 }
 
 TEST_F(SpriteUtilTest, AlphaMaskTakesTheMasksAlpha) {
@@ -249,7 +249,7 @@ TEST_F(SpriteUtilTest, AlphaMaskTakesTheMasksAlpha) {
     mask->setPixel32(1, 1, 0x40123456u);
     mask->setPixel32(2, 2, 0xFF000000u);
     auto out = std::make_shared<PxSprite>();
-    EXPECT_EQ(U::alphaMask(out, source, mask), out);
+    EXPECT_EQ(SU::alphaMask(out, source, mask), out);
     EXPECT_EQ(px(out, 1, 1), 0x40FF0000u);
     EXPECT_EQ(px(out, 2, 2), kRed);
     EXPECT_EQ(px(out, 0, 0) >> 24, 0u);
@@ -257,7 +257,7 @@ TEST_F(SpriteUtilTest, AlphaMaskTakesTheMasksAlpha) {
 
     auto untouched = canvas(4, 4);
     const auto pixels = untouched->get_pixels();
-    EXPECT_EQ(U::alphaMask(untouched, "no/such/image.png", mask), nullptr);
+    EXPECT_EQ(SU::alphaMask(untouched, "no/such/image.png", mask), nullptr);
     EXPECT_EQ(untouched->get_pixels(), pixels);
 }
 
@@ -268,7 +268,7 @@ TEST_F(SpriteUtilTest, AlphaMaskFromSpritesStopsAtTheHitbox) {
     auto mask = std::make_shared<PxSprite>();
     mask->makeGraphic(8, 8, 0, true);
     auto out = std::make_shared<PxSprite>();
-    U::alphaMaskPxSprite(sprite, mask, out);
+    SU::alphaMaskPxSprite(sprite, mask, out);
     EXPECT_EQ(px(out, 2, 2) >> 24, 0u);  // inside the 4-wide hitbox: masked
     EXPECT_EQ(px(out, 6, 2), kRed);      // beyond it: kept
 }
@@ -284,13 +284,13 @@ TEST_F(SpriteUtilTest, ScreenWrapAndBound) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         auto s = std::make_shared<PxSprite>(c.x, c.y);
         s->makeGraphic(100, 50);
-        U::screenWrap(s);
+        SU::screenWrap(s);
         EXPECT_EQ(s->x, c.wantX);
         EXPECT_EQ(s->y, c.wantY);
     }
     auto s = std::make_shared<PxSprite>(-50, 1280);
     s->makeGraphic(100, 50);
-    U::screenWrap(s, false, true, true, false);
+    SU::screenWrap(s, false, true, true, false);
     EXPECT_EQ(s->x, -50);
     EXPECT_EQ(s->y, 1280);
 
@@ -303,7 +303,7 @@ TEST_F(SpriteUtilTest, ScreenWrapAndBound) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.minX);
         auto b = std::make_shared<PxSprite>(c.x, c.y);
         b->makeGraphic(100, 50);
-        U::bound(b, c.minX, c.maxX);
+        SU::bound(b, c.minX, c.maxX);
         EXPECT_EQ(b->x, c.wantX);
         EXPECT_EQ(b->y, c.wantY);
     }
@@ -334,9 +334,9 @@ TEST_F(SpriteUtilTest, CameraBoundAndWrapWorkInTheCamerasView) {
         auto s = std::make_shared<PxSprite>(c.x, c.y);
         s->makeGraphic(100, 50);
         if (c.wrap)
-            U::cameraWrap(s, nullptr, c.edges);
+            SU::cameraWrap(s, nullptr, c.edges);
         else
-            U::cameraBound(s, camera, c.edges);
+            SU::cameraBound(s, camera, c.edges);
         EXPECT_DOUBLE_EQ(s->x, c.wantX);
         EXPECT_DOUBLE_EQ(s->y, c.wantY);
     }
@@ -345,13 +345,13 @@ TEST_F(SpriteUtilTest, CameraBoundAndWrapWorkInTheCamerasView) {
 TEST_F(SpriteUtilTest, CameraEdgeTestsGiveTheirScratchValuesBack) {
     auto s = std::make_shared<PxSprite>(-500, -500);
     s->makeGraphic(10, 10);
-    U::cameraWrap(s);
-    U::cameraBound(s);
+    SU::cameraWrap(s);
+    SU::cameraBound(s);
     const int32_t rects = PxRect::get_pool().length();
     const int32_t points = PxPoint::get_pool().length();
     for (int i = 0; i < 3; ++i) {
-        U::cameraWrap(s);
-        U::cameraBound(s);
+        SU::cameraWrap(s);
+        SU::cameraBound(s);
     }
     EXPECT_EQ(PxRect::get_pool().length(), rects);
     EXPECT_EQ(PxPoint::get_pool().length(), points);
@@ -377,7 +377,7 @@ TEST_F(SpriteUtilTest, SpaceLaysObjectsOutFromTheirBoundsOrByFixedSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fromBounds);
         auto objects = make({20, 30, 40});
-        U::space(objects, 0, 100, c.h, c.v, c.fromBounds);
+        SU::space(objects, 0, 100, c.h, c.v, c.fromBounds);
         for (std::size_t i = 0; i < objects.size(); ++i) {
             EXPECT_EQ(objects[i]->x, c.wantX[i]) << i;
             EXPECT_EQ(objects[i]->y, c.wantY[i]) << i;
@@ -385,14 +385,14 @@ TEST_F(SpriteUtilTest, SpaceLaysObjectsOutFromTheirBoundsOrByFixedSteps) {
     }
     auto objects = make({20, 30});
     std::vector<double> placed;
-    U::space(objects, 0, 0, 10, std::nullopt, true, rt::func([&](PxObjectPtr o, double x, double y) {
+    SU::space(objects, 0, 0, 10, std::nullopt, true, rt::func([&](PxObjectPtr o, double x, double y) {
                  placed.push_back(x);
                  placed.push_back(y);
                  EXPECT_TRUE(o);
              }));
     EXPECT_EQ(placed, (std::vector<double>{0, 7, 30, 7}));
     EXPECT_EQ(objects[1]->x, 3);  // the position function places instead
-    U::space({}, 0, 0, 10);
+    SU::space({}, 0, 0, 10);
 }
 
 struct FadeTest : SpriteUtilTest {
@@ -416,7 +416,7 @@ TEST_F(FadeTest, FadeInResetsThenReachesFullAlphaAfterTheDuration) {
     auto s = std::make_shared<PxSprite>();
     s->set_alpha(0.6);
     int completions = 0;
-    EXPECT_EQ(U::fadeIn(s, 0.5, true, rt::func([&](rt::Dynamic) { ++completions; })), s);
+    EXPECT_EQ(SU::fadeIn(s, 0.5, true, rt::func([&](rt::Dynamic) { ++completions; })), s);
     EXPECT_EQ(s->alpha, 0);
     tweens->update(0.25);
     EXPECT_GT(s->alpha, 0);
@@ -429,7 +429,7 @@ TEST_F(FadeTest, FadeInResetsThenReachesFullAlphaAfterTheDuration) {
 TEST_F(FadeTest, FadeOutRunsFromTheCurrentAlpha) {
     auto s = std::make_shared<PxSprite>();
     s->set_alpha(0.8);
-    U::fadeOut(s, 1);
+    SU::fadeOut(s, 1);
     EXPECT_DOUBLE_EQ(s->alpha, 0.8);
     tweens->update(0.5);
     EXPECT_NEAR(s->alpha, 0.4, 1e-9);
@@ -439,13 +439,13 @@ TEST_F(FadeTest, FadeOutRunsFromTheCurrentAlpha) {
 
 TEST_F(FadeTest, FlickerShortcutsDriveTheFlickerEffect) {
     auto o = std::make_shared<PxObject>();
-    auto f = U::flicker(o, 1, 0.1);
+    auto f = SU::flicker(o, 1, 0.1);
     ASSERT_TRUE(f);
-    EXPECT_TRUE(U::isFlickering(o));
+    EXPECT_TRUE(SU::isFlickering(o));
     timers->update(0.1);
     EXPECT_FALSE(o->visible);
-    EXPECT_EQ(U::stopFlickering(o), o);
-    EXPECT_FALSE(U::isFlickering(o));
+    EXPECT_EQ(SU::stopFlickering(o), o);
+    EXPECT_FALSE(SU::isFlickering(o));
     EXPECT_TRUE(o->visible);
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -22,20 +24,6 @@ using namespace platform;
 namespace {
 
 const std::string kRoot = std::string(KELVOR_TEST_DATA) + "/assets";
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/kelvor-assets-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { Process::systemLauncher()->run({"rm", "-rf", path}); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& rel, const std::string& text) const {
-        FileSystem::createDirectory(Path::directory(*this / rel));
-        FileSystem::saveContent(*this / rel, text);
-    }
-};
 
 // Decoders that make placeholder objects and count what they were asked to decode.
 struct AssetsTest : ::testing::Test {
@@ -260,7 +248,7 @@ TEST_F(AssetsTest, ManifestRootPaths) {
 }
 
 TEST_F(AssetsTest, LoadLibraryErrors) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-assets"};
     dir.write("manifest/odd.json", "{\"assets\":[],\"libraryType\":\"packed\"}");
     Assets::libraryPaths()["songs"] = kRoot + "/manifest/broken.json";
     Assets::libraryPaths()["odd"] = dir / "manifest/odd.json";
@@ -286,7 +274,7 @@ TEST_F(AssetsTest, LoadLibraryErrors) {
 }
 
 TEST_F(AssetsTest, LoadingReportsProgressAndPreloads) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-assets"};
     dir.write("assets/data/a.txt", "aaaa");
     dir.write("assets/data/b.txt", "bb");
     dir.write("assets/images/c.png", "cccccc");
@@ -321,7 +309,7 @@ TEST_F(AssetsTest, LoadingReportsProgressAndPreloads) {
 }
 
 TEST_F(AssetsTest, MissingManifestFallsBackToTheFolder) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-assets"};
     dir.write("assets/songs/tutorial/Inst.ogg", "x");
     dir.write("assets/songs/tutorial/tutorial.json", "{}");
     Assets::libraryPaths()["songs"] = dir / "manifest/songs.json";
@@ -332,7 +320,7 @@ TEST_F(AssetsTest, MissingManifestFallsBackToTheFolder) {
 }
 
 TEST_F(AssetsTest, PreloaderQueueRunsInOrderAndCompletesOnce) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-assets"};
     dir.write("manifest/songs.json", R"({"assets":[{"id":"assets/songs/a.ogg","type":"MUSIC","preload":true,"size":10}]})");
     dir.write("manifest/default.json", R"({"assets":[{"id":"assets/data/x.txt","preload":true,"size":5}]})");
     dir.write("assets/data/x.txt", "xxxxx");

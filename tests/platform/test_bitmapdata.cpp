@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +12,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Rows of a bitmap as text, for readable failure output.
 std::string dump(const BitmapData& b) {
@@ -270,10 +270,10 @@ TEST(BitmapData, DrawRotateAndTranslate) {
     auto src = quad2x2(A, B, C, D);
     struct Case { const char* name; Matrix m; std::vector<uint32_t> want; };
     Matrix quarter;
-    quarter.rotate(kPi / 2);
+    quarter.rotate(std::numbers::pi / 2);
     quarter.translate(2, 0);
     Matrix half;
-    half.rotate(kPi);
+    half.rotate(std::numbers::pi);
     half.translate(3, 2);
     const Case cases[] = {
         {"quarter turn", quarter, {C, A, o, D, B, o}},
@@ -316,7 +316,7 @@ TEST(BitmapData, DrawHonoursClip) {
         // Rotated draws take the general path; the clip must hold there too.
         auto rot = BitmapData::create(4, 4, true, 0);
         Matrix r;
-        r.rotate(kPi);
+        r.rotate(std::numbers::pi);
         r.translate(4, 4);
         rot->draw(*src, &r, nullptr, BlendMode::NORMAL, &c.clip);
         int rotPainted = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <functional>
 #include <set>
 #include <string>
@@ -17,16 +19,6 @@
 using namespace platform;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/kelvor-dialog-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { Process::systemLauncher()->run({"rm", "-rf", path}); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 // Answers like a dialog program would, and keeps what it was asked.
 struct FakeDialog : ProcessLauncher {
@@ -43,7 +35,7 @@ struct FakeDialog : ProcessLauncher {
 
 struct DialogTest : ::testing::Test {
     std::shared_ptr<FakeDialog> fake = std::make_shared<FakeDialog>();
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-dialog"};
     void SetUp() override { Process::setLauncher(fake); }
     void TearDown() override { Process::setLauncher(nullptr); }
 

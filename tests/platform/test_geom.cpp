@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <cmath>
 #include <limits>
 
@@ -12,7 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = 1e-9;
 
 void expectMatrix(const Matrix& m, double a, double b, double c, double d, double tx, double ty) {
@@ -56,7 +56,7 @@ TEST(Point, NormalizeAndPolar) {
     zero.normalize(5);  // no direction: stays put instead of becoming NaN
     EXPECT_EQ(zero, Point(0, 0));
 
-    Point q = Point::polar(2, kPi / 2);
+    Point q = Point::polar(2, std::numbers::pi / 2);
     EXPECT_NEAR(q.x, 0, kEps);
     EXPECT_NEAR(q.y, 2, kEps);
 }
@@ -142,9 +142,9 @@ TEST(Matrix, OperationsApplyAfterCurrentTransform) {
         {"scale", [](Matrix& m) { m.scale(2, 3); }, {1, 1}, {2, 3}},
         {"translate then scale", [](Matrix& m) { m.translate(1, 1); m.scale(2, 2); }, {0, 0}, {2, 2}},
         {"scale then translate", [](Matrix& m) { m.scale(2, 2); m.translate(1, 1); }, {0, 0}, {1, 1}},
-        {"rotate quarter", [](Matrix& m) { m.rotate(kPi / 2); }, {1, 0}, {0, 1}},
-        {"translate then rotate", [](Matrix& m) { m.translate(1, 0); m.rotate(kPi); }, {0, 0}, {-1, 0}},
-        {"createBox", [](Matrix& m) { m.createBox(2, 3, kPi / 2, 10, 20); }, {1, 1}, {8, 23}},
+        {"rotate quarter", [](Matrix& m) { m.rotate(std::numbers::pi / 2); }, {1, 0}, {0, 1}},
+        {"translate then rotate", [](Matrix& m) { m.translate(1, 0); m.rotate(std::numbers::pi); }, {0, 0}, {-1, 0}},
+        {"createBox", [](Matrix& m) { m.createBox(2, 3, std::numbers::pi / 2, 10, 20); }, {1, 1}, {8, 23}},
         {"setTo", [](Matrix& m) { m.setTo(0, 1, -1, 0, 3, 4); }, {2, 5}, {-2, 6}},
     };
     for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST(Matrix, GradientBoxMapsSquareOntoBox) {
         // Unrotated: the square's left and right edge centres land on the box's side centres.
         {200, 100, 0, 10, 20, {10, 70}, {210, 70}},
         // A quarter turn runs the gradient top to bottom.
-        {200, 100, kPi / 2, 0, 0, {100, 0}, {100, 100}},
+        {200, 100, std::numbers::pi / 2, 0, 0, {100, 0}, {100, 100}},
     };
     for (const Case& c : cases) {
         Matrix m;

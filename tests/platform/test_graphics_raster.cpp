@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <cmath>
 #include <memory>
 
@@ -12,7 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 using Op = GraphicsOp;
 
 GraphicsCommand cmd(Op op, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0) {
@@ -92,11 +92,11 @@ TEST(GraphicsRaster, PolygonClosesAndEvenOddMakesHoles) {
 TEST(GraphicsRaster, CurvedShapes) {
     struct Case { const char* name; GraphicsCommand shape; double area; Point in, out; };
     const Case cases[] = {
-        {"circle", cmd(Op::DrawCircle, 10, 10, 8), kPi * 64, {10, 10}, {1, 1}},
-        {"ellipse", cmd(Op::DrawEllipse, 2, 6, 16, 8), kPi * 8 * 4, {10, 10}, {2, 6}},
-        {"round rect", cmd(Op::DrawRoundRect, 2, 2, 16, 16, 8, 8), 256 - 4 * (16 - 4 * kPi), {2, 10}, {2, 2}},
+        {"circle", cmd(Op::DrawCircle, 10, 10, 8), std::numbers::pi * 64, {10, 10}, {1, 1}},
+        {"ellipse", cmd(Op::DrawEllipse, 2, 6, 16, 8), std::numbers::pi * 8 * 4, {10, 10}, {2, 6}},
+        {"round rect", cmd(Op::DrawRoundRect, 2, 2, 16, 16, 8, 8), 256 - 4 * (16 - 4 * std::numbers::pi), {2, 10}, {2, 2}},
         {"complex round rect", GraphicsCommand::of(Op::DrawRoundRectComplex, 2, 2, 16, 16, 4, 0, 0, 0),
-         256 - (16 - 4 * kPi), {17, 2}, {2, 2}},
+         256 - (16 - 4 * std::numbers::pi), {17, 2}, {2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +178,7 @@ TEST(GraphicsRaster, LinearGradientFollowsItsBox) {
         return GraphicsCommandList{begin, cmd(Op::DrawRect, 0, 0, 16, 16), cmd(Op::EndFill)};
     };
     auto across = render(makeGradient(0), 16, 16);
-    auto down = render(makeGradient(kPi / 2), 16, 16);
+    auto down = render(makeGradient(std::numbers::pi / 2), 16, 16);
     for (int i = 1; i < 16; ++i) {
         EXPECT_GT(pixel::red(across->getPixel32(i, 8)), pixel::red(across->getPixel32(i - 1, 8))) << i;
         EXPECT_EQ(across->getPixel32(i, 0), across->getPixel32(i, 15)) << i;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,19 +23,6 @@
 using namespace platform;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/kelvor-system-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::vector<std::string> argv{"rm", "-rf", path};
-        Process::systemLauncher()->run(argv);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 // Sets an environment variable for one test and puts the old value back.
 struct ScopedEnv {
@@ -112,7 +101,7 @@ TEST(Path, StaysInside) {
 }
 
 TEST(FileSystem, TextAndBytesRoundTrip) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-system"};
     FileSystem::createDirectory(dir / "x/y/z");
     EXPECT_TRUE(FileSystem::isDirectory(dir / "x/y/z"));
     FileSystem::createDirectory(dir / "x/y/z");  // existing is fine
@@ -141,7 +130,7 @@ TEST(FileSystem, TextAndBytesRoundTrip) {
 }
 
 TEST(FileSystem, ErrorsNameThePath) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-system"};
     FileSystem::saveContent(dir / "file", "x");
     struct Case { const char* what; std::function<void()> call; std::string path; };
     const Case cases[] = {
@@ -168,7 +157,7 @@ TEST(FileSystem, ErrorsNameThePath) {
 }
 
 TEST(FileSystem, AtomicWriteReplacesWholeFile) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-system"};
     const std::string target = dir / "slot.sol";
     FileSystem::saveAtomically(target, "first version, long text");
     FileSystem::saveAtomically(target, "second");
@@ -177,7 +166,7 @@ TEST(FileSystem, AtomicWriteReplacesWholeFile) {
 }
 
 TEST(FileSystem, InterruptedAtomicWriteKeepsOldFile) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-system"};
     const std::string target = dir / "slot.sol";
     FileSystem::saveAtomically(target, "old data");
     std::string seenTemp;

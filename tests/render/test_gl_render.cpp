@@ -28,10 +28,6 @@ protected:
     static std::shared_ptr<BitmapData> frame() { return captureFrame(); }
 };
 
-::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2) {
-    return testsupport::pixelNear(got, want, tol);
-}
-
 BitmapPtr solidBitmap(uint32_t argb, int w = 4, int h = 4) { return Bitmap::create(BitmapData::create(w, h, true, argb)); }
 
 } // namespace
@@ -80,7 +76,7 @@ TEST_F(RenderTest, QuadBatchWithColourTransformsAndBlendModes) {
         {40, 50, 0xFF00FF00, "multiply keeps green"},
         {70, 50, 0xFF80C040, "add of two colours"},
     };
-    for (const auto& c2 : cases) EXPECT_TRUE(near(f->getPixel32(c2.x, c2.y), c2.want)) << c2.what;
+    for (const auto& c2 : cases) EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(c2.x, c2.y), c2.want, 2)) << c2.what;
     // a, b, c | base | add | mul | baseDark | add2
     EXPECT_EQ(drawCalls(), 6);
 }
@@ -95,7 +91,7 @@ TEST_F(RenderTest, ManyQuadsOfOneTextureAreOneDrawCall) {
     }
     auto f = frame();
     EXPECT_EQ(drawCalls(), 1);
-    EXPECT_TRUE(near(f->getPixel32(1, 1), 0xFF3366CC));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(1, 1), 0xFF3366CC, 2));
     // Smoothing differs: the batch splits.
     static_cast<Bitmap*>(stage().getChildAt(250))->setSmoothing(true);
     frame();
@@ -125,9 +121,9 @@ TEST_F(RenderTest, ScrollRectClipsAxisAlignedAndUnderRotation) {
         pivot->addChild(holder);
         stage().addChild(pivot);
         auto f = frame();
-        EXPECT_TRUE(near(f->getPixel32(c.insideX, c.insideY), 0xFFFF8000)) << "rotation " << c.rotation;
-        EXPECT_TRUE(near(f->getPixel32(c.outsideX, c.outsideY), 0xFF000000)) << "rotation " << c.rotation;
-        EXPECT_TRUE(near(f->getPixel32(5, 5), 0xFF000000)) << "rotation " << c.rotation;
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(c.insideX, c.insideY), 0xFFFF8000, 2)) << "rotation " << c.rotation;
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(c.outsideX, c.outsideY), 0xFF000000, 2)) << "rotation " << c.rotation;
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 5), 0xFF000000, 2)) << "rotation " << c.rotation;
     }
 }
 
@@ -145,9 +141,9 @@ TEST_F(RenderTest, FilterPassRunsOverTheBranch) {
     stage().addChild(holder);
     stage().addChild(unfiltered);
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(5, 5), 0xFF0000FF)) << "red and blue swapped by the pass";
-    EXPECT_TRUE(near(f->getPixel32(85, 5), 0xFFFF0000)) << "outside the filtered branch";
-    EXPECT_TRUE(near(f->getPixel32(5, 60), 0xFF000000)) << "the pass keeps transparency";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 5), 0xFF0000FF, 2)) << "red and blue swapped by the pass";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(85, 5), 0xFFFF0000, 2)) << "outside the filtered branch";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 60), 0xFF000000, 2)) << "the pass keeps transparency";
     EXPECT_TRUE(shader->compileLog().empty()) << shader->compileLog();
 }
 
@@ -171,12 +167,12 @@ TEST_F(RenderTest, ShaderParameterChangesTheOutput) {
     for (const auto& c : cases) {
         shader->parameter("tint")->value = c.tint;
         shader->parameter("useTint")->value = std::vector<double>{c.use ? 1.0 : 0.0};
-        EXPECT_TRUE(near(frame()->getPixel32(5, 5), c.want));
+        EXPECT_TRUE(testsupport::pixelNear(frame()->getPixel32(5, 5), c.want, 2));
     }
     // No value at all reaches the shader as zeros.
     shader->parameter("useTint")->value.reset();
     shader->parameter("tint")->value.reset();
-    EXPECT_TRUE(near(frame()->getPixel32(5, 5), 0xFFFFFFFF));
+    EXPECT_TRUE(testsupport::pixelNear(frame()->getPixel32(5, 5), 0xFFFFFFFF, 2));
 }
 
 TEST_F(RenderTest, BrokenShaderLogsAndDrawsWithTheDefault) {
@@ -188,7 +184,7 @@ TEST_F(RenderTest, BrokenShaderLogsAndDrawsWithTheDefault) {
     auto f = frame();
     EXPECT_TRUE(shader->compileFailed());
     EXPECT_NE(shader->compileLog().find("fragment"), std::string::npos) << shader->compileLog();
-    EXPECT_TRUE(near(f->getPixel32(5, 5), 0xFF00FF00));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 5), 0xFF00FF00, 2));
 }
 
 TEST_F(RenderTest, QuadsWithPerVertexAttributesAndCapturedUniforms) {
@@ -214,9 +210,9 @@ TEST_F(RenderTest, QuadsWithPerVertexAttributesAndCapturedUniforms) {
     stage().setColor(0x000000);
     stage().addChild(s);
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(8, 8), 0xFFFF0000));
-    EXPECT_TRUE(near(f->getPixel32(48, 8), 0xFF000080));
-    EXPECT_TRUE(near(f->getPixel32(8, 20), 0xFF000000)) << "quad ends at 16 px";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(8, 8), 0xFFFF0000, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(48, 8), 0xFF000080, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(8, 20), 0xFF000000, 2)) << "quad ends at 16 px";
     EXPECT_EQ(drawCalls(), 2);
 }
 
@@ -232,12 +228,12 @@ TEST_F(RenderTest, BitmapDrawnThroughAMatrixAndReuploadedWhenChanged) {
     stage().addChild(b);
     auto f = frame();
     // Texel (1,0) covers local x 10..20, y 0..10 -> stage x 40..50, y 20..30.
-    EXPECT_TRUE(near(f->getPixel32(45, 25), 0xFFFFFF00));
-    EXPECT_TRUE(near(f->getPixel32(45, 15), 0xFF0000FF));
-    EXPECT_TRUE(near(f->getPixel32(55, 15), 0xFF000000));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(45, 25), 0xFFFFFF00, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(45, 15), 0xFF0000FF, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(55, 15), 0xFF000000, 2));
     bd->setPixel32(0, 0, 0xFFFF00FF);
     f = frame();
-    EXPECT_TRUE(near(f->getPixel32(45, 15), 0xFFFF00FF)) << "changed pixels reach the texture";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(45, 15), 0xFFFF00FF, 2)) << "changed pixels reach the texture";
 }
 
 TEST_F(RenderTest, VectorShapesAndTrianglesAreDrawn) {
@@ -256,12 +252,12 @@ TEST_F(RenderTest, VectorShapesAndTrianglesAreDrawn) {
     stage().addChild(shape);
     stage().addChild(mesh);
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(30, 30), 0xFF00FF00, 3));
-    EXPECT_TRUE(near(f->getPixel32(30, 55), 0xFF000000, 3));
-    EXPECT_TRUE(near(f->getPixel32(5, 5), 0xFF000000, 3));
-    EXPECT_TRUE(near(f->getPixel32(90, 30), 0xFFFF0000)) << "left texel";
-    EXPECT_TRUE(near(f->getPixel32(130, 30), 0xFF0000FF)) << "right texel";
-    EXPECT_TRUE(near(f->getPixel32(150, 30), 0xFF000000));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(30, 30), 0xFF00FF00, 3));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(30, 55), 0xFF000000, 3));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 5), 0xFF000000, 3));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(90, 30), 0xFFFF0000, 2)) << "left texel";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(130, 30), 0xFF0000FF, 2)) << "right texel";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(150, 30), 0xFF000000, 2));
     // The circle is rasterised once and reused while the commands stay the same.
     frame();
     EXPECT_EQ(window_->renderer().lastFrame().textureUploads, 0);
@@ -282,8 +278,8 @@ TEST_F(RenderTest, SecondSamplerInputIsBoundByName) {
     b->setShader(shader);
     stage().addChild(b);
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(10, 10), 0xFF00FFFF));
-    EXPECT_TRUE(near(f->getPixel32(30, 10), 0xFF000000)) << "masked out";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(10, 10), 0xFF00FFFF, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(30, 10), 0xFF000000, 2)) << "masked out";
 }
 
 TEST_F(RenderTest, SolidFillsWithAlphaAndTheCanvasColourTransform) {
@@ -298,11 +294,11 @@ TEST_F(RenderTest, SolidFillsWithAlphaAndTheCanvasColourTransform) {
     canvas->setColorTransform(ColorTransform(1, 0.5, 1, 1));
     stage().addChild(canvas);
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(20, 20), 0xFF804080));
-    EXPECT_TRUE(near(f->getPixel32(70, 20), 0xFF008000));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(20, 20), 0xFF804080, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(70, 20), 0xFF008000, 2));
     canvas->setAlpha(0.5);
     f = frame();
-    EXPECT_TRUE(near(f->getPixel32(70, 20), 0xFF004000));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(70, 20), 0xFF004000, 2));
     EXPECT_EQ(drawCalls(), 1);  // both rectangles in one batch
 }
 
@@ -323,6 +319,6 @@ TEST_F(RenderTest, MoreBlendModes) {
         for (auto* b : {below.get(), above.get()}) { b->setScaleX(5); b->setScaleY(5); }
         stage().addChild(below);
         stage().addChild(above);
-        EXPECT_TRUE(near(frame()->getPixel32(10, 10), c.want, 3)) << blendModeName(c.mode);
+        EXPECT_TRUE(testsupport::pixelNear(frame()->getPixel32(10, 10), c.want, 3)) << blendModeName(c.mode);
     }
 }

@@ -31,8 +31,7 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF,
-                   BLACK = 0xFF000000, YELLOW = 0xFFFFFF00, MAGENTA = 0xFFFF00FF, CYAN = 0xFF00FFFF;
+using namespace testsupport::argb;
 
 class SpriteAnimRender : public testsupport::WindowSuite<SpriteAnimRender> {
 protected:
@@ -85,10 +84,6 @@ protected:
     testsupport::MainCameraSwap mainCamera;
     std::vector<PxSpritePtr> sprites;
 };
-
-::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
-    return testsupport::pixelNear(got, want, tol);
-}
 
 // 20x20 in four quadrants, so every mirror and quarter turn moves colours somewhere else.
 std::shared_ptr<platform::BitmapData> quadrants() {
@@ -150,7 +145,7 @@ TEST_F(SpriteAnimRender, PngFromFileUnderEachTransform) {
         c.apply(*s);
         auto f = render(s);
         for (const auto& p : c.probes)
-            EXPECT_TRUE(near(f->getPixel32(p.x, p.y), p.color, p.tol)) << "at " << p.x << "," << p.y;
+            EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(p.x, p.y), p.color, p.tol)) << "at " << p.x << "," << p.y;
     }
 }
 
@@ -241,9 +236,9 @@ TEST_F(SpriteAnimRender, AtlasAnimationsAdvanceAtTheirFrameRate) {
             if (step.elapsed > 0) s->update(step.elapsed);
             at += step.elapsed;
             auto f = render(s);
-            EXPECT_TRUE(near(f->getPixel32(25, 25), step.color)) << "at t=" << at;
-            EXPECT_TRUE(near(f->getPixel32(18, 25), BLACK)) << "at t=" << at;
-            EXPECT_TRUE(near(f->getPixel32(31, 25), BLACK)) << "at t=" << at;
+            EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(25, 25), step.color)) << "at t=" << at;
+            EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(18, 25), BLACK)) << "at t=" << at;
+            EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(31, 25), BLACK)) << "at t=" << at;
             EXPECT_EQ(int(finished.size()), step.finishes) << "at t=" << at;
         }
         for (const auto& n : finished) EXPECT_EQ(n, "a");
@@ -268,16 +263,16 @@ TEST_F(SpriteAnimRender, ReplayRestartsOnlyWhenFinishedOrForced) {
     s->animation->play("run");
     s->update(0.15);
     s->animation->play("run");
-    EXPECT_TRUE(near(render(s)->getPixel32(25, 25), GREEN)) << "still running: no restart";
+    EXPECT_TRUE(testsupport::pixelNear(render(s)->getPixel32(25, 25), GREEN)) << "still running: no restart";
     s->update(0.3);
     EXPECT_EQ(finishes, 1);
-    EXPECT_TRUE(near(render(s)->getPixel32(25, 25), YELLOW));
+    EXPECT_TRUE(testsupport::pixelNear(render(s)->getPixel32(25, 25), YELLOW));
     s->animation->play("run");
-    EXPECT_TRUE(near(render(s)->getPixel32(25, 25), RED)) << "finished: starts over";
+    EXPECT_TRUE(testsupport::pixelNear(render(s)->getPixel32(25, 25), RED)) << "finished: starts over";
     s->update(0.15);
-    EXPECT_TRUE(near(render(s)->getPixel32(25, 25), GREEN));
+    EXPECT_TRUE(testsupport::pixelNear(render(s)->getPixel32(25, 25), GREEN));
     s->animation->play("run", true);
-    EXPECT_TRUE(near(render(s)->getPixel32(25, 25), RED)) << "forced: starts over";
+    EXPECT_TRUE(testsupport::pixelNear(render(s)->getPixel32(25, 25), RED)) << "forced: starts over";
     s->update(0.45);
     EXPECT_EQ(finishes, 2);
     s->animation->finishCallback = rt::Function{};

@@ -16,6 +16,7 @@
 #include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
 #include "tests/support/RenderWindow.h"
+#include "tests/support/StageCameraSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,12 @@
 
 namespace {
 
-class SpriteRenderTest : public testsupport::WindowSuite<SpriteRenderTest> {
+class SpriteRenderTest : public testsupport::StageCameraSuite<SpriteRenderTest> {
 protected:
-    void SetUp() override {
-        testsupport::resetDrawGlobals(160, 120);
-        camera = testsupport::addStageCamera(clearStage());
-        mainCamera.use(camera);
-    }
     void TearDown() override {
         for (auto& s : sprites) s->destroy();
         sprites.clear();
-        mainCamera.restore();
-        window_->stage().removeChildren();
-        camera->destroy();
-        PxG::bitmap().reset();
-    }
-
-    std::shared_ptr<platform::BitmapData> frame() {
-        camera->render();
-        return captureFrame();
+        StageCameraSuite::TearDown();
     }
     // A sprite over a bitmap whose left half is red and right half is blue.
     PxSpritePtr halves(double x, double y, int w = 20, int h = 10) {
@@ -54,16 +42,10 @@ protected:
         return s;
     }
 
-    PxCameraPtr camera;
-    testsupport::MainCameraSwap mainCamera;
     std::vector<PxSpritePtr> sprites;
 };
 
-::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
-    return testsupport::pixelNear(got, want, tol);
-}
-
-constexpr uint32_t RED = 0xFFFF0000, BLUE = 0xFF0000FF, BLACK = 0xFF000000;
+using namespace testsupport::argb;
 
 TEST_F(SpriteRenderTest, PlacementFlipScaleAndRotation) {
     auto plain = halves(10, 10);
@@ -78,23 +60,23 @@ TEST_F(SpriteRenderTest, PlacementFlipScaleAndRotation) {
     for (auto& s : sprites) s->draw();
     auto f = frame();
 
-    EXPECT_TRUE(near(f->getPixel32(12, 15), RED));
-    EXPECT_TRUE(near(f->getPixel32(27, 15), BLUE));
-    EXPECT_TRUE(near(f->getPixel32(9, 15), BLACK));
-    EXPECT_TRUE(near(f->getPixel32(31, 15), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(12, 15), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(27, 15), BLUE));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(9, 15), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(31, 15), BLACK));
 
-    EXPECT_TRUE(near(f->getPixel32(42, 15), BLUE)) << "mirrored";
-    EXPECT_TRUE(near(f->getPixel32(57, 15), RED)) << "mirrored";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(42, 15), BLUE)) << "mirrored";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(57, 15), RED)) << "mirrored";
 
-    EXPECT_TRUE(near(f->getPixel32(72, 7), RED));
-    EXPECT_TRUE(near(f->getPixel32(108, 23), BLUE));
-    EXPECT_TRUE(near(f->getPixel32(69, 15), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(72, 7), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(108, 23), BLUE));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(69, 15), BLACK));
 
-    EXPECT_TRUE(near(f->getPixel32(20, 57), RED)) << "turned a quarter clockwise";
-    EXPECT_TRUE(near(f->getPixel32(20, 73), BLUE)) << "turned a quarter clockwise";
-    EXPECT_TRUE(near(f->getPixel32(12, 65), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(20, 57), RED)) << "turned a quarter clockwise";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(20, 73), BLUE)) << "turned a quarter clockwise";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(12, 65), BLACK));
 
-    EXPECT_TRUE(near(f->getPixel32(2, 105), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(2, 105), RED));
 }
 
 TEST_F(SpriteRenderTest, CameraScrollMovesScrollingSpritesOnly) {
@@ -104,9 +86,9 @@ TEST_F(SpriteRenderTest, CameraScrollMovesScrollingSpritesOnly) {
     hud->scrollFactor->set(0, 0);
     for (auto& s : sprites) s->draw();
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(12, 15), RED));
-    EXPECT_TRUE(near(f->getPixel32(32, 15), BLACK));
-    EXPECT_TRUE(near(f->getPixel32(32, 45), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(12, 15), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(32, 15), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(32, 45), RED));
 }
 
 TEST_F(SpriteRenderTest, TintAlphaAndClip) {
@@ -124,12 +106,12 @@ TEST_F(SpriteRenderTest, TintAlphaAndClip) {
     clipped->set_clipRect(PxRect::get(10, 0, 10, 5));
     for (auto& s : sprites) s->draw();
     auto f = frame();
-    EXPECT_TRUE(near(f->getPixel32(12, 15), BLACK));
-    EXPECT_TRUE(near(f->getPixel32(45, 15), 0xFF00FF00));
-    EXPECT_TRUE(near(f->getPixel32(75, 15), 0xFF808080, 4));
-    EXPECT_TRUE(near(f->getPixel32(102, 12), BLACK)) << "clipped away";
-    EXPECT_TRUE(near(f->getPixel32(112, 12), BLUE)) << "kept in place";
-    EXPECT_TRUE(near(f->getPixel32(112, 17), BLACK)) << "clipped away";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(12, 15), BLACK));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(45, 15), 0xFF00FF00));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(75, 15), 0xFF808080, 4));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(102, 12), BLACK)) << "clipped away";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(112, 12), BLUE)) << "kept in place";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(112, 17), BLACK)) << "clipped away";
 }
 
 TEST_F(SpriteRenderTest, SpritesOfOneAtlasAreOneDrawCall) {
@@ -144,8 +126,8 @@ TEST_F(SpriteRenderTest, SpritesOfOneAtlasAreOneDrawCall) {
     for (auto& s : sprites) s->draw();
     auto f = frame();
     EXPECT_EQ(window_->lastDrawCalls(), 1);
-    EXPECT_TRUE(near(f->getPixel32(5, 35), RED));
-    EXPECT_TRUE(near(f->getPixel32(20, 35), 0xFF00FF00));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5, 35), RED));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(20, 35), 0xFF00FF00));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Text fields painted into bitmaps and composited on the stage, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -20,7 +21,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 TextFieldPtr redText(const std::string& text, double w, double h, double size = 20) {
     auto tf = TextField::create();
@@ -81,7 +81,7 @@ TEST(TextDraw, GlyphsInTheTextColourInsideTheBoxOnly) {
         {"whole-pixel translation", Matrix(1, 0, 0, 1, 20, 15)},
         {"fractional translation", Matrix(1, 0, 0, 1, 20.5, 15.25)},
         {"scaled", Matrix(2, 0, 0, 1.5, 10, 10)},
-        {"rotated", Matrix(std::cos(kPi / 6), std::sin(kPi / 6), -std::sin(kPi / 6), std::cos(kPi / 6), 60, 5)},
+        {"rotated", Matrix(std::cos(std::numbers::pi / 6), std::sin(std::numbers::pi / 6), -std::sin(std::numbers::pi / 6), std::cos(std::numbers::pi / 6), 60, 5)},
     };
     for (const Case& c : cases) {
         auto tf = redText("Overflowing text runs past the box", w, h);

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t WORLD_BG = 0xFF204080, GREEN = 0xFF00FF00, RED = 0xFFFF0000, BLUE = 0xFF0000FF,
-                   BLACK = 0xFF000000;
+using namespace testsupport::argb;
+constexpr uint32_t WORLD_BG = 0xFF204080;
 
 // World camera: screen area (0, 0)-(100, 80) at zoom 2, so it shows a 50 x 40 part of the world
 // whose top-left lies 25, 20 into the camera. Screen point = 2 * (world - scroll - (25, 20)).

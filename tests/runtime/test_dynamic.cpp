@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/Numbers.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -13,11 +15,11 @@
 
 namespace {
 
+using namespace testsupport::numbers;
+
 using rt::Dynamic;
 using rt::Type;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 TEST(Dynamic, KindsOfConstructedValues) {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Numbers.h"
+
 #include <cmath>
 #include <limits>
 
@@ -12,12 +14,12 @@
 
 namespace {
 
+using namespace testsupport::numbers;
+
 using rt::Dynamic;
 using rt::Serializer;
 using rt::Unserializer;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class SerialProbe : public rt::Object {
     RT_CLASS(SerialProbe)

@@ -16,7 +16,7 @@ const char* kAtlas = R"(<?xml version="1.0" encoding="utf-8"?>
   <Other name="skip">text &amp; more<![CDATA[<raw>]]></Other>
 </TextureAtlas>)";
 
-std::string parseError(const std::string& text) {
+std::string xmlParseError(const std::string& text) {
     try {
         Xml::parse(text);
     } catch (const rt::Error& e) {
@@ -107,7 +107,7 @@ TEST(Xml, ErrorsGiveLineAndColumn) {
         {"<a></a><", "line 1, column 8"},
     };
     for (const auto& c : cases) {
-        std::string msg = parseError(c.text);
+        std::string msg = xmlParseError(c.text);
         EXPECT_NE(msg.find("Invalid XML at " + std::string(c.where)), std::string::npos) << c.text << " -> " << msg;
     }
     EXPECT_FALSE(Xml::parse("").firstElement());  // an empty text is an empty document

@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-inline ::testing::AssertionResult pixelNear(uint32_t got, uint32_t want, int tol) {
+inline ::testing::AssertionResult pixelNear(uint32_t got, uint32_t want, int tol = 3) {
     for (int sh = 0; sh < 32; sh += 8) {
         const int g = static_cast<int>((got >> sh) & 0xFF), w = static_cast<int>((want >> sh) & 0xFF);
         if (std::abs(g - w) > tol) {
@@ -20,5 +20,11 @@ inline ::testing::AssertionResult pixelNear(uint32_t got, uint32_t want, int tol
     }
     return ::testing::AssertionSuccess();
 }
+
+// Opaque colours the render tests draw and expect.
+namespace argb {
+inline constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF,
+                          BLACK = 0xFF000000, YELLOW = 0xFFFFFF00, MAGENTA = 0xFFFF00FF, CYAN = 0xFF00FFFF;
+}  // namespace argb
 
 } // namespace testsupport

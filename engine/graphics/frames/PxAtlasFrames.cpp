@@ -1,4 +1,5 @@
 #include "engine/graphics/frames/PxAtlasFrames.h"
+#include "engine/graphics/frames/FrameTolerance.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0000001;
 
 bool isBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
 
@@ -228,8 +228,8 @@ PxAtlasFramesPtr PxAtlasFrames::findFrame(const PxGraphicPtr& graphic, const PxP
     if (border && border->_weak) border->putWeak();
     for (const auto& c : graphic->getFramesCollections(PxFrameCollectionType::ATLAS)) {
         auto atlas = std::dynamic_pointer_cast<PxAtlasFrames>(c);
-        if (atlas && atlas->border && std::abs(atlas->border->x - bx) <= kTolerance &&
-            std::abs(atlas->border->y - by) <= kTolerance)
+        if (atlas && atlas->border && nearlyEqual(atlas->border->x, bx) &&
+            nearlyEqual(atlas->border->y, by))
             return atlas;
     }
     return nullptr;

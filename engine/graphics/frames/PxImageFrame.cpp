@@ -1,4 +1,5 @@
 #include "engine/graphics/frames/PxImageFrame.h"
+#include "engine/graphics/frames/FrameTolerance.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
@@ -8,11 +9,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr double kTolerance = 0.0000001;
-bool near(double a, double b) { return std::abs(a - b) <= kTolerance; }
-}  // namespace
-
 PxImageFrame::PxImageFrame(const PxGraphicPtr& parent, PxPointPtr border)
     : PxFramesCollection(parent, PxFrameCollectionType::IMAGE, std::move(border)) {}
 
@@ -20,8 +16,8 @@ bool PxImageFrame::equals(const PxRectPtr& r, const PxPointPtr& b) const {
     const PxFramePtr f = get_frame();
     if (!r || !f || !f->frame) return false;
     const double bx = b ? b->x : 0, by = b ? b->y : 0;
-    return near(r->x, f->frame->x) && near(r->y, f->frame->y) && near(r->width, f->frame->width) &&
-           near(r->height, f->frame->height) && near(bx, border->x) && near(by, border->y);
+    return nearlyEqual(r->x, f->frame->x) && nearlyEqual(r->y, f->frame->y) && nearlyEqual(r->width, f->frame->width) &&
+           nearlyEqual(r->height, f->frame->height) && nearlyEqual(bx, border->x) && nearlyEqual(by, border->y);
 }
 
 PxImageFramePtr PxImageFrame::findFrame(const PxGraphicPtr& graphic, const PxRectPtr& r, const PxPointPtr& b) {

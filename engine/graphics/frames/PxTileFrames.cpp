@@ -1,4 +1,5 @@
 #include "engine/graphics/frames/PxTileFrames.h"
+#include "engine/graphics/frames/FrameTolerance.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0000001;
-bool near(double a, double b) { return std::abs(a - b) <= kTolerance; }
 
 PxPointPtr copyOf(const PxPointPtr& p) { return PxPoint::get(p ? p->x : 0, p ? p->y : 0); }
 PxRectPtr copyOf(const PxRectPtr& r) { return r ? PxRect::get(r->x, r->y, r->width, r->height) : nullptr; }
@@ -121,8 +120,8 @@ PxTileFramesPtr PxTileFrames::fromFrames(const std::vector<PxFramePtr>& list) {
     const PxFramePtr& first = list.front();
     const PxGraphicPtr graphic = first->get_parent();
     for (const PxFramePtr& f : list) {
-        if (!f || f->get_parent() != graphic || !near(f->sourceSize->x, first->sourceSize->x) ||
-            !near(f->sourceSize->y, first->sourceSize->y))
+        if (!f || f->get_parent() != graphic || !nearlyEqual(f->sourceSize->x, first->sourceSize->x) ||
+            !nearlyEqual(f->sourceSize->y, first->sourceSize->y))
             return nullptr;
     }
     auto tiles = make<PxTileFrames>(graphic);
@@ -265,11 +264,11 @@ bool PxTileFrames::equals(const PxPointPtr& size, const PxRectPtr& wantRegion, c
     const double sx = spacing ? spacing->x : 0, sy = spacing ? spacing->y : 0;
     const double bx = wantBorder ? wantBorder->x : 0, by = wantBorder ? wantBorder->y : 0;
     if (atlasFrame != wantFrame) return false;
-    if (!region || !near(region->x, rx) || !near(region->y, ry) || !near(region->width, rw) ||
-        !near(region->height, rh))
+    if (!region || !nearlyEqual(region->x, rx) || !nearlyEqual(region->y, ry) || !nearlyEqual(region->width, rw) ||
+        !nearlyEqual(region->height, rh))
         return false;
-    return near(tileSize->x, size->x) && near(tileSize->y, size->y) && near(tileSpacing->x, sx) &&
-           near(tileSpacing->y, sy) && near(border->x, bx) && near(border->y, by);
+    return nearlyEqual(tileSize->x, size->x) && nearlyEqual(tileSize->y, size->y) && nearlyEqual(tileSpacing->x, sx) &&
+           nearlyEqual(tileSpacing->y, sy) && nearlyEqual(border->x, bx) && nearlyEqual(border->y, by);
 }
 
 PxFramePtr PxTileFrames::getByTilePosition(int column, int row) const {

@@ -5,29 +5,28 @@
 #include "engine/input/gamepad/id/MFiID.h"
 
 using ID = PxGamepadInputID;
-using Raw = MFiID;
 
 namespace {
 
 // As on the PS4 pad, the trigger axes do not read back as triggers.
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::A, Raw::A},
-    {ID::B, Raw::B},
-    {ID::X, Raw::X},
-    {ID::Y, Raw::Y},
-    {ID::GUIDE, Raw::GUIDE},
-    {ID::START, Raw::START},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::RIGHT_STICK_CLICK, Raw::RIGHT_STICK_CLICK},
-    {ID::LEFT_SHOULDER, Raw::LB},
-    {ID::RIGHT_SHOULDER, Raw::RB},
-    {ID::BACK, Raw::BACK},
-    {ID::DPAD_UP, Raw::DPAD_UP},
-    {ID::DPAD_DOWN, Raw::DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::DPAD_RIGHT},
-    {ID::LEFT_TRIGGER, Raw::LEFT_TRIGGER, false},
-    {ID::RIGHT_TRIGGER, Raw::RIGHT_TRIGGER, false},
+constexpr PxGamepadMapping::RawPair kMFiTable[] = {
+    {ID::A, MFiID::A},
+    {ID::B, MFiID::B},
+    {ID::X, MFiID::X},
+    {ID::Y, MFiID::Y},
+    {ID::GUIDE, MFiID::GUIDE},
+    {ID::START, MFiID::START},
+    {ID::LEFT_STICK_CLICK, MFiID::LEFT_STICK_CLICK},
+    {ID::RIGHT_STICK_CLICK, MFiID::RIGHT_STICK_CLICK},
+    {ID::LEFT_SHOULDER, MFiID::LB},
+    {ID::RIGHT_SHOULDER, MFiID::RB},
+    {ID::BACK, MFiID::BACK},
+    {ID::DPAD_UP, MFiID::DPAD_UP},
+    {ID::DPAD_DOWN, MFiID::DPAD_DOWN},
+    {ID::DPAD_LEFT, MFiID::DPAD_LEFT},
+    {ID::DPAD_RIGHT, MFiID::DPAD_RIGHT},
+    {ID::LEFT_TRIGGER, MFiID::LEFT_TRIGGER, false},
+    {ID::RIGHT_TRIGGER, MFiID::RIGHT_TRIGGER, false},
 };
 
 }  // namespace
@@ -49,12 +48,12 @@ void MFiMapping::initValues() {
 }
 
 int32_t MFiMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kMFiTable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
 int32_t MFiMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kMFiTable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, MFiID::LEFT_ANALOG_STICK.get(), MFiID::RIGHT_ANALOG_STICK.get());
 }

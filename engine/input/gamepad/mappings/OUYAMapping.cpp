@@ -5,26 +5,25 @@
 #include "engine/input/gamepad/id/OUYAID.h"
 
 using ID = PxGamepadInputID;
-using Raw = OUYAID;
 
 namespace {
 
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::A, Raw::O},
-    {ID::B, Raw::A},
-    {ID::X, Raw::U},
-    {ID::Y, Raw::Y},
-    {ID::LEFT_SHOULDER, Raw::LB},
-    {ID::RIGHT_SHOULDER, Raw::RB},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::RIGHT_STICK_CLICK, Raw::RIGHT_STICK_CLICK},
-    {ID::GUIDE, Raw::HOME},
-    {ID::DPAD_UP, Raw::DPAD_UP},
-    {ID::DPAD_DOWN, Raw::DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::DPAD_RIGHT},
-    {ID::LEFT_TRIGGER, Raw::LEFT_TRIGGER},
-    {ID::RIGHT_TRIGGER, Raw::RIGHT_TRIGGER},
+constexpr PxGamepadMapping::RawPair kOUYATable[] = {
+    {ID::A, OUYAID::O},
+    {ID::B, OUYAID::A},
+    {ID::X, OUYAID::U},
+    {ID::Y, OUYAID::Y},
+    {ID::LEFT_SHOULDER, OUYAID::LB},
+    {ID::RIGHT_SHOULDER, OUYAID::RB},
+    {ID::LEFT_STICK_CLICK, OUYAID::LEFT_STICK_CLICK},
+    {ID::RIGHT_STICK_CLICK, OUYAID::RIGHT_STICK_CLICK},
+    {ID::GUIDE, OUYAID::HOME},
+    {ID::DPAD_UP, OUYAID::DPAD_UP},
+    {ID::DPAD_DOWN, OUYAID::DPAD_DOWN},
+    {ID::DPAD_LEFT, OUYAID::DPAD_LEFT},
+    {ID::DPAD_RIGHT, OUYAID::DPAD_RIGHT},
+    {ID::LEFT_TRIGGER, OUYAID::LEFT_TRIGGER},
+    {ID::RIGHT_TRIGGER, OUYAID::RIGHT_TRIGGER},
 };
 
 }  // namespace
@@ -46,12 +45,12 @@ void OUYAMapping::initValues() {
 }
 
 int32_t OUYAMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kOUYATable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
 int32_t OUYAMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kOUYATable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, OUYAID::LEFT_ANALOG_STICK.get(), OUYAID::RIGHT_ANALOG_STICK.get());
 }

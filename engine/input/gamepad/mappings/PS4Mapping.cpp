@@ -5,29 +5,28 @@
 #include "engine/input/gamepad/id/PS4ID.h"
 
 using ID = PxGamepadInputID;
-using Raw = PS4ID;
 
 namespace {
 
 // The trigger axes do not read back as triggers, and the touchpad click is not translated.
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::A, Raw::X},
-    {ID::B, Raw::CIRCLE},
-    {ID::X, Raw::SQUARE},
-    {ID::Y, Raw::TRIANGLE},
-    {ID::GUIDE, Raw::PS},
-    {ID::START, Raw::OPTIONS},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::RIGHT_STICK_CLICK, Raw::RIGHT_STICK_CLICK},
-    {ID::LEFT_SHOULDER, Raw::L1},
-    {ID::RIGHT_SHOULDER, Raw::R1},
-    {ID::BACK, Raw::SHARE},
-    {ID::DPAD_UP, Raw::DPAD_UP},
-    {ID::DPAD_DOWN, Raw::DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::DPAD_RIGHT},
-    {ID::LEFT_TRIGGER, Raw::L2, false},
-    {ID::RIGHT_TRIGGER, Raw::R2, false},
+constexpr PxGamepadMapping::RawPair kPS4Table[] = {
+    {ID::A, PS4ID::X},
+    {ID::B, PS4ID::CIRCLE},
+    {ID::X, PS4ID::SQUARE},
+    {ID::Y, PS4ID::TRIANGLE},
+    {ID::GUIDE, PS4ID::PS},
+    {ID::START, PS4ID::OPTIONS},
+    {ID::LEFT_STICK_CLICK, PS4ID::LEFT_STICK_CLICK},
+    {ID::RIGHT_STICK_CLICK, PS4ID::RIGHT_STICK_CLICK},
+    {ID::LEFT_SHOULDER, PS4ID::L1},
+    {ID::RIGHT_SHOULDER, PS4ID::R1},
+    {ID::BACK, PS4ID::SHARE},
+    {ID::DPAD_UP, PS4ID::DPAD_UP},
+    {ID::DPAD_DOWN, PS4ID::DPAD_DOWN},
+    {ID::DPAD_LEFT, PS4ID::DPAD_LEFT},
+    {ID::DPAD_RIGHT, PS4ID::DPAD_RIGHT},
+    {ID::LEFT_TRIGGER, PS4ID::L2, false},
+    {ID::RIGHT_TRIGGER, PS4ID::R2, false},
 };
 
 }  // namespace
@@ -51,12 +50,12 @@ void PS4Mapping::initValues() {
 }
 
 int32_t PS4Mapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kPS4Table, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
 int32_t PS4Mapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kPS4Table, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, PS4ID::LEFT_ANALOG_STICK.get(), PS4ID::RIGHT_ANALOG_STICK.get());
 }

@@ -5,23 +5,22 @@
 #include "engine/input/gamepad/id/PSVitaID.h"
 
 using ID = PxGamepadInputID;
-using Raw = PSVitaID;
 
 namespace {
 
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::A, Raw::X},
-    {ID::B, Raw::CIRCLE},
-    {ID::X, Raw::SQUARE},
-    {ID::Y, Raw::TRIANGLE},
-    {ID::BACK, Raw::SELECT},
-    {ID::START, Raw::START},
-    {ID::LEFT_SHOULDER, Raw::L},
-    {ID::RIGHT_SHOULDER, Raw::R},
-    {ID::DPAD_UP, Raw::DPAD_UP},
-    {ID::DPAD_DOWN, Raw::DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::DPAD_RIGHT},
+constexpr PxGamepadMapping::RawPair kPSVitaTable[] = {
+    {ID::A, PSVitaID::X},
+    {ID::B, PSVitaID::CIRCLE},
+    {ID::X, PSVitaID::SQUARE},
+    {ID::Y, PSVitaID::TRIANGLE},
+    {ID::BACK, PSVitaID::SELECT},
+    {ID::START, PSVitaID::START},
+    {ID::LEFT_SHOULDER, PSVitaID::L},
+    {ID::RIGHT_SHOULDER, PSVitaID::R},
+    {ID::DPAD_UP, PSVitaID::DPAD_UP},
+    {ID::DPAD_DOWN, PSVitaID::DPAD_DOWN},
+    {ID::DPAD_LEFT, PSVitaID::DPAD_LEFT},
+    {ID::DPAD_RIGHT, PSVitaID::DPAD_RIGHT},
 };
 
 }  // namespace
@@ -43,12 +42,12 @@ void PSVitaMapping::initValues() {
 }
 
 int32_t PSVitaMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kPSVitaTable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
 int32_t PSVitaMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kPSVitaTable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, PSVitaID::LEFT_ANALOG_STICK.get(), PSVitaID::RIGHT_ANALOG_STICK.get());
 }

@@ -5,22 +5,21 @@
 #include "engine/input/gamepad/id/SwitchJoyconLeftID.h"
 
 using ID = PxGamepadInputID;
-using Raw = SwitchJoyconLeftID;
 
 namespace {
 
 // Held sideways, the direction buttons serve as the face buttons and SL/SR as the shoulders.
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::LEFT_TRIGGER, Raw::ZL},
-    {ID::A, Raw::DOWN},
-    {ID::B, Raw::RIGHT},
-    {ID::X, Raw::LEFT},
-    {ID::Y, Raw::UP},
-    {ID::EXTRA_0, Raw::L},
-    {ID::START, Raw::MINUS},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::LEFT_SHOULDER, Raw::SL},
-    {ID::RIGHT_SHOULDER, Raw::SR},
+constexpr PxGamepadMapping::RawPair kSwitchJoyconLeftTable[] = {
+    {ID::LEFT_TRIGGER, SwitchJoyconLeftID::ZL},
+    {ID::A, SwitchJoyconLeftID::DOWN},
+    {ID::B, SwitchJoyconLeftID::RIGHT},
+    {ID::X, SwitchJoyconLeftID::LEFT},
+    {ID::Y, SwitchJoyconLeftID::UP},
+    {ID::EXTRA_0, SwitchJoyconLeftID::L},
+    {ID::START, SwitchJoyconLeftID::MINUS},
+    {ID::LEFT_STICK_CLICK, SwitchJoyconLeftID::LEFT_STICK_CLICK},
+    {ID::LEFT_SHOULDER, SwitchJoyconLeftID::SL},
+    {ID::RIGHT_SHOULDER, SwitchJoyconLeftID::SR},
 };
 
 }  // namespace
@@ -43,12 +42,12 @@ void SwitchJoyconLeftMapping::initValues() {
 }
 
 int32_t SwitchJoyconLeftMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kSwitchJoyconLeftTable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID, false);
 }
 
 int32_t SwitchJoyconLeftMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kSwitchJoyconLeftTable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, SwitchJoyconLeftID::LEFT_ANALOG_STICK.get(), nullptr);
 }

@@ -5,23 +5,22 @@
 #include "engine/input/gamepad/id/SwitchJoyconRightID.h"
 
 using ID = PxGamepadInputID;
-using Raw = SwitchJoyconRightID;
 
 namespace {
 
 // Held sideways, A, X, B and Y serve as the face buttons in the common positions.
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::RIGHT_TRIGGER, Raw::ZR},
-    {ID::A, Raw::A},
-    {ID::B, Raw::X},
-    {ID::X, Raw::B},
-    {ID::Y, Raw::Y},
-    {ID::EXTRA_0, Raw::R},
-    {ID::GUIDE, Raw::HOME},
-    {ID::START, Raw::PLUS},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::LEFT_SHOULDER, Raw::SL},
-    {ID::RIGHT_SHOULDER, Raw::SR},
+constexpr PxGamepadMapping::RawPair kSwitchJoyconRightTable[] = {
+    {ID::RIGHT_TRIGGER, SwitchJoyconRightID::ZR},
+    {ID::A, SwitchJoyconRightID::A},
+    {ID::B, SwitchJoyconRightID::X},
+    {ID::X, SwitchJoyconRightID::B},
+    {ID::Y, SwitchJoyconRightID::Y},
+    {ID::EXTRA_0, SwitchJoyconRightID::R},
+    {ID::GUIDE, SwitchJoyconRightID::HOME},
+    {ID::START, SwitchJoyconRightID::PLUS},
+    {ID::LEFT_STICK_CLICK, SwitchJoyconRightID::LEFT_STICK_CLICK},
+    {ID::LEFT_SHOULDER, SwitchJoyconRightID::SL},
+    {ID::RIGHT_SHOULDER, SwitchJoyconRightID::SR},
 };
 
 }  // namespace
@@ -44,12 +43,12 @@ void SwitchJoyconRightMapping::initValues() {
 }
 
 int32_t SwitchJoyconRightMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kSwitchJoyconRightTable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID, false);
 }
 
 int32_t SwitchJoyconRightMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kSwitchJoyconRightTable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, SwitchJoyconRightID::LEFT_ANALOG_STICK.get(), nullptr);
 }

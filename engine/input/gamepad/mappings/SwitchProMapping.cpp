@@ -5,30 +5,29 @@
 #include "engine/input/gamepad/id/SwitchProID.h"
 
 using ID = PxGamepadInputID;
-using Raw = SwitchProID;
 
 namespace {
 
 // Logical A, B, X, Y follow the positions of the common layout, not the printed letters.
-constexpr PxGamepadMapping::RawPair kTable[] = {
-    {ID::LEFT_TRIGGER, Raw::ZL},
-    {ID::RIGHT_TRIGGER, Raw::ZR},
-    {ID::A, Raw::B},
-    {ID::B, Raw::A},
-    {ID::X, Raw::Y},
-    {ID::Y, Raw::X},
-    {ID::BACK, Raw::MINUS},
-    {ID::GUIDE, Raw::HOME},
-    {ID::START, Raw::PLUS},
-    {ID::LEFT_STICK_CLICK, Raw::LEFT_STICK_CLICK},
-    {ID::RIGHT_STICK_CLICK, Raw::RIGHT_STICK_CLICK},
-    {ID::LEFT_SHOULDER, Raw::L},
-    {ID::RIGHT_SHOULDER, Raw::R},
-    {ID::DPAD_UP, Raw::DPAD_UP},
-    {ID::DPAD_DOWN, Raw::DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::DPAD_RIGHT},
-    {ID::EXTRA_0, Raw::CAPTURE},
+constexpr PxGamepadMapping::RawPair kSwitchProTable[] = {
+    {ID::LEFT_TRIGGER, SwitchProID::ZL},
+    {ID::RIGHT_TRIGGER, SwitchProID::ZR},
+    {ID::A, SwitchProID::B},
+    {ID::B, SwitchProID::A},
+    {ID::X, SwitchProID::Y},
+    {ID::Y, SwitchProID::X},
+    {ID::BACK, SwitchProID::MINUS},
+    {ID::GUIDE, SwitchProID::HOME},
+    {ID::START, SwitchProID::PLUS},
+    {ID::LEFT_STICK_CLICK, SwitchProID::LEFT_STICK_CLICK},
+    {ID::RIGHT_STICK_CLICK, SwitchProID::RIGHT_STICK_CLICK},
+    {ID::LEFT_SHOULDER, SwitchProID::L},
+    {ID::RIGHT_SHOULDER, SwitchProID::R},
+    {ID::DPAD_UP, SwitchProID::DPAD_UP},
+    {ID::DPAD_DOWN, SwitchProID::DPAD_DOWN},
+    {ID::DPAD_LEFT, SwitchProID::DPAD_LEFT},
+    {ID::DPAD_RIGHT, SwitchProID::DPAD_RIGHT},
+    {ID::EXTRA_0, SwitchProID::CAPTURE},
 };
 
 }  // namespace
@@ -51,12 +50,12 @@ void SwitchProMapping::initValues() {
 }
 
 int32_t SwitchProMapping::getID(int32_t rawID) {
-    const int32_t id = idFromTable(kTable, rawID);
+    const int32_t id = idFromTable(kSwitchProTable, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
 int32_t SwitchProMapping::getRawID(int32_t id) {
-    const int32_t raw = rawFromTable(kTable, id);
+    const int32_t raw = rawFromTable(kSwitchProTable, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, SwitchProID::LEFT_ANALOG_STICK.get(), SwitchProID::RIGHT_ANALOG_STICK.get());
 }

@@ -5,68 +5,67 @@
 #include "engine/input/gamepad/id/WiiRemoteID.h"
 
 using ID = PxGamepadInputID;
-using Raw = WiiRemoteID;
 using Attachment = PxGamepadAttachment;
 
 namespace {
 
 // Held sideways, the remote's 1 and 2 buttons serve as X and Y.
-constexpr PxGamepadMapping::RawPair kDefault[] = {
-    {ID::X, Raw::REMOTE_ONE},
-    {ID::Y, Raw::REMOTE_TWO},
-    {ID::A, Raw::REMOTE_A},
-    {ID::B, Raw::REMOTE_B},
-    {ID::START, Raw::REMOTE_PLUS},
-    {ID::BACK, Raw::REMOTE_MINUS},
-    {ID::GUIDE, Raw::REMOTE_HOME},
-    {ID::DPAD_UP, Raw::REMOTE_DPAD_UP},
-    {ID::DPAD_DOWN, Raw::REMOTE_DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::REMOTE_DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::REMOTE_DPAD_RIGHT},
-    {ID::TILT_PITCH, Raw::REMOTE_TILT_PITCH, false},
-    {ID::TILT_ROLL, Raw::REMOTE_TILT_ROLL, false},
+constexpr PxGamepadMapping::RawPair kWiiRemoteDefault[] = {
+    {ID::X, WiiRemoteID::REMOTE_ONE},
+    {ID::Y, WiiRemoteID::REMOTE_TWO},
+    {ID::A, WiiRemoteID::REMOTE_A},
+    {ID::B, WiiRemoteID::REMOTE_B},
+    {ID::START, WiiRemoteID::REMOTE_PLUS},
+    {ID::BACK, WiiRemoteID::REMOTE_MINUS},
+    {ID::GUIDE, WiiRemoteID::REMOTE_HOME},
+    {ID::DPAD_UP, WiiRemoteID::REMOTE_DPAD_UP},
+    {ID::DPAD_DOWN, WiiRemoteID::REMOTE_DPAD_DOWN},
+    {ID::DPAD_LEFT, WiiRemoteID::REMOTE_DPAD_LEFT},
+    {ID::DPAD_RIGHT, WiiRemoteID::REMOTE_DPAD_RIGHT},
+    {ID::TILT_PITCH, WiiRemoteID::REMOTE_TILT_PITCH, false},
+    {ID::TILT_ROLL, WiiRemoteID::REMOTE_TILT_ROLL, false},
 };
 
-constexpr PxGamepadMapping::RawPair kNunchuk[] = {
-    {ID::DPAD_UP, Raw::NUNCHUK_DPAD_UP},
-    {ID::DPAD_DOWN, Raw::NUNCHUK_DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::NUNCHUK_DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::NUNCHUK_DPAD_RIGHT},
-    {ID::A, Raw::NUNCHUK_A},
-    {ID::B, Raw::NUNCHUK_B},
-    {ID::LEFT_SHOULDER, Raw::NUNCHUK_C},
-    {ID::LEFT_TRIGGER, Raw::NUNCHUK_Z},
-    {ID::X, Raw::NUNCHUK_ONE},
-    {ID::Y, Raw::NUNCHUK_TWO},
-    {ID::START, Raw::NUNCHUK_PLUS},
-    {ID::BACK, Raw::NUNCHUK_MINUS},
-    {ID::GUIDE, Raw::NUNCHUK_HOME},
-    {ID::TILT_PITCH, Raw::NUNCHUK_TILT_PITCH, false},
-    {ID::TILT_ROLL, Raw::NUNCHUK_TILT_ROLL, false},
+constexpr PxGamepadMapping::RawPair kWiiRemoteNunchuk[] = {
+    {ID::DPAD_UP, WiiRemoteID::NUNCHUK_DPAD_UP},
+    {ID::DPAD_DOWN, WiiRemoteID::NUNCHUK_DPAD_DOWN},
+    {ID::DPAD_LEFT, WiiRemoteID::NUNCHUK_DPAD_LEFT},
+    {ID::DPAD_RIGHT, WiiRemoteID::NUNCHUK_DPAD_RIGHT},
+    {ID::A, WiiRemoteID::NUNCHUK_A},
+    {ID::B, WiiRemoteID::NUNCHUK_B},
+    {ID::LEFT_SHOULDER, WiiRemoteID::NUNCHUK_C},
+    {ID::LEFT_TRIGGER, WiiRemoteID::NUNCHUK_Z},
+    {ID::X, WiiRemoteID::NUNCHUK_ONE},
+    {ID::Y, WiiRemoteID::NUNCHUK_TWO},
+    {ID::START, WiiRemoteID::NUNCHUK_PLUS},
+    {ID::BACK, WiiRemoteID::NUNCHUK_MINUS},
+    {ID::GUIDE, WiiRemoteID::NUNCHUK_HOME},
+    {ID::TILT_PITCH, WiiRemoteID::NUNCHUK_TILT_PITCH, false},
+    {ID::TILT_ROLL, WiiRemoteID::NUNCHUK_TILT_ROLL, false},
 };
 
 // The classic controller's b and a sit where the common layout has A and B.
-constexpr PxGamepadMapping::RawPair kClassic[] = {
-    {ID::DPAD_UP, Raw::CLASSIC_DPAD_UP},
-    {ID::DPAD_DOWN, Raw::CLASSIC_DPAD_DOWN},
-    {ID::DPAD_LEFT, Raw::CLASSIC_DPAD_LEFT},
-    {ID::DPAD_RIGHT, Raw::CLASSIC_DPAD_RIGHT},
-    {ID::B, Raw::CLASSIC_A},
-    {ID::A, Raw::CLASSIC_B},
-    {ID::X, Raw::CLASSIC_Y},
-    {ID::Y, Raw::CLASSIC_X},
-    {ID::LEFT_TRIGGER, Raw::CLASSIC_L},
-    {ID::RIGHT_TRIGGER, Raw::CLASSIC_R},
-    {ID::LEFT_SHOULDER, Raw::CLASSIC_ZL},
-    {ID::RIGHT_SHOULDER, Raw::CLASSIC_ZR},
-    {ID::START, Raw::CLASSIC_START},
-    {ID::BACK, Raw::CLASSIC_SELECT},
-    {ID::GUIDE, Raw::CLASSIC_HOME},
-    {ID::EXTRA_0, Raw::CLASSIC_ONE},
-    {ID::EXTRA_1, Raw::CLASSIC_TWO},
+constexpr PxGamepadMapping::RawPair kWiiRemoteClassic[] = {
+    {ID::DPAD_UP, WiiRemoteID::CLASSIC_DPAD_UP},
+    {ID::DPAD_DOWN, WiiRemoteID::CLASSIC_DPAD_DOWN},
+    {ID::DPAD_LEFT, WiiRemoteID::CLASSIC_DPAD_LEFT},
+    {ID::DPAD_RIGHT, WiiRemoteID::CLASSIC_DPAD_RIGHT},
+    {ID::B, WiiRemoteID::CLASSIC_A},
+    {ID::A, WiiRemoteID::CLASSIC_B},
+    {ID::X, WiiRemoteID::CLASSIC_Y},
+    {ID::Y, WiiRemoteID::CLASSIC_X},
+    {ID::LEFT_TRIGGER, WiiRemoteID::CLASSIC_L},
+    {ID::RIGHT_TRIGGER, WiiRemoteID::CLASSIC_R},
+    {ID::LEFT_SHOULDER, WiiRemoteID::CLASSIC_ZL},
+    {ID::RIGHT_SHOULDER, WiiRemoteID::CLASSIC_ZR},
+    {ID::START, WiiRemoteID::CLASSIC_START},
+    {ID::BACK, WiiRemoteID::CLASSIC_SELECT},
+    {ID::GUIDE, WiiRemoteID::CLASSIC_HOME},
+    {ID::EXTRA_0, WiiRemoteID::CLASSIC_ONE},
+    {ID::EXTRA_1, WiiRemoteID::CLASSIC_TWO},
 };
 
-bool isLeftStickDirection(int32_t id) {
+bool isWiiRemoteLeftStickDirection(int32_t id) {
     return id >= ID::LEFT_STICK_DIGITAL_UP && id <= ID::LEFT_STICK_DIGITAL_LEFT;
 }
 
@@ -118,31 +117,31 @@ int32_t WiiRemoteMapping::getRawID(int32_t id) {
     }
 }
 
-int32_t WiiRemoteMapping::getIDDefault(int32_t rawID) { return idFromTable(kDefault, rawID); }
+int32_t WiiRemoteMapping::getIDDefault(int32_t rawID) { return idFromTable(kWiiRemoteDefault, rawID); }
 
 // The nunchuk stick's direction buttons are not read back.
-int32_t WiiRemoteMapping::getIDNunchuk(int32_t rawID) { return idFromTable(kNunchuk, rawID); }
+int32_t WiiRemoteMapping::getIDNunchuk(int32_t rawID) { return idFromTable(kWiiRemoteNunchuk, rawID); }
 
 int32_t WiiRemoteMapping::getIDClassicController(int32_t rawID) {
-    const int32_t id = idFromTable(kClassic, rawID);
+    const int32_t id = idFromTable(kWiiRemoteClassic, rawID);
     return id != ID::NONE ? id : stickDirectionID(rawID);
 }
 
-int32_t WiiRemoteMapping::getRawDefault(int32_t id) { return rawFromTable(kDefault, id); }
+int32_t WiiRemoteMapping::getRawDefault(int32_t id) { return rawFromTable(kWiiRemoteDefault, id); }
 
 int32_t WiiRemoteMapping::getRawNunchuk(int32_t id) {
-    const int32_t raw = rawFromTable(kNunchuk, id);
-    if (raw != -1 || !isLeftStickDirection(id)) return raw;
+    const int32_t raw = rawFromTable(kWiiRemoteNunchuk, id);
+    if (raw != -1 || !isWiiRemoteLeftStickDirection(id)) return raw;
     return stickDirectionRaw(id, WiiRemoteID::LEFT_ANALOG_STICK.get(), nullptr);
 }
 
 int32_t WiiRemoteMapping::getRawClassicController(int32_t id) {
-    const int32_t raw = rawFromTable(kClassic, id);
+    const int32_t raw = rawFromTable(kWiiRemoteClassic, id);
     if (raw != -1) return raw;
     return stickDirectionRaw(id, WiiRemoteID::LEFT_ANALOG_STICK.get(), WiiRemoteID::RIGHT_ANALOG_STICK.get());
 }
 
-// Raw axis 4 is nobody's stick axis, so the gamepad never applies this flip.
+// WiiRemoteID axis 4 is nobody's stick axis, so the gamepad never applies this flip.
 bool WiiRemoteMapping::isAxisFlipped(int32_t axisID) { return axisID == 4; }
 
 bool WiiRemoteMapping::isAxisForMotion(int32_t axisID) {

@@ -1,0 +1,23 @@
+# Run by ctest: one test per GoogleTest suite of @TARGET@ (see TestSuites.cmake).
+set(exe "$<TARGET_FILE:@TARGET@>")
+set(dir "@DIR@")
+if(NOT EXISTS "${exe}")
+  add_test("@TARGET@:NOT_BUILT" "${exe}")
+  return()
+endif()
+execute_process(COMMAND "${exe}" --gtest_list_tests WORKING_DIRECTORY "${dir}"
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  # Shows as a failing test instead of a silently empty suite.
+  add_test("@TARGET@:LISTING_FAILED" "${exe}" --gtest_list_tests)
+  set_tests_properties("@TARGET@:LISTING_FAILED" PROPERTIES LABELS "@LABEL@" WORKING_DIRECTORY "${dir}")
+  return()
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ].*)\\.( .*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    add_test("@TARGET@:${suite}" "${exe}" "--gtest_filter=${suite}.*")
+    set_tests_properties("@TARGET@:${suite}" PROPERTIES LABELS "@LABEL@" WORKING_DIRECTORY "${dir}")
+  endif()
+endforeach()

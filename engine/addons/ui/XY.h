@@ -1,0 +1,4 @@
+#pragma once
+// One of the two screen axes.
+
+enum class XY { X, Y };

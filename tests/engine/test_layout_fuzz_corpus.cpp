@@ -1,0 +1,45 @@
+// Runs the layout fuzz target over mutated copies of small layouts (fixed seed), so every normal
+// test run feeds the toolkit's attribute readers broken values.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/LayoutFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+namespace {
+
+constexpr int kRunsPerSample = 300;
+
+// A leading byte the mutator keeps; the target reads the whole text.
+const std::vector<std::string> kSamples = {
+    " <layout><text font=\"plain\" style=\"bold\" size=\"12\" color=\"0xFF112233\" align=\"center\" "
+    "border=\"outline\" border_color=\"#ff0000\" border_size=\"2\"/></layout>",
+    " <box x=\"10%\" y=\"(16 x 32)\" slice9=\"6,6,11,11\" frames=\"1,3-5,9\" colors=\"0xff00ff00,#123456\" "
+    "blend=\"add\" visible=\"TRUE\" name=\"Ok-Button\" src=\"raw:ui/box\"><sub shadow=\"0xFF000000\"/></box>",
+};
+
+void run(const std::string& input) {
+    fuzz::layout(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
+
+TEST(LayoutFuzzCorpus, MutatedLayoutsNeverFault) {
+    std::mt19937 rng(20261216);
+    int faults = 0;
+    for (const std::string& s : kSamples) {
+        EXPECT_NO_THROW(run(s));
+        for (int i = 0; i < kRunsPerSample && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(s, rng, "<>/=\"' ,-%x#0123456789.:()", 16);
+            try {
+                run(m);
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+}
+
+}  // namespace
