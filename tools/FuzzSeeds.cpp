@@ -153,6 +153,14 @@ void texts() {
     put("fuzz_unserialize", "shared.sol",
         rt::Serializer::run(rt::Dynamic(rt::makeArray({"again", "again", rt::makeRecord({{"again", 1}}), 0.1, 1e300}))));
 
+    put("fuzz_layout", "text.xml",
+        std::string("<layout><font name=\"plain\" size=\"12\" style=\"bold\" color=\"0xFF112233\" align=\"center\">"
+                    "<border style=\"outline\" color=\"#ff0000\" size=\"2\" quality=\"1\"/></font>"
+                    "<text id=\"title\" x=\"10%\" y=\"(16 x 32)\" width=\"200\" font=\"plain\" visible=\"true\"/></layout>\n"));
+    put("fuzz_layout", "chrome.xml",
+        std::string("<data><chrome id=\"box\" src=\"ui/box\" slice9=\"6,6,11,11\" frames=\"1,3-5,9\" blend=\"add\" "
+                    "colors=\"0xff00ff00,#123456\" alpha=\"0.5\"><group name=\"Ok-Button\" x=\"-4\" y=\"2.5\"/></chrome></data>\n"));
+
     // Tile maps: the first byte's low bit picks CSV text (0) or bytes as pixels (1); the next two
     // bits pick the auto-tiling mode.
     for (int mode = 0; mode < 4; ++mode)

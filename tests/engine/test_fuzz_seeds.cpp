@@ -17,6 +17,7 @@
 #include "runtime/Xml.h"
 #include "tests/fuzz/AtlasFuzzTargets.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/LayoutFuzzTargets.h"
 #include "tests/fuzz/ManifestFuzzTargets.h"
 #include "tests/fuzz/TilemapFuzzTargets.h"
 
@@ -24,12 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
+std::string readSeed(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* seedBytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 }  // namespace
 
@@ -37,7 +38,7 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
     using Check = std::function<void(const std::string&)>;
     const std::map<std::string, Check> targets = {
         {"fuzz_png", [](const std::string& s) {
-             const auto img = platform::decodePng(bytes(s), s.size(), 2048);
+             const auto img = platform::decodePng(seedBytes(s), s.size(), 2048);
              EXPECT_GT(img.width, 0);
          }},
         {"fuzz_ogg", [](const std::string& s) {
@@ -50,21 +51,25 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
          }},
         {"fuzz_json", [](const std::string& s) {
              rt::json::parse(s);
-             fuzz::json(bytes(s), s.size());
+             fuzz::json(seedBytes(s), s.size());
          }},
         {"fuzz_xml", [](const std::string& s) {
              rt::Xml::parse(s);
-             fuzz::xml(bytes(s), s.size());
+             fuzz::xml(seedBytes(s), s.size());
          }},
         {"fuzz_unserialize", [](const std::string& s) {
              rt::Unserializer::run(s);
-             fuzz::unserialize(bytes(s), s.size());
+             fuzz::unserialize(seedBytes(s), s.size());
          }},
-        {"fuzz_atlas", [](const std::string& s) { fuzz::atlas(bytes(s), s.size()); }},
-        {"fuzz_tilemap", [](const std::string& s) { fuzz::tilemap(bytes(s), s.size()); }},
+        {"fuzz_atlas", [](const std::string& s) { fuzz::atlas(seedBytes(s), s.size()); }},
+        {"fuzz_tilemap", [](const std::string& s) { fuzz::tilemap(seedBytes(s), s.size()); }},
+        {"fuzz_layout", [](const std::string& s) {
+             rt::Xml::parse(s);
+             fuzz::layout(seedBytes(s), s.size());
+         }},
         {"fuzz_action_manifest", [](const std::string& s) {
              rt::json::parse(s);
-             fuzz::manifest(bytes(s), s.size());
+             fuzz::manifest(seedBytes(s), s.size());
          }},
     };
     const fs::path root = fs::path(KELVOR_SOURCE_DIR) / "tests/fuzz/corpus";
@@ -73,7 +78,7 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         int seeds = 0;
         for (const auto& entry : fs::directory_iterator(root / target)) {
             SCOPED_TRACE(entry.path().string());
-            const std::string s = readFile(entry.path());
+            const std::string s = readSeed(entry.path());
             total += s.size();
             EXPECT_LE(s.size(), 16u * 1024u) << "seeds stay small";
             try {

@@ -184,7 +184,7 @@ TEST(FileSystem, InterruptedAtomicWriteKeepsOldFile) {
 }
 
 TEST(FileSystem, StaleTemporariesOfOneFileAreRemoved) {
-    TempDir dir;
+    testsupport::TempDir dir{"kelvor-system"};
     // A process that has ended: its id names a writer that is gone.
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
