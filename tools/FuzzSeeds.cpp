@@ -37,10 +37,12 @@ void put(const std::string& target, const std::string& name, const std::vector<u
     put(target, name, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string readFixture(const std::string& name) {
-    std::ifstream in(fs::path(KELVOR_SOURCE_DIR) / "tests/data/atlas" / name, std::ios::binary);
+std::string readSource(const std::string& path) {
+    std::ifstream in(fs::path(KELVOR_SOURCE_DIR) / path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+std::string readFixture(const std::string& name) { return readSource("tests/data/atlas/" + name); }
 
 std::vector<uint8_t> bytePattern(std::size_t n, unsigned mul) {
     std::vector<uint8_t> v(n);
@@ -160,6 +162,10 @@ void texts() {
     put("fuzz_layout", "chrome.xml",
         std::string("<data><chrome id=\"box\" src=\"ui/box\" slice9=\"6,6,11,11\" frames=\"1,3-5,9\" blend=\"add\" "
                     "colors=\"0xff00ff00,#123456\" alpha=\"0.5\"><group name=\"Ok-Button\" x=\"-4\" y=\"2.5\"/></chrome></data>\n"));
+
+    // The game's own week files.
+    for (const char* week : {"tutorial.json", "week1.json"})
+        put("fuzz_week_file", week, readSource(std::string("assets/weeks/") + week));
 
     // Tile maps: the first byte's low bit picks CSV text (0) or bytes as pixels (1); the next two
     // bits pick the auto-tiling mode.

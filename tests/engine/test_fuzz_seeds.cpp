@@ -63,6 +63,8 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
          }},
         {"fuzz_atlas", [](const std::string& s) { fuzz::atlas(seedBytes(s), s.size()); }},
         {"fuzz_tilemap", [](const std::string& s) { fuzz::tilemap(seedBytes(s), s.size()); }},
+        // The game's week reader is above this layer: its seeds are checked to be JSON here.
+        {"fuzz_week_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_layout", [](const std::string& s) {
              rt::Xml::parse(s);
              fuzz::layout(seedBytes(s), s.size());
