@@ -473,7 +473,7 @@ PxCamera& PxCamera::copyFrom(const PxCamera& Camera) {
 
 void PxCamera::pushItem(const std::shared_ptr<PxDrawBaseItem>& item) {
     if (!_headOfDrawStack) _headOfDrawStack = item;
-    if (_currentDrawItem) _currentDrawItem->next = item;
+    if (_currentDrawItem) _currentDrawItem->next = item.get();
     _currentDrawItem = item;
 }
 
@@ -570,7 +570,7 @@ void PxCamera::clearDrawStack() {
 }
 
 void PxCamera::render() {
-    for (PxDrawBaseItem* item = _headOfDrawStack.get(); item; item = item->next.get()) item->render(*this);
+    for (PxDrawBaseItem* item = _headOfDrawStack.get(); item; item = item->next) item->render(*this);
 }
 
 void PxCamera::fill(uint32_t Color, bool BlendAlpha, double FxAlpha, platform::Graphics* graphics) {

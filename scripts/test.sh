@@ -40,4 +40,11 @@ fuzz_all() {
   done
 }
 phase "fuzzing"; time fuzz_all
-phase "tests"; time ctest --test-dir build-san --output-on-failure -j "$jobs" --timeout 600
+# The layers' tests run with leak checks (tests/lsan.supp suppresses only system libraries' own
+# caches). Render and content tests load GL and media libraries that are unloaded before the
+# check, so their leaks cannot be told apart: those run without.
+layers='^test_(runtime|platform|engine|llua|game):'
+phase "tests"; time ctest --test-dir build-san --output-on-failure -j "$jobs" --timeout 600 -E "$layers"
+phase "leak-checked tests"; time env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+  ctest --test-dir build-san --output-on-failure -j "$jobs" --timeout 600 -R "$layers"

@@ -178,8 +178,18 @@ bool VorbisDecoder::open(std::string& error) {
     return true;
 }
 
+namespace {
+
+// libvorbis (1.3.7) keeps the half-made codebooks of a decoder set-up that failed, and a second
+// attempt decodes with them (a division by zero on a crafted file). After such a failure, or a
+// state it calls a fault, the stream is not touched again.
+bool leavesDecoderBroken(long code) { return code == OV_EBADLINK || code == OV_EFAULT; }
+
+}  // namespace
+
 long VorbisDecoder::read(int16_t* out, long maxFrames) {
     Impl& m = *impl_;
+    if (broken_) return -1;
     long written = 0;
     while (written < maxFrames) {
         float** pcm = nullptr;
@@ -189,6 +199,7 @@ long VorbisDecoder::read(int16_t* out, long maxFrames) {
         if (n == OV_HOLE) continue;  // a gap: skip it, the data after it still plays
         if (n < 0) {
             error_ = describe(static_cast<int>(n));
+            broken_ = leavesDecoderBroken(n);
             return written > 0 ? written : -1;
         }
         if (n == 0) break;
@@ -221,13 +232,13 @@ long VorbisDecoder::read(int16_t* out, long maxFrames) {
 
 bool VorbisDecoder::seek(int64_t frame) {
     Impl& m = *impl_;
-    if (!ov_seekable(&m.vf)) {
-        if (frame == 0) return ov_raw_seek(&m.vf, 0) == 0;
-        return false;
-    }
-    int rc = ov_pcm_seek(&m.vf, std::max<int64_t>(0, frame));
+    if (broken_) return false;
+    int rc = ov_seekable(&m.vf) ? ov_pcm_seek(&m.vf, std::max<int64_t>(0, frame))
+             : frame == 0         ? ov_raw_seek(&m.vf, 0)
+                                  : OV_ENOSEEK;
     if (rc != 0) {
         error_ = describe(rc);
+        broken_ = leavesDecoderBroken(rc);
         return false;
     }
     return true;

@@ -30,6 +30,7 @@ public:
 
     // Decodes up to maxFrames frames into out (channels() samples per frame). Returns the
     // frames written, 0 at the end of the stream, -1 on a decoding error (see error()).
+    // Once the decoder could not be set up for a stream, every later read and seek fails.
     long read(int16_t* out, long maxFrames);
     bool seek(int64_t frame);
     const std::string& error() const { return error_; }
@@ -47,6 +48,7 @@ private:
     int64_t totalFrames_ = -1;
     ID3Info tags_;
     std::string error_;
+    bool broken_ = false;  // libvorbis failed to set up decoding; it must not be entered again
 };
 
 }  // namespace platform

@@ -148,7 +148,16 @@ std::shared_ptr<SharedObject> SharedObject::getLocalDynamic(const rt::Dynamic& n
     return getLocal(name.asString(), localPath.isNull() ? std::nullopt : std::optional<std::string>(localPath.asString()));
 }
 
+void SharedObject::removeStaleTemporaries() const {
+    try {
+        FileSystem::removeStaleTemporaries(file_);
+    } catch (const FileError& e) {
+        PLATFORM_TRACE(std::string("Cannot remove what an unfinished save left: ") + e.what());
+    }
+}
+
 void SharedObject::load() {
+    removeStaleTemporaries();
     if (!FileSystem::isFile(file_)) return;
     std::string text;
     try {
@@ -157,7 +166,10 @@ void SharedObject::load() {
         PLATFORM_TRACE(std::string("Cannot read save file: ") + e.what());
         return;
     }
-    if (text.empty()) return;
+    if (text.empty()) {
+        PLATFORM_TRACE("Save file \"" + file_ + "\" is empty; starting empty");
+        return;
+    }
     try {
         rt::Dynamic value = rt::Unserializer::run(text);
         if (!value.isRecord() || !value.asRecord()) {
@@ -172,6 +184,7 @@ void SharedObject::load() {
 }
 
 int SharedObject::flush(int) {
+    removeStaleTemporaries();
     if (!data_) return FLUSHED;
     // An empty slot writes nothing, unless its file still holds fields it no longer has: those
     // would come back on the next start. A damaged file is left alone until real data replaces it.
@@ -180,7 +193,8 @@ int SharedObject::flush(int) {
     try {
         FileSystem::createDirectory(Path::directory(file_));
         FileSystem::saveAtomically(file_, text);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        PLATFORM_TRACE("Save slot \"" + path_ + "/" + name_ + "\" was not written: " + e.what());
         return PENDING;
     }
     fileHasFields_ = !data_->empty();

@@ -4,8 +4,9 @@
 //
 // The file is read on the first request only; flush() writes it atomically (temporary file in
 // the same folder, synced, renamed over the old one), so a crash mid-write keeps the old file.
-// A file that cannot be read or parsed gives an empty data object and a trace line; the file
-// itself is left alone until data with fields replaces it. Every slot handed out is written
+// A file that is empty or cannot be read or parsed gives an empty data object and a trace line;
+// the file itself is left alone until data with fields replaces it. Loading or flushing a slot
+// deletes the temporary files of its writes that a killed process left behind. Every slot handed out is written
 // again when the application exits.
 
 #include "runtime/Dynamic.h"
@@ -45,8 +46,8 @@ public:
 
     // FLUSHED when written, or when the data object has no fields (then nothing is written,
     // except that a slot emptied since its file was read or written writes the empty object);
-    // PENDING when the folder or file cannot be written. A value that cannot be serialised
-    // raises its error and changes nothing.
+    // PENDING, with a trace line, when the folder or file cannot be written or made durable.
+    // A value that cannot be serialised raises its error and changes nothing.
     int flush(int minDiskSpace = 0);
     // Empties the data object and deletes the file; failures are ignored.
     void clear();
@@ -71,6 +72,7 @@ public:
 
 private:
     void load();
+    void removeStaleTemporaries() const;
     int flushNow() { return flush(0); }
 
     std::string name_;

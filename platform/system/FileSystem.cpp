@@ -1,6 +1,7 @@
 #include "platform/system/FileSystem.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +17,13 @@ namespace {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-FileSystem::BeforeRenameHook& beforeRenameHook() {
-    static FileSystem::BeforeRenameHook hook;
+FileSystem::WriteHook& beforeRenameHook() {
+    static FileSystem::WriteHook hook;
+    return hook;
+}
+
+FileSystem::WriteHook& beforeFolderSyncHook() {
+    static FileSystem::WriteHook hook;
     return hook;
 }
 
@@ -88,11 +94,52 @@ std::string parentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
 std::string tempNameFor(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    return path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(rd() & 0xffff);
+}
+
+// The writer's process id in a temporary name made by tempNameFor for `base`, or 0 when `entry`
+// is not one ("<base>.tmp-<pid>-<n>-<r>").
+pid_t tempWriter(std::string_view entry, std::string_view base) {
+    if (entry.size() <= base.size() + kTempMark.size() || entry.substr(0, base.size()) != base ||
+        entry.substr(base.size(), kTempMark.size()) != kTempMark)
+        return 0;
+    std::string_view rest = entry.substr(base.size() + kTempMark.size());
+    long long pid = 0;
+    int fields = 0;
+    std::size_t digits = 0;
+    for (char c : rest) {
+        if (c == '-') {
+            if (digits == 0) return 0;
+            ++fields;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (fields == 0 && (pid = pid * 10 + (c - '0')) > 0x7fffffff) return 0;
+            ++digits;
+        } else {
+            return 0;
+        }
+    }
+    return fields == 2 && digits > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Makes a folder's entries (a rename, a new file or folder) durable. A file system that cannot
+// sync a folder at all is taken at its word; any other failure is the caller's.
+void syncFolder(const std::string& folder) {
+    Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.fd < 0) throw FileError(folder, "cannot open folder to sync it: " + errnoText(errno));
+    int rc;
+    while ((rc = ::fsync(d.fd)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP)
+        throw FileError(folder, "cannot sync folder: " + errnoText(errno));
 }
 
 }  // namespace
@@ -171,7 +218,11 @@ void FileSystem::createDirectory(const std::string& path) {
         sofar = path.substr(0, next);
         pos = next + 1;
         if (sofar.empty() || sofar == "." || sofar == "..") continue;
-        if (::mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(sofar.c_str(), 0755) == 0) {
+            syncFolder(parentOf(sofar));  // else a power cut can take the new folder and what it holds
+            continue;
+        }
+        if (errno != EEXIST)
             throw FileError(path, "cannot create directory \"" + sofar + "\": " + errnoText(errno));
         if (!isDirectory(sofar)) throw FileError(path, "\"" + sofar + "\" exists and is not a directory");
     }
@@ -213,11 +264,29 @@ void FileSystem::saveAtomically(const std::string& path, std::string_view bytes)
         ::unlink(temp.c_str());
         throw FileError(path, "cannot replace file: " + errnoText(err));
     }
+    if (auto& hook = beforeFolderSyncHook()) hook(path);
     // The rename itself reaches the disk only with the directory entry.
-    Fd dir(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    syncFolder(parentOf(path));
 }
 
-void FileSystem::setBeforeRenameHook(BeforeRenameHook hook) { beforeRenameHook() = std::move(hook); }
+int FileSystem::removeStaleTemporaries(const std::string& path) {
+    checkPath(path);
+    const std::string folder = parentOf(path);
+    const auto slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!isDirectory(folder)) return 0;
+    int removed = 0;
+    for (const std::string& entry : readDirectory(folder)) {
+        const pid_t writer = tempWriter(entry, base);
+        if (writer <= 0 || processRunning(writer)) continue;
+        const std::string temp = folder + "/" + entry;
+        if (::unlink(temp.c_str()) == 0) ++removed;
+        else if (errno != ENOENT) throw FileError(temp, "cannot delete: " + errnoText(errno));
+    }
+    return removed;
+}
+
+void FileSystem::setBeforeRenameHook(WriteHook hook) { beforeRenameHook() = std::move(hook); }
+void FileSystem::setBeforeFolderSyncHook(WriteHook hook) { beforeFolderSyncHook() = std::move(hook); }
 
 }  // namespace platform

@@ -33,7 +33,8 @@ public:
     static void saveContent(const std::string& path, std::string_view text);
     static void saveBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-    // Creates every missing directory on the way; an existing directory is fine.
+    // Creates every missing directory on the way, each synced into its parent; an existing
+    // directory is fine.
     static void createDirectory(const std::string& path);
     // Deletes a file; a missing file is not an error.
     static void deleteFile(const std::string& path);
@@ -41,12 +42,20 @@ public:
     static void deleteDirectory(const std::string& path);
 
     // Writes through a temporary file in the same folder, synced and renamed over the target,
-    // so a reader sees either the old whole file or the new whole file.
+    // so a reader sees either the old whole file or the new whole file. Returns only once the
+    // folder is synced too; a failure after the rename still raises (the new file may be there,
+    // but it is not known to be durable).
     static void saveAtomically(const std::string& path, std::string_view bytes);
+    // Deletes the temporary files that unfinished atomic writes of `path` left beside it, those
+    // whose writing process is no longer running; returns how many.
+    static int removeStaleTemporaries(const std::string& path);
 
-    // Test hook: runs after the temporary file is written and synced, before the rename.
-    using BeforeRenameHook = std::function<void(const std::string& tempPath)>;
-    static void setBeforeRenameHook(BeforeRenameHook hook);
+    // Test hooks: the first runs after the temporary file is written and synced, before the rename
+    // (given the temporary path); the second after the rename, before the folder sync (given the
+    // target path).
+    using WriteHook = std::function<void(const std::string& path)>;
+    static void setBeforeRenameHook(WriteHook hook);
+    static void setBeforeFolderSyncHook(WriteHook hook);
 };
 
 }  // namespace platform

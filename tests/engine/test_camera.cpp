@@ -50,7 +50,7 @@ struct CameraTest : ::testing::Test {
     // Items of the draw stack in render order.
     static std::vector<PxDrawBaseItem*> stack(const PxCamera& c) {
         std::vector<PxDrawBaseItem*> out;
-        for (auto* i = c._headOfDrawStack.get(); i; i = i->next.get()) out.push_back(i);
+        for (auto* i = c._headOfDrawStack.get(); i; i = i->next) out.push_back(i);
         return out;
     }
     static void quad(PxCamera& c, const PxFramePtr& f, const ColorTransform* t = nullptr) {
@@ -369,6 +369,27 @@ TEST_F(CameraTest, MeshesInterruptQuadBatches) {
     EXPECT_EQ(stack(c).size(), 1u);
     c.drawTriangles(g, v, i, uv, &colors);
     EXPECT_EQ(stack(c).size(), 2u);
+}
+
+TEST_F(CameraTest, DroppedCameraFreesItsBatches) {
+    std::weak_ptr<PxGraphic> graphic;
+    std::weak_ptr<PxGraphicsShader> shader;
+    {
+        auto g = makeGraphic();
+        auto sh = std::make_shared<PxGraphicsShader>();
+        graphic = g;
+        shader = sh;
+        auto f = makeFrame(g, 0, 0, 4, 4);
+        PxCamera c;
+        // Interleaved kinds: the render order runs across both per-kind lists.
+        quad(c, f);
+        c.drawTriangles(g, {0, 0, 10, 0, 10, 10}, {0, 1, 2}, {0, 0, 1, 0, 1, 1});
+        c.copyPixels(f.get(), nullptr, nullptr, platform::Point(0, 0), nullptr, std::nullopt, false, sh);
+        c.drawTriangles(g, {0, 0, 10, 0, 10, 10}, {0, 1, 2}, {0, 0, 1, 0, 1, 1});
+        ASSERT_EQ(stack(c).size(), 4u);
+    }
+    EXPECT_TRUE(graphic.expired());
+    EXPECT_TRUE(shader.expired());
 }
 
 TEST_F(CameraTest, ClearedItemsAreReusedOldestFirst) {

@@ -433,7 +433,8 @@ TEST(PxTypedGroup, UpdateSurvivesMembersChangingTheGroup) {
         // Removing itself with splice moves the next member into a passed slot: skipped once.
         {"splice self", [](auto& g, auto&) {
              ProbePtr a = g.memberAt(0);
-             a->onUpdate = [&g, a] { g.remove(a, true); };
+             // Held weakly: a member holding itself would never be freed.
+             a->onUpdate = [&g, self = std::weak_ptr<GroupProbe>(a)] { g.remove(self.lock(), true); };
          }, "ac", "bc"},
         // An appended member is updated in the same pass.
         {"append", [](auto& g, auto& log) {

@@ -16,7 +16,7 @@ const char* const kOnceThenAdd =
     "You cannot addOnce() then add() the same listener without removing the relationship first.";
 
 // Records the order in which named listeners run.
-struct Log {
+struct SignalLog {
     std::vector<std::string> calls;
     std::string joined() const {
         std::string s;
@@ -25,7 +25,7 @@ struct Log {
     }
 };
 
-rt::Function named(Log& log, std::string name) {
+rt::Function named(SignalLog& log, std::string name) {
     return rt::func([&log, name]() { log.calls.push_back(name); });
 }
 
@@ -46,7 +46,7 @@ TEST(PxSignal, DispatchWithoutListenersChangesNothing) {
 }
 
 TEST(PxSignal, ListenersRunInRegistrationOrderOncePerDispatch) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     rt::Function a = named(log, "a"), b = named(log, "b");
     s->add(a);
@@ -64,7 +64,7 @@ TEST(PxSignal, ListenersRunInRegistrationOrderOncePerDispatch) {
 TEST(PxSignal, MixingOnceAndPlainRegistrationsIsRefused) {
     struct Case { bool firstOnce; };
     for (const Case c : {Case{true}, Case{false}}) {
-        Log log;
+        SignalLog log;
         auto s = std::make_shared<PxSignal0>();
         rt::Function f = named(log, "f");
         c.firstOnce ? s->addOnce(f) : s->add(f);
@@ -146,7 +146,7 @@ TEST(PxSignal, OnceListenerAddingItselfAgainIsStillRemoved) {
 }
 
 TEST(PxSignal, RemovalDuringDispatchWaitsForTheLoopToEnd) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     rt::Function b = named(log, "b");
     bool stillThere = false;
@@ -166,7 +166,7 @@ TEST(PxSignal, RemovalDuringDispatchWaitsForTheLoopToEnd) {
 }
 
 TEST(PxSignal, ListenerAddedDuringDispatchRunsInIt) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     rt::Function late = named(log, "late");
     s->add(rt::func([&]() {
@@ -178,7 +178,7 @@ TEST(PxSignal, ListenerAddedDuringDispatchRunsInIt) {
 }
 
 TEST(PxSignal, RemoveAllFromTheFirstOfThree) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     rt::Function second = named(log, "second");
     s->add(rt::func([&]() {
@@ -195,7 +195,7 @@ TEST(PxSignal, RemoveAllFromTheFirstOfThree) {
 }
 
 TEST(PxSignal, ThrowingListenerDoesNotLeaveTheSignalProcessing) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     rt::Function removed = named(log, "removed");
     rt::Function once = named(log, "once");
@@ -225,7 +225,7 @@ TEST(PxSignal, ThrowingListenerDoesNotLeaveTheSignalProcessing) {
 }
 
 TEST(PxSignal, NestedDispatchSkipsNoListener) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     bool nested = false;
     rt::Function a;
@@ -249,7 +249,7 @@ TEST(PxSignal, NestedDispatchSkipsNoListener) {
 }
 
 TEST(PxSignal, DestroyLeavesNothing) {
-    Log log;
+    SignalLog log;
     auto s = std::make_shared<PxSignal0>();
     s->add(named(log, "a"));
     auto handler = s->handlers[0];

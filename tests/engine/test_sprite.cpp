@@ -77,7 +77,7 @@ struct SpriteTest : gfxtest::GfxTest {
 
     static std::vector<PxDrawQuadsItem*> quadItems(const PxCamera& c) {
         std::vector<PxDrawQuadsItem*> out;
-        for (auto* i = c._headOfDrawStack.get(); i; i = i->next.get())
+        for (auto* i = c._headOfDrawStack.get(); i; i = i->next)
             if (auto* q = dynamic_cast<PxDrawQuadsItem*>(i)) out.push_back(q);
         return out;
     }

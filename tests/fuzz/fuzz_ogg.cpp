@@ -8,9 +8,14 @@
 
 #include "platform/media/Sound.h"
 #include "platform/media/VorbisDecoder.h"
+#include "tests/fuzz/Checksums.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    // With the page checksums made right again, mutations reach the decoder instead of being
+    // dropped as damaged pages.
+    std::vector<uint8_t> repaired(data, data + size);
+    fuzz::repairOggChecksums(repaired);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(repaired);
     std::string error;
     if (auto decoder = platform::VorbisDecoder::openMemory(bytes, error)) {
         std::vector<int16_t> pcm(4096 * 2);
@@ -23,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (decoder->seek(frames / 2)) decoder->read(pcm.data(), 512);
     }
-    auto sound = platform::Sound::fromBytes(std::vector<uint8_t>(data, data + size), &error);
+    auto sound = platform::Sound::fromBytes(std::move(repaired), &error);
     if (sound) (void)sound->get_length();
     return 0;
 }

@@ -10,56 +10,18 @@
 
 #include "platform/display/BitmapData.h"
 #include "platform/image/Png.h"
+#include "tests/fuzz/Checksums.h"
+#include "tests/support/PngWriter.h"
 
 using namespace platform;
 
 namespace {
 
-// Writes a PNG with libpng directly, so the decoder meets colour types our encoder never makes.
-struct RawPng {
-    RawPng(int w, int h, int type, int bits, bool adam7, std::vector<uint8_t> packed)
-        : width(w), height(h), colorType(type), depth(bits), interlaced(adam7), rows(std::move(packed)) {}
-    int width, height, colorType, depth;
-    bool interlaced = false;
-    std::vector<uint8_t> rows;  // packed rows as libpng expects them
-    std::vector<png_color> palette;
-    std::vector<uint8_t> trnsAlpha;  // palette alphas
-    bool grayTrns = false;
-    uint16_t grayTrnsValue = 0;
-};
-
-void appendBytes(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
+using testsupport::RawPng;
 
 std::vector<uint8_t> writeRaw(const RawPng& r) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "test PNG could not be written";
-        return {};
-    }
-    png_set_write_fn(png, &out, appendBytes, nullptr);
-    png_set_IHDR(png, info, r.width, r.height, r.depth, r.colorType,
-                 r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!r.palette.empty()) png_set_PLTE(png, info, r.palette.data(), int(r.palette.size()));
-    if (!r.trnsAlpha.empty()) png_set_tRNS(png, info, r.trnsAlpha.data(), int(r.trnsAlpha.size()), nullptr);
-    if (r.grayTrns) {
-        png_color_16 c{};
-        c.gray = r.grayTrnsValue;
-        png_set_tRNS(png, info, nullptr, 0, &c);
-    }
-    png_write_info(png, info);
-    std::size_t rowBytes = r.rows.size() / r.height;
-    std::vector<png_bytep> rows(r.height);
-    for (int y = 0; y < r.height; ++y) rows[y] = const_cast<png_bytep>(r.rows.data() + y * rowBytes);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    std::vector<uint8_t> out = testsupport::writeRawPng(r);
+    if (out.empty()) ADD_FAILURE() << "test PNG could not be written";
     return out;
 }
 
@@ -188,15 +150,6 @@ TEST(Png, EveryTruncationFailsCleanly) {
 
 namespace {
 
-uint32_t crc32Of(const uint8_t* p, std::size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
 // Replaces the IHDR size fields and fixes the chunk CRC, so only the size check can refuse it.
 std::vector<uint8_t> withClaimedSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
     auto put = [&](std::size_t at, uint32_t v) {
@@ -204,8 +157,7 @@ std::vector<uint8_t> withClaimedSize(std::vector<uint8_t> png, uint32_t w, uint3
     };
     put(16, w);
     put(20, h);
-    uint32_t crc = crc32Of(png.data() + 12, 17);  // chunk type + 13 data bytes
-    put(29, crc);
+    fuzz::repairPngChecksums(png);
     return png;
 }
 

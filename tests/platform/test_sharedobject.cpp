@@ -7,13 +7,17 @@
 #include "platform/system/Path.h"
 #include "platform/system/Process.h"
 #include "runtime/Function.h"
+#include "runtime/Serializer.h"
 #include "runtime/Trace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +40,7 @@ struct SaveTest : ::testing::Test {
     void TearDown() override {
         rt::setTraceSink(oldSink);
         FileSystem::setBeforeRenameHook(nullptr);
+        FileSystem::setBeforeFolderSyncHook(nullptr);
         SharedObject::resetForTests();
         SharedObject::setStorageRoot("");
         Process::systemLauncher()->run({"rm", "-rf", root});
@@ -163,6 +168,123 @@ TEST_F(SaveTest, InterruptedWriteKeepsPreviousFile) {
     EXPECT_EQ(FileSystem::getContent(slot->filePath()), "oy5:week1i999999y5:week2i5g");
 }
 
+namespace {
+
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const std::string& e : FileSystem::readDirectory(folder))
+        if (e.find(".tmp-") != std::string::npos) out.push_back(e);
+    return out;
+}
+
+// A separate process that flushes a growing record in a loop and, at flush `stop`, tells the
+// test through a pipe that it got there and waits to be killed: with that flush's temporary file
+// written but not yet renamed, or with the flush done.
+struct Writer {
+    pid_t pid = -1;
+    int report = -1;
+
+    Writer(int stop, bool beforeRename) {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid = ::fork();
+        if (pid < 0) throw std::runtime_error("fork");
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int out = fds[1];
+            auto reportAndWait = [out] {
+                if (::write(out, "!", 1) != 1) ::_exit(2);
+                for (;;) ::pause();
+            };
+            SharedObject::resetForTests();
+            auto slot = SharedObject::getLocal("scores", std::string("records"));
+            for (int i = 1;; ++i) {
+                slot->data()->set("n", i);
+                slot->data()->set("blob", std::string(std::size_t(i) * 4096, 'x'));
+                if (i == stop && beforeRename) FileSystem::setBeforeRenameHook([&](const std::string&) { reportAndWait(); });
+                if (slot->flush() != SharedObject::FLUSHED) ::_exit(3);
+                if (i == stop) reportAndWait();
+            }
+        }
+        ::close(fds[1]);
+        report = fds[0];
+    }
+    // Blocks until the writer reports (true) or dies first (false).
+    bool reached() const {
+        char c;
+        return ::read(report, &c, 1) == 1;
+    }
+    void kill() {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(report);
+        pid = -1;
+    }
+    ~Writer() {
+        if (pid > 0) kill();
+    }
+};
+
+int savedCount(const std::string& file) {
+    return rt::Unserializer::run(FileSystem::getContent(file)).asRecord()->get("n").asInt();
+}
+
+}  // namespace
+
+TEST_F(SaveTest, KilledWritersLeaveOnlyTheSaveFile) {
+    const std::string folder = at("records"), file = at("records/scores.sol");
+    int saved = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int stop = 2 + round % 5;
+        const bool beforeRename = round % 3 != 2;
+        Writer writer(stop, beforeRename);
+        ASSERT_TRUE(writer.reached()) << "round " << round;
+        if (beforeRename) {
+            // The writer is still running: its temporary file is not touched by another load.
+            ASSERT_EQ(temporariesIn(folder).size(), 1u) << "round " << round;
+            SharedObject::resetForTests();
+            SharedObject::getLocal("scores", std::string("records"));
+            EXPECT_EQ(temporariesIn(folder).size(), 1u) << "round " << round;
+        }
+        writer.kill();
+        // Whatever was cut off, the file is a whole earlier state.
+        saved = beforeRename ? stop - 1 : stop;
+        EXPECT_EQ(savedCount(file), saved) << "round " << round;
+        EXPECT_EQ(temporariesIn(folder).size(), beforeRename ? 1u : 0u) << "round " << round;
+    }
+    SharedObject::resetForTests();
+    auto slot = SharedObject::getLocal("scores", std::string("records"));
+    EXPECT_EQ(slot->data()->get("n"), rt::Dynamic(saved));
+    EXPECT_EQ(FileSystem::readDirectory(folder), std::vector<std::string>{"scores.sol"});
+
+    // A flush clears them as well.
+    {
+        Writer writer(2, true);
+        ASSERT_TRUE(writer.reached());
+    }
+    ASSERT_EQ(temporariesIn(folder).size(), 1u);
+    EXPECT_EQ(slot->flush(), SharedObject::FLUSHED);
+    EXPECT_EQ(FileSystem::readDirectory(folder), std::vector<std::string>{"scores.sol"});
+}
+
+TEST_F(SaveTest, FolderThatCannotBeSyncedFailsTheFlush) {
+    auto slot = SharedObject::getLocal("scores", std::string("records"));
+    slot->data()->set("week1", 1200);
+    FileSystem::setBeforeFolderSyncHook([&](const std::string&) {
+        ::rename(at("records").c_str(), at("moved").c_str());  // the folder goes away under the write
+    });
+    traces.clear();
+    EXPECT_EQ(slot->flush(), SharedObject::PENDING);
+    FileSystem::setBeforeFolderSyncHook(nullptr);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("records/scores"), std::string::npos) << traces[0];
+    EXPECT_NE(traces[0].find("sync"), std::string::npos) << traces[0];
+    // Once the folder is back, the flush goes through.
+    ::rename(at("moved").c_str(), at("records").c_str());
+    EXPECT_EQ(slot->flush(), SharedObject::FLUSHED);
+}
+
 TEST_F(SaveTest, RefusedNamesAndPaths) {
     struct Case { std::string name; std::optional<std::string> path; const char* message; };
     std::vector<Case> cases = {
@@ -197,25 +319,26 @@ TEST_F(SaveTest, RefusedNamesAndPaths) {
 }
 
 TEST_F(SaveTest, DamagedFileGivesEmptyDataAndATrace) {
-    struct Case { const char* text; bool traced; };
-    const Case cases[] = {
-        {"garbage", true},
-        {"oy6:volumed0.5y4:mute", true},   // cut off mid-write
-        {"oy999999:volumeg", true},        // a length past the end
-        {"oR7i1g", true},                  // a back-reference to nothing
-        {"i5", true},                      // not a data object
-        {"cy5:Hackyg", true},              // class instances are not save data
-        {"", false},
+    const char* const cases[] = {
+        "garbage",
+        "oy6:volumed0.5y4:mute",   // cut off mid-write
+        "oy999999:volumeg",        // a length past the end
+        "oR7i1g",                  // a back-reference to nothing
+        "i5",                      // not a data object
+        "cy5:Hackyg",              // class instances are not save data
+        "",
     };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const char* text : cases) {
         const std::string name = "slot" + std::to_string(n++);
-        write(name + ".sol", c.text);
+        write(name + ".sol", text);
         traces.clear();
         auto slot = SharedObject::getLocal(name);
-        EXPECT_TRUE(slot->data() && slot->data()->empty()) << c.text;
-        EXPECT_EQ(!traces.empty(), c.traced) << c.text;
-        EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), c.text);  // left alone
+        EXPECT_TRUE(slot->data() && slot->data()->empty()) << text;
+        // One line, naming the file.
+        ASSERT_EQ(traces.size(), 1u) << text;
+        EXPECT_NE(traces[0].find(at(name + ".sol")), std::string::npos) << traces[0];
+        EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), text);  // left alone
     }
 }
 

@@ -2,9 +2,12 @@
 // and the sound-card path over OpenAL's null output (ALSOFT_DRIVERS=null).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -18,6 +21,7 @@
 #include "platform/media/SoundChannel.h"
 #include "platform/media/SoundTransform.h"
 #include "platform/media/VorbisDecoder.h"
+#include "tests/fuzz/Checksums.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
@@ -192,6 +196,43 @@ TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
     std::string error;
     EXPECT_EQ(Sound::fromFile(tempPath("nothing-here.ogg"), &error), nullptr);
     EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
+}
+
+TEST(SoundLoad, RepairedPageChecksumsLoadAgain) {
+    const std::vector<uint8_t> good = toneOgg(0.5, 2);
+    std::string error;
+    auto original = Sound::fromBytes(good, &error);
+    ASSERT_TRUE(original) << error;
+    // Every page's checksum spoiled: nothing reads; repaired: the same sound as before.
+    std::vector<uint8_t> spoiled = good;
+    int pages = 0;
+    for (size_t i = 0; i + 27 <= spoiled.size(); ++i)
+        if (std::memcmp(&spoiled[i], "OggS", 4) == 0) spoiled[i + 22] ^= 0xFF, ++pages;
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(Sound::fromBytes(spoiled, &error), nullptr);
+    fuzz::repairOggChecksums(spoiled);
+    EXPECT_EQ(spoiled, good);
+}
+
+TEST(SoundLoad, DecoderThatCannotBeSetUpStaysBroken) {
+    // A file whose headers read but whose codebooks libvorbis cannot build: asked again after
+    // the failure, libvorbis decoded with half-made books and divided by zero.
+    std::ifstream in(std::string(KELVOR_TEST_DATA) + "/sound/unbuildable-codebook.ogg", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 1000u);
+    fuzz::repairOggChecksums(bytes);  // it was found by the fuzz target, which repairs them
+    std::string error;
+    auto decoder = VorbisDecoder::openMemory(std::make_shared<const std::vector<uint8_t>>(bytes), error);
+    ASSERT_TRUE(decoder) << error;
+    int16_t pcm[512 * 2];
+    EXPECT_EQ(decoder->read(pcm, 512), -1);
+    EXPECT_FALSE(decoder->error().empty());
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_FALSE(decoder->seek(0));
+        EXPECT_EQ(decoder->read(pcm, 512), -1);
+    }
+    auto sound = Sound::fromBytes(bytes, &error);
+    if (sound) EXPECT_EQ(sound->get_length(), 0.0);
 }
 
 TEST(SoundLoad, TruncatedAudioKeepsWhatDecodes) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +181,35 @@ TEST(FileSystem, InterruptedAtomicWriteKeepsOldFile) {
     EXPECT_EQ(Path::directory(seenTemp), dir.path);
     EXPECT_EQ(FileSystem::getContent(target), "old data");
     EXPECT_FALSE(FileSystem::exists(seenTemp));
+}
+
+TEST(FileSystem, StaleTemporariesOfOneFileAreRemoved) {
+    testsupport::TempDir dir{"kelvor-system"};
+    // A process that has ended: its id names a writer that is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid()), self = std::to_string(::getpid());
+    struct Case { std::string name; bool removed; };
+    const Case cases[] = {
+        {"slot.sol.tmp-" + dead + "-0-123", true},
+        {"slot.sol.tmp-" + dead + "-17-9", true},
+        {"slot.sol.tmp-" + alive + "-0-1", false},   // its writer may still rename it
+        {"slot.sol.tmp-" + self + "-3-4", false},
+        {"other.sol.tmp-" + dead + "-0-1", false},   // another slot's
+        {"xslot.sol.tmp-" + dead + "-0-1", false},
+        {"slot.sol.tmp-" + dead + "-0", false},      // not a name this writer makes
+        {"slot.sol.tmp-" + dead + "-0-1-2", false},
+        {"slot.sol.tmp-" + dead + "-a-1", false},
+        {"slot.sol.tmp--0-1", false},
+        {"slot.sol.tmp-99999999999-0-1", false},
+        {"slot.sol", false},
+    };
+    for (const auto& c : cases) FileSystem::saveContent(dir / c.name, "x");
+    EXPECT_EQ(FileSystem::removeStaleTemporaries(dir / "slot.sol"), 2);
+    for (const auto& c : cases) EXPECT_EQ(FileSystem::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(FileSystem::removeStaleTemporaries(dir / "missing/slot.sol"), 0);
 }
 
 TEST(System, UserDataDirectoryFollowsXdg) {

@@ -33,6 +33,7 @@ const std::vector<std::string> kSaves = {
     "oy8:settingsby4:modey6:casualy5:leveli3hy4:keysq:37ai1i2h:-1ahhy3:nanky3:infpy4:ninfmg",
     "ai1u2y5:a%25bR0nzd-1.5e-05d2147483648ahs4:AQIDs3:::8v1500000000000h",
     "oy10:weekScoresby6:week1-i12000y6:week2-zhy4:tagsay3:%C3%A9R0R2hg",
+    "d.9999999999999999x1",  // written with 15 digits it reads back as 1: rounded once, then stable
 };
 
 std::string mutate(const std::string& sample, std::mt19937& rng) {

@@ -42,8 +42,9 @@ public:
 
     // Same concrete kind: the camera's per-kind lists and free lists run through it.
     PxDrawBaseItemPtr nextTyped;
-    // Render order within a camera's draw stack.
-    PxDrawBaseItemPtr next;
+    // Render order within a camera's draw stack. Not owning: the per-kind lists own the items,
+    // and two owning chains through the same items would make cycles that outlive the camera.
+    PxDrawBaseItem* next = nullptr;
     std::shared_ptr<PxGraphic> graphics;
     bool antialiasing = false;
     bool colored = false;

@@ -1,0 +1,1 @@
+ay5:againR0oR0i1gd0.1d1e+300h
