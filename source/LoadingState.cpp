@@ -16,6 +16,8 @@
 #include "source/PlayState.h"
 #include "source/StageData.h"
 
+#include <cmath>
+
 RT_REGISTER_CLASS(LoadingState)
 
 double LoadingState::MIN_TIME = 1.0;
@@ -140,12 +142,14 @@ void LoadingState::checkLoadSong(const PxSoundSource& path) {
 void LoadingState::update(double elapsed) {
     MusicBeatState::update(elapsed);
     const double w = PxG::width * 0.88;
-    kelvay->setGraphicSize(static_cast<int32_t>(w + 0.9 * (kelvay->width - w)));
-    kelvay->updateHitbox();
-    if (auto c = get_controls(); c && c->get_ACCEPT()) {
-        kelvay->setGraphicSize(static_cast<int32_t>(kelvay->width + 60));
+    // Before its picture has loaded the sprite's width is not a number; it is not resized then.
+    const auto resize = [this](double width) {
+        if (!std::isfinite(width) || std::abs(width) > 1e9) return;
+        kelvay->setGraphicSize(static_cast<int32_t>(width));
         kelvay->updateHitbox();
-    }
+    };
+    resize(w + 0.9 * (kelvay->width - w));
+    if (auto c = get_controls(); c && c->get_ACCEPT()) resize(kelvay->width + 60);
     if (callbacks && callbacks->length > 0) {
         targetShit = PxMath::remapToRange(static_cast<double>(callbacks->numRemaining) / callbacks->length, 1, 0, 0, 1);
         loadBar->scale->x += 0.5 * (targetShit - loadBar->scale->x);
