@@ -26,6 +26,14 @@ function(kelvor_layer name)
   endif()
 endfunction()
 
+# Test code itself is not optimised in the sanitizer build: the code under test keeps -O1, and the
+# test sources compile in a third of the time.
+function(kelvor_test_code_options target)
+  if(KELVOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # One GoogleTest binary per test directory; the folder under tests/ gives its label.
 function(kelvor_tests name)
   cmake_parse_arguments(T "" "LABEL" "DIRS;LIBS" ${ARGN})
@@ -39,6 +47,7 @@ function(kelvor_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
+  kelvor_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KELVOR_CONTENT_ROOT="${KELVOR_CONTENT_ROOT}")

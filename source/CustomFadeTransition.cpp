@@ -21,11 +21,17 @@ CustomFadeTransition::CustomFadeTransition(double, bool transIn) : isTransIn(tra
     const auto h = static_cast<int32_t>(PxG::height / zoom);
     const PxGradient::Colors colours =
         isTransIn ? PxGradient::Colors{0x00000000, 0xFF000000} : PxGradient::Colors{0xFF000000, 0x00000000};
-    transGradient = PxGradient::createGradientPxSprite(w, h, colours);
+    // A one-pixel column and a one-pixel block, stretched: the wipe is uniform across, and a
+    // bitmap of the whole (zoomed-out) view would cost a frame's time to fill at every switch.
+    transGradient = PxGradient::createGradientPxSprite(1, h, colours);
+    transGradient->setGraphicSize(w, h);
+    transGradient->updateHitbox();
     transGradient->scrollFactor->set(0, 0);
     add(transGradient);
     transBlack = std::make_shared<PxSprite>();
-    transBlack->makeGraphic(w, h + 400, static_cast<int32_t>(0xFF000000u));
+    transBlack->makeGraphic(1, 1, static_cast<int32_t>(0xFF000000u));
+    transBlack->setGraphicSize(w, h + 400);
+    transBlack->updateHitbox();
     transBlack->scrollFactor->set(0, 0);
     add(transBlack);
     transGradient->set_x(transGradient->x - (w - PxG::width) / 2.0);

@@ -8,6 +8,7 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/PxTimer.h"
 #include "platform/utils/Assets.h"
+#include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/Controls.h"
@@ -15,8 +16,6 @@
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/StageData.h"
-
-#include <cmath>
 
 RT_REGISTER_CLASS(LoadingState)
 
@@ -142,14 +141,13 @@ void LoadingState::checkLoadSong(const PxSoundSource& path) {
 void LoadingState::update(double elapsed) {
     MusicBeatState::update(elapsed);
     const double w = PxG::width * 0.88;
-    // Before its picture has loaded the sprite's width is not a number; it is not resized then.
-    const auto resize = [this](double width) {
-        if (!std::isfinite(width) || std::abs(width) > 1e9) return;
-        kelvay->setGraphicSize(static_cast<int32_t>(width));
+    // Through the language's int rule: a picture that failed to load has no finite width.
+    kelvay->setGraphicSize(rt::toInt(w + 0.9 * (kelvay->width - w)));
+    kelvay->updateHitbox();
+    if (auto c = get_controls(); c && c->get_ACCEPT()) {
+        kelvay->setGraphicSize(rt::toInt(kelvay->width + 60));
         kelvay->updateHitbox();
-    };
-    resize(w + 0.9 * (kelvay->width - w));
-    if (auto c = get_controls(); c && c->get_ACCEPT()) resize(kelvay->width + 60);
+    }
     if (callbacks && callbacks->length > 0) {
         targetShit = PxMath::remapToRange(static_cast<double>(callbacks->numRemaining) / callbacks->length, 1, 0, 0, 1);
         loadBar->scale->x += 0.5 * (targetShit - loadBar->scale->x);

@@ -10,6 +10,7 @@
 #include "platform/system/Path.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
+#include "runtime/Json.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
@@ -48,6 +49,19 @@ bool Paths::isSafeKey(const std::string& key) {
         if (end == std::string::npos) return true;
         start = end + 1;
     }
+}
+
+rt::Dynamic Paths::parseJsonObject(const std::string& text, const std::string& kind, const std::string& path) {
+    rt::Dynamic record;
+    try {
+        record = rt::json::parse(text);
+    } catch (const rt::Error& e) {
+        throw rt::Error("The " + kind + " file " + path + " is broken: " + e.message());
+    } catch (const std::exception& e) {
+        throw rt::Error("The " + kind + " file " + path + " is broken: " + e.what());
+    }
+    if (!record.isRecord()) throw rt::Error("The " + kind + " file " + path + " does not hold an object");
+    return record;
 }
 
 std::optional<std::string> Paths::readFile(const std::string& path) {

@@ -84,6 +84,9 @@ public:
     // A key from mod data joined below a folder: relative, and no ".." part, so the file stays
     // inside the assets and mods trees.
     static bool isSafeKey(const std::string& key);
+    // The JSON object of a data file's text; throws rt::Error naming the kind and the file when the
+    // text does not parse or holds no object.
+    static rt::Dynamic parseJsonObject(const std::string& text, const std::string& kind, const std::string& path);
     // The whole text of a disk file; none when it cannot be read.
     static std::optional<std::string> readFile(const std::string& path);
     // Empties the caches and the active folder and level (a new run).

@@ -2,7 +2,6 @@
 
 #include "platform/system/FileSystem.h"
 #include "runtime/Error.h"
-#include "runtime/Json.h"
 #include "runtime/Trace.h"
 #include "source/Paths.h"
 
@@ -57,13 +56,7 @@ rt::Dynamic StageData::defaultStageFile() {
 }
 
 rt::Dynamic StageData::parseStageFile(const std::string& text, const std::string& path) {
-    rt::Dynamic record;
-    try {
-        record = rt::json::parse(text);
-    } catch (const rt::Error& e) {
-        throw rt::Error("The stage file " + path + " is broken: " + e.message());
-    }
-    if (!record.isRecord()) throw rt::Error("The stage file " + path + " does not hold an object");
+    const rt::Dynamic record = Paths::parseJsonObject(text, "stage", path);
     for (const char* key : {"boyfriend", "girlfriend", "opponent"}) record.setField(key, readPosition(record.field(key), key, path));
     return record;
 }

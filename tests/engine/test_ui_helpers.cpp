@@ -457,7 +457,8 @@ TEST(UByName, HelpersReachableByName) {
     EXPECT_THROW(call("xml_color", {doc, rt::Dynamic("c")}), rt::Error);
     EXPECT_TRUE(call("xml", {rt::Dynamic("no-such-layout")}).isNull());
     EXPECT_EQ(call("formatXml", {doc}).asString(), "<w name=\"Ok\" n=\"12px\" c=\"bad\"/>\n");
-    EXPECT_EQ(u->getStatic("_matrix").asObject<PxMatrix>(), U::getMatrix());
+    const auto matrix = U::getMatrix();  // made on first use
+    EXPECT_EQ(u->getStatic("_matrix").asObject<PxMatrix>(), matrix);
     u->setStatic("_matrix", rt::Dynamic("not a matrix"));
     EXPECT_TRUE(u->getStatic("_matrix").isNull());
     EXPECT_TRUE(call("getMatrix", {}).isObject());

@@ -35,6 +35,9 @@ inline void resetGameStatics() {
     PlayState::isStoryMode = false;
     PlayState::storyWeek = 0;
     PlayState::storyDifficulty = 1;
+    PlayState::SONG = rt::Dynamic();
+    PlayState::isPixelStage = false;
+    PlayState::instance = nullptr;
     CoolUtil::difficulties.clear();
     StageData::forceNextDirectory.reset();
     Achievements::achievementsMap = std::make_shared<rt::StringMap>();

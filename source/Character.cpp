@@ -1,0 +1,296 @@
+#include "source/Character.h"
+
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/frames/PxAtlasFrames.h"
+#include "engine/math/PxPoint.h"
+#include "engine/util/PxFactoryArgs.h"
+#include "platform/system/FileSystem.h"
+#include "platform/utils/Assets.h"
+#include "runtime/Error.h"
+#include "runtime/Trace.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/Paths.h"
+
+#include <cmath>
+#include <limits>
+
+std::string Character::DEFAULT_CHARACTER = "bf";
+
+namespace {
+
+// The value kinds of character files: a number is any JSON number (else 0), an integer the
+// number truncated toward zero (true counts 1), a flag true or a number with a non-zero integer part.
+double recordNumber(const rt::Dynamic& v) { return v.isNumber() ? v.asFloat() : 0.0; }
+
+int32_t recordInt(const rt::Dynamic& v) {
+    if (v.isBool()) return v.asBool() ? 1 : 0;
+    const double d = std::trunc(recordNumber(v));
+    // Out of range (or not finite) would be undefined as an int; clamp into range instead.
+    if (!(d == d)) return 0;
+    if (d >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (d <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return int32_t(d);
+}
+
+bool recordFlag(const rt::Dynamic& v) {
+    if (v.isBool()) return v.asBool();
+    return v.isNumber() && std::trunc(v.asFloat()) != 0.0;
+}
+
+size_t arraySize(const rt::Dynamic& v) { return v.isArray() ? v.asArray()->size() : 0; }
+const rt::Dynamic& arrayAt(const rt::Dynamic& v, size_t i) { return v.asArray()->at(i); }
+std::string recordString(const rt::Dynamic& v) { return v.isString() ? v.asString() : std::string(); }
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+const std::string kNoAnimation;
+
+}  // namespace
+
+Character::Character(double x, double y, const std::string& character, bool isPlayer) : PxSprite(x, y) {
+    build(character, isPlayer, nullptr);
+}
+
+Character::Character(double x, double y, const std::string& character, bool isPlayer, const rt::Dynamic& record)
+    : PxSprite(x, y) {
+    build(character, isPlayer, &record);
+}
+
+std::string Character::characterFilePath(const std::string& name) {
+    const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
+    if (!Paths::isSafeKey(name)) {
+        RT_TRACE("Refused the character name \"" + name + "\" (it leaves the assets and mods trees); using " + fallback);
+        return fallback;
+    }
+    const std::string key = "characters/" + name + ".json";
+    const std::string inMods = Paths::modFolders(key);
+    if (platform::FileSystem::exists(inMods)) return inMods;
+    if (platform::FileSystem::exists("assets/" + key)) return "assets/" + key;
+    return fallback;
+}
+
+rt::Dynamic Character::parseCharacterFile(const std::string& text, const std::string& path) {
+    return Paths::parseJsonObject(text, "character", path);
+}
+
+void Character::build(const std::string& character, bool player, const rt::Dynamic* given) {
+    curCharacter = character;
+    isPlayer = player;
+    antialiasing = ClientPrefs::globalAntialiasing;
+    if (given) {
+        applyRecord(*given);
+        return;
+    }
+    const std::string path = characterFilePath(curCharacter);
+    const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
+    rt::Dynamic record;
+    try {
+        const auto text = platform::FileSystem::getContent(path);
+        record = parseCharacterFile(text, path);
+    } catch (const std::exception& e) {
+        // A broken file of a mod or a character: say which, and stand in the default character.
+        if (path == fallback) throw rt::Error(std::string("Cannot read the character file ") + path + ": " + e.what());
+        RT_TRACE(std::string("Cannot read the character file ") + path + ": " + e.what() + "; using " + fallback);
+        record = parseCharacterFile(platform::FileSystem::getContent(fallback), fallback);
+    }
+    applyRecord(record);
+}
+
+void Character::applyRecord(const rt::Dynamic& record) {
+    const auto field = [&](const char* key) { return record.isRecord() ? record.field(key) : rt::Dynamic(); };
+    const rt::Dynamic image = field("image");
+    std::string imageKey = recordString(image);
+    if (!imageKey.empty() && !Paths::isSafeKey(imageKey)) {
+        RT_TRACE("Refused the image \"" + imageKey + "\" of the character " + curCharacter +
+                 " (it leaves the assets and mods trees)");
+        imageKey.clear();
+    }
+    if (!imageKey.empty()) {
+        const std::string txt = Paths::getPath("images/" + imageKey + ".txt", "TEXT");
+        const bool packer = platform::FileSystem::exists(txt) || platform::Assets::exists(txt);
+        setFrames(packer ? Paths::getPackerAtlas(imageKey) : Paths::getSparrowAtlas(imageKey));
+    }
+    imageFile = image;
+
+    const rt::Dynamic scaleValue = field("scale");
+    if (!(scaleValue.isNumber() && scaleValue.asFloat() == 1.0)) {
+        jsonScale = recordNumber(scaleValue);
+        const double w = std::trunc(width * jsonScale);
+        setGraphicSize(std::isfinite(w) && std::fabs(w) < 1e9 ? int32_t(w) : 0, 0);
+        updateHitbox();
+    }
+
+    positionArray = field("position");
+    cameraPosition = field("camera_position");
+    healthIcon = field("healthicon");
+    singDuration = recordNumber(field("sing_duration"));
+
+    set_flipX(recordFlag(field("flip_x")));
+    if (recordFlag(field("no_antialiasing"))) {
+        set_antialiasing(false);
+        noAntialiasing = true;
+    }
+    const rt::Dynamic colors = field("healthbar_colors");
+    if (arraySize(colors) >= 3) {
+        healthColorArray.assign(arraySize(colors), 0);
+        for (size_t i = 0; i < healthColorArray.size(); ++i) healthColorArray[i] = recordInt(arrayAt(colors, i));
+    }
+    set_antialiasing(!noAntialiasing && ClientPrefs::globalAntialiasing);
+
+    animationsArray = field("animations");
+    if (arraySize(animationsArray) > 0) {
+        for (const rt::Dynamic& entry : *animationsArray.asArray()) {
+            const auto get = [&](const char* key) { return entry.isRecord() ? entry.field(key) : rt::Dynamic(); };
+            const std::string anim = recordString(get("anim"));
+            const std::string prefix = recordString(get("name"));
+            const int32_t rate = recordInt(get("fps"));
+            const bool looped = recordFlag(get("loop"));
+            const rt::Dynamic indices = get("indices");
+            if (arraySize(indices) > 0) {
+                std::vector<int32_t> frames;
+                frames.reserve(arraySize(indices));
+                for (const rt::Dynamic& i : *indices.asArray()) frames.push_back(recordInt(i));
+                animation->addByIndices(anim, prefix, frames, "", rate, looped);
+            } else {
+                animation->addByPrefix(anim, prefix, rate, looped);
+            }
+            const rt::Dynamic offsets = get("offsets");
+            if (arraySize(offsets) >= 2)
+                addOffset(anim, recordNumber(arrayAt(offsets, 0)), recordNumber(arrayAt(offsets, 1)));
+        }
+    } else {
+        quickAnimAdd("idle", "BF idle dance");
+    }
+    originalFlipX = flipX;
+    hasMissAnimations = animOffsets->exists("singLEFTmiss") || animOffsets->exists("singDOWNmiss") ||
+                        animOffsets->exists("singUPmiss") || animOffsets->exists("singRIGHTmiss");
+    recalculateDanceIdle();
+    dance();
+    if (isPlayer) set_flipX(!flipX);
+}
+
+const std::string& Character::currentAnimName() const {
+    const auto& cur = animation->get_curAnim();
+    return cur && cur->name ? *cur->name : kNoAnimation;
+}
+
+bool Character::currentAnimFinished() const {
+    const auto& cur = animation->get_curAnim();
+    return cur && cur->finished;
+}
+
+void Character::update(double elapsed) {
+    if (!debugMode && animation->get_curAnim()) {
+        if (heyTimer > 0) {
+            heyTimer -= elapsed;
+            if (heyTimer <= 0) {
+                const std::string& name = currentAnimName();
+                if ((specialAnim && name == "hey") || name == "cheer") {
+                    specialAnim = false;
+                    dance();
+                }
+                heyTimer = 0;
+            }
+        } else if (specialAnim && currentAnimFinished()) {
+            specialAnim = false;
+            dance();
+        }
+
+        if (!isPlayer) {
+            if (startsWith(currentAnimName(), "sing")) holdTimer += elapsed;
+            if (holdTimer >= Conductor::stepCrochet * 0.001 * singDuration) {
+                dance();
+                holdTimer = 0;
+            }
+        }
+
+        if (currentAnimFinished()) {
+            // Reused buffer: a finished idle stays finished for many frames.
+            static std::string loop;
+            loop.assign(currentAnimName()).append("-loop");
+            if (animation->exists(loop)) playAnim(loop);
+        }
+    }
+    PxSprite::update(elapsed);
+}
+
+void Character::dance() {
+    if (debugMode || specialAnim) return;
+    if (danceIdle) {
+        danced = !danced;
+        playAnim((danced ? "danceRight" : "danceLeft") + idleSuffix);
+    } else if (animation->exists("idle" + idleSuffix)) {
+        playAnim("idle" + idleSuffix);
+    }
+}
+
+void Character::playAnim(const std::string& name, bool force, bool reversed, int32_t frame) {
+    specialAnim = false;
+    animation->play(name, force, reversed, frame);
+    double ox = 0, oy = 0;
+    if (const rt::Dynamic* entry = animOffsets->find(name); entry && entry->isArray()) {
+        if (arraySize(*entry) > 0) ox = recordNumber(arrayAt(*entry, 0));
+        if (arraySize(*entry) > 1) oy = recordNumber(arrayAt(*entry, 1));
+    }
+    offset->set(ox, oy);
+    if (startsWith(curCharacter, "gf")) {
+        if (name == "singLEFT") danced = true;
+        else if (name == "singRIGHT") danced = false;
+        else if (name == "singUP" || name == "singDOWN") danced = !danced;
+    }
+}
+
+void Character::addOffset(const std::string& name, double x, double y) {
+    animOffsets->set(name, rt::Dynamic(rt::makeArray({x, y})));
+}
+
+void Character::quickAnimAdd(const std::string& name, const std::string& prefix) {
+    animation->addByPrefix(name, prefix, 24, false);
+}
+
+void Character::recalculateDanceIdle() {
+    danceIdle = animation->exists("danceLeft" + idleSuffix) && animation->exists("danceRight" + idleSuffix);
+}
+
+RT_REGISTER_CLASS(Character)
+void Character::describe(rt::ClassBuilder<Character>& c) {
+    c.name("Character").parent<PxSprite>();
+    c.factory({"x", "y", "character", "isPlayer"}, [](std::span<const rt::Dynamic> args) {
+        using PxFactoryArgs::argOr;
+        return std::make_shared<Character>(argOr(args, 0, 0.0), argOr(args, 1, 0.0),
+                                           argOr<std::string>(args, 2, "bf"), argOr(args, 3, false));
+    });
+    c.staticField("DEFAULT_CHARACTER", &DEFAULT_CHARACTER);
+    c.field("animOffsets", &Character::animOffsets);
+    c.field("debugMode", &Character::debugMode);
+    c.field("isPlayer", &Character::isPlayer);
+    c.field("curCharacter", &Character::curCharacter);
+    c.field("colorTween", &Character::colorTween);
+    c.field("holdTimer", &Character::holdTimer);
+    c.field("heyTimer", &Character::heyTimer);
+    c.field("specialAnim", &Character::specialAnim);
+    c.field("animationNotes", &Character::animationNotes);
+    c.field("stunned", &Character::stunned);
+    c.field("singDuration", &Character::singDuration);
+    c.field("idleSuffix", &Character::idleSuffix);
+    c.field("danceIdle", &Character::danceIdle);
+    c.field("healthIcon", &Character::healthIcon);
+    c.field("animationsArray", &Character::animationsArray);
+    c.field("positionArray", &Character::positionArray);
+    c.field("cameraPosition", &Character::cameraPosition);
+    c.field("hasMissAnimations", &Character::hasMissAnimations);
+    c.field("imageFile", &Character::imageFile);
+    c.field("jsonScale", &Character::jsonScale);
+    c.field("noAntialiasing", &Character::noAntialiasing);
+    c.field("originalFlipX", &Character::originalFlipX);
+    c.field("healthColorArray", &Character::healthColorArray);
+    c.field("danced", &Character::danced);
+    c.method("update", &Character::update);
+    c.method("dance", &Character::dance);
+    c.method("playAnim", &Character::playAnim, {false, false, 0});
+    c.method("addOffset", &Character::addOffset, {0.0, 0.0});
+    c.method("quickAnimAdd", &Character::quickAnimAdd);
+    c.method("recalculateDanceIdle", &Character::recalculateDanceIdle);
+}

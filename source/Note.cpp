@@ -1,0 +1,257 @@
+#include "source/Note.h"
+
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/frames/PxAtlasFrames.h"
+#include "engine/math/PxPoint.h"
+#include "runtime/Num.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/Paths.h"
+#include "source/PlayState.h"
+#include "source/editors/ChartingState.h"
+
+#include <cmath>
+
+int32_t Note::swagWidth = 112;
+int32_t Note::PURP_NOTE = 0;
+int32_t Note::BLUE_NOTE = 1;
+int32_t Note::GREEN_NOTE = 2;
+int32_t Note::RED_NOTE = 3;
+
+std::string Note::laneColour(int32_t lane) {
+    static const char* const names[4] = {"purple", "blue", "green", "red"};
+    return lane >= 0 && lane < 4 ? names[lane] : "";
+}
+
+Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainNote, bool inEditor_)
+    : PxSprite(0, 0), prevNote_(std::move(prevNote)) {
+    isSustainNote = sustainNote;
+    inEditor = inEditor_;
+    x += (ClientPrefs::middleScroll ? PlayState::STRUM_X_MIDDLESCROLL : PlayState::STRUM_X) + 50;
+    y -= 2000;
+    strumTime = strumTime_;
+    if (!inEditor) strumTime += ClientPrefs::noteOffset;
+    noteData = noteData_;
+
+    if (noteData > -1) {
+        set_texture(std::string());
+        colorSwap = std::make_shared<ColorSwap>();
+        shader = colorSwap->shader;
+        x += swagWidth * rt::modInt(noteData, 4);
+        if (!isSustainNote) playLaneAnim("Scroll");
+    }
+
+    if (isSustainNote) {
+        set_alpha(0.6);
+        multAlpha = 0.6;
+        if (ClientPrefs::downScroll) set_flipY(true);
+        offsetX += width / 2;
+        copyAngle = false;
+        playLaneAnim("holdend");
+        updateHitbox();
+        offsetX -= width / 2;
+        if (PlayState::isPixelStage) offsetX += 30;
+
+        // Built without a predecessor, the piece is its own.
+        Note& prev = prevNote_ ? *prevNote_ : *this;
+        if (prev.isSustainNote) {
+            prev.playLaneAnim("hold");
+            prev.scale->y *= Conductor::stepCrochet / 100 * 1.05;
+            if (PlayState::instance) prev.scale->y *= PlayState::instance->songSpeed;
+            if (PlayState::isPixelStage) prev.scale->y *= 1.19;
+            prev.updateHitbox();
+        }
+        if (PlayState::isPixelStage) {
+            scale->y *= PlayState::daPixelZoom;
+            updateHitbox();
+        }
+    }
+    if (!isSustainNote) earlyHitMult = 1;
+    x += offsetX;
+}
+
+void Note::playLaneAnim(const std::string& suffix) {
+    const std::string colour = laneColour(rt::modInt(noteData, 4));
+    if (!colour.empty()) animation->play(colour + suffix);
+}
+
+NotePtr Note::get_prevNote() {
+    return prevNote_ ? prevNote_ : std::static_pointer_cast<Note>(shared_from_this());
+}
+
+NotePtr Note::set_prevNote(NotePtr value) {
+    prevNote_ = value.get() == this ? nullptr : value;
+    return value;
+}
+
+std::optional<std::string> Note::set_noteType(std::optional<std::string> value) {
+    noteSplashTexture = PlayState::chartText("splashSkin");
+    if (colorSwap) colorSwap->setLaneTint(noteData);
+
+    if (noteData > -1 && value != noteType) {
+        if (value == "GF Sing") {
+            gfNote = true;
+        } else if (value == "Hurt Note") {
+            ignoreNote = mustPress;
+            reloadNote("HURT");
+            noteSplashTexture = "HURTnoteSplashes";
+            if (colorSwap) colorSwap->clear();
+            missHealth = isSustainNote ? 0.1 : 0.3;
+            hitCausesMiss = true;
+        } else if (value == "No Animation") {
+            noAnimation = true;
+        }
+        noteType = value;
+    }
+    if (colorSwap) {
+        noteSplashHue = colorSwap->hue;
+        noteSplashSat = colorSwap->saturation;
+        noteSplashBrt = colorSwap->brightness;
+    }
+    return value;
+}
+
+std::optional<std::string> Note::set_texture(std::optional<std::string> value) {
+    if (value != texture) reloadNote(std::string(), value, std::string());
+    texture = value;
+    return value;
+}
+
+void Note::loadPixelGrid(PxSprite& sprite, const std::string& key, int columns, int rows) {
+    const PxGraphicAsset sheet = Paths::image("pixelUI/" + key);
+    sprite.loadGraphic(sheet);
+    sprite.width /= columns;
+    sprite.height /= rows;
+    sprite.loadGraphic(sheet, true, rt::toInt(std::floor(sprite.width)), rt::toInt(std::floor(sprite.height)));
+}
+
+void Note::reloadNote(const std::optional<std::string>& prefix, const std::optional<std::string>& texture_,
+                      const std::optional<std::string>& suffix) {
+    std::string skin = texture_.value_or("");
+    if (skin.empty()) skin = PlayState::chartText("arrowSkin").value_or("");
+    if (skin.empty()) skin = "NOTE_assets";
+
+    const auto& current = animation ? animation->get_curAnim() : nullptr;
+    const std::optional<std::string> lastAnim = current ? std::optional(current->name) : std::nullopt;
+
+    const size_t cut = skin.rfind('/');
+    const size_t last = cut == std::string::npos ? 0 : cut + 1;
+    const std::string key = skin.substr(0, last) + prefix.value_or("") + skin.substr(last) + suffix.value_or("");
+    const double lastScaleY = scale->y;
+
+    if (PlayState::isPixelStage) {
+        if (isSustainNote)
+            loadPixelGrid(*this, key + "ENDS", 4, 2);
+        else
+            loadPixelGrid(*this, key, 4, 5);
+        setGraphicSize(rt::toInt(width * PlayState::daPixelZoom));
+        loadPixelNoteAnims();
+        set_antialiasing(false);
+    } else {
+        set_frames(Paths::getSparrowAtlas(key));
+        loadNoteAnims();
+        set_antialiasing(ClientPrefs::globalAntialiasing);
+    }
+    if (isSustainNote) {
+        scale->y = lastScaleY;
+        if (ClientPrefs::keSustains) scale->y *= 0.75;
+    }
+    updateHitbox();
+    if (lastAnim) animation->play(*lastAnim, true);
+    if (inEditor) {
+        setGraphicSize(ChartingState::GRID_SIZE, ChartingState::GRID_SIZE);
+        updateHitbox();
+    }
+}
+
+void Note::loadNoteAnims() {
+    for (int lane = 0; lane < 4; ++lane) animation->addByPrefix(laneColour(lane) + "Scroll", laneColour(lane) + "0");
+    if (isSustainNote) {
+        animation->addByPrefix("purpleholdend", "pruple end hold");
+        for (int lane : {2, 3, 1}) animation->addByPrefix(laneColour(lane) + "holdend", laneColour(lane) + " hold end");
+        for (int lane : {0, 2, 3, 1}) animation->addByPrefix(laneColour(lane) + "hold", laneColour(lane) + " hold piece");
+    }
+    setGraphicSize(rt::toInt(width * 0.7));
+    updateHitbox();
+}
+
+void Note::loadPixelNoteAnims() {
+    if (isSustainNote) {
+        for (int lane : {0, 2, 3, 1}) animation->add(laneColour(lane) + "holdend", std::vector<int32_t>{lane + 4});
+        for (int lane : {0, 2, 3, 1}) animation->add(laneColour(lane) + "hold", std::vector<int32_t>{lane});
+    } else {
+        for (int lane : {2, 3, 1, 0}) animation->add(laneColour(lane) + "Scroll", std::vector<int32_t>{lane + 4});
+    }
+}
+
+void Note::update(double elapsed) {
+    PxSprite::update(elapsed);
+    const double position = Conductor::songPosition, zone = Conductor::safeZoneOffset;
+    if (mustPress) {
+        canBeHit = strumTime > position - zone && strumTime < position + zone * earlyHitMult;
+        if (strumTime < position - zone && !wasGoodHit) tooLate = true;
+    } else {
+        canBeHit = false;
+        if (strumTime <= position) wasGoodHit = true;
+    }
+    if (tooLate && !inEditor && alpha > 0.3) set_alpha(0.3);
+}
+
+RT_REGISTER_CLASS(Note)
+
+void Note::describe(rt::ClassBuilder<Note>& c) {
+    c.name("Note").parent<PxSprite>();
+    c.constructor<double, int32_t, NotePtr, bool, bool>({"strumTime", "noteData", "prevNote", "sustainNote", "inEditor"},
+                                                        {rt::Dynamic(), false, false});
+    c.staticField("swagWidth", &swagWidth);
+    c.staticField("PURP_NOTE", &PURP_NOTE);
+    c.staticField("BLUE_NOTE", &BLUE_NOTE);
+    c.staticField("GREEN_NOTE", &GREEN_NOTE);
+    c.staticField("RED_NOTE", &RED_NOTE);
+    c.field("strumTime", &Note::strumTime);
+    c.field("mustPress", &Note::mustPress);
+    c.field("noteData", &Note::noteData);
+    c.field("canBeHit", &Note::canBeHit);
+    c.field("tooLate", &Note::tooLate);
+    c.field("wasGoodHit", &Note::wasGoodHit);
+    c.field("ignoreNote", &Note::ignoreNote);
+    c.field("hitByOpponent", &Note::hitByOpponent);
+    c.field("noteWasHit", &Note::noteWasHit);
+    c.property("prevNote", &Note::get_prevNote, &Note::set_prevNote);
+    c.field("sustainLength", &Note::sustainLength);
+    c.field("isSustainNote", &Note::isSustainNote);
+    c.property("noteType", &Note::noteType, &Note::set_noteType);
+    c.field("eventName", &Note::eventName);
+    c.field("eventLength", &Note::eventLength);
+    c.field("eventVal1", &Note::eventVal1);
+    c.field("eventVal2", &Note::eventVal2);
+    c.field("colorSwap", &Note::colorSwap);
+    c.field("inEditor", &Note::inEditor);
+    c.field("gfNote", &Note::gfNote);
+    c.field("earlyHitMult", &Note::earlyHitMult);
+    c.field("noteSplashDisabled", &Note::noteSplashDisabled);
+    c.field("noteSplashTexture", &Note::noteSplashTexture);
+    c.field("noteSplashHue", &Note::noteSplashHue);
+    c.field("noteSplashSat", &Note::noteSplashSat);
+    c.field("noteSplashBrt", &Note::noteSplashBrt);
+    c.field("offsetX", &Note::offsetX);
+    c.field("offsetY", &Note::offsetY);
+    c.field("offsetAngle", &Note::offsetAngle);
+    c.field("multAlpha", &Note::multAlpha);
+    c.field("copyX", &Note::copyX);
+    c.field("copyY", &Note::copyY);
+    c.field("copyAngle", &Note::copyAngle);
+    c.field("copyAlpha", &Note::copyAlpha);
+    c.field("hitHealth", &Note::hitHealth);
+    c.field("missHealth", &Note::missHealth);
+    c.property("texture", &Note::texture, &Note::set_texture);
+    c.field("noAnimation", &Note::noAnimation);
+    c.field("hitCausesMiss", &Note::hitCausesMiss);
+    c.field("distance", &Note::distance);
+    c.method("loadNoteAnims", &Note::loadNoteAnims);
+    c.method("loadPixelNoteAnims", &Note::loadPixelNoteAnims);
+    c.method("reloadNote", &Note::reloadNote, {rt::Dynamic(), rt::Dynamic(), rt::Dynamic()});
+    c.method("set_noteType", &Note::set_noteType);
+    c.method("set_texture", &Note::set_texture);
+}

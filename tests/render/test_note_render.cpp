@@ -1,0 +1,217 @@
+// The player's strum line and notes of the four colours from the default content, drawn and read
+// back; the colour swap and the wave shaders on plain pictures, against colours worked out by hand.
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/PxSprite.h"
+#include "platform/display/BitmapData.h"
+#include "platform/utils/AssetLibrary.h"
+#include "platform/utils/AssetManifest.h"
+#include "platform/utils/Assets.h"
+#include "runtime/Json.h"
+#include "source/ClientPrefs.h"
+#include "source/ColorSwap.h"
+#include "source/Note.h"
+#include "source/Paths.h"
+#include "source/PlayState.h"
+#include "source/StrumNote.h"
+#include "source/WiggleEffect.h"
+
+#include "tests/source/NoteTestSupport.h"
+#include "tests/support/EngineRenderState.h"
+#include "tests/support/PixelAssert.h"
+#include "tests/support/RenderWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 400;
+
+class NoteRender : public testsupport::WindowSuite<NoteRender, kWidth, kHeight> {
+protected:
+    void SetUp() override {
+        testsupport::resetDrawGlobals(kWidth, kHeight);
+        camera = testsupport::addStageCamera(clearStage());
+        mainCamera.use(camera);
+        gametest::useDefaultContent();
+        PlayState::SONG = rt::json::parse(R"({"song": "test", "arrowSkin": "", "splashSkin": "noteSplashes"})");
+    }
+    void TearDown() override {
+        mainCamera.restore();
+        window_->stage().removeChildren();
+        if (camera) camera->destroy();
+        PxG::bitmap().reset();
+        platform::Assets::reset();
+        Paths::reset();
+        PlayState::SONG = rt::Dynamic();
+    }
+
+    std::shared_ptr<platform::BitmapData> render(const std::vector<PxSpritePtr>& sprites) {
+        camera->clearDrawStack();
+        camera->canvas->graphics().clear();
+        for (const auto& s : sprites) s->draw();
+        camera->render();
+        return captureFrame();
+    }
+
+    PxCameraPtr camera;
+    testsupport::MainCameraSwap mainCamera;
+};
+
+// The arrows are shaded top to bottom from the fill lightened by 35% to the fill at 70%: their
+// centre shows the mean of the two.
+uint32_t arrowCentre(uint32_t fill) {
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+        const double c = ((fill >> sh) & 0xFF) / 255.0;
+        out |= static_cast<uint32_t>(std::lround((c * 0.675 + 0.175) * 255)) << sh;
+    }
+    return out;
+}
+
+TEST_F(NoteRender, PlayerReceptorsAndNotesOfTheFourColours) {
+    const uint32_t laneFill[4] = {0xB54CE6, 0x2CC6F2, 0x3AD95A, 0xF03C55};
+    std::vector<PxSpritePtr> sprites;
+    std::vector<std::shared_ptr<StrumNote>> receptors;
+    std::vector<std::shared_ptr<Note>> notes;
+    for (int lane = 0; lane < 4; ++lane) {
+        auto r = std::make_shared<StrumNote>(PlayState::STRUM_X, 40, lane, 1);
+        r->postAddedToGroup();
+        auto n = std::make_shared<Note>(0, lane);
+        n->mustPress = true;
+        // Where the play state puts a note of this lane 180 px below its receptor.
+        n->x = r->x + n->offsetX;
+        n->y = r->y + 180;
+        receptors.push_back(r);
+        notes.push_back(n);
+        sprites.push_back(r);
+        sprites.push_back(n);
+    }
+    const auto frame = render(sprites);
+    for (int lane = 0; lane < 4; ++lane) {
+        SCOPED_TRACE("lane " + std::to_string(lane));
+        const auto& r = receptors[lane];
+        const auto& n = notes[lane];
+        EXPECT_DOUBLE_EQ(r->x, 732 + 112 * lane);
+        EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(int(r->x + r->width / 2), int(r->y + r->height / 2)),
+                                           arrowCentre(0x8FA3B8), 12))
+            << "a grey receptor at rest";
+        EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(int(n->x + n->width / 2), int(n->y + n->height / 2)),
+                                           arrowCentre(laneFill[lane]), 12))
+            << "the lane's colour";
+    }
+    // Nothing on the opponent's half, nor between the two rows.
+    EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(300, 100), 0xFF000000u, 2));
+    EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(900, 40 + 112 + 30), 0xFF000000u, 2));
+
+    // A confirm pose in the player's lane colour: half a turn of hue on the green lane.
+    ClientPrefs::arrowHSV = rt::makeArray({rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0}),
+                                           rt::makeArray({180, 0, 0}), rt::makeArray({0, 0, 0})});
+    notes[2]->colorSwap->setLaneTint(2);
+    const auto tinted = render({notes[2]});
+    const uint32_t got = tinted->getPixel32(int(notes[2]->x + notes[2]->width / 2), int(notes[2]->y + notes[2]->height / 2));
+    const uint32_t green = arrowCentre(laneFill[2]);
+    EXPECT_LT((got >> 8) & 0xFF, (green >> 8) & 0xFF) << "green gives way";
+    EXPECT_GT((got >> 16) & 0xFF, (green >> 16) & 0xFF) << "to its opposite, magenta";
+    EXPECT_FALSE(notes[2]->colorSwap->shader->compileFailed()) << notes[2]->colorSwap->shader->compileLog();
+    ClientPrefs::resetToDefaults();
+}
+
+TEST_F(NoteRender, ColourSwapShiftsHueSaturationAndBrightness) {
+    struct Case {
+        uint32_t colour;
+        double hue, saturation, brightness;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {0xFFFF0000, 0, 0, 0, 0xFFFF0000},          {0xFFFF0000, 1.0 / 3, 0, 0, 0xFF00FF00},
+        {0xFFFF0000, 0.5, 0, 0, 0xFF00FFFF},        {0xFFFF0000, 1, 0, 0, 0xFFFF0000},
+        {0xFFFF0000, -1.0 / 3, 0, 0, 0xFF0000FF},   {0xFF804020, 0, -1, 0, 0xFF808080},
+        {0xFF804020, 0, 1, 0, 0xFF802B00},          {0xFF804020, 0, 0, -1, 0xFF000000},
+        {0xFF804020, 0, 0, 1, 0xFFFF8040},          {0xFF804020, 0, 0, 0, 0xFF804020},
+    };
+    for (const Case& c : cases) {
+        auto sprite = std::make_shared<PxSprite>(20, 20);
+        sprite->makeGraphic(40, 40, static_cast<int32_t>(c.colour));
+        auto swap = std::make_shared<ColorSwap>();
+        sprite->shader = swap->shader;
+        swap->set_hue(c.hue);
+        swap->set_saturation(c.saturation);
+        swap->set_brightness(c.brightness);
+        const auto frame = render({sprite});
+        EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(40, 40), c.want, 3))
+            << std::hex << c.colour << " shifted by " << c.hue << ", " << c.saturation << ", " << c.brightness;
+        EXPECT_FALSE(swap->shader->compileFailed()) << swap->shader->compileLog();
+    }
+}
+
+// With the outline on, clear texels up to three texels from an opaque one turn white.
+TEST_F(NoteRender, ColourSwapOutline) {
+    auto picture = platform::BitmapData::create(40, 40, true, 0x00000000u);
+    picture->fillRect(platform::Rectangle(10, 10, 20, 20), 0xFFFF0000u);
+    auto sprite = std::make_shared<PxSprite>(20, 20);
+    sprite->loadGraphic(picture);
+    auto swap = std::make_shared<ColorSwap>();
+    sprite->shader = swap->shader;
+    const auto plain = render({sprite});
+    EXPECT_TRUE(testsupport::pixelNear(plain->getPixel32(20 + 8, 20 + 20), 0xFF000000u, 2));
+    swap->shader->parameter("awesomeOutline")->setValue({1});
+    const auto outlined = render({sprite});
+    EXPECT_TRUE(testsupport::pixelNear(outlined->getPixel32(20 + 20, 20 + 20), 0xFFFF0000u, 3)) << "inside stays";
+    EXPECT_TRUE(testsupport::pixelNear(outlined->getPixel32(20 + 8, 20 + 20), 0xFFFFFFFFu, 3)) << "two texels out";
+    EXPECT_TRUE(testsupport::pixelNear(outlined->getPixel32(20 + 5, 20 + 20), 0xFF000000u, 2)) << "five texels out";
+}
+
+// A 40x40 picture: red left half, blue right half, so a sideways pull shows as a colour change.
+std::shared_ptr<platform::BitmapData> redBlueHalves() {
+    auto b = platform::BitmapData::create(40, 40, true, 0xFFFF0000u);
+    b->fillRect(platform::Rectangle(20, 0, 20, 40), 0xFF0000FFu);
+    return b;
+}
+
+TEST_F(NoteRender, WaveShaderPullsThePicture) {
+    struct Case {
+        const char* name;
+        bool setType;
+        std::optional<WiggleEffectType> type;
+        double amplitude;
+        double alpha;
+        uint32_t at12;  // the pixel 12 px into the red half
+    };
+    // Frequency 0 and a phase of a quarter turn: the pull is the whole amplitude everywhere.
+    const Case cases[] = {
+        {"new effect", false, {}, 0, 1, 0xFFFF0000},
+        {"dreamy rows slide", true, WiggleEffectType::DREAMY, 0.25, 1, 0xFF0000FF},
+        {"unset type is dreamy", false, {}, 0.25, 1, 0xFF0000FF},
+        {"horizontal heat", true, WiggleEffectType::HEAT_WAVE_HORIZONTAL, 0.25, 1, 0xFF0000FF},
+        {"wavy moves columns only", true, WiggleEffectType::WAVY, 0.25, 1, 0xFFFF0000},
+        {"null type stays still", true, std::nullopt, 0.25, 1, 0xFFFF0000},
+        {"alpha does not reach it", true, WiggleEffectType::DREAMY, 0.25, 0.4, 0xFF0000FF},
+    };
+    for (const Case& c : cases) {
+        auto sprite = std::make_shared<PxSprite>(0, 0);
+        sprite->loadGraphic(redBlueHalves());
+        sprite->set_alpha(c.alpha);
+        WiggleEffect effect;
+        sprite->shader = effect.shader;
+        if (c.amplitude != 0) {
+            effect.set_waveAmplitude(c.amplitude);
+            effect.set_waveFrequency(0);
+            effect.set_waveSpeed(1);
+            effect.setValue(M_PI / 2);
+        }
+        if (c.setType) effect.set_effectType(c.type);
+        const auto frame = render({sprite});
+        EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(12, 20), c.at12, 3)) << c.name;
+        EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(60, 20), 0xFF000000u, 2)) << c.name;
+        EXPECT_FALSE(effect.shader->compileFailed()) << effect.shader->compileLog();
+    }
+}
+
+}  // namespace
