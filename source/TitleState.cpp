@@ -11,6 +11,7 @@
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/CoolUtil.h"
+#include "source/Highscore.h"
 #include "source/Paths.h"
 #include "source/PlayerSettings.h"
 
@@ -61,6 +62,7 @@ void TitleState::create() {
     if (!PxG::save->bind("kelvor", "brasshound42"))
         RT_TRACE("The game's save slot cannot be opened; the settings stay at their defaults and are not saved");
     ClientPrefs::loadPrefs();
+    Highscore::load();
 }
 
 void TitleState::describe(rt::ClassBuilder<TitleState>& c) {

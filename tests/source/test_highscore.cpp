@@ -3,6 +3,7 @@
 #include "GameSlotFixture.h"
 
 #include "source/Highscore.h"
+#include "source/TitleState.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,15 @@ TEST_F(HighscoreTest, WeekScoresAreTheirOwnTable) {
     Highscore::resetWeek("Week 1", 0);
     EXPECT_EQ(Highscore::getWeekScore("Week 1", 0), 0);
     EXPECT_EQ(Highscore::getScore("Song", 0), 10);
+}
+
+TEST_F(HighscoreTest, TheTitleScreenLoadsTheSavedScores) {
+    Highscore::saveScore("Tutorial", 4321, 1, 0.75);
+    GameSlotFixture::restart();
+    ASSERT_TRUE(Highscore::songScores->keys().empty());
+    std::make_shared<TitleState>()->create();
+    EXPECT_EQ(Highscore::songScores->get("tutorial"), rt::Dynamic(4321));
+    EXPECT_EQ(Highscore::songRating->get("tutorial"), rt::Dynamic(0.75));
 }
 
 TEST_F(HighscoreTest, ASavedValueThatIsNoTableIsLeftOut) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using gametest::GameTest;
@@ -202,6 +204,39 @@ TEST_F(SongTest, RecordClassesHaveTheirDefaultsByName) {
     const rt::Dynamic autosave = parse.asFunction().invoke(text);
     EXPECT_EQ(autosave.field("player3"), rt::Dynamic("gf"));
     EXPECT_EQ(autosave.field("validScore"), rt::Dynamic(true));
+}
+
+// Every chart of the default content loads, with its stage's folder, notes on the eight lanes and
+// a tempo map the song clock accepts.
+TEST_F(SongTest, TheDefaultContentsChartsLoad) {
+    const std::filesystem::path root = KELVOR_CONTENT_ROOT;
+    const auto scratch = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    int charts = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(root / "assets/data")) {
+        if (!folder.is_directory()) continue;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = file.path().stem().string();
+            if (file.path().extension() != ".json" || name == "events") continue;
+            SCOPED_TRACE(file.path().string());
+            StageData::forceNextDirectory = "unset";
+            const rt::Dynamic chart = Song::loadFromJson(name, folder.path().filename().string());
+            ++charts;
+            EXPECT_NE(StageData::forceNextDirectory, std::optional<std::string>("unset"));
+            EXPECT_TRUE(chart.field("player1").isString());
+            EXPECT_TRUE(Conductor::isUsableTempo(chart.field("bpm").toNumber()));
+            int notes = 0;
+            for (const rt::Dynamic& section : *chart.field("notes").asArray())
+                for (const rt::Dynamic& entry : *section.field("sectionNotes").asArray()) {
+                    const double lane = entry.at(1).toNumber();
+                    EXPECT_TRUE(lane >= 0 && lane < 8) << entry.toString();
+                    ++notes;
+                }
+            EXPECT_GT(notes, 0);
+        }
+    }
+    std::filesystem::current_path(scratch);
+    EXPECT_GE(charts, 3);
 }
 
 // The song clock over a loaded chart with tempo changes: its map, the step at each song time and
