@@ -63,8 +63,11 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
          }},
         {"fuzz_atlas", [](const std::string& s) { fuzz::atlas(seedBytes(s), s.size()); }},
         {"fuzz_tilemap", [](const std::string& s) { fuzz::tilemap(seedBytes(s), s.size()); }},
-        // The game's week reader is above this layer: its seeds are checked to be JSON here.
+        // The game's readers are above this layer: their seeds are checked to be JSON here (a chart
+        // up to its last brace, as the chart reader cuts it).
         {"fuzz_week_file", [](const std::string& s) { rt::json::parse(s); }},
+        {"fuzz_character_file", [](const std::string& s) { rt::json::parse(s); }},
+        {"fuzz_chart_file", [](const std::string& s) { rt::json::parse(s.substr(0, s.rfind('}') + 1)); }},
         {"fuzz_layout", [](const std::string& s) {
              rt::Xml::parse(s);
              fuzz::layout(seedBytes(s), s.size());
