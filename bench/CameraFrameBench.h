@@ -1,7 +1,8 @@
 #pragma once
 // The headless 1280x720 window and the per-frame measurement shared by the camera benchmarks:
 // update, draw into the camera, render the camera, then the finished frame with the GPU's work
-// waited for, each timed and reported as counters.
+// waited for, each timed and reported as counters; and loop_ms, the throughput of the same frames
+// run back to back without waiting for the GPU in between.
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -77,16 +78,19 @@ void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update
     double totalMs = 0, updateMs = 0, drawMs = 0, renderMs = 0;
     int frames = 0, drawCalls = 0;
     uint8_t pixel[4] = {};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        update();
-        const auto t1 = Clock::now();
+    auto drawFrame = [&] {
         cam.clearDrawStack();
         cam.canvas->graphics().clear();
         cam.fill(cam.bgColor & 0xFFFFFF, cam.useBgAlphaBlending, ((cam.bgColor >> 24) & 0xFF) / 255.0);
         PxDrawBaseItem::drawCalls = 0;
         draw();
         cam.render();
+    };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        update();
+        const auto t1 = Clock::now();
+        drawFrame();
         const auto t2 = Clock::now();
         w.renderFrame();
         // One pixel back from the GPU: the frame counts only once its drawing has finished.
@@ -101,6 +105,18 @@ void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update
         drawCalls = w.lastDrawCalls();
         ++frames;
     }
+    // Throughput as the game's own loop runs (update, draw, render, swap): no wait for the GPU
+    // inside the loop, so one frame's CPU work overlaps the rasteriser's work on the last; one
+    // wait after the last frame. This is how other engines' frame times are usually measured.
+    constexpr int kLoopFrames = 60;
+    const auto l0 = Clock::now();
+    for (int i = 0; i < kLoopFrames; ++i) {
+        update();
+        drawFrame();
+        w.renderFrame();
+    }
+    glFinish();
+    state.counters["loop_ms"] = ms(l0, Clock::now()) / kLoopFrames;
     const double n = frames ? frames : 1;
     state.counters["frame_ms"] = totalMs / n;
     state.counters["update_ms"] = updateMs / n;
