@@ -54,19 +54,14 @@ T convertValue(const Dynamic& d, std::size_t i) {
     return out;
 }
 
-template <class A>
-std::decay_t<A> convertArg(std::span<const Dynamic> args, std::size_t i) {
-    return convertValue<std::decay_t<A>>(argAt(args, i), i);
-}
-
-// Calls f with the converted arguments and wraps its result.
-template <class R, class... A, class F, std::size_t... I>
-Dynamic applyConverted(F&& f, std::span<const Dynamic> args, std::index_sequence<I...>) {
+// Calls f with each argument taken by pick(i) and converted, and wraps its result.
+template <class R, class... A, class F, class Pick, std::size_t... I>
+Dynamic applyConverted(F&& f, Pick&& pick, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
-        std::forward<F>(f)(convertArg<A>(args, I)...);
+        std::forward<F>(f)(convertValue<std::decay_t<A>>(pick(I), I)...);
         return Dynamic();
     } else {
-        return Convert<std::decay_t<R>>::to(std::forward<F>(f)(convertArg<A>(args, I)...));
+        return Convert<std::decay_t<R>>::to(std::forward<F>(f)(convertValue<std::decay_t<A>>(pick(I), I)...));
     }
 }
 
@@ -99,9 +94,15 @@ struct Invoker;
 template <class R, class... A>
 struct Invoker<R, std::tuple<A...>> {
     static constexpr int arity = sizeof...(A);
+    // Missing arguments are null.
     template <class F>
     static Dynamic run(F&& f, std::span<const Dynamic> args) {
-        return applyConverted<R, A...>(std::forward<F>(f), args, std::index_sequence_for<A...>{});
+        return runPicked(std::forward<F>(f), [args](std::size_t i) -> const Dynamic& { return argAt(args, i); });
+    }
+    // Argument i is pick(i) (a default where the caller gave none, for example).
+    template <class F, class Pick>
+    static Dynamic runPicked(F&& f, Pick&& pick) {
+        return applyConverted<R, A...>(std::forward<F>(f), std::forward<Pick>(pick), std::index_sequence_for<A...>{});
     }
 };
 

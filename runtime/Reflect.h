@@ -205,25 +205,12 @@ Dynamic setterCall(const MemberInfo& mi, Object& o, const Dynamic& v) {
     }
 }
 
-template <class R, class Tuple>
-struct MemberCall;
-template <class R, class... A>
-struct MemberCall<R, std::tuple<A...>> {
-    static constexpr int arity = sizeof...(A);
-    template <class F, std::size_t... I>
-    static Dynamic run(const MemberInfo& mi, F&& f, std::span<const Dynamic> args, std::index_sequence<I...>) {
-        if constexpr (std::is_void_v<R>) {
-            f(convertValue<std::decay_t<A>>(mi.argument(args, I), I)...);
-            return Dynamic();
-        } else {
-            return wrapResult<R>(f(convertValue<std::decay_t<A>>(mi.argument(args, I), I)...));
-        }
-    }
-    template <class F>
-    static Dynamic run(const MemberInfo& mi, F&& f, std::span<const Dynamic> args) {
-        return run(mi, std::forward<F>(f), args, std::index_sequence_for<A...>{});
-    }
-};
+// Arguments of a registered method: the caller's, or the declared defaults.
+template <class R, class Args, class F>
+Dynamic callMember(const MemberInfo& mi, F&& f, std::span<const Dynamic> args) {
+    return Invoker<R, Args>::runPicked(std::forward<F>(f),
+                                       [&mi, args](std::size_t i) -> const Dynamic& { return mi.argument(args, i); });
+}
 
 template <class T, class M>
 Dynamic methodInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic> args) {
@@ -231,7 +218,7 @@ Dynamic methodInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic> a
     T* self = &static_cast<T&>(o);
     const M m = mi.payload.slot<M>(0);
     auto f = [self, m](auto&&... a) -> decltype(auto) { return (self->*m)(std::forward<decltype(a)>(a)...); };
-    return MemberCall<typename Tr::Result, typename Tr::Args>::run(mi, f, args);
+    return callMember<typename Tr::Result, typename Tr::Args>(mi, f, args);
 }
 template <class T, class L>
 Dynamic callableInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic> args) {
@@ -239,7 +226,7 @@ Dynamic callableInvoke(const MemberInfo& mi, Object& o, std::span<const Dynamic>
     T& self = static_cast<T&>(o);
     const L& l = mi.payload.get<L>();
     auto f = [&self, &l](auto&&... a) -> decltype(auto) { return l(self, std::forward<decltype(a)>(a)...); };
-    return MemberCall<typename Tr::Result, typename DropFirst<typename Tr::Args>::type>::run(mi, f, args);
+    return callMember<typename Tr::Result, typename DropFirst<typename Tr::Args>::type>(mi, f, args);
 }
 
 template <class V>
