@@ -257,13 +257,17 @@ Function MemberInfo::bind(Object& self) const {
     return Function(std::move(impl));
 }
 
-const Dynamic& MemberInfo::argument(std::span<const Dynamic> args, std::size_t i) const {
+const Dynamic& detail::argumentOrDefault(std::span<const Dynamic> args, std::size_t i, std::size_t arity,
+                                         const std::vector<Dynamic>& defaults) {
     static const Dynamic none;
     if (i < args.size() && !args[i].isNull()) return args[i];
-    const std::size_t n = arity < 0 ? 0 : static_cast<std::size_t>(arity);
-    const std::size_t firstDefault = n - std::min(n, defaults.size());
-    if (i >= firstDefault && i < n) return defaults[i - firstDefault];
+    const std::size_t firstDefault = arity - std::min(arity, defaults.size());
+    if (i >= firstDefault && i < arity) return defaults[i - firstDefault];
     return i < args.size() ? args[i] : none;
+}
+
+const Dynamic& MemberInfo::argument(std::span<const Dynamic> args, std::size_t i) const {
+    return detail::argumentOrDefault(args, i, arity < 0 ? 0 : static_cast<std::size_t>(arity), defaults);
 }
 
 EnumRegistrar::EnumRegistrar(std::string fullName, std::initializer_list<Ctor> ctors) {

@@ -137,19 +137,16 @@ Dynamic storeConverted(const ClassInfo* cls, std::string_view field, V& slot, co
     return Convert<V>::to(slot);
 }
 
+// Argument i of a call with `arity` parameters: the caller's, or where it is missing or null, the
+// default of a trailing parameter (defaults cover the last parameters).
+const Dynamic& argumentOrDefault(std::span<const Dynamic> args, std::size_t i, std::size_t arity,
+                                 const std::vector<Dynamic>& defaults);
+
 template <class T, class... A, std::size_t... I>
 std::shared_ptr<T> construct(std::span<const Dynamic> args, const std::vector<Dynamic>& defaults,
                              std::index_sequence<I...>) {
-    constexpr std::size_t n = sizeof...(A);
-    // Defaults cover the trailing parameters; a missing or null argument takes its default.
-    [[maybe_unused]] auto pick = [&](std::size_t i) -> const Dynamic& {
-        static const Dynamic none;
-        if (i < args.size() && !args[i].isNull()) return args[i];
-        const std::size_t firstDefault = n - std::min(n, defaults.size());
-        if (i >= firstDefault) return defaults[i - firstDefault];
-        return i < args.size() ? args[i] : none;
-    };
-    return std::make_shared<T>(convertValue<std::decay_t<A>>(pick(I), I)...);
+    return std::make_shared<T>(
+        convertValue<std::decay_t<A>>(argumentOrDefault(args, I, sizeof...(A), defaults), I)...);
 }
 
 template <class F>
