@@ -34,4 +34,18 @@ public:
 
     // A text field of the loaded chart ("arrowSkin", "splashSkin"); none when absent or not text.
     static std::optional<std::string> chartText(std::string_view key);
+
+    // ---- scene set-up, HUD, chart to notes, countdown and song start ----
+
+    // ---- end of set-up block ----
+
+
+    // ---- per-frame update, key input, judgement, end of song, beat and step ----
+
+    // ---- end of update block ----
+
+
+    // ---- stages, chart events, characters, script bridge, cutscenes, sub-screens ----
+
+    // ---- end of stage block ----
 };
