@@ -312,6 +312,8 @@ public:
     // Receptors, countdown and song start.
     void generateStaticArrows(int32_t player);
     void startCountdown();
+    // One beat of the count-in: tick 0 to 4, with the timer's loops still to run after it.
+    void countdownTick(int32_t tick, int32_t loopsLeft);
     void startSong();
     void resyncVocals();
     static void cancelMusicFadeTween();
@@ -345,7 +347,6 @@ private:
     int32_t memberIndex(const PxBasicPtr& object) const;
     void addNotesOfSection(const rt::Dynamic& section);
     void mergeEvents(const rt::Dynamic& events);
-    void countdownTick(int32_t tick, int32_t loopsLeft);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
     // A static of another screen's class reached by name (null when that class is not there).
