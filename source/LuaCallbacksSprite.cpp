@@ -19,11 +19,6 @@ namespace lualib {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> objectAs(const rt::Dynamic& v) {
-    return v.isObject() ? v.asObject<T>() : nullptr;
-}
-
 std::shared_ptr<PxTypedGroupBase> rootGroup() { return objectAs<PxTypedGroupBase>(pathRoot()); }
 
 int32_t memberIndex(const std::shared_ptr<PxTypedGroupBase>& group, const rt::Dynamic& object) {
@@ -53,12 +48,7 @@ void playNewAnimation(PxSprite& sprite, const std::string& name) {
     if (sprite.animation && !sprite.animation->get_curAnim()) sprite.animation->play(name, true);
 }
 
-int32_t frameRate(const rt::Dynamic& v) { return v.isNull() ? 24 : wholeNumber(v.toNumber()); }
-
-bool valueFlag(const rt::Dynamic& v, bool fallback) {
-    const rt::Dynamic list[] = {v};
-    return Args(list).flag(0, fallback);
-}
+int32_t frameRate(const rt::Dynamic& v) { return wholeOf(v, 24); }
 
 }  // namespace
 
@@ -117,7 +107,7 @@ void makeGraphic(const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t
 void addAnimationByPrefix(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,
                           const rt::Dynamic& fps, const rt::Dynamic& loop) {
     if (!sprite || !sprite->animation) return;
-    sprite->animation->addByPrefix(name, prefix, frameRate(fps), valueFlag(loop, true));
+    sprite->animation->addByPrefix(name, prefix, frameRate(fps), flagOf(loop, true));
     playNewAnimation(*sprite, name);
 }
 
@@ -132,7 +122,7 @@ void addAnimationByIndices(const std::shared_ptr<PxSprite>& sprite, const std::s
 }
 
 void objectPlayAnimation(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const rt::Dynamic& forced) {
-    if (sprite && sprite->animation) sprite->animation->play(name, valueFlag(forced, false));
+    if (sprite && sprite->animation) sprite->animation->play(name, flagOf(forced, false));
 }
 
 void setScrollFactor(const std::string& name, double x, double y) {
