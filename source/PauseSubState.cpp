@@ -14,6 +14,7 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "runtime/Trace.h"
+#include "source/Alphabet.h"
 #include "source/Controls.h"
 #include "source/CoolUtil.h"
 #include "source/CustomFadeTransition.h"
@@ -105,13 +106,22 @@ PauseSubState::PauseSubState(double, double)
     pauseFadeIn(levelDifficulty, rt::makeRecord({{"alpha", 1}, {"y", levelDifficulty->y + 5}}), 0.5);
     pauseFadeIn(blueballedTxt, rt::makeRecord({{"alpha", 1}, {"y", blueballedTxt->y + 5}}), 0.7);
 
+    grpMenuShit = std::make_shared<PxTypedGroup<Alphabet>>();
+    add(grpMenuShit);
     buildRows();
     changeSelection(0);
     if (PxG::cameras && !PxG::cameras->list.empty())
         set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{PxG::cameras->list.back()}));
 }
 
-void PauseSubState::buildRows() {}
+void PauseSubState::buildRows() {
+    for (size_t i = 0; i < menuItems->size(); ++i) {
+        auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), (*menuItems)[i].toString(), true, false);
+        row->isMenuItem = true;
+        row->targetY = static_cast<double>(i);
+        grpMenuShit->add(row);
+    }
+}
 
 void PauseSubState::update(double elapsed) {
     if (pauseMusic && pauseMusic->get_volume() < 0.5) pauseMusic->set_volume(pauseMusic->get_volume() + 0.01 * elapsed);
@@ -184,9 +194,23 @@ void PauseSubState::changeSelection(int32_t change) {
     const auto count = static_cast<int32_t>(menuItems->size());
     if (curSelected < 0) curSelected = count - 1;
     if (curSelected >= count) curSelected = 0;
+    int32_t i = 0;
+    for (const auto& member : *grpMenuShit->members) {
+        auto row = std::dynamic_pointer_cast<Alphabet>(member);
+        if (!row) continue;
+        row->targetY = i - curSelected;
+        row->set_alpha(row->targetY == 0 ? 1 : 0.6);
+        ++i;
+    }
 }
 
 void PauseSubState::regenMenu() {
+    const size_t count = grpMenuShit->members->size();
+    for (size_t i = 0; i < count && !grpMenuShit->members->empty(); ++i) {
+        auto row = grpMenuShit->members->front();
+        grpMenuShit->PxTypedGroupBase::remove(row, true);
+        if (row) row->destroy();
+    }
     buildRows();
     curSelected = 0;
     changeSelection(0);
@@ -214,6 +238,7 @@ void PauseSubState::destroy() {
 void PauseSubState::describe(rt::ClassBuilder<PauseSubState>& c) {
     c.name("PauseSubState").parent<MusicBeatSubstate>();
     c.constructor<double, double>({"x", "y"}, {0.0, 0.0});
+    c.field("grpMenuShit", &PauseSubState::grpMenuShit);
     c.field("menuItems", &PauseSubState::menuItems);
     c.field("menuItemsOG", &PauseSubState::menuItemsOG);
     c.field("difficultyChoices", &PauseSubState::difficultyChoices);
