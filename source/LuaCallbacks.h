@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class KelvorLua;
+class Character;
 class PxCamera;
 class PxSprite;
 class PxObject;
@@ -59,6 +61,10 @@ platform::BlendMode blendModeByName(const std::optional<std::string>& name);
 
 // ---- where paths start and where script objects live ----
 
+// The running play state; null without a song.
+rt::Dynamic playStateValue();
+// The player has died: paths start at the game-over screen.
+bool isDead();
 // The game-over screen while the player is dead, else the play state; null without a song.
 rt::Dynamic pathRoot();
 // The play state's maps of script objects by tag; reads give null and writes do nothing
@@ -120,6 +126,79 @@ void doTweenColor(KelvorLua* host, const std::string& tag, const std::optional<s
 void noteTween(const std::string& tag, int32_t index, const std::string& property, const rt::Dynamic& target,
                double duration, const std::optional<std::string>& ease);
 void runTimer(const std::string& tag, double seconds, int32_t loops);
+
+// ---- script sprites ----
+
+// Lookups of the sprite callbacks: a sprite tag, else the root's property of that name; the
+// second also takes a text tag before the property. Null when that is no sprite.
+std::shared_ptr<PxSprite> spriteOrProperty(const std::string& name);
+std::shared_ptr<PxSprite> spriteTextOrProperty(const std::string& name);
+// Kills, takes out of the play state and destroys the sprite under the tag, and frees the tag.
+void resetSpriteTag(const std::string& tag);
+// "hud"/"camhud", "other"/"camother" (any case), else the game camera.
+std::shared_ptr<PxCamera> cameraFromString(const std::optional<std::string>& name);
+
+void makeLuaSprite(KelvorLua* host, const std::string& tag, const std::optional<std::string>& image, double x, double y);
+void makeAnimatedLuaSprite(KelvorLua* host, const std::string& tag, const std::optional<std::string>& image, double x,
+                           double y);
+void makeGraphic(const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t height,
+                 const std::optional<std::string>& colour);
+void addAnimationByPrefix(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,
+                          const rt::Dynamic& fps, const rt::Dynamic& loop);
+void addAnimationByIndices(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,
+                           const std::optional<std::string>& indices, const rt::Dynamic& fps);
+void objectPlayAnimation(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const rt::Dynamic& forced);
+void setScrollFactor(const std::string& name, double x, double y);
+void addLuaSprite(const std::string& tag, bool front);
+void removeLuaSprite(const std::string& tag, bool destroy);
+void setGraphicSize(KelvorLua* host, const std::string& name, int32_t width, int32_t height);
+void scaleObject(KelvorLua* host, const std::string& name, double x, double y);
+void updateHitbox(KelvorLua* host, const std::string& name);
+void updateHitboxFromGroup(const std::string& group, int32_t index);
+bool setObjectCamera(KelvorLua* host, const std::string& name, const std::optional<std::string>& camera);
+bool setBlendMode(KelvorLua* host, const std::string& name, const std::optional<std::string>& blend);
+void screenCenter(KelvorLua* host, const std::string& name, const std::optional<std::string>& axes);
+bool isColliding(const std::string& first, const std::string& second);
+int32_t getPixelColor(const std::string& name, int32_t x, int32_t y);
+
+// ---- game control ----
+
+// songScore, songMisses or songHits set or raised, then the rating recalculated.
+void changeCount(std::string_view field, int32_t amount, bool add);
+void setHealth(double value, bool add);
+double getHealth();
+// A field of the play state written by name (the rating setters).
+void setPlayField(std::string_view field, const rt::Dynamic& value);
+// A control ("left" ... "reset") or "space", by exact name, in a state of PxInputStatus.
+bool keyState(const std::optional<std::string>& name, int32_t state);
+// "middle", "right", else the left button.
+bool mouseState(const std::optional<std::string>& button, int32_t state);
+double mousePosition(const std::optional<std::string>& camera, bool vertical);
+void precacheImage(const std::string& key);
+void precacheSound(const std::string& key);
+// Character selectors (lower-cased): the group for positions, the character for animations,
+// and the slot of addCharacterToList.
+rt::Dynamic characterGroup(const std::optional<std::string>& who);
+std::shared_ptr<Character> characterOf(const std::optional<std::string>& who);
+int32_t characterSlot(const std::optional<std::string>& who);
+double characterPosition(const std::optional<std::string>& who, bool vertical);
+void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value);
+void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
+void characterDance(const std::optional<std::string>& who);
+void exitSong(bool skipTransition);
+void restartSong(bool skipTransition);
+void cameraShake(const std::optional<std::string>& camera, double intensity, double duration);
+void cameraFlash(const std::optional<std::string>& camera, const std::optional<std::string>& colour, double duration,
+                 bool forced);
+void cameraFade(const std::optional<std::string>& camera, const std::optional<std::string>& colour, double duration,
+                bool forced);
+// Exclusion lists: entries split at ",", trimmed; those that read as numbers are excluded.
+std::vector<int32_t> excludedInts(const std::string& list);
+std::vector<double> excludedFloats(const std::string& list);
+int32_t randomInt(int32_t min, int32_t max, const std::string& exclusions);
+double randomFloat(double min, double max, const std::string& exclusions);
+void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const rt::Dynamic& music);
+void startVideo(KelvorLua* host, const std::string& name);
 
 // ---- messages ----
 

@@ -165,9 +165,19 @@ platform::BlendMode blendModeByName(const std::optional<std::string>& name) {
     return platform::BlendMode::NORMAL;
 }
 
-rt::Dynamic pathRoot() {
+rt::Dynamic playStateValue() {
     if (!PlayState::instance) return {};
     return rt::Dynamic(PlayState::instance->shared_from_this());
+}
+
+bool isDead() { return playStateValue().field("isDead").isTruthy(); }
+
+rt::Dynamic pathRoot() {
+    // By name: the game-over screen is a neighbour's class.
+    if (isDead()) {
+        if (const rt::ClassInfo* gameOver = rt::findClass("GameOverSubstate")) return gameOver->getStatic("instance");
+    }
+    return playStateValue();
 }
 
 rt::Dynamic tagged(Tags, const std::string&) { return {}; }
