@@ -328,6 +328,7 @@ private:
     void makeCameras();
     void loadStageData();
     void addCharacterLayers();
+    void makeDebugGroup();
     void makeCharacters();
     void makeBlackOverlay();
     void loadDialogue();
@@ -339,17 +340,26 @@ private:
     void whiteFlashOpening();
     void darkOpening();
     void makeOverlays();
+    void listenToKeys(bool on);
+    // Position of a member in the drawing order; -1 when it is not one.
+    int32_t memberIndex(const PxBasicPtr& object) const;
     void addNotesOfSection(const rt::Dynamic& section);
     void mergeEvents(const rt::Dynamic& events);
     void countdownTick(int32_t tick, int32_t loopsLeft);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
-    // The script bridge's hook round and global write, reached by name so that set-up runs
-    // before the bridge exists.
-    rt::Dynamic hook(const std::string& event, rt::Array args);
+    void startScript(const std::string& path);
+    // Calls reached by name, so that each step runs before the area that owns the callee has
+    // landed: a method of this state (null when there is none), a static of another class.
+    rt::Dynamic callByName(std::string_view method, std::initializer_list<rt::Dynamic> args);
+    static rt::Dynamic callStatic(std::string_view className, std::string_view function,
+                                  std::initializer_list<rt::Dynamic> args);
+    // The script bridge's hook round and global write.
+    rt::Dynamic hook(const std::string& event, const rt::Array& args);
     void global(const std::string& variable, const rt::Dynamic& value);
-    bool hookStops(const rt::Dynamic& answer) const;
+    static bool hookStops(const rt::Dynamic& answer);
 
+    std::pair<double, double> cameraStart_{0, 0};
 
 public:
 
