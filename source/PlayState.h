@@ -467,5 +467,103 @@ public:
 
     // ---- stages, chart events, characters, script bridge, cutscenes, sub-screens ----
 
+    // Registers this block's methods for by-name access.
+    static void describeStage(rt::ClassBuilder<PlayState>& c);
+
+    // Script bridge. A hook goes to every host in start order; the last answer that is not a
+    // continue (null included) is the combined one.
+    rt::Dynamic callOnLuas(const std::string& event, const std::vector<rt::Dynamic>& args = {});
+    void setOnLuas(const std::string& variable, const rt::Dynamic& value);
+    void addTextToDebug(const std::string& text);
+    void removeLua(const std::shared_ptr<KelvorLua>& lua);
+    // Starts the script at the path and appends its host; a hook sent from its top-level code or
+    // "onCreate" retires no host before the script has run.
+    std::shared_ptr<KelvorLua> startLua(const std::string& path);
+    // A hook answer read as a number: numbers as they are, flags 1/0, texts as the number they
+    // spell (NaN when none), null NaN, anything else 0.
+    static double luaAnswerNumber(const rt::Dynamic& answer);
+    // The combined answer asks to skip the default action: not null and reads as 1.
+    static bool isLuaStop(const rt::Dynamic& answer);
+    // An amount a hook answered (milliseconds early for "eventEarlyTrigger"): none for null, 0
+    // or an answer that reads as no number.
+    static std::optional<double> luaAnswerAmount(const rt::Dynamic& answer);
+    // Float to Int for numbers from outside (charts, scripts, image sizes): NaN 0, beyond the
+    // range the nearest limit.
+    static int32_t saturatingInt(double v) noexcept;
+    // Calls a method of this state by name (null when it has none).
+    rt::Dynamic callOwnMethod(const std::string& method, const std::vector<rt::Dynamic>& args = {});
+
+    // Built-in stages: props (create), frame and beat effects, and the stage operations.
+    void buildStage();
+    void buildPhillyLightsEvent();
+    void updateStage(double elapsed);
+    void beatHitStage();
+    void fastCarDrive();
+    void resetFastCar();
+    void trainStart();
+    void updateTrainPos();
+    void trainReset();
+    void lightningStrikeShit();
+    void killHenchmen();
+    void resetLimoKill();
+
+    // Chart events.
+    void checkEventNote();
+    void triggerEventNote(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2);
+
+    // Characters during play; type 0 the player, 1 the opponent, 2 the girlfriend.
+    void addCharacterToList(const std::string& newCharacter, int32_t type);
+    void startCharacterLua(const std::string& name);
+
+    // Cutscenes.
+    void startDialogue(const rt::Dynamic& dialogueFile, const std::optional<std::string>& song = std::nullopt);
+    void startNextDialogue();
+    void skipDialogue();
+    void schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox);
+    void startVideo(const std::string& name);
+
+    // Sub-screens, pause and focus.
+    void openSubState(const PxSubStatePtr& subState) override;
+    void closeSubState() override;
+    void onFocus() override;
+    void onFocusLost() override;
+    void openChartEditor();
+
+    // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
+    int32_t luaDeliveryDepth = 0;
+    std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
+
+private:
+    enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
+    void retireLuas();
+    void eraseLua(const std::shared_ptr<KelvorLua>& lua);
+    void buildStageDefault();
+    void buildStageSpooky();
+    void buildStagePhilly();
+    void buildStageLimo();
+    void buildStageMall();
+    void buildStageMallEvil();
+    void buildStageSchool();
+    void buildStageSchoolEvil();
+    void setPixelGameOverNames();
+    void updateStageLimo(double elapsed);
+    void hitLimoDancers();
+    void spawnLimoParticles(double x, double y, const std::string& middle);
+    void beatHitPhilly();
+    EventTarget eventTargetByWord(const rt::Dynamic& value, bool trimmed) const;
+    std::shared_ptr<Character> eventCharacter(EventTarget target) const;
+    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value);
+    void changeScrollSpeed(double multiplier, double duration);
+    void hey(const rt::Dynamic& value1, double duration);
+    void changeCharacter(const rt::Dynamic& value1, const std::string& name);
+    void blammedLights(int32_t lightId);
+    void continueAfterCutscene();
+    void thornsIntro(const std::shared_ptr<DialogueBox>& dialogueBox, const std::shared_ptr<PxSprite>& red,
+                     const std::shared_ptr<PxSprite>& senpaiEvil);
+    static bool isGameOverScreen(const PxSubStatePtr& subState);
+    void setSongObjectsActive(bool on, bool scriptObjects);
+    void songPresence(const std::string& details, bool withTimeLeft) const;
+
+public:
     // ---- end of stage block ----
 };

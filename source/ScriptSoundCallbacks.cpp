@@ -1,0 +1,5 @@
+#include "source/ScriptSoundCallbacks.h"
+
+#include "source/KelvorLua.h"
+
+void registerScriptSoundCallbacks(KelvorLua&) {}
