@@ -301,8 +301,9 @@ void DialogueBoxOrvel::startNextDialog() {
 
     if (speaker != lastCharacter) {
         box->animation->play(prefix + boxType + "Open", true);
-        updateBoxOffsets(box);
+        // Flipped first, so the offset is the one of the bubble as shown.
         box->set_flipX(side == "left");
+        updateBoxOffsets(box);
     } else if (boxType != lastBoxType) {
         box->animation->play(prefix + boxType, true);
         updateBoxOffsets(box);

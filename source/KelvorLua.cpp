@@ -159,6 +159,10 @@ void KelvorLua::load(const std::string& script) {
         reportLoadError("cannot open " + script);
         return;
     }
+    if (!source->empty() && (*source)[0] == LUA_SIGNATURE[0]) {
+        reportLoadError(script + ": precompiled scripts are not run");
+        return;
+    }
     {
         KelvorLuaRun run(*this);
         // Text mode: a precompiled chunk is refused, not run.

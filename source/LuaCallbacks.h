@@ -25,30 +25,15 @@ class ModchartSprite;
 
 namespace lualib {
 
-// A script call's arguments by position: a missing one reads as nil, and each reader gives the
-// argument kind of the callback table (a default replaces nil).
-class Args {
-public:
-    explicit Args(std::span<const rt::Dynamic> values) : values_(values) {}
+// The object a value holds as a T; null for anything else.
+template <class T>
+std::shared_ptr<T> objectAs(const rt::Dynamic& v) {
+    return v.isObject() ? v.asObject<T>() : nullptr;
+}
 
-    std::size_t size() const noexcept { return values_.size(); }
-    // Passed on unchanged.
-    const rt::Dynamic& value(std::size_t i) const;
-    // A number or a flag as its text form; nil stays nil.
-    std::optional<std::string> text(std::size_t i) const;
-    std::string text(std::size_t i, std::string_view fallback) const;
-    double number(std::size_t i, double fallback = 0) const;
-    // Truncated toward zero, saturating at the 32-bit limits.
-    int32_t whole(std::size_t i, int32_t fallback = 0) const;
-    bool flag(std::size_t i, bool fallback = false) const;
-
-private:
-    std::span<const rt::Dynamic> values_;
-};
-
-// A script number as a whole number: truncated toward zero, saturating at the 32-bit limits,
-// NaN as 0 (a plain cast of such a value is undefined).
-int32_t wholeNumber(double v) noexcept;
+// Script values read as the argument kinds of the callback table (a default replaces nil).
+int32_t wholeOf(const rt::Dynamic& v, int32_t fallback = 0);
+bool flagOf(const rt::Dynamic& v, bool fallback = false);
 
 // Colour text: "0x" + hex digits is the ARGB value; any other text gets "0xff" put in front.
 // Reading stops at the first character that is not a hex digit. Nil reads as the text "null".
@@ -80,6 +65,8 @@ rt::Dynamic taggedText(const std::string& tag);
 std::shared_ptr<PxTypedGroupBase> strumLineNotes();
 // Sends a hook to every running script; nothing without a song.
 void callOnLuas(const std::string& hook, rt::Array args);
+// A play-state method of another area, by name; null when it has none or there is no song.
+rt::Dynamic playMethod(const std::string& method, const std::vector<rt::Dynamic>& args = {});
 
 // ---- object paths ----
 
@@ -163,12 +150,6 @@ int32_t getPixelColor(const std::string& name, int32_t x, int32_t y);
 
 // ---- game control ----
 
-// songScore, songMisses or songHits set or raised, then the rating recalculated.
-void changeCount(std::string_view field, int32_t amount, bool add);
-void setHealth(double value, bool add);
-double getHealth();
-// A field of the play state written by name (the rating setters).
-void setPlayField(std::string_view field, const rt::Dynamic& value);
 // A control ("left" ... "reset") or "space", by exact name, in a state of PxInputStatus.
 bool keyState(const std::optional<std::string>& name, int32_t state);
 // "middle", "right", else the left button.
@@ -178,7 +159,7 @@ void precacheImage(const std::string& key);
 void precacheSound(const std::string& key);
 // Character selectors (lower-cased): the group for positions, the character for animations,
 // and the slot of addCharacterToList.
-rt::Dynamic characterGroup(const std::optional<std::string>& who);
+std::shared_ptr<PxObject> characterGroup(const std::optional<std::string>& who);
 std::shared_ptr<Character> characterOf(const std::optional<std::string>& who);
 int32_t characterSlot(const std::optional<std::string>& who);
 double characterPosition(const std::optional<std::string>& who, bool vertical);
@@ -197,8 +178,15 @@ std::vector<int32_t> excludedInts(const std::string& list);
 std::vector<double> excludedFloats(const std::string& list);
 int32_t randomInt(int32_t min, int32_t max, const std::string& exclusions);
 double randomFloat(double min, double max, const std::string& exclusions);
-void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const rt::Dynamic& music);
+bool randomBool(double chance);
+void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const std::optional<std::string>& music);
 void startVideo(KelvorLua* host, const std::string& name);
+// Starts another script: the mod file, else the game's; refused while one of that path runs.
+void addLuaScript(KelvorLua* host, const std::string& path, bool ignoreRunning);
+// Queues the host for closing after the current hook round.
+void closeScript(KelvorLua* host, bool printMessage);
+void changePresence(const std::optional<std::string>& details, const std::optional<std::string>& state,
+                    const std::optional<std::string>& image, const rt::Dynamic& hasStart, const rt::Dynamic& endTime);
 
 // ---- messages ----
 

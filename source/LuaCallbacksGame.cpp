@@ -18,12 +18,15 @@
 #include "runtime/Num.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
+#include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/Conductor.h"
 #include "source/CoolUtil.h"
 #include "source/CustomFadeTransition.h"
 #include "source/MusicBeatState.h"
 #include "source/Paths.h"
+#include "source/PlayState.h"
+#include "source/KelvorLua.h"
 
 #include <cmath>
 
@@ -31,20 +34,11 @@ namespace lualib {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> objectAs(const rt::Dynamic& v) {
-    return v.isObject() ? v.asObject<T>() : nullptr;
-}
-
-int32_t intField(const rt::Dynamic& object, std::string_view name) { return wholeNumber(object.field(name).toNumber()); }
-
 // A static of a neighbouring screen's class, reached by name.
 rt::Dynamic staticOf(std::string_view className, std::string_view name) {
     const rt::ClassInfo* cls = rt::findClass(className);
     return cls ? cls->getStatic(name) : rt::Dynamic();
 }
-
-void recalculateRating(const rt::Dynamic& play) { rt::callMethod(play, "RecalculateRating"); }
 
 std::string lowerName(const std::optional<std::string>& name) {
     return name ? rt::str::toLowerCase(*name) : std::string();
@@ -69,28 +63,6 @@ constexpr KeyControls kKeyControls[] = {
 
 }  // namespace
 
-// ---- score, health and rating ----
-
-void changeCount(std::string_view field, int32_t amount, bool add) {
-    const rt::Dynamic play = playStateValue();
-    if (play.isNull()) return;
-    play.setField(field, add ? rt::addInt(intField(play, field), amount) : amount);
-    recalculateRating(play);
-}
-
-void setHealth(double value, bool add) {
-    const rt::Dynamic play = playStateValue();
-    if (play.isNull()) return;
-    play.setField("health", add ? play.field("health").toNumber() + value : value);
-}
-
-double getHealth() { return playStateValue().field("health").toNumber(); }
-
-void setPlayField(std::string_view field, const rt::Dynamic& value) {
-    const rt::Dynamic play = playStateValue();
-    if (!play.isNull()) play.setField(field, value);
-}
-
 // ---- controls and mouse ----
 
 bool keyState(const std::optional<std::string>& name, int32_t state) {
@@ -102,8 +74,7 @@ bool keyState(const std::optional<std::string>& name, int32_t state) {
                               : state == PxInputStatus::PRESSED    ? k.pressed
                                                                    : k.released;
         if (!control) return false;
-        const rt::Dynamic play = playStateValue();
-        return !play.isNull() && rt::callMethod(play, "getControl", std::vector<rt::Dynamic>{control}).isTruthy();
+        return playMethod("getControl", {rt::Dynamic(control)}).isTruthy();
     }
     return false;
 }
@@ -140,20 +111,22 @@ void precacheSound(const std::string& key) {
 
 // ---- characters ----
 
-rt::Dynamic characterGroup(const std::optional<std::string>& who) {
+std::shared_ptr<PxObject> characterGroup(const std::optional<std::string>& who) {
+    const PlayState* play = PlayState::instance;
+    if (!play) return nullptr;
     const std::string name = lowerName(who);
-    const rt::Dynamic play = playStateValue();
-    if (name == "dad" || name == "opponent") return play.field("dadGroup");
-    if (name == "gf" || name == "girlfriend") return play.field("gfGroup");
-    return play.field("boyfriendGroup");
+    if (name == "dad" || name == "opponent") return play->dadGroup;
+    if (name == "gf" || name == "girlfriend") return play->gfGroup;
+    return play->boyfriendGroup;
 }
 
 std::shared_ptr<Character> characterOf(const std::optional<std::string>& who) {
+    const PlayState* play = PlayState::instance;
+    if (!play) return nullptr;
     const std::string name = lowerName(who);
-    const rt::Dynamic play = playStateValue();
-    if (name == "dad") return objectAs<Character>(play.field("dad"));
-    if (name == "gf" || name == "girlfriend") return objectAs<Character>(play.field("gf"));
-    return objectAs<Character>(play.field("boyfriend"));
+    if (name == "dad") return play->dad;
+    if (name == "gf" || name == "girlfriend") return play->gf;
+    return play->boyfriend;
 }
 
 int32_t characterSlot(const std::optional<std::string>& who) {
@@ -164,13 +137,13 @@ int32_t characterSlot(const std::optional<std::string>& who) {
 }
 
 double characterPosition(const std::optional<std::string>& who, bool vertical) {
-    const auto group = objectAs<PxObject>(characterGroup(who));
+    const auto group = characterGroup(who);
     if (!group) return 0;
     return vertical ? group->y : group->x;
 }
 
 void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value) {
-    const auto group = objectAs<PxObject>(characterGroup(who));
+    const auto group = characterGroup(who);
     if (!group) return;
     if (vertical) group->set_y(value);
     else group->set_x(value);
@@ -189,28 +162,25 @@ void characterDance(const std::optional<std::string>& who) {
 // ---- song flow ----
 
 void exitSong(bool skipTransition) {
-    const rt::Dynamic play = playStateValue();
+    PlayState* play = PlayState::instance;
     if (skipTransition) {
         PxTransitionableState::skipNextTransIn = true;
         PxTransitionableState::skipNextTransOut = true;
     }
-    rt::callMethod(rt::Dynamic(rt::findClass("PlayState")), "cancelMusicFadeTween");
-    CustomFadeTransition::nextCamera =
-        PxTransitionableState::skipNextTransIn ? nullptr : objectAs<PxCamera>(play.field("camOther"));
-    const bool story = staticOf("PlayState", "isStoryMode").isTruthy();
-    if (const rt::ClassInfo* menu = rt::findClass(story ? "StoryMenuState" : "FreeplayState"))
+    PlayState::cancelMusicFadeTween();
+    CustomFadeTransition::nextCamera = PxTransitionableState::skipNextTransIn || !play ? nullptr : play->camOther;
+    // The menus are reached by name: they belong to the menu screens.
+    if (const rt::ClassInfo* menu = rt::findClass(PlayState::isStoryMode ? "StoryMenuState" : "FreeplayState"))
         if (auto state = std::dynamic_pointer_cast<PxState>(menu->create())) MusicBeatState::switchState(state);
     if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
-    const rt::Dynamic playClass(rt::findClass("PlayState"));
-    playClass.setField("changedDifficulty", false);
-    playClass.setField("chartingMode", false);
-    if (!play.isNull()) play.setField("transitioning", true);
+    PlayState::changedDifficulty = false;
+    PlayState::chartingMode = false;
+    if (play) play->transitioning = true;
 }
 
 void restartSong(bool skipTransition) {
-    const rt::Dynamic play = playStateValue();
-    if (play.isNull()) return;
-    play.setField("persistentUpdate", false);
+    if (!PlayState::instance) return;
+    PlayState::instance->persistentUpdate = false;
     if (const rt::ClassInfo* pause = rt::findClass("PauseSubState"))
         rt::callMethod(rt::Dynamic(pause), "restartSong", std::vector<rt::Dynamic>{skipTransition});
 }
@@ -261,13 +231,53 @@ double randomFloat(double min, double max, const std::string& exclusions) {
     return PxG::random->float_(min, max, excluded);
 }
 
+bool randomBool(double chance) { return PxG::random->bool_(chance); }
+
+// ---- scripts ----
+
+void addLuaScript(KelvorLua* host, const std::string& path, bool ignoreRunning) {
+    PlayState* play = PlayState::instance;
+    if (!play) return;
+    const std::string file = path + ".lua";
+    std::string script = Paths::modFolders(file);
+    if (!platform::FileSystem::exists(script)) script = "assets/" + file;
+    // A script path from a script stays inside the assets and mods folders.
+    if (!Paths::isSafeKey(file) || !platform::FileSystem::exists(script)) {
+        trace(host, "Script doesn't exist!");
+        return;
+    }
+    if (!ignoreRunning) {
+        for (const auto& lua : play->luaArray) {
+            if (lua && lua->scriptName == script) {
+                trace(host, "The script \"" + script + "\" is already running!");
+                return;
+            }
+        }
+    }
+    play->startLua(script);
+}
+
+void closeScript(KelvorLua* host, bool printMessage) {
+    if (!host || host->gonnaClose) return;
+    if (printMessage) trace(host, "Stopping lua script: " + host->scriptName);
+    if (PlayState::instance) PlayState::instance->closeLuas.push_back(std::static_pointer_cast<KelvorLua>(host->shared_from_this()));
+    host->gonnaClose = true;
+}
+
+void changePresence(const std::optional<std::string>& details, const std::optional<std::string>& state,
+                    const std::optional<std::string>& image, const rt::Dynamic& hasStart, const rt::Dynamic& endTime) {
+    // The presence client belongs to the cutscene area; reached by name.
+    const rt::Dynamic change = staticOf("DiscordClient", "changePresence");
+    const auto text = [](const std::optional<std::string>& t) { return t ? rt::Dynamic(*t) : rt::Dynamic(); };
+    if (change.isFunction()) change.call(text(details), text(state), text(image), hasStart, endTime);
+}
+
 // ---- cutscenes ----
 
-void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const rt::Dynamic& music) {
-    const rt::Dynamic play = playStateValue();
-    if (play.isNull()) return;
-    const std::string song =
-        rt::str::replace(rt::str::toLowerCase(staticOf("PlayState", "SONG").field("song").toString()), " ", "-");
+void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const std::optional<std::string>& music) {
+    PlayState* play = PlayState::instance;
+    if (!play) return;
+    const std::string song = rt::str::replace(rt::str::toLowerCase(PlayState::SONG.field("song").toString()), " ", "-");
     const std::string key = "data/" + song + "/" + file.value_or("null") + ".json";
     const bool safe = Paths::isSafeKey(key);
     std::string path = safe ? Paths::modFolders(key) : std::string();
@@ -275,14 +285,15 @@ void startDialogue(KelvorLua* host, const std::optional<std::string>& file, cons
     trace(host, "Trying to load dialogue: " + path);
     if (!safe || !platform::FileSystem::exists(path)) {
         trace(host, "Dialogue file not found");
-        rt::callMethod(play, play.field("endingSong").isTruthy() ? "endSong" : "startCountdown");
+        if (play->endingSong) play->callOwnMethod("endSong");
+        else play->startCountdown();
         return;
     }
     const rt::Dynamic parse = staticOf("DialogueBoxOrvel", "parseDialogue");
     const rt::Dynamic record = parse.isFunction() ? parse.call(path) : rt::Dynamic();
     const rt::Dynamic lines = record.field("dialogue");
     if (lines.isArray() && !lines.asArray()->empty()) {
-        rt::callMethod(play, "startDialogue", std::vector<rt::Dynamic>{record, music});
+        play->startDialogue(record, music);
         trace(host, "Successfully loaded dialogue");
     } else {
         trace(host, "Your dialogue file is badly formatted!");
@@ -290,10 +301,10 @@ void startDialogue(KelvorLua* host, const std::optional<std::string>& file, cons
 }
 
 void startVideo(KelvorLua* host, const std::string& name) {
-    const rt::Dynamic play = playStateValue();
-    if (play.isNull()) return;
+    PlayState* play = PlayState::instance;
+    if (!play) return;
     if (Paths::isSafeKey(name) && platform::FileSystem::exists(Paths::video(name)))
-        rt::callMethod(play, "startVideo", std::vector<rt::Dynamic>{name});
+        play->startVideo(name);
     else
         trace(host, "Video file not found: " + name);
 }

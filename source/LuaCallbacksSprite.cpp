@@ -19,15 +19,10 @@ namespace lualib {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> spriteObjectAs(const rt::Dynamic& v) {
-    return v.isObject() ? v.asObject<T>() : nullptr;
-}
-
-std::shared_ptr<PxTypedGroupBase> rootGroup() { return spriteObjectAs<PxTypedGroupBase>(pathRoot()); }
+std::shared_ptr<PxTypedGroupBase> rootGroup() { return objectAs<PxTypedGroupBase>(pathRoot()); }
 
 int32_t memberIndex(const std::shared_ptr<PxTypedGroupBase>& group, const rt::Dynamic& object) {
-    const auto basic = spriteObjectAs<PxBasic>(object);
+    const auto basic = objectAs<PxBasic>(object);
     if (!group || !basic) return -1;
     for (int32_t i = 0; i < group->slotCount(); ++i)
         if (group->memberAt(i) == basic) return i;
@@ -53,24 +48,19 @@ void playNewAnimation(PxSprite& sprite, const std::string& name) {
     if (sprite.animation && !sprite.animation->get_curAnim()) sprite.animation->play(name, true);
 }
 
-int32_t frameRate(const rt::Dynamic& v) { return v.isNull() ? 24 : wholeNumber(v.toNumber()); }
-
-bool valueFlag(const rt::Dynamic& v, bool fallback) {
-    const rt::Dynamic list[] = {v};
-    return Args(list).flag(0, fallback);
-}
+int32_t frameRate(const rt::Dynamic& v) { return wholeOf(v, 24); }
 
 }  // namespace
 
 std::shared_ptr<PxSprite> spriteOrProperty(const std::string& name) {
     if (auto sprite = taggedSprite(name)) return sprite;
-    return spriteObjectAs<PxSprite>(pathRoot().field(name));
+    return objectAs<PxSprite>(pathRoot().field(name));
 }
 
 std::shared_ptr<PxSprite> spriteTextOrProperty(const std::string& name) {
     if (auto sprite = taggedSprite(name)) return sprite;
-    if (auto text = spriteObjectAs<PxSprite>(taggedText(name))) return text;
-    return spriteObjectAs<PxSprite>(pathRoot().field(name));
+    if (auto text = objectAs<PxSprite>(taggedText(name))) return text;
+    return objectAs<PxSprite>(pathRoot().field(name));
 }
 
 void resetSpriteTag(const std::string& tag) {
@@ -78,7 +68,7 @@ void resetSpriteTag(const std::string& tag) {
     if (!sprite) return;
     sprite->kill();
     if (sprite->wasAdded) {
-        if (auto play = spriteObjectAs<PxTypedGroupBase>(playStateValue())) play->remove(sprite, true);
+        if (auto play = objectAs<PxTypedGroupBase>(playStateValue())) play->remove(sprite, true);
     }
     sprite->destroy();
     removeTagged(Tags::Sprites, tag);
@@ -87,9 +77,9 @@ void resetSpriteTag(const std::string& tag) {
 PxCameraPtr cameraFromString(const std::optional<std::string>& name) {
     const std::string lower = name ? rt::str::toLowerCase(*name) : std::string();
     const rt::Dynamic play = playStateValue();
-    if (lower == "camhud" || lower == "hud") return spriteObjectAs<PxCamera>(play.field("camHUD"));
-    if (lower == "camother" || lower == "other") return spriteObjectAs<PxCamera>(play.field("camOther"));
-    return spriteObjectAs<PxCamera>(play.field("camGame"));
+    if (lower == "camhud" || lower == "hud") return objectAs<PxCamera>(play.field("camHUD"));
+    if (lower == "camother" || lower == "other") return objectAs<PxCamera>(play.field("camOther"));
+    return objectAs<PxCamera>(play.field("camGame"));
 }
 
 void makeLuaSprite(KelvorLua* host, const std::string& givenTag, const std::optional<std::string>& image, double x,
@@ -117,7 +107,7 @@ void makeGraphic(const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t
 void addAnimationByPrefix(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,
                           const rt::Dynamic& fps, const rt::Dynamic& loop) {
     if (!sprite || !sprite->animation) return;
-    sprite->animation->addByPrefix(name, prefix, frameRate(fps), valueFlag(loop, true));
+    sprite->animation->addByPrefix(name, prefix, frameRate(fps), flagOf(loop, true));
     playNewAnimation(*sprite, name);
 }
 
@@ -132,12 +122,12 @@ void addAnimationByIndices(const std::shared_ptr<PxSprite>& sprite, const std::s
 }
 
 void objectPlayAnimation(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const rt::Dynamic& forced) {
-    if (sprite && sprite->animation) sprite->animation->play(name, valueFlag(forced, false));
+    if (sprite && sprite->animation) sprite->animation->play(name, flagOf(forced, false));
 }
 
 void setScrollFactor(const std::string& name, double x, double y) {
     std::shared_ptr<PxObject> object = taggedSprite(name);
-    if (!object) object = spriteObjectAs<PxObject>(pathRoot().field(name));
+    if (!object) object = objectAs<PxObject>(pathRoot().field(name));
     if (object && object->scrollFactor) object->scrollFactor->set(x, y);
 }
 
@@ -145,7 +135,7 @@ void addLuaSprite(const std::string& tag, bool front) {
     auto sprite = taggedSprite(tag);
     if (!sprite || sprite->wasAdded) return;
     const rt::Dynamic root = pathRoot();
-    const auto group = spriteObjectAs<PxTypedGroupBase>(root);
+    const auto group = objectAs<PxTypedGroupBase>(root);
     if (!group) return;
     if (front) {
         group->add(sprite);
@@ -200,13 +190,13 @@ void updateHitbox(KelvorLua* host, const std::string& name) {
 }
 
 void updateHitboxFromGroup(const std::string& group, int32_t index) {
-    if (auto sprite = spriteObjectAs<PxSprite>(elementAt(pathRoot().field(group), index))) sprite->updateHitbox();
+    if (auto sprite = objectAs<PxSprite>(elementAt(pathRoot().field(group), index))) sprite->updateHitbox();
 }
 
 bool setObjectCamera(KelvorLua* host, const std::string& name, const std::optional<std::string>& camera) {
     std::shared_ptr<PxObject> object = taggedSprite(name);
-    if (!object) object = spriteObjectAs<PxSprite>(taggedText(name));
-    if (!object) object = spriteObjectAs<PxObject>(pathRoot().field(name));
+    if (!object) object = objectAs<PxSprite>(taggedText(name));
+    if (!object) object = objectAs<PxObject>(pathRoot().field(name));
     if (!object) {
         trace(host, "Object " + name + " doesn't exist!");
         return false;

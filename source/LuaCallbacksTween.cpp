@@ -46,7 +46,7 @@ void startTween(const std::string& tag, const rt::Dynamic& target, const std::st
 
 // The sprite's colour with its alpha as the top byte.
 int32_t colourWithAlpha(const rt::Dynamic& target) {
-    const uint32_t rgb = static_cast<uint32_t>(wholeNumber(target.field("color").toNumber())) & 0xFFFFFFu;
+    const uint32_t rgb = static_cast<uint32_t>(wholeOf(target.field("color"))) & 0xFFFFFFu;
     const double alpha = target.field("alpha").toNumber();
     const double scaled = std::isnan(alpha) ? 0 : std::clamp(std::round(alpha * 255), 0.0, 255.0);
     return static_cast<int32_t>((static_cast<uint32_t>(scaled) << 24) | rgb);

@@ -44,6 +44,10 @@ class PxTimer;
 class PxTween;
 class StrumNote;
 class WiggleEffect;
+class Controls;
+namespace platform {
+class KeyboardEvent;
+}
 
 // One pending chart event: firing time in ms (chart time + note offset - early trigger), the
 // event's name and its two values. By name it is the array [time, name, value 1, value 2].
@@ -362,6 +366,96 @@ public:
 
     // ---- per-frame update, key input, judgement, end of song, beat and step ----
 
+    void update(double elapsed) override;
+    void stepHit() override;
+    void beatHit() override;
+
+    // End of the song, death and achievements.
+    void finishSong();
+    void endSong();
+    void KillNotes();
+    bool doDeathCheck(bool skipHealthCheck = false);
+    void die(const std::string& character = "");
+    std::optional<std::string> checkForAchievement(const std::vector<std::string>& achievesToCheck);
+    void startAchievement(const std::string& achieve);
+    void achievementEnd();
+
+    // Keys and the three note outcomes.
+    void onKeyPress(platform::KeyboardEvent& event);
+    void onKeyRelease(platform::KeyboardEvent& event);
+    int32_t getKeyFromEvent(int32_t key) const;
+    void keyShit();
+    void goodNoteHit(const Ptr<Note>& note);
+    void opponentNoteHit(const Ptr<Note>& note);
+    void noteMiss(const Ptr<Note>& daNote);
+    void noteMissPress(int32_t direction = 1);
+    void StrumPlayAnim(bool isDad, int32_t id, double time);
+    void spawnNoteSplashOnNote(const Ptr<Note>& note);
+    void spawnNoteSplash(double x, double y, int32_t data, const Ptr<Note>& note = nullptr);
+    bool getControl(const std::string& key) const;
+
+    // Judgement, score and rating.
+    void popUpScore(const Ptr<Note>& note);
+    void RecalculateRating();
+
+    // The game camera's target.
+    void moveCameraSection(int32_t id = 0);
+    void moveCamera(bool isDad);
+    void tweenCamIn();
+    void snapCamFollowToPos(double x, double y);
+
+    // Registers the members above for access by name.
+    static void describeSongLoop(rt::ClassBuilder<PlayState>& c);
+
+private:
+    // The song position a key event happened at: the music's play head read now, less the time
+    // the event waited for the frame's event poll.
+    double songPositionAt(const platform::KeyboardEvent& event) const;
+    // Whether a player note can be hit at a song position (the note's own window).
+    static bool hittableAt(const Note& note, double position);
+    void updateCameraAndIdle(double elapsed);
+    void updateScoreLine();
+    void updateIcons(double elapsed);
+    void updatePauseAndEditorKeys();
+    void updateSongClock();
+    void updateZooms(double elapsed);
+    void spawnNotes();
+    void updateSpecialCamera();
+    void updateNotes();
+    void updateNote(const Ptr<Note>& note, double fakeCrochet, double speed);
+    void clipSustain(Note& note, double centre, bool downScroll);
+    void removeNote(const Ptr<Note>& note);
+    void danceWhenSingingIsOver(Character& singer);
+    // Slot of a note in the live group, -1 when it is not there.
+    int32_t noteIndex(const Ptr<Note>& note) const;
+    bool controlHeld(bool (Controls::*control)()) const;
+    void throwBomb();
+    void zoomCameraTo(double zoom);
+    const std::string& singName(int32_t lane, std::string_view suffix);
+    bool usedPractice() const;
+    bool achievementHolds(const std::string& tag, bool usedPractice) const;
+    void popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key);
+    void savePlayedWeek();
+    void leaveToNextSong();
+    // A hook round and a global write only while a script runs: without scripts a frame builds no
+    // argument list.
+    rt::Dynamic callHook(const char* name, std::initializer_list<rt::Dynamic> args = {});
+    void setGlobal(const char* name, const rt::Dynamic& value);
+
+    // Reused buffers: a key press and a frame fill them without allocating.
+    std::vector<Ptr<Note>> pressCandidates_;
+    std::vector<Ptr<Note>> pressHits_;
+    std::string animNameBuf_;
+    std::string scoreLine_;
+    int32_t shownScore_ = -1;
+    int32_t shownMisses_ = -1;
+    double shownPercent_ = -1;
+    std::string shownRating_;
+    std::optional<std::string> shownFC_;
+    // Clock time of the previous song-clock step (ms), negative before the first.
+    double songClockStamp_ = -1;
+
+public:
     // ---- end of update block ----
 
 

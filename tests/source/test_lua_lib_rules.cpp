@@ -18,8 +18,6 @@
 
 namespace {
 
-using lualib::Args;
-
 TEST(LuaLibRules, ColourTextReadsHexWithTheOpaquePrefixUnlessItStartsWith0x) {
     struct Case {
         std::optional<std::string> text;
@@ -37,35 +35,6 @@ TEST(LuaLibRules, ColourTextReadsHexWithTheOpaquePrefixUnlessItStartsWith0x) {
         EXPECT_EQ(static_cast<uint32_t>(lualib::colorFromText(c.text)), c.argb);
     }
     EXPECT_EQ(lualib::colorFromText(std::string("FF0000")), -65536);
-}
-
-TEST(LuaLibRules, ArgumentKindsConvertAndTakeTheirDefaultsForNil) {
-    const rt::Dynamic values[] = {3.0, true, rt::Dynamic(), 2.9, -2.9, 1e20, -1e20, std::nan(""), 0.5, "7.5", "x", 2.5};
-    const Args args(values);
-    EXPECT_EQ(args.text(0), "3");
-    EXPECT_EQ(args.text(1), "true");
-    EXPECT_EQ(args.text(2), std::nullopt);
-    EXPECT_EQ(args.text(2, "left"), "left");
-    EXPECT_EQ(args.text(99), std::nullopt) << "past the last argument reads as nil";
-    EXPECT_EQ(args.text(11), "2.5");
-
-    EXPECT_EQ(args.number(2, 1), 1);
-    EXPECT_EQ(args.number(9), 7.5);
-    EXPECT_EQ(args.number(10, 4), 4) << "a text that is no number takes the default";
-
-    EXPECT_EQ(args.whole(3), 2);
-    EXPECT_EQ(args.whole(4), -2);
-    EXPECT_EQ(args.whole(5), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(args.whole(6), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(args.whole(7), 0);
-    EXPECT_EQ(args.whole(2, 2147483647), 2147483647);
-
-    EXPECT_TRUE(args.flag(1));
-    EXPECT_TRUE(args.flag(0));
-    EXPECT_FALSE(args.flag(8)) << "numbers between -1 and 1 are false";
-    EXPECT_TRUE(args.flag(4));
-    EXPECT_TRUE(args.flag(2, true));
-    EXPECT_FALSE(args.flag(9));
 }
 
 TEST(LuaLibRules, EasesAndBlendModesByScriptName) {
