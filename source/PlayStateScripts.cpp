@@ -36,8 +36,9 @@ bool PlayState::isLuaStop(const rt::Dynamic& answer) { return !answer.isNull() &
 std::optional<double> PlayState::luaAnswerAmount(const rt::Dynamic& answer) {
     if (answer.isNull()) return std::nullopt;
     const double v = luaAnswerNumber(answer);
-    // A text that is no number reads as NaN; it counts as no answer, so times stay comparable.
-    if (std::isnan(v) || v == 0) return std::nullopt;
+    // A text that is no number reads as NaN; like an endless amount it counts as no answer, so
+    // firing times stay comparable.
+    if (!std::isfinite(v) || v == 0) return std::nullopt;
     return v;
 }
 
