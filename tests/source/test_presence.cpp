@@ -4,6 +4,7 @@
 #include "GameTestSupport.h"
 
 #include "runtime/Trace.h"
+#include "source/KelvorLua.h"
 #include "source/DiscordClient.h"
 #include "source/DiscordRpc.h"
 
@@ -317,6 +318,22 @@ TEST_F(PresenceThreadTest, ReadySetsTheMenusUpdatesAreSentAndShutdownJoinsTheThr
     EXPECT_FALSE(activity["assets"].contains("small_image"));
     EXPECT_TRUE(activity["timestamps"].contains("start"));
     EXPECT_FALSE(peer->pendingConnection()) << "one thread, one connection";
+
+    {
+        // The scratch folder's trace sink stands in for the test's while it exists; the thread
+        // traces nothing meanwhile.
+        gametest::ScratchDir scripts;
+        scripts.write("mods/scripts/presence.lua", "function onCreate() changePresence('Copper Line', 2.5) end");
+        KelvorLua host("mods/scripts/presence.lua");
+        DiscordClient::addLuaCallbacks(host);
+        host.call("onCreate");
+        f = peer->read();
+        ASSERT_TRUE(f);
+        activity = nlohmann::json::parse(f->payload)["args"]["activity"];
+        EXPECT_EQ(activity["details"], "Copper Line");
+        EXPECT_EQ(activity["state"], "2.5");
+        EXPECT_FALSE(activity.contains("timestamps")) << "no clock, no end time";
+    }
 
     peer->closeClient();
     ASSERT_TRUE(peer->accept()) << "reconnects after the peer closed";
