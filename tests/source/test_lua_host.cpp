@@ -320,7 +320,7 @@ TEST_F(LuaHostLifetime, ScriptsGetTheTextSoundAndPresenceCallbacks) {
           "soundFadeIn", "soundFadeOut", "soundFadeCancel", "getSoundVolume", "setSoundVolume", "getSoundTime",
           "setSoundTime", "musicFadeIn", "musicFadeOut", "changePresence"})
         EXPECT_EQ(host->call("has", {name}), rt::Dynamic(true)) << name;
-    // Without a play state the callbacks have nothing to act on, and say nothing.
+    // The check itself tells functions from what is not there.
     EXPECT_EQ(host->call("has", {"nothing"}), rt::Dynamic(false));
 }
 
