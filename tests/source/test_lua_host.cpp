@@ -1,6 +1,7 @@
 // The script host: loading, hooks and their answers, globals, the message filter and closing.
 #include <gmock/gmock.h>
 
+#include "engine/PxG.h"
 #include "llua/Convert.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
