@@ -63,7 +63,9 @@ void CustomFadeTransition::start(double duration) {
         }));
         PxTween::tween(rt::Dynamic(transGradient), rt::Dynamic(target), duration, options);
     } else {
-        options->set("onComplete", rt::func([](rt::Dynamic) {
+        options->set("onComplete", rt::func([self](rt::Dynamic) {
+            auto s = self.lock();
+            if (s) s->finished = true;
             if (finishCallback) finishCallback();
         }));
         leTween = PxTween::tween(rt::Dynamic(transGradient), rt::Dynamic(target), duration, options);
@@ -83,7 +85,10 @@ void CustomFadeTransition::update(double elapsed) {
 
 void CustomFadeTransition::destroy() {
     if (leTween) {
-        if (finishCallback) finishCallback();
+        // A wipe cut short still performs its switch; one that ended has already done it, and
+        // a second switch would rebuild the new screen.
+        if (!finished && finishCallback) finishCallback();
+        finished = true;
         leTween->cancel();
     }
     MusicBeatSubstate::destroy();
