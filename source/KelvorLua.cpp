@@ -17,6 +17,7 @@
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
+#include "source/DiscordClient.h"
 #include "source/LuaLibrary.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
@@ -184,6 +185,8 @@ void KelvorLua::load(const std::string& script) {
     registerLuaLibrary(*this);
     registerScriptTextCallbacks(*this);
     registerScriptSoundCallbacks(*this);
+    // Last, so its "changePresence" is the one the script gets.
+    DiscordClient::addLuaCallbacks(*this);
     call("onCreate");
 }
 

@@ -311,6 +311,19 @@ TEST_F(LuaHostLifetime, NestedCallsCloseOnlyAfterTheOutermost) {
     EXPECT_EQ(host->state(), nullptr);
 }
 
+TEST_F(LuaHostLifetime, ScriptsGetTheTextSoundAndPresenceCallbacks) {
+    auto host = start("names", "function has(name) return type(_G[name]) == 'function' end");
+    for (const char* name :
+         {"makeLuaText", "setTextString", "setTextSize", "setTextWidth", "setTextBorder", "setTextColor", "setTextFont",
+          "setTextItalic", "setTextAlignment", "getTextString", "getTextSize", "getTextFont", "getTextWidth",
+          "addLuaText", "removeLuaText", "playMusic", "playSound", "stopSound", "pauseSound", "resumeSound",
+          "soundFadeIn", "soundFadeOut", "soundFadeCancel", "getSoundVolume", "setSoundVolume", "getSoundTime",
+          "setSoundTime", "musicFadeIn", "musicFadeOut", "changePresence"})
+        EXPECT_EQ(host->call("has", {name}), rt::Dynamic(true)) << name;
+    // The check itself tells functions from what is not there.
+    EXPECT_EQ(host->call("has", {"nothing"}), rt::Dynamic(false));
+}
+
 TEST_F(LuaHostLifetime, ReflectionReachesTheHost) {
     auto host = start("byName", "function onPause() return Function_Stop end");
     const rt::Dynamic h(std::static_pointer_cast<rt::Object>(host));
