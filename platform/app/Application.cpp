@@ -260,13 +260,15 @@ int Application::exec() {
     return exitCode_;
 }
 
-void Application::showFatalError(const std::string& text) {
-    std::fprintf(stderr, "Error: %s\n", text.c_str());
+void Application::showFatalError(const std::string& text) { alert("Error", text); }
+
+void Application::alert(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     const bool headless = (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-    if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+    if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace platform

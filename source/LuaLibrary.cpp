@@ -1,0 +1,5 @@
+#include "source/LuaLibrary.h"
+
+#include "source/KelvorLua.h"
+
+void registerLuaLibrary(KelvorLua&) {}
