@@ -134,9 +134,11 @@ void Application::handleEvent(const SDL_Event& ev) {
     case SDL_KEYDOWN: case SDL_KEYUP: {
         if (!st) break;
         const SDL_Keysym& k = ev.key.keysym;
+        // The event waited in SDL's queue since its time stamp; a manual clock has no such wait.
+        const double age = Clock::manual() ? 0.0 : std::clamp(static_cast<double>(static_cast<int64_t>(SDL_GetTicks()) - static_cast<int64_t>(ev.key.timestamp)), 0.0, 1000.0);
         st->dispatchKey(ev.type == SDL_KEYDOWN, keys::keyCodeFromSDL(k.sym), keys::charCodeFromSDL(k.sym, k.mod),
                         keys::keyLocationFromSDL(k.sym), (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0,
-                        (k.mod & KMOD_SHIFT) != 0, ev.key.repeat != 0);
+                        (k.mod & KMOD_SHIFT) != 0, ev.key.repeat != 0, Clock::now() - age);
         break;
     }
     case SDL_TEXTINPUT:
