@@ -2,6 +2,7 @@
 
 #include "engine/text/PxText.h"
 #include "source/Alphabet.h"
+#include "source/FreeplayState.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,16 @@ TEST_F(PauseTest, ExitAfterAStorySongGoesToTheStoryMenuWithTheMenuMusic) {
     EXPECT_DOUBLE_EQ(PxG::sound->music->get_volume(), 1);
     seconds(1);
     EXPECT_TRUE(current<StoryMenuState>());
+}
+
+TEST_F(PauseTest, ExitAfterAFreePlaySongGoesToFreePlay) {
+    PlayState::deathCounter = 2;
+    open();
+    choose("Exit to menu");
+    EXPECT_EQ(PlayState::deathCounter, 0);
+    EXPECT_EQ(music(), "freakyMenu");
+    seconds(1);
+    EXPECT_TRUE(current<FreeplayState>());
 }
 
 TEST_F(PauseTest, RestartWithoutFadesSkipsBothWipes) {
