@@ -1,6 +1,7 @@
 #include "MenusBFixture.h"
 
 #include "engine/text/PxText.h"
+#include "runtime/Json.h"
 #include "source/Alphabet.h"
 #include "source/FreeplayState.h"
 
