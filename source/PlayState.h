@@ -464,6 +464,7 @@ private:
     double shownPercent_ = -1;
     std::string shownRating_;
     std::optional<std::string> shownFC_;
+    double shownSeconds_ = -1;
     // Clock time of the previous song-clock step (ms), negative before the first.
     double songClockStamp_ = -1;
 

@@ -11,6 +11,7 @@
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
+#include "runtime/Num.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/Note.h"
@@ -68,9 +69,9 @@ void PlayState::popUpScore(const NotePtr& note) {
     if (daRating == "sick" && !note->noteSplashDisabled) spawnNoteSplashOnNote(note);
 
     if (!practiceMode && !cpuControlled) {
-        songScore += 350;
-        songHits += 1;
-        totalPlayed += 1;
+        songScore = rt::addInt(songScore, 350);
+        songHits = rt::addInt(songHits, 1);
+        totalPlayed = rt::addInt(totalPlayed, 1);
         RecalculateRating();
         if (ClientPrefs::scoreZoom) {
             playJudgementBump(*this, scoreTxt, &PlayState::scoreTxtTween);
