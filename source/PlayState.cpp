@@ -21,6 +21,15 @@
 #include "source/NoteSplash.h"
 #include "source/StrumNote.h"
 #include "source/WiggleEffect.h"
+#include "source/DebugLuaText.h"
+#include "source/DialogueBox.h"
+#include "source/DialogueBoxOrvel.h"
+#include "source/KelvorLua.h"
+#include "source/ModchartSprite.h"
+#include "engine/PxG.h"
+#include "platform/display/Stage.h"
+#include "platform/events/EventListener.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
@@ -189,7 +198,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("halloweenWhite", &PlayState::halloweenWhite);
     c.field("phillyCityLights", &PlayState::phillyCityLights);
     c.field("phillyTrain", &PlayState::phillyTrain);
-    // blammedLightsBlack: registered once the script sprite class exists
+    c.field("blammedLightsBlack", &PlayState::blammedLightsBlack);
     c.field("blammedLightsBlackTween", &PlayState::blammedLightsBlackTween);
     c.field("phillyCityLightsEvent", &PlayState::phillyCityLightsEvent);
     c.field("phillyCityLightsEventTween", &PlayState::phillyCityLightsEventTween);
@@ -229,7 +238,8 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("keysPressed", &PlayState::keysPressed);
     c.field("boyfriendIdleTime", &PlayState::boyfriendIdleTime);
     c.field("boyfriendIdled", &PlayState::boyfriendIdled);
-    // luaArray, luaDebugGroup: registered once the script host classes exist
+    c.field("luaArray", &PlayState::luaArray);
+    c.field("luaDebugGroup", &PlayState::luaDebugGroup);
     c.field("introSoundsSuffix", &PlayState::introSoundsSuffix);
     c.field("debugKeysChart", &PlayState::debugKeysChart);
     c.field("debugKeysCharacter", &PlayState::debugKeysCharacter);
@@ -239,7 +249,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("followchars", &PlayState::followchars);
     c.field("fuckYouCamera", &PlayState::fuckYouCamera);
     c.field("dialogueCount", &PlayState::dialogueCount);
-    // orvelDialogue: registered once the dialogue box class exists
+    c.field("orvelDialogue", &PlayState::orvelDialogue);
     c.field("startTimer", &PlayState::startTimer);
     c.field("finishTimer", &PlayState::finishTimer);
     c.field("countdownReady", &PlayState::countdownReady);
@@ -274,7 +284,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("lightningStrikeBeat", &PlayState::lightningStrikeBeat);
     c.field("lightningOffset", &PlayState::lightningOffset);
     c.field("lastBeatHit", &PlayState::lastBeatHit);
-    // closeLuas: registered once the script host class exists
+    c.field("closeLuas", &PlayState::closeLuas);
     c.field("ratingName", &PlayState::ratingName);
     c.field("ratingPercent", &PlayState::ratingPercent);
     c.field("ratingFC", &PlayState::ratingFC);
@@ -325,39 +335,6 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.staticFunction("cancelMusicFadeTween", &PlayState::cancelMusicFadeTween);
 }
 
-rt::Dynamic PlayState::callByName(std::string_view method, std::initializer_list<rt::Dynamic> args) {
-    const rt::MemberInfo* m = classInfo()->findMember(method);
-    if (!m || m->kind != rt::MemberInfo::Kind::Method) return {};
-    return m->invoke(*this, std::span<const rt::Dynamic>(args.begin(), args.size()));
-}
-
-rt::Dynamic PlayState::callStatic(std::string_view className, std::string_view function,
-                                  std::initializer_list<rt::Dynamic> args) {
-    const rt::ClassInfo* c = rt::resolveClass(className);
-    if (!c) return {};
-    const rt::Dynamic f = c->getStatic(function);
-    if (!f.isFunction()) return {};
-    return f.callWith(std::span<const rt::Dynamic>(args.begin(), args.size()));
-}
-
-rt::Dynamic PlayState::hook(const std::string& event, const rt::Array& args) {
-    if (!classInfo()->findMember("callOnLuas")) return rt::Dynamic(0);  // no script bridge: nobody answers
-    return callByName("callOnLuas", {rt::Dynamic(event), rt::Dynamic(args)});
-}
-
-void PlayState::global(const std::string& variable, const rt::Dynamic& value) {
-    callByName("setOnLuas", {rt::Dynamic(variable), value});
-}
-
-bool PlayState::hookStops(const rt::Dynamic& answer) {
-    if (answer.isNull()) return false;
-    double n = 0;
-    if (answer.isNumber()) n = answer.asFloat();
-    else if (answer.isBool()) n = answer.asBool() ? 1 : 0;
-    else if (answer.isString()) n = rt::parseFloat(answer.asString());
-    return n == 1;
-}
-
 void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
     std::vector<std::string> started;
     for (const std::string& folder : folders) {
@@ -365,7 +342,7 @@ void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
         for (const std::string& name : platform::FileSystem::readDirectory(folder)) {
             if (!rt::str::endsWith(name, ".lua")) continue;
             if (std::find(started.begin(), started.end(), name) != started.end()) continue;
-            startScript(folder + name);
+            startLua(folder + name);
             started.push_back(name);
         }
     }
@@ -375,12 +352,7 @@ void PlayState::startScriptFile(const std::string& key) {
     if (!Paths::isSafeKey(key)) return;
     std::string path = Paths::modFolders(key);
     if (!platform::FileSystem::exists(path)) path = Paths::getPreloadPath(key);
-    if (platform::FileSystem::exists(path)) startScript(path);
-}
-
-void PlayState::startScript(const std::string& path) {
-    // A host per script file joins once the script host class exists.
-    (void)path;
+    if (platform::FileSystem::exists(path)) startLua(path);
 }
 
 int32_t PlayState::memberIndex(const PxBasicPtr& object) const {
@@ -390,10 +362,32 @@ int32_t PlayState::memberIndex(const PxBasicPtr& object) const {
 }
 
 void PlayState::makeDebugGroup() {
-    // The on-screen script message lines join once their class exists.
+    luaDebugGroup = std::make_shared<PxTypedGroup<DebugLuaText>>();
+    luaDebugGroup->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camOther}));
+    add(luaDebugGroup);
 }
 
+namespace {
+const char playStateKeyDownTag = 0;
+const char playStateKeyUpTag = 0;
+}  // namespace
+
 void PlayState::listenToKeys(bool on) {
-    // The key listeners belong to the key input code; they join once it exists.
-    (void)on;
+    platform::Stage* stage = PxG::get_stage();
+    if (!stage) return;
+    const auto listener = [this](const char& tag, void (PlayState::*handler)(platform::KeyboardEvent&)) {
+        return platform::EventListener::keyed(this, reinterpret_cast<std::uintptr_t>(&tag), [this, handler](platform::Event& e) {
+            if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&e)) (this->*handler)(*key);
+        });
+    };
+    auto down = listener(playStateKeyDownTag, &PlayState::onKeyPress);
+    auto up = listener(playStateKeyUpTag, &PlayState::onKeyRelease);
+    if (on) {
+        // Tied to this state's life: a listener left behind by a state that is gone does nothing.
+        stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, down.whileAlive(weak_from_this()));
+        stage->addEventListener(platform::KeyboardEvent::KEY_UP, up.whileAlive(weak_from_this()));
+    } else {
+        stage->removeEventListener(platform::KeyboardEvent::KEY_DOWN, down);
+        stage->removeEventListener(platform::KeyboardEvent::KEY_UP, up);
+    }
 }

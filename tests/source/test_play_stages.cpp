@@ -2,6 +2,7 @@
 // stages whose art the default content does not carry (their props fall back, traced).
 #include "PlayStateFixture.h"
 
+#include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
