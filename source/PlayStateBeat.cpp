@@ -13,6 +13,7 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/PxSave.h"
+#include "runtime/Num.h"
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
@@ -88,7 +89,7 @@ void PlayState::beatHit() {
             exploding = false;
             die("bfexplode");
         } else {
-            explodeTimer -= 1;
+            explodeTimer = rt::subInt(explodeTimer, 1);
             const double level = explodeTimer == 2 ? 0.4 : explodeTimer == 3 ? 0.2 : 1.0;
             if (PxG::sound) PxG::sound->play(Paths::sound("beep"), level);
             if (redVignette) {

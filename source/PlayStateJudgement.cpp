@@ -11,6 +11,7 @@
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
+#include "runtime/Num.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/Note.h"
@@ -68,9 +69,9 @@ void PlayState::popUpScore(const NotePtr& note) {
     if (daRating == "sick" && !note->noteSplashDisabled) spawnNoteSplashOnNote(note);
 
     if (!practiceMode && !cpuControlled) {
-        songScore += 350;
-        songHits += 1;
-        totalPlayed += 1;
+        songScore = rt::addInt(songScore, 350);
+        songHits = rt::addInt(songHits, 1);
+        totalPlayed = rt::addInt(totalPlayed, 1);
         RecalculateRating();
         if (ClientPrefs::scoreZoom) {
             playJudgementBump(*this, scoreTxt, &PlayState::scoreTxtTween);
@@ -85,7 +86,6 @@ void PlayState::popUpScore(const NotePtr& note) {
     const double offset1 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 1);
     const double offset2 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 2);
     const double offset3 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 3);
-    const int32_t slot = playJudgementReceptorSlot(*this);
 
     auto rating = std::make_shared<PxSprite>();
     popUpSprite(rating, prefix + daRating + suffix);
@@ -96,7 +96,7 @@ void PlayState::popUpScore(const NotePtr& note) {
     rating->velocity->x -= PxG::random->int_(0, 10);
     rating->set_x(rating->x + offset0);
     rating->set_y(rating->y - offset1);
-    insert(slot, rating);
+    insert(playJudgementReceptorSlot(*this), rating);
 
     // Never shown: it carries the fade that cleans up the rating picture.
     auto comboSpr = std::make_shared<PxSprite>();
@@ -133,7 +133,7 @@ void PlayState::popUpScore(const NotePtr& note) {
         num->acceleration->y = PxG::random->int_(200, 300);
         num->velocity->y -= PxG::random->int_(140, 160);
         num->velocity->x = PxG::random->float_(-5, 5);
-        if (combo >= 10 || combo == 0) insert(slot, num);
+        if (combo >= 10 || combo == 0) insert(playJudgementReceptorSlot(*this), num);
         const std::weak_ptr<PxSprite> weak = num;
         PxTween::tween(playJudgementObject(num), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                        rt::makeRecord({{"startDelay", Conductor::crochet * 0.002},

@@ -73,6 +73,11 @@ struct SongLoopTest : gameloop::KeyboardGameFixture {
         PxG::height = 720;
         PxG::elapsed = 1.0 / 60;
         PlayerSettings::init();
+        PlayState::deathCounter = 0;
+        PlayState::chartingMode = false;
+        PlayState::exploding = false;
+        PlayState::campaignScore = 0;
+        PlayState::campaignMisses = 0;
         Conductor::changeBPM(120);
         Conductor::songPosition = 0;
         Conductor::safeZoneOffset = 10.0 / 60 * 1000;
@@ -128,6 +133,14 @@ struct SongLoopTest : gameloop::KeyboardGameFixture {
         play->scoreTxt = std::make_shared<PxText>(0, 0, 0, "", 20);
         play->generatedMusic = true;
         play->songLength = 60000;
+    }
+
+    // A song played so that no end-of-song achievement is earned: all lanes pressed, the player
+    // idled, a middling accuracy.
+    void earnNothingAtTheEnd() {
+        play->keysPressed = {true, true, true, true};
+        play->boyfriendIdled = true;
+        play->ratingPercent = 0.5;
     }
 
     // A note of the live group at a time and lane; the player's unless said otherwise.
