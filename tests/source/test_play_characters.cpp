@@ -1,0 +1,123 @@
+// Characters built ahead of a swap, each side's map and group, and the character scripts that
+// start once per file; and the cutscenes' hand-over to the countdown.
+#include "PlayStateFixture.h"
+
+#include "engine/math/PxPoint.h"
+#include "source/KelvorLua.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct PlayCharactersTest : playtest::PlayStateFixture {
+    std::function<void(const std::string&, const std::string&)> oldAlert;
+    void SetUp() override {
+        PlayStateFixture::SetUp();
+        oldAlert = KelvorLua::alert;
+        KelvorLua::alert = [](const std::string&, const std::string&) {};
+        PlayState::instance = play.get();
+        // The countdown's first hook tells that a cutscene handed over; the script keeps it from
+        // building the receptors, which this fixture has no HUD for.
+        dir.write("mods/scripts/countdown.lua",
+                  "function onStartCountdown() debugPrint('countdown asked') return Function_Stop end\n"
+                  "function onNextDialogue(n) debugPrint('next ', n) end\n"
+                  "function onSkipDialogue(n) debugPrint('skip ', n) end");
+        play->startLua("mods/scripts/countdown.lua");
+    }
+    void TearDown() override {
+        PlayState::instance = nullptr;
+        KelvorLua::alert = oldAlert;
+        PlayStateFixture::TearDown();
+    }
+    std::vector<std::string> scriptNames() const {
+        std::vector<std::string> out;
+        for (const auto& host : play->luaArray) out.push_back(host->scriptName);
+        return out;
+    }
+    int traced(const std::string& piece) const {
+        int n = 0;
+        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(PlayCharactersTest, EachSideGetsItsOwnNearlyInvisibleCharacterOnce) {
+    struct Case {
+        int32_t type;
+        PlayState::MapPtr PlayState::*map;
+        PxSpriteGroupPtr PlayState::*group;
+        bool player;
+    };
+    for (const Case& c : {Case{0, &PlayState::boyfriendMap, &PlayState::boyfriendGroup, true},
+                          Case{1, &PlayState::dadMap, &PlayState::dadGroup, false},
+                          Case{2, &PlayState::gfMap, &PlayState::gfGroup, false}}) {
+        SCOPED_TRACE(c.type);
+        play->addCharacterToList("pico", c.type);
+        const auto pico = ((*play).*c.map)->get("pico").asObject<Character>();
+        ASSERT_TRUE(pico);
+        EXPECT_EQ(std::dynamic_pointer_cast<Boyfriend>(pico) != nullptr, c.player);
+        EXPECT_NEAR(pico->alpha, 0.00001, 1e-12);
+        const auto members = ((*play).*c.group)->membersValue();
+        EXPECT_NE(std::find(members.begin(), members.end(), pico), members.end());
+        EXPECT_DOUBLE_EQ(pico->scrollFactor->x, 1) << "the group's scroll factor, the girlfriend's 0.95 included";
+        play->addCharacterToList("pico", c.type);
+        EXPECT_EQ(((*play).*c.map)->get("pico").asObject<Character>(), pico) << "a name in the map changes nothing";
+        EXPECT_EQ(((*play).*c.map)->size(), 1u);
+    }
+    play->addCharacterToList("dad", 3);
+    play->addCharacterToList("dad", -1);
+    EXPECT_EQ(play->boyfriendMap->size() + play->dadMap->size() + play->gfMap->size(), 3u) << "other types build nothing";
+}
+
+TEST_F(PlayCharactersTest, ACharacterScriptStartsOnceAndFromTheModsFirst) {
+    dir.write("mods/characters/pico.lua", "function onCreate() debugPrint('pico from mods') end");
+    dir.write("assets/characters/pico.lua", "function onCreate() debugPrint('pico from assets') end");
+    dir.write("assets/characters/dad.lua", "function onCreate() debugPrint('dad from assets') end");
+    play->addCharacterToList("pico", 1);
+    play->addCharacterToList("pico", 2);
+    play->addCharacterToList("dad", 1);
+    play->addCharacterToList("gf", 2);
+    EXPECT_EQ(scriptNames(), (std::vector<std::string>{"mods/scripts/countdown.lua", "mods/characters/pico.lua",
+                                                       "assets/characters/dad.lua"}));
+    EXPECT_EQ(traced("pico from mods"), 1);
+    EXPECT_EQ(traced("pico from assets"), 0);
+    EXPECT_FALSE(dir.traced({"gf"})) << "no script, no message";
+}
+
+TEST_F(PlayCharactersTest, ACharacterNameThatLeavesItsFolderStartsNoScript) {
+    dir.write("mods/evil.lua", "function onCreate() debugPrint('evil ran') end");
+    play->startCharacterLua("../evil");
+    play->startCharacterLua("sub/../../evil");
+    EXPECT_EQ(traced("evil ran"), 0);
+    EXPECT_EQ(play->luaArray.size(), 1u);
+    EXPECT_EQ(traced("Character script name refused"), 2);
+}
+
+TEST_F(PlayCharactersTest, AnEmptyDialogueOrAMissingVideoHandsOverAtOnce) {
+    const size_t members = play->membersValue().size();
+    play->startDialogue(rt::Dynamic(rt::makeRecord({{"dialogue", rt::Dynamic(rt::makeArray())}})));
+    EXPECT_EQ(traced("countdown asked"), 1);
+    EXPECT_FALSE(play->orvelDialogue);
+    EXPECT_EQ(traced("next"), 0) << "no hook for a dialogue that never ran";
+
+    play->startVideo("nowhere");
+    EXPECT_EQ(traced("countdown asked"), 2);
+    EXPECT_EQ(play->membersValue().size(), members) << "no backdrop without a file";
+    play->startVideo("../../etc/passwd");
+    EXPECT_EQ(traced("countdown asked"), 3);
+    EXPECT_EQ(traced("Video name refused"), 1);
+}
+
+TEST_F(PlayCharactersTest, DialogueLinesCountBeforeTheirHookAndSkipsDoNot) {
+    play->startNextDialogue();
+    play->startNextDialogue();
+    play->skipDialogue();
+    EXPECT_EQ(play->dialogueCount, 2);
+    EXPECT_EQ(traced("next 1"), 1);
+    EXPECT_EQ(traced("next 2"), 1);
+    EXPECT_EQ(traced("skip 2"), 1);
+}
+
+}  // namespace
