@@ -3,7 +3,6 @@
 #include "PlayStateFixture.h"
 
 #include "engine/math/PxPoint.h"
-#include "source/KelvorLua.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +10,9 @@
 
 namespace {
 
-struct PlayCharactersTest : playtest::PlayStateFixture {
-    std::function<void(const std::string&, const std::string&)> oldAlert;
+struct PlayCharactersTest : playtest::ScriptedPlayStateFixture {
     void SetUp() override {
-        PlayStateFixture::SetUp();
-        oldAlert = KelvorLua::alert;
-        KelvorLua::alert = [](const std::string&, const std::string&) {};
-        PlayState::instance = play.get();
+        ScriptedPlayStateFixture::SetUp();
         // The countdown's first hook tells that a cutscene handed over; the script keeps it from
         // building the receptors, which this fixture has no HUD for.
         dir.write("mods/scripts/countdown.lua",
@@ -26,20 +21,10 @@ struct PlayCharactersTest : playtest::PlayStateFixture {
                   "function onSkipDialogue(n) debugPrint('skip ', n) end");
         play->startLua("mods/scripts/countdown.lua");
     }
-    void TearDown() override {
-        PlayState::instance = nullptr;
-        KelvorLua::alert = oldAlert;
-        PlayStateFixture::TearDown();
-    }
     std::vector<std::string> scriptNames() const {
         std::vector<std::string> out;
         for (const auto& host : play->luaArray) out.push_back(host->scriptName);
         return out;
-    }
-    int traced(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
-        return n;
     }
 };
 
