@@ -15,13 +15,6 @@
 #include <string>
 #include <string_view>
 
-// Calls a member of the play state that another area of it provides, where this build has it.
-#define PLAY_LOOP_MAYBE(self, call)                  \
-    [&](auto& playLoopSelf) {                        \
-        if constexpr (requires { playLoopSelf.call; }) \
-            playLoopSelf.call;                        \
-    }(self)
-
 namespace playloop {
 
 // The current animation's name, empty without one; a view, so the per-frame checks copy nothing.
@@ -38,14 +31,6 @@ inline bool startsWith(std::string_view text, std::string_view prefix) {
 
 inline bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// Truncation toward zero that saturates at the 32-bit limits; NaN gives 0.
-inline int32_t saturatingInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 // A lane index usable on the four-lane tables, or -1 for anything a chart or script may bring.

@@ -148,7 +148,7 @@ void PlayState::beatHit() {
         if (boyfriend && notSinging(*boyfriend)) boyfriend->dance();
         if (dad && notSinging(*dad) && !dad->stunned) dad->dance();
     }
-    PLAY_LOOP_MAYBE(*this, beatHitStage());
+    beatHitStage();
 
     lastBeatHit = curBeat;
     setGlobal("curBeat", curBeat);
@@ -225,9 +225,9 @@ void PlayState::snapCamFollowToPos(double x, double y) {
 
 rt::Dynamic PlayState::callHook(const char* name, std::initializer_list<rt::Dynamic> args) {
     if (luaArray.empty()) return {};
-    return hook(name, rt::makeArray(args));
+    return callOnLuas(name, std::vector<rt::Dynamic>(args));
 }
 
 void PlayState::setGlobal(const char* name, const rt::Dynamic& value) {
-    if (!luaArray.empty()) global(name, value);
+    if (!luaArray.empty()) setOnLuas(name, value);
 }

@@ -118,14 +118,14 @@ void PlayState::endSong() {
         startAchievement(*achieve);
         return;
     }
-    if (hookStops(callHook("onEndSong")) || transitioning) return;
+    if (isLuaStop(callHook("onEndSong")) || transitioning) return;
 
     if (SONG.field("validScore").isTruthy()) {
         const double rating = std::isnan(ratingPercent) ? 0 : ratingPercent;
         Highscore::saveScore(SONG.field("song").toString(), songScore, storyDifficulty, rating);
     }
     if (chartingMode) {
-        PLAY_LOOP_MAYBE(*this, openChartEditor());
+        openChartEditor();
         return;
     }
     if (isStoryMode) {
@@ -243,7 +243,7 @@ bool PlayState::doDeathCheck(bool skipHealthCheck) {
 }
 
 void PlayState::die(const std::string& character) {
-    if (hookStops(callHook("onGameOver"))) return;
+    if (isLuaStop(callHook("onGameOver"))) return;
     if (boyfriend) boyfriend->stunned = true;
     deathCounter += 1;
     paused = true;

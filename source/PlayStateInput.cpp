@@ -34,7 +34,7 @@ namespace {
 
 // Whole milliseconds between two strum times, saturated: notes under 1 ms apart compare equal.
 int32_t playInputWholeMsApart(const Note& a, const Note& b) {
-    return playloop::saturatingInt(a.strumTime - b.strumTime);
+    return PlayState::saturatingInt(a.strumTime - b.strumTime);
 }
 
 bool playInputHasAnim(const Character& c, const std::string& name) {

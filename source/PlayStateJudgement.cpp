@@ -16,6 +16,7 @@
 #include "source/Note.h"
 #include "source/Paths.h"
 #include "source/PlaySongLoop.h"
+#include "source/StrumNote.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,7 @@ void PlayState::popUpScore(const NotePtr& note) {
     comboSpr->set_y(comboSpr->y - offset1);
 
     const auto sized = [&](PxSprite& s, double factor) {
-        s.setGraphicSize(playloop::saturatingInt(s.width * factor));
+        s.setGraphicSize(saturatingInt(s.width * factor));
         if (!pixel) s.set_antialiasing(ClientPrefs::globalAntialiasing);
         s.updateHitbox();
     };
@@ -162,7 +163,7 @@ void PlayState::RecalculateRating() {
     setGlobal("score", songScore);
     setGlobal("misses", songMisses);
     setGlobal("hits", songHits);
-    if (!hookStops(callHook("onRecalculateRating"))) {
+    if (!isLuaStop(callHook("onRecalculateRating"))) {
         if (totalPlayed < 1) {
             ratingName = "?";
         } else {

@@ -56,7 +56,7 @@ using playloop::startsWith;
 
 void PlayState::update(double elapsed) {
     callHook("onUpdate", {elapsed});
-    PLAY_LOOP_MAYBE(*this, updateStage(elapsed));
+    updateStage(elapsed);
     if (!inCutscene) updateCameraAndIdle(elapsed);
     MusicBeatState::update(elapsed);
     updateScoreLine();
@@ -78,7 +78,7 @@ void PlayState::update(double elapsed) {
         updateSpecialCamera();
         updateNotes();
     }
-    PLAY_LOOP_MAYBE(*this, checkEventNote());
+    checkEventNote();
     if (!inCutscene) {
         if (!cpuControlled)
             keyShit();
@@ -139,7 +139,7 @@ void PlayState::updateScoreLine() {
 
 void PlayState::updatePauseAndEditorKeys() {
     if (controlHeld(&Controls::get_PAUSE) && startedCountdown && canPause) {
-        if (!hookStops(callHook("onPause"))) {
+        if (!isLuaStop(callHook("onPause"))) {
             persistentUpdate = false;
             persistentDraw = true;
             paused = true;
@@ -163,7 +163,7 @@ void PlayState::updatePauseAndEditorKeys() {
     const auto justPressedAny = [](const std::vector<int32_t>& keys) {
         return PxG::keys && PxG::keys->anyJustPressed(&keys);
     };
-    if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) PLAY_LOOP_MAYBE(*this, openChartEditor());
+    if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) openChartEditor();
     if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) {
         persistentUpdate = false;
         paused = true;
@@ -402,7 +402,7 @@ void PlayState::throwBomb() {
                        rt::makeRecord({{"ease", rt::Dynamic(rt::staticFunction(&PxEase::quadOut))}}));
     const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
     std::make_shared<PxTimer>()->start(step * 0.008, rt::func([self](const rt::Dynamic&) {
-        if (auto s = self.lock()) PLAY_LOOP_MAYBE(*s, triggerEventNote("Change Character", rt::Dynamic("BF"), rt::Dynamic("bf")));
+        if (auto s = self.lock()) s->triggerEventNote("Change Character", rt::Dynamic("BF"), rt::Dynamic("bf"));
     }));
     std::make_shared<PxTimer>()->start(step * 0.008, rt::func([self](const rt::Dynamic&) {
         if (auto s = self.lock()) {
