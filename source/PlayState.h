@@ -46,6 +46,7 @@ class StrumNote;
 class WiggleEffect;
 class Controls;
 namespace platform {
+class Event;
 class KeyboardEvent;
 }
 
@@ -404,6 +405,9 @@ public:
     void tweenCamIn();
     void snapCamFollowToPos(double x, double y);
 
+    // Adds (or removes) the stage's key-down and key-up listeners that lead to the two above.
+    void listenForKeys(bool on);
+
     // Registers the members above for access by name.
     static void describeSongLoop(rt::ClassBuilder<PlayState>& c);
 
@@ -413,6 +417,8 @@ private:
     double songPositionAt(const platform::KeyboardEvent& event) const;
     // Whether a player note can be hit at a song position (the note's own window).
     static bool hittableAt(const Note& note, double position);
+    void keyDownEvent(platform::Event& event);
+    void keyUpEvent(platform::Event& event);
     void updateCameraAndIdle(double elapsed);
     void updateScoreLine();
     void updateIcons(double elapsed);

@@ -10,6 +10,8 @@
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "platform/app/Timer.h"
+#include "platform/display/Stage.h"
+#include "platform/events/EventListener.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundChannel.h"
 #include "source/Boyfriend.h"
@@ -42,6 +44,28 @@ bool playInputHasAnim(const Character& c, const std::string& name) {
 }
 
 }  // namespace
+
+void PlayState::listenForKeys(bool on) {
+    platform::Stage* stage = PxG::get_stage();
+    if (!stage) return;
+    platform::EventListener down = platform::EventListener::method<PlayState, &PlayState::keyDownEvent>(this);
+    platform::EventListener up = platform::EventListener::method<PlayState, &PlayState::keyUpEvent>(this);
+    if (on) {
+        stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, down.whileAlive(weak_from_this()));
+        stage->addEventListener(platform::KeyboardEvent::KEY_UP, up.whileAlive(weak_from_this()));
+    } else {
+        stage->removeEventListener(platform::KeyboardEvent::KEY_DOWN, down);
+        stage->removeEventListener(platform::KeyboardEvent::KEY_UP, up);
+    }
+}
+
+void PlayState::keyDownEvent(platform::Event& event) {
+    if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&event)) onKeyPress(*key);
+}
+
+void PlayState::keyUpEvent(platform::Event& event) {
+    if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&event)) onKeyRelease(*key);
+}
 
 int32_t PlayState::getKeyFromEvent(int32_t key) const {
     if (key == -1) return -1;
