@@ -74,7 +74,7 @@ bool keyState(const std::optional<std::string>& name, int32_t state) {
                               : state == PxInputStatus::PRESSED    ? k.pressed
                                                                    : k.released;
         if (!control) return false;
-        return playMethod("getControl", {rt::Dynamic(control)}).isTruthy();
+        return PlayState::instance && PlayState::instance->getControl(control);
     }
     return false;
 }
@@ -285,7 +285,7 @@ void startDialogue(KelvorLua* host, const std::optional<std::string>& file, cons
     trace(host, "Trying to load dialogue: " + path);
     if (!safe || !platform::FileSystem::exists(path)) {
         trace(host, "Dialogue file not found");
-        if (play->endingSong) play->callOwnMethod("endSong");
+        if (play->endingSong) play->endSong();
         else play->startCountdown();
         return;
     }

@@ -178,10 +178,6 @@ void callOnLuas(const std::string& hook, rt::Array args) {
     if (PlayState::instance) PlayState::instance->callOnLuas(hook, args ? *args : std::vector<rt::Dynamic>{});
 }
 
-rt::Dynamic playMethod(const std::string& method, const std::vector<rt::Dynamic>& args) {
-    return PlayState::instance ? PlayState::instance->callOwnMethod(method, args) : rt::Dynamic();
-}
-
 void trace(KelvorLua* host, const std::string& text, bool always, bool deprecation) {
     if (host) host->luaTrace(text, always, deprecation);
 }
@@ -277,7 +273,7 @@ void registerScoreCallbacks(KelvorLua& host) {
                 PlayState* play = PlayState::instance;
                 if (!play) return;
                 play->*f = add ? rt::addInt(play->*f, amount) : amount;
-                lualib::playMethod("RecalculateRating");
+                play->RecalculateRating();
             });
         }
     }
@@ -312,8 +308,9 @@ void registerFlowCallbacks(KelvorLua& host) {
         if (PlayState::instance) PlayState::instance->startCountdown();
     });
     host.addCallback("endSong", {}, [] {
-        lualib::playMethod("KillNotes");
-        lualib::playMethod("endSong");
+        if (!PlayState::instance) return;
+        PlayState::instance->KillNotes();
+        PlayState::instance->endSong();
     });
     host.addCallback("restartSong", {flag()}, [](bool skip) { lualib::restartSong(skip); });
     host.addCallback("exitSong", {flag()}, [](bool skip) { lualib::exitSong(skip); });
@@ -332,7 +329,7 @@ void registerCharacterCallbacks(KelvorLua& host) {
 
 void registerCameraCallbacks(KelvorLua& host) {
     host.addCallback("cameraSetTarget", {text()}, [](Text target) {
-        lualib::playMethod("moveCamera", {rt::Dynamic(target && *target == "dad")});
+        if (PlayState::instance) PlayState::instance->moveCamera(target && *target == "dad");
     });
     host.addCallback("cameraShake", {text(), number(), number()},
                      [](Text cam, double intensity, double duration) { lualib::cameraShake(cam, intensity, duration); });

@@ -15,6 +15,7 @@
 #include "runtime/Serializer.h"
 #include "tests/support/OggWriter.h"
 #include "tests/support/PngWriter.h"
+#include "tests/fuzz/LuaValueProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +182,10 @@ void texts() {
 
 }  // namespace
 
+void luaValues() {
+    for (const auto& [name, bytes] : fuzz::luaValueSeeds()) put("fuzz_lua_values", name, bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzzseeds OUT_DIR\n");
@@ -191,5 +196,6 @@ int main(int argc, char** argv) {
     oggs();
     atlases();
     texts();
+    luaValues();
     return failures == 0 ? 0 : 1;
 }
