@@ -21,6 +21,11 @@
 #include "source/NoteSplash.h"
 #include "source/StrumNote.h"
 #include "source/WiggleEffect.h"
+#include "source/DebugLuaText.h"
+#include "source/DialogueBox.h"
+#include "source/DialogueBoxOrvel.h"
+#include "source/KelvorLua.h"
+#include "source/ModchartSprite.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
@@ -189,7 +194,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("halloweenWhite", &PlayState::halloweenWhite);
     c.field("phillyCityLights", &PlayState::phillyCityLights);
     c.field("phillyTrain", &PlayState::phillyTrain);
-    // blammedLightsBlack: registered once the script sprite class exists
+    c.field("blammedLightsBlack", &PlayState::blammedLightsBlack);
     c.field("blammedLightsBlackTween", &PlayState::blammedLightsBlackTween);
     c.field("phillyCityLightsEvent", &PlayState::phillyCityLightsEvent);
     c.field("phillyCityLightsEventTween", &PlayState::phillyCityLightsEventTween);
@@ -229,7 +234,8 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("keysPressed", &PlayState::keysPressed);
     c.field("boyfriendIdleTime", &PlayState::boyfriendIdleTime);
     c.field("boyfriendIdled", &PlayState::boyfriendIdled);
-    // luaArray, luaDebugGroup: registered once the script host classes exist
+    c.field("luaArray", &PlayState::luaArray);
+    c.field("luaDebugGroup", &PlayState::luaDebugGroup);
     c.field("introSoundsSuffix", &PlayState::introSoundsSuffix);
     c.field("debugKeysChart", &PlayState::debugKeysChart);
     c.field("debugKeysCharacter", &PlayState::debugKeysCharacter);
@@ -239,7 +245,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("followchars", &PlayState::followchars);
     c.field("fuckYouCamera", &PlayState::fuckYouCamera);
     c.field("dialogueCount", &PlayState::dialogueCount);
-    // orvelDialogue: registered once the dialogue box class exists
+    c.field("orvelDialogue", &PlayState::orvelDialogue);
     c.field("startTimer", &PlayState::startTimer);
     c.field("finishTimer", &PlayState::finishTimer);
     c.field("countdownReady", &PlayState::countdownReady);
@@ -274,7 +280,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.field("lightningStrikeBeat", &PlayState::lightningStrikeBeat);
     c.field("lightningOffset", &PlayState::lightningOffset);
     c.field("lastBeatHit", &PlayState::lastBeatHit);
-    // closeLuas: registered once the script host class exists
+    c.field("closeLuas", &PlayState::closeLuas);
     c.field("ratingName", &PlayState::ratingName);
     c.field("ratingPercent", &PlayState::ratingPercent);
     c.field("ratingFC", &PlayState::ratingFC);
@@ -325,37 +331,12 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.staticFunction("cancelMusicFadeTween", &PlayState::cancelMusicFadeTween);
 }
 
-rt::Dynamic PlayState::callByName(std::string_view method, std::initializer_list<rt::Dynamic> args) {
-    const rt::MemberInfo* m = classInfo()->findMember(method);
-    if (!m || m->kind != rt::MemberInfo::Kind::Method) return {};
-    return m->invoke(*this, std::span<const rt::Dynamic>(args.begin(), args.size()));
-}
-
 rt::Dynamic PlayState::callStatic(std::string_view className, std::string_view function,
-                                  std::initializer_list<rt::Dynamic> args) {
+                                  const std::vector<rt::Dynamic>& args) {
     const rt::ClassInfo* c = rt::resolveClass(className);
     if (!c) return {};
     const rt::Dynamic f = c->getStatic(function);
-    if (!f.isFunction()) return {};
-    return f.callWith(std::span<const rt::Dynamic>(args.begin(), args.size()));
-}
-
-rt::Dynamic PlayState::hook(const std::string& event, const rt::Array& args) {
-    if (!classInfo()->findMember("callOnLuas")) return rt::Dynamic(0);  // no script bridge: nobody answers
-    return callByName("callOnLuas", {rt::Dynamic(event), rt::Dynamic(args)});
-}
-
-void PlayState::global(const std::string& variable, const rt::Dynamic& value) {
-    callByName("setOnLuas", {rt::Dynamic(variable), value});
-}
-
-bool PlayState::hookStops(const rt::Dynamic& answer) {
-    if (answer.isNull()) return false;
-    double n = 0;
-    if (answer.isNumber()) n = answer.asFloat();
-    else if (answer.isBool()) n = answer.asBool() ? 1 : 0;
-    else if (answer.isString()) n = rt::parseFloat(answer.asString());
-    return n == 1;
+    return f.isFunction() ? f.callWith(args) : rt::Dynamic();
 }
 
 void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
@@ -365,7 +346,7 @@ void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
         for (const std::string& name : platform::FileSystem::readDirectory(folder)) {
             if (!rt::str::endsWith(name, ".lua")) continue;
             if (std::find(started.begin(), started.end(), name) != started.end()) continue;
-            startScript(folder + name);
+            startLua(folder + name);
             started.push_back(name);
         }
     }
@@ -375,12 +356,7 @@ void PlayState::startScriptFile(const std::string& key) {
     if (!Paths::isSafeKey(key)) return;
     std::string path = Paths::modFolders(key);
     if (!platform::FileSystem::exists(path)) path = Paths::getPreloadPath(key);
-    if (platform::FileSystem::exists(path)) startScript(path);
-}
-
-void PlayState::startScript(const std::string& path) {
-    // A host per script file joins once the script host class exists.
-    (void)path;
+    if (platform::FileSystem::exists(path)) startLua(path);
 }
 
 int32_t PlayState::memberIndex(const PxBasicPtr& object) const {
@@ -390,7 +366,9 @@ int32_t PlayState::memberIndex(const PxBasicPtr& object) const {
 }
 
 void PlayState::makeDebugGroup() {
-    // The on-screen script message lines join once their class exists.
+    luaDebugGroup = std::make_shared<PxTypedGroup<DebugLuaText>>();
+    luaDebugGroup->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camOther}));
+    add(luaDebugGroup);
 }
 
 void PlayState::listenToKeys(bool on) {

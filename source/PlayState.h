@@ -316,6 +316,8 @@ public:
     // Receptors, countdown and song start.
     void generateStaticArrows(int32_t player);
     void startCountdown();
+    // One beat of the count-in: tick 0 to 4, with the timer's loops still to run after it.
+    void countdownTick(int32_t tick, int32_t loopsLeft);
     void startSong();
     void resyncVocals();
     static void cancelMusicFadeTween();
@@ -349,19 +351,11 @@ private:
     int32_t memberIndex(const PxBasicPtr& object) const;
     void addNotesOfSection(const rt::Dynamic& section);
     void mergeEvents(const rt::Dynamic& events);
-    void countdownTick(int32_t tick, int32_t loopsLeft);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
-    void startScript(const std::string& path);
-    // Calls reached by name, so that each step runs before the area that owns the callee has
-    // landed: a method of this state (null when there is none), a static of another class.
-    rt::Dynamic callByName(std::string_view method, std::initializer_list<rt::Dynamic> args);
+    // A static of another screen's class reached by name (null when that class is not there).
     static rt::Dynamic callStatic(std::string_view className, std::string_view function,
-                                  std::initializer_list<rt::Dynamic> args);
-    // The script bridge's hook round and global write.
-    rt::Dynamic hook(const std::string& event, const rt::Array& args);
-    void global(const std::string& variable, const rt::Dynamic& value);
-    static bool hookStops(const rt::Dynamic& answer);
+                                  const std::vector<rt::Dynamic>& args);
 
     std::pair<double, double> cameraStart_{0, 0};
 

@@ -7,11 +7,7 @@
 #include "runtime/Trace.h"
 #include "source/Boyfriend.h"
 #include "source/Character.h"
-// LUA-HOST: the script host comes with its own branch; until then no character script starts.
-#if __has_include("source/KelvorLua.h")
 #include "source/KelvorLua.h"
-#define PLAY_CHARACTERS_HOST 1
-#endif
 #include "source/Paths.h"
 
 void PlayState::addCharacterToList(const std::string& newCharacter, int32_t type) {
@@ -43,9 +39,7 @@ void PlayState::startCharacterLua(const std::string& name) {
         path = "assets/" + key;
         if (!platform::FileSystem::exists(path)) return;
     }
-#ifdef PLAY_CHARACTERS_HOST
     for (const auto& host : luaArray)
         if (host && host->scriptName == path) return;
     startLua(path);
-#endif
 }

@@ -119,8 +119,7 @@ void PlayState::generateSong(const std::string&) {
         std::stable_sort(eventNotes.begin(), eventNotes.end(),
                          [this](const EventNote& a, const EventNote& b) { return sortByTime(a, b) < 0; });
 
-    // The event pass belongs to the chart-event code; by name so the set-up runs without it.
-    rt::callMethod(rt::Dynamic(weak_from_this().lock()), "checkEventNote");
+    checkEventNote();
     generatedMusic = true;
     followchars = true;
 }
@@ -215,15 +214,9 @@ void PlayState::mergeEvents(const rt::Dynamic& events) {
 }
 
 double PlayState::eventNoteEarlyTrigger(const EventNote& event) {
-    const rt::Dynamic answer = hook("eventEarlyTrigger", rt::makeArray({rt::Dynamic(event.event)}));
-    if (!answer.isNull()) {
-        double early = 0;
-        if (answer.isNumber()) early = answer.asFloat();
-        else if (answer.isBool()) early = answer.asBool() ? 1 : 0;
-        else if (answer.isString()) early = rt::parseFloat(answer.asString());
-        // A script's non-number would make the firing time NaN; it counts as no answer.
-        if (early != 0 && std::isfinite(early)) return early;
-    }
+    // A script's non-number (or infinity) would make the firing time useless; it counts as no answer.
+    const std::optional<double> early = luaAnswerAmount(callOnLuas("eventEarlyTrigger", {rt::Dynamic(event.event)}));
+    if (early && std::isfinite(*early)) return *early;
     return event.event == "Kill Henchmen" ? 280 : 0;
 }
 
@@ -234,9 +227,7 @@ void PlayState::eventPushed(const EventNote& event) {
         if (who == "1" || who == "gf" || who == "girlfriend") kind = 2;
         else if (who == "0" || who == "dad" || who == "opponent") kind = 1;
         else kind = rt::parseInt(event.value1).value_or(0);
-        // Character preloading belongs to the character code; by name so this runs without it.
-        const rt::Dynamic args[] = {rt::Dynamic(event.value2), rt::Dynamic(kind)};
-        rt::callMethod(rt::Dynamic(weak_from_this().lock()), "addCharacterToList", args);
+        addCharacterToList(event.value2, kind);
     }
     if (!eventPushedMap->exists(event.event)) eventPushedMap->set(event.event, rt::Dynamic(true));
 }

@@ -20,6 +20,7 @@
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
+#include "source/DiscordClient.h"
 #include "source/Conductor.h"
 #include "source/HealthIcon.h"
 #include "source/Note.h"
@@ -72,11 +73,11 @@ void PlayState::generateStaticArrows(int32_t player) {
 
 void PlayState::startCountdown() {
     if (startedCountdown) {
-        hook("onStartCountdown", rt::makeArray({}));
+        callOnLuas("onStartCountdown");
         return;
     }
     inCutscene = false;
-    if (hookStops(hook("onStartCountdown", rt::makeArray({})))) return;
+    if (isLuaStop(callOnLuas("onStartCountdown"))) return;
 
     generateStaticArrows(0);
     generateStaticArrows(1);
@@ -85,8 +86,8 @@ void PlayState::startCountdown() {
         for (int32_t i = 0; i < strums->length; ++i) {
             const auto strum = strums->memberAt(i);
             if (!strum) continue;
-            global("default" + side + "StrumX" + std::to_string(i), rt::Dynamic(strum->x));
-            global("default" + side + "StrumY" + std::to_string(i), rt::Dynamic(strum->y));
+            setOnLuas("default" + side + "StrumX" + std::to_string(i), rt::Dynamic(strum->x));
+            setOnLuas("default" + side + "StrumY" + std::to_string(i), rt::Dynamic(strum->y));
         }
     };
     publish(playerStrums, "Player");
@@ -94,8 +95,8 @@ void PlayState::startCountdown() {
 
     startedCountdown = true;
     Conductor::songPosition = -Conductor::crochet * 5;
-    global("startedCountdown", rt::Dynamic(true));
-    hook("onCountdownStarted", rt::makeArray({}));
+    setOnLuas("startedCountdown", rt::Dynamic(true));
+    callOnLuas("onCountdownStarted");
 
     std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(weak_from_this().lock());
     auto counter = std::make_shared<int32_t>(0);
@@ -165,7 +166,7 @@ void PlayState::countdownTick(int32_t tick, int32_t loopsLeft) {
             if (ClientPrefs::middleScroll && !note->mustPress) note->set_alpha(note->alpha * 0.5);
         });
     }
-    hook("onCountdownTick", rt::makeArray({rt::Dynamic(tick)}));
+    callOnLuas("onCountdownTick", {rt::Dynamic(tick)});
 }
 
 void PlayState::startSong() {
@@ -190,11 +191,11 @@ void PlayState::startSong() {
         if (shown)
             PxTween::tween(rt::Dynamic(std::static_pointer_cast<rt::Object>(shown)), rt::Dynamic(rt::makeRecord({{"alpha", 1.0}})),
                            0.5, rt::makeRecord({{"ease", rt::staticFunction(&PxEase::circOut)}}));
-    callStatic("DiscordClient", "changePresence",
-               {rt::Dynamic(detailsText), SONG.field("song"), rt::Dynamic(iconP2 ? iconP2->getCharacter() : ""),
-                rt::Dynamic(true), rt::Dynamic(songLength)});
-    global("songLength", rt::Dynamic(songLength));
-    hook("onSongStart", rt::makeArray({}));
+    DiscordClient::changePresence(detailsText, SONG.field("song").toString(),
+                                  iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt, true,
+                                  songLength);
+    setOnLuas("songLength", rt::Dynamic(songLength));
+    callOnLuas("onSongStart");
 }
 
 void PlayState::resyncVocals() {

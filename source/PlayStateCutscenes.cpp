@@ -15,18 +15,9 @@
 #include "source/Controls.h"
 #include "source/CoolUtil.h"
 #include "source/Paths.h"
-
-// CUTSCENES: the dialogue boxes and the video player come with their own branch; until then a
-// dialogue continues the song at once and a video is never found.
-#if __has_include("source/DialogueBoxOrvel.h") && __has_include("source/DialogueBox.h")
 #include "source/DialogueBox.h"
 #include "source/DialogueBoxOrvel.h"
-#define PLAY_CUTSCENES_DIALOGUE 1
-#endif
-#if __has_include("source/vlc/VlcBitmap.h")
 #include "source/vlc/PxVideo.h"
-#define PLAY_CUTSCENES_VIDEO 1
-#endif
 
 namespace {
 
@@ -41,7 +32,7 @@ PxSpritePtr playCutsceneBlock(double x, double y, int32_t width, int32_t height,
 
 void PlayState::continueAfterCutscene() {
     if (endingSong)
-        callOwnMethod("endSong");
+        endSong();
     else
         startCountdown();
 }
@@ -53,7 +44,6 @@ void PlayState::startDialogue(const rt::Dynamic& dialogueFile, const std::option
         continueAfterCutscene();
         return;
     }
-#ifdef PLAY_CUTSCENES_DIALOGUE
     inCutscene = true;
     CoolUtil::precacheSound("dialogue");
     CoolUtil::precacheSound("dialogueClose");
@@ -67,7 +57,7 @@ void PlayState::startDialogue(const rt::Dynamic& dialogueFile, const std::option
         if (!self) return;
         self->orvelDialogue = nullptr;
         if (ending)
-            self->callOwnMethod("endSong");
+            self->endSong();
         else
             self->startCountdown();
     });
@@ -75,10 +65,6 @@ void PlayState::startDialogue(const rt::Dynamic& dialogueFile, const std::option
     orvelDialogue->skipDialogueThing = rt::method(weak.lock(), &PlayState::skipDialogue);
     orvelDialogue->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(1, camHUD));
     add(orvelDialogue);
-#else
-    (void)song;
-    continueAfterCutscene();
-#endif
 }
 
 void PlayState::startNextDialogue() {
@@ -88,7 +74,6 @@ void PlayState::startNextDialogue() {
 
 void PlayState::skipDialogue() { callOnLuas("onSkipDialogue", {rt::Dynamic(dialogueCount)}); }
 
-#ifdef PLAY_CUTSCENES_DIALOGUE
 void PlayState::schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox) {
     inCutscene = true;
     auto black = playCutsceneBlock(-100, -100, PxG::width * 2, PxG::height * 2, 0xFF000000);
@@ -168,9 +153,6 @@ void PlayState::thornsIntro(const std::shared_ptr<DialogueBox>& dialogueBox, con
     }));
 }
 
-#else
-void PlayState::schoolIntro(const std::shared_ptr<DialogueBox>&) { startCountdown(); }
-#endif
 
 void PlayState::startVideo(const std::string& name) {
     // A video name from chart or script data stays inside the videos folders.
@@ -195,7 +177,6 @@ void PlayState::startVideo(const std::string& name) {
     bg->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(1, camHUD));
     add(bg);
     if (accept()) inCutscene = false;
-#ifdef PLAY_CUTSCENES_VIDEO
     std::weak_ptr<PlayState> weak = std::static_pointer_cast<PlayState>(shared_from_this());
     auto video = PxVideo::make(fileName);
     // The continuation reads endingSong when the video ends, not when it starts.
@@ -205,8 +186,4 @@ void PlayState::startVideo(const std::string& name) {
         self->remove(bg);
         self->continueAfterCutscene();
     });
-#else
-    remove(bg);
-    continueAfterCutscene();
-#endif
 }

@@ -15,6 +15,7 @@
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
+#include "source/DialogueBox.h"
 #include "source/HealthIcon.h"
 #include "source/Note.h"
 #include "source/NoteSplash.h"
@@ -151,10 +152,10 @@ void PlayState::buildHealthDisplay() {
 void PlayState::giveHudCamera() {
     const PxCameraList hud = std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD});
     const PxBasicPtr objects[] = {strumLineNotes, grpNoteSplashes, notes,   healthBar, healthBarBG, iconP1,  iconP2,
-                                  scoreTxt,       infoTxt,         botplayTxt, timeBar, timeBarBG,   timeTxt};
+                                  scoreTxt,       infoTxt,         botplayTxt, timeBar, timeBarBG,   timeTxt,
+                                  legacyDialogueBox};
     for (const PxBasicPtr& o : objects)
         if (o) o->set_cameras(hud);
-    // The pixel dialogue box takes the HUD camera too once its class exists.
 }
 
 void PlayState::reloadHealthBarColors() {

@@ -3,17 +3,11 @@
 #include "source/PlayState.h"
 
 #include "runtime/Num.h"
-
-// LUA-HOST: the host and the message lines come with the script host's branch; until then no
-// host can run and every hook answers a continue.
-#if __has_include("source/KelvorLua.h")
-#include "source/KelvorLua.h"
-#define PLAY_SCRIPTS_HOST 1
-#endif
-#if __has_include("source/DebugLuaText.h")
+// Complete before the set-up file that shares this file's unity batch instantiates its prop groups.
+#include "source/BGSprite.h"
+#include "source/DialogueBox.h"
 #include "source/DebugLuaText.h"
-#define PLAY_SCRIPTS_DEBUG_TEXT 1
-#endif
+#include "source/KelvorLua.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,19 +31,19 @@ double PlayState::luaAnswerNumber(const rt::Dynamic& answer) {
     return 0;
 }
 
-bool PlayState::isLuaStop(const rt::Dynamic& answer) { return !answer.isNull() && luaAnswerNumber(answer) == 1; }
+bool PlayState::isLuaStop(const rt::Dynamic& answer) { return !answer.isNull() && luaAnswerNumber(answer) == KelvorLua::Function_Stop; }
 
 std::optional<double> PlayState::luaAnswerAmount(const rt::Dynamic& answer) {
     if (answer.isNull()) return std::nullopt;
     const double v = luaAnswerNumber(answer);
-    // A text that is no number reads as NaN; it counts as no answer, so times stay comparable.
-    if (std::isnan(v) || v == 0) return std::nullopt;
+    // A text that is no number reads as NaN; like an endless amount it counts as no answer, so
+    // firing times stay comparable.
+    if (!std::isfinite(v) || v == 0) return std::nullopt;
     return v;
 }
 
 rt::Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<rt::Dynamic>& args) {
-    rt::Dynamic combined(0);
-#ifdef PLAY_SCRIPTS_HOST
+    rt::Dynamic combined(KelvorLua::Function_Continue);
     {
         PlayScriptsDelivery delivery(luaDeliveryDepth);
         const size_t count = luaArray.size();
@@ -62,24 +56,16 @@ rt::Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<rt
         }
     }
     if (luaDeliveryDepth == 0) retireLuas();
-#else
-    (void)event, (void)args;
-#endif
     return combined;
 }
 
 void PlayState::setOnLuas(const std::string& variable, const rt::Dynamic& value) {
-#ifdef PLAY_SCRIPTS_HOST
     PlayScriptsDelivery delivery(luaDeliveryDepth);
     const size_t count = luaArray.size();
     for (size_t i = 0; i < count && i < luaArray.size(); ++i)
         if (const auto host = luaArray[i]) host->set(variable, value);
-#else
-    (void)variable, (void)value;
-#endif
 }
 
-#ifdef PLAY_SCRIPTS_HOST
 std::shared_ptr<KelvorLua> PlayState::startLua(const std::string& path) {
     std::shared_ptr<KelvorLua> host;
     {
@@ -107,10 +93,6 @@ void PlayState::retireLuas() {
         host->stop();
     }
 }
-#else
-std::shared_ptr<KelvorLua> PlayState::startLua(const std::string&) { return nullptr; }
-void PlayState::retireLuas() {}
-#endif
 
 void PlayState::eraseLua(const std::shared_ptr<KelvorLua>& lua) {
     const auto it = std::find(luaArray.begin(), luaArray.end(), lua);
@@ -126,7 +108,6 @@ void PlayState::removeLua(const std::shared_ptr<KelvorLua>& lua) {
 }
 
 void PlayState::addTextToDebug(const std::string& text) {
-#ifdef PLAY_SCRIPTS_DEBUG_TEXT
     if (!luaDebugGroup) return;
     luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });
     if (luaDebugGroup->slotCount() > 34)
@@ -135,9 +116,11 @@ void PlayState::addTextToDebug(const std::string& text) {
             luaDebugGroup->remove(dropped, true);
         }
     luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(text, luaDebugGroup));
-#else
-    (void)text;
-#endif
+}
+
+rt::Dynamic PlayState::callOwnMethod(const std::string& method, const std::vector<rt::Dynamic>& args) {
+    const rt::Dynamic bound = rt::Dynamic(shared_from_this()).field(method);
+    return bound.isFunction() ? bound.callWith(args) : rt::Dynamic();
 }
 
 void PlayState::describeStage(rt::ClassBuilder<PlayState>& c) {
@@ -147,13 +130,12 @@ void PlayState::describeStage(rt::ClassBuilder<PlayState>& c) {
     });
     c.method("setOnLuas", &PlayState::setOnLuas);
     c.method("addTextToDebug", &PlayState::addTextToDebug);
-#ifdef PLAY_SCRIPTS_HOST
     c.method("removeLua", &PlayState::removeLua);
-#endif
     c.method("addCharacterToList", &PlayState::addCharacterToList);
     c.method("startCharacterLua", &PlayState::startCharacterLua);
     c.method("startVideo", &PlayState::startVideo);
     c.method("startDialogue", &PlayState::startDialogue, {rt::Dynamic()});
+    c.method("schoolIntro", &PlayState::schoolIntro);
     c.method("startNextDialogue", &PlayState::startNextDialogue);
     c.method("skipDialogue", &PlayState::skipDialogue);
     c.method("openSubState", &PlayState::openSubState);

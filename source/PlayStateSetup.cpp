@@ -27,6 +27,12 @@
 #include "source/HealthIcon.h"
 #include "source/CoolUtil.h"
 #include "source/CustomFadeTransition.h"
+#include "source/DialogueBox.h"
+#include "source/DialogueBoxOrvel.h"
+#include "source/DiscordClient.h"
+#include "source/KelvorLua.h"
+#include "source/ModchartSprite.h"
+#include "engine/util/PxColor.h"
 #include "source/NoteSplash.h"
 #include "source/Paths.h"
 #include "source/Song.h"
@@ -106,11 +112,11 @@ void PlayState::create() {
 
     if (std::find(std::begin(kPlayStateSetupBuiltInStages), std::end(kPlayStateSetupBuiltInStages), curStage) !=
         std::end(kPlayStateSetupBuiltInStages))
-        callByName("buildStage", {});  // the built-in stages' props
+        buildStage();
     if (isPixelStage) introSoundsSuffix = "-pixel";
     addCharacterLayers();
     makeDebugGroup();
-    if (curStage == "philly") callByName("buildPhillyLightsEvent", {});
+    if (curStage == "philly") buildPhillyLightsEvent();
 
     std::vector<std::string> globalFolders;
     if (!Paths::currentModDirectory.empty()) globalFolders.push_back("mods/" + Paths::currentModDirectory + "/scripts/");
@@ -149,13 +155,13 @@ void PlayState::create() {
     startScriptsIn(songFolders);
 
     startIntro();
-    callByName("RecalculateRating", {});
+    callOwnMethod("RecalculateRating");
     for (const char* miss : {"missnote1", "missnote2", "missnote3"}) CoolUtil::precacheSound(miss);
-    callStatic("DiscordClient", "changePresence",
-               {rt::Dynamic(detailsText), SONG.field("song"), rt::Dynamic(iconP2 ? iconP2->getCharacter() : "")});
+    DiscordClient::changePresence(detailsText, SONG.field("song").toString(),
+                                  iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt);
     if (!ClientPrefs::controllerMode) listenToKeys(true);
     Conductor::safeZoneOffset = ClientPrefs::safeFrames / 60 * 1000;
-    hook("onCreatePost", rt::makeArray({}));
+    callOnLuas("onCreatePost");
 
     if (curStage == "tailsplace") {
         // Loads the exploding character's graphics before the event that needs them.
@@ -231,12 +237,19 @@ void PlayState::addCharacterLayers() {
 }
 
 void PlayState::makeBlackOverlay() {
-    // The overlay is a script sprite; it joins once that class exists.
-    const int32_t gfIndex = memberIndex(gfGroup);
-    int32_t position = gfIndex;
-    if (memberIndex(boyfriendGroup) < position) position = memberIndex(boyfriendGroup);
-    else if (memberIndex(dadGroup) < position) position = memberIndex(dadGroup);
-    if (curStage == "philly" && phillyCityLightsEvent) insert(position + 1, phillyCityLightsEvent);
+    if (!modchartSprites->exists("blammedLightsBlack")) {
+        auto overlay = std::make_shared<ModchartSprite>(PxG::width * -0.5, PxG::height * -0.5);
+        overlay->makeGraphic(PxG::width * 2, PxG::height * 2, PxColor::BLACK);
+        int32_t position = memberIndex(gfGroup);
+        if (memberIndex(boyfriendGroup) < position) position = memberIndex(boyfriendGroup);
+        else if (memberIndex(dadGroup) < position) position = memberIndex(dadGroup);
+        insert(position, overlay);
+        overlay->wasAdded = true;
+        modchartSprites->set("blammedLightsBlack", rt::Dynamic(std::static_pointer_cast<rt::Object>(overlay)));
+        if (curStage == "philly" && phillyCityLightsEvent) insert(memberIndex(overlay) + 1, phillyCityLightsEvent);
+    }
+    blammedLightsBlack = modchartSprites->get("blammedLightsBlack").asObject<ModchartSprite>();
+    if (blammedLightsBlack) blammedLightsBlack->set_alpha(0);
 }
 
 void PlayState::makeCharacters() {
@@ -247,17 +260,17 @@ void PlayState::makeCharacters() {
     gf = std::make_shared<Character>(0, 0, gfVersion);
     startCharacterPos(gf);
     gf->scrollFactor->set(0.95, 0.95);
-    callByName("startCharacterLua", {rt::Dynamic(gf->curCharacter)});
+    startCharacterLua(gf->curCharacter);
 
     dad = std::make_shared<Character>(0, 0, playStateSetupSingleName(SONG.field("player2"), "opponent", "dad"));
     startCharacterPos(dad, true);
     dadGroup->add(dad);
-    callByName("startCharacterLua", {rt::Dynamic(dad->curCharacter)});
+    startCharacterLua(dad->curCharacter);
 
     boyfriend = std::make_shared<Boyfriend>(0, 0, playStateSetupSingleName(SONG.field("player1"), "player", "bf"));
     startCharacterPos(boyfriend);
     boyfriendGroup->add(boyfriend);
-    callByName("startCharacterLua", {rt::Dynamic(boyfriend->curCharacter)});
+    startCharacterLua(boyfriend->curCharacter);
 
     const PxPointPtr mid = gf->getGraphicMidpoint();
     cameraStart_ = {mid->x + playStateSetupAt(gf->cameraPosition, 0), mid->y + playStateSetupAt(gf->cameraPosition, 1)};
@@ -268,7 +281,7 @@ void PlayState::makeCharacters() {
         gf->set_visible(false);
     }
     if (curStage == "limo") {
-        callByName("resetFastCar", {});
+        resetFastCar();
         if (fastCar) insert(memberIndex(gfGroup) - 1, fastCar);
     } else if (curStage == "schoolEvil") {
         auto trail = std::make_shared<PxTrail>(dad, PxGraphicAsset(), 4, 24, 0.3, 0.069);
@@ -279,16 +292,22 @@ void PlayState::makeCharacters() {
 void PlayState::loadDialogue() {
     const std::string songName = songPathName();
     const std::string dialogueFile = Paths::json(songName + "/dialogue");
-    // Read through the dialogue box class's parser once that class exists.
-    (void)dialogueFile;
+    if (platform::Assets::exists(dialogueFile)) dialogueJson = DialogueBoxOrvel::parseDialogue(dialogueFile);
     const std::string legacyFile = Paths::txt(songName + "/" + songName + "Dialogue");
     if (platform::Assets::exists(legacyFile)) dialogue = CoolUtil::coolTextFile(legacyFile);
+
+    legacyDialogueBox = std::make_shared<DialogueBox>(false, dialogue);
+    legacyDialogueBox->scrollFactor->set(0, 0);
+    const auto self = std::static_pointer_cast<PlayState>(weak_from_this().lock());
+    legacyDialogueBox->finishThing = rt::method(self, &PlayState::startCountdown);
+    legacyDialogueBox->nextDialogueThing = rt::method(self, &PlayState::startNextDialogue);
+    legacyDialogueBox->skipDialogueThing = rt::method(self, &PlayState::skipDialogue);
 }
 
 void PlayState::startCamera() {
     camFollow = std::make_shared<PxPoint>();
     camFollowPos = std::make_shared<PxObject>(0, 0, 1, 1);
-    callByName("snapCamFollowToPos", {rt::Dynamic(cameraStart_.first), rt::Dynamic(cameraStart_.second)});
+    callOwnMethod("snapCamFollowToPos", {rt::Dynamic(cameraStart_.first), rt::Dynamic(cameraStart_.second)});
     if (prevCamFollow) {
         camFollow = prevCamFollow;
         prevCamFollow = nullptr;
@@ -305,7 +324,7 @@ void PlayState::startCamera() {
     }
     if (PxG::worldBounds) PxG::worldBounds->set(0, 0, PxG::width, PxG::height);
     PxG::fixedTimestep = false;
-    callByName("moveCameraSection", {rt::Dynamic(0)});
+    callOwnMethod("moveCameraSection", {rt::Dynamic(0)});
 }
 
 void PlayState::startIntro() {
@@ -315,14 +334,14 @@ void PlayState::startIntro() {
     }
     const std::string name = Paths::formatToSongPath(curSong);
     if (name == "best-friends") {
-        callByName("startVideo", {rt::Dynamic("cutscene")});
+        startVideo("cutscene");
     } else if (name == "monster") {
         whiteFlashOpening();
     } else if (name == "winter-horrorland") {
         darkOpening();
     } else if (name == "senpai" || name == "thorns" || name == "roses") {
         if (name == "roses" && PxG::sound) PxG::sound->play(Paths::sound("ANGRY"));
-        callByName("schoolIntro", {rt::Dynamic()});  // the pixel dialogue box joins once its class exists
+        schoolIntro(legacyDialogueBox);
     } else {
         startCountdown();
     }
@@ -338,7 +357,7 @@ void PlayState::whiteFlashOpening() {
     if (camHUD) camHUD->set_visible(false);
     if (dad) {
         const PxPointPtr mid = dad->getMidpoint();
-        callByName("snapCamFollowToPos", {rt::Dynamic(mid->x + 150), rt::Dynamic(mid->y - 100)});
+        callOwnMethod("snapCamFollowToPos", {rt::Dynamic(mid->x + 150), rt::Dynamic(mid->y - 100)});
         mid->put();
     }
     inCutscene = true;
@@ -378,7 +397,7 @@ void PlayState::darkOpening() {
                    rt::makeRecord({{"ease", rt::staticFunction(&PxEase::linear)},
                                    {"onComplete", rt::Dynamic(rt::func([removeBlack](const rt::Dynamic&) { removeBlack(); }))}}));
     if (PxG::sound) PxG::sound->play(Paths::sound("Lights_Turn_On"));
-    callByName("snapCamFollowToPos", {rt::Dynamic(400.0), rt::Dynamic(-2050.0)});
+    callOwnMethod("snapCamFollowToPos", {rt::Dynamic(400.0), rt::Dynamic(-2050.0)});
     if (PxG::camera) {
         if (camFollow) PxG::camera->focusOn(camFollow);
         PxG::camera->set_zoom(1.5);
@@ -413,7 +432,13 @@ void PlayState::makeOverlays() {
 
 void PlayState::destroy() {
     preventLuaRemove = true;
-    // Each host gets "onDestroy" and is stopped once the script host class exists.
+    const std::size_t count = luaArray.size();
+    for (std::size_t i = 0; i < count && i < luaArray.size(); ++i) {
+        const LuaPtr host = luaArray[i];
+        if (!host) continue;
+        host->call("onDestroy");
+        host->stop();
+    }
     luaArray.clear();
     if (!ClientPrefs::controllerMode) listenToKeys(false);
     MusicBeatState::destroy();

@@ -27,6 +27,7 @@
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/CoolUtil.h"
+#include "source/GameOverSubstate.h"
 #include "source/Paths.h"
 
 #include <algorithm>
@@ -538,10 +539,8 @@ void PlayState::killHenchmen() {
     limoKillingState = 1;
     Achievements::henchmenDeath += 1;
     if (PxG::save) PxG::save->data.setField("henchmenDeath", rt::Dynamic(Achievements::henchmenDeath));
-    const rt::Dynamic achieve =
-        callOwnMethod("checkForAchievement", {rt::Dynamic(rt::makeArray({rt::Dynamic("roadkill_enthusiast")}))});
-    if (achieve.isString())
-        callOwnMethod("startAchievement", {achieve});
+    if (const auto achieve = checkForAchievement({"roadkill_enthusiast"}))
+        startAchievement(*achieve);
     else if (PxG::save)
         PxG::save->flush();
 }
@@ -556,13 +555,10 @@ void PlayState::resetLimoKill() {
 }
 
 void PlayState::setPixelGameOverNames() {
-    // GAME-OVER: the pixel names go to GameOverSubstate's statics once that screen exists.
-}
-
-rt::Dynamic PlayState::callOwnMethod(const std::string& method, const std::vector<rt::Dynamic>& args) {
-    // Operations of the other areas of the play state, reached by name so each area builds alone.
-    const rt::Dynamic bound = rt::Dynamic(shared_from_this()).field(method);
-    return bound.isFunction() ? bound.callWith(args) : rt::Dynamic();
+    GameOverSubstate::characterName = "bf-pixel-dead";
+    GameOverSubstate::deathSoundName = "kvr_loss_sfx-pixel";
+    GameOverSubstate::loopSoundName = "gameOver-pixel";
+    GameOverSubstate::endSoundName = "gameOverEnd-pixel";
 }
 
 int32_t PlayState::saturatingInt(double v) noexcept {

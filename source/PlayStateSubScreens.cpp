@@ -8,12 +8,13 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxTimer.h"
-#include "runtime/Reflect.h"
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/CustomFadeTransition.h"
+#include "source/DiscordClient.h"
+#include "source/GameOverSubstate.h"
 #include "source/HealthIcon.h"
 
 namespace {
@@ -26,18 +27,10 @@ void playSubScreensActivate(const PxTweenPtr& tween, bool on) {
     if (tween) tween->set_active(on);
 }
 
-void playSubScreensPresence(const std::string& details, const std::optional<std::string>& state,
-                            const std::optional<std::string>& smallImage, bool hasStart = false, double endMs = 0) {
-    // PRESENCE: DiscordClient::changePresence(details, state, smallImage, hasStart, endMs) once the
-    // presence client is in the tree.
-    (void)details, (void)state, (void)smallImage, (void)hasStart, (void)endMs;
-}
-
 }  // namespace
 
 bool PlayState::isGameOverScreen(const PxSubStatePtr& subState) {
-    const rt::ClassInfo* gameOver = rt::findClass("GameOverSubstate");
-    return subState && gameOver && subState->classInfo() && subState->classInfo()->is(gameOver);
+    return std::dynamic_pointer_cast<GameOverSubstate>(subState) != nullptr;
 }
 
 void PlayState::setSongObjectsActive(bool on, bool scriptObjects) {
@@ -86,9 +79,10 @@ void PlayState::songPresence(const std::string& details, bool withTimeLeft) cons
     const std::string song = SONG.isNull() ? std::string() : SONG.field("song").toString();
     const std::optional<std::string> icon = iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt;
     if (withTimeLeft)
-        playSubScreensPresence(details, song, icon, true, songLength - Conductor::songPosition - ClientPrefs::noteOffset);
+        DiscordClient::changePresence(details, song, icon, true,
+                                      songLength - Conductor::songPosition - ClientPrefs::noteOffset);
     else
-        playSubScreensPresence(details, song, icon);
+        DiscordClient::changePresence(details, song, icon);
 }
 
 void PlayState::onFocus() {
@@ -109,5 +103,5 @@ void PlayState::openChartEditor() {
     // CHART-EDITOR: MusicBeatState::switchState(std::make_shared<ChartingState>()) once the editor
     // screen can be built; until then the song stays halted here.
     chartingMode = true;
-    playSubScreensPresence("Chart Editor", std::nullopt, std::nullopt, true);
+    DiscordClient::changePresence("Chart Editor", std::nullopt, std::nullopt, true);
 }

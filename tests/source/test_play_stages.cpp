@@ -2,6 +2,8 @@
 // stages whose art the default content does not carry (their props fall back, traced).
 #include "PlayStateFixture.h"
 
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
 #include "source/Achievements.h"
@@ -12,6 +14,8 @@
 #include "tests/support/ContentTree.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
