@@ -291,3 +291,33 @@ TEST_F(OrvelDialogueTest, NullLinesAreSkippedAndADialogueWithoutLinesCloses) {
 }
 
 }  // namespace
+
+#include "tests/fuzz/DialogueFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+TEST(DialogueFileFuzzCorpus, MutatedDialogueFilesNeverFault) {
+    gametest::ScratchDir dir;  // missing portraits trace; keep the lines out of the output
+    std::mt19937 rng(20261216);
+    int faults = 0, accepted = 0;
+    for (const char* seed : {"lines.json", "one.json"}) {
+        const auto sample = Paths::readFile(std::string(KELVOR_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_dialogue_file/" + seed);
+        ASSERT_TRUE(sample) << seed;
+        ASSERT_TRUE(fuzz::dialogueFile(reinterpret_cast<const uint8_t*>(sample->data()), sample->size())) << seed;
+        for (int i = 0; i < 200 && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(*sample, rng, "{}[]\",:\\ 0-9.eE-anulte", 16);
+            try {
+                accepted += fuzz::dialogueFile(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 50) << "enough mutants must reach the box";
+}
+
+}  // namespace
