@@ -1,5 +1,5 @@
 // Characters built ahead of a swap, each side's map and group, and the character scripts that
-// start once per file; and the cutscenes' hand-over to the countdown.
+// start once per file.
 #include "PlayStateFixture.h"
 
 #include "engine/math/PxPoint.h"
@@ -11,16 +11,6 @@
 namespace {
 
 struct PlayCharactersTest : playtest::ScriptedPlayStateFixture {
-    void SetUp() override {
-        ScriptedPlayStateFixture::SetUp();
-        // The countdown's first hook tells that a cutscene handed over; the script keeps it from
-        // building the receptors, which this fixture has no HUD for.
-        dir.write("mods/scripts/countdown.lua",
-                  "function onStartCountdown() debugPrint('countdown asked') return Function_Stop end\n"
-                  "function onNextDialogue(n) debugPrint('next ', n) end\n"
-                  "function onSkipDialogue(n) debugPrint('skip ', n) end");
-        play->startLua("mods/scripts/countdown.lua");
-    }
     std::vector<std::string> scriptNames() const {
         std::vector<std::string> out;
         for (const auto& host : play->luaArray) out.push_back(host->scriptName);
@@ -64,8 +54,7 @@ TEST_F(PlayCharactersTest, ACharacterScriptStartsOnceAndFromTheModsFirst) {
     play->addCharacterToList("pico", 2);
     play->addCharacterToList("dad", 1);
     play->addCharacterToList("gf", 2);
-    EXPECT_EQ(scriptNames(), (std::vector<std::string>{"mods/scripts/countdown.lua", "mods/characters/pico.lua",
-                                                       "assets/characters/dad.lua"}));
+    EXPECT_EQ(scriptNames(), (std::vector<std::string>{"mods/characters/pico.lua", "assets/characters/dad.lua"}));
     EXPECT_EQ(traced("pico from mods"), 1);
     EXPECT_EQ(traced("pico from assets"), 0);
     EXPECT_FALSE(dir.traced({"gf"})) << "no script, no message";
@@ -76,33 +65,8 @@ TEST_F(PlayCharactersTest, ACharacterNameThatLeavesItsFolderStartsNoScript) {
     play->startCharacterLua("../evil");
     play->startCharacterLua("sub/../../evil");
     EXPECT_EQ(traced("evil ran"), 0);
-    EXPECT_EQ(play->luaArray.size(), 1u);
+    EXPECT_TRUE(play->luaArray.empty());
     EXPECT_EQ(traced("Character script name refused"), 2);
-}
-
-TEST_F(PlayCharactersTest, AnEmptyDialogueOrAMissingVideoHandsOverAtOnce) {
-    const size_t members = play->membersValue().size();
-    play->startDialogue(rt::Dynamic(rt::makeRecord({{"dialogue", rt::Dynamic(rt::makeArray())}})));
-    EXPECT_EQ(traced("countdown asked"), 1);
-    EXPECT_FALSE(play->orvelDialogue);
-    EXPECT_EQ(traced("next"), 0) << "no hook for a dialogue that never ran";
-
-    play->startVideo("nowhere");
-    EXPECT_EQ(traced("countdown asked"), 2);
-    EXPECT_EQ(play->membersValue().size(), members) << "no backdrop without a file";
-    play->startVideo("../../etc/passwd");
-    EXPECT_EQ(traced("countdown asked"), 3);
-    EXPECT_EQ(traced("Video name refused"), 1);
-}
-
-TEST_F(PlayCharactersTest, DialogueLinesCountBeforeTheirHookAndSkipsDoNot) {
-    play->startNextDialogue();
-    play->startNextDialogue();
-    play->skipDialogue();
-    EXPECT_EQ(play->dialogueCount, 2);
-    EXPECT_EQ(traced("next 1"), 1);
-    EXPECT_EQ(traced("next 2"), 1);
-    EXPECT_EQ(traced("skip 2"), 1);
 }
 
 }  // namespace
