@@ -151,8 +151,8 @@ void PlayState::screenShake(const PxCameraPtr& camera, const rt::Dynamic& value)
 
 void PlayState::changeScrollSpeed(double multiplier, double duration) {
     const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1));
-    const double chartSpeed = SONG.isNull() ? 0 : SONG.field("speed").toNumber();
-    const double newSpeed = setting.toNumber() * (std::isnan(chartSpeed) ? 0 : chartSpeed) * multiplier;
+    // The chart's speed as the song uses it (a broken one already fell back at the song's start).
+    const double newSpeed = setting.toNumber() * chartSpeed(SONG) * multiplier;
     if (duration <= 0) {
         set_songSpeed(newSpeed);
         return;
