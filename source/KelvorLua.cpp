@@ -18,6 +18,7 @@
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/DiscordClient.h"
+#include "source/GameOverSubstate.h"
 #include "source/LuaLibrary.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
@@ -191,7 +192,6 @@ void KelvorLua::load(const std::string& script) {
 }
 
 void KelvorLua::publishGlobals() {
-    const rt::Dynamic play = kelvorLuaPlayState();
     set("Function_Stop", Function_Stop);
     set("Function_Continue", Function_Continue);
     set("luaDebugMode", false);
@@ -212,7 +212,7 @@ void KelvorLua::publishGlobals() {
     const int32_t week = PlayState::storyWeek;
     set("week", week >= 0 && size_t(week) < WeekData::weeksList.size() ? rt::Dynamic(WeekData::weeksList[size_t(week)])
                                                                         : rt::Dynamic());
-    set("seenCutscene", rt::Dynamic(rt::resolveClass("PlayState")).field("seenCutscene"));
+    set("seenCutscene", PlayState::seenCutscene);
     for (const char* name : {"cameraX", "cameraY"}) set(name, 0);
     set("screenWidth", PxG::width);
     set("screenHeight", PxG::height);
@@ -222,22 +222,25 @@ void KelvorLua::publishGlobals() {
     const rt::Dynamic version = rt::Dynamic(rt::resolveClass("MainMenuState")).field("orvelEngineVersion");
     set("version", version.isString() ? rt::Dynamic(rt::str::trim(version.asString())) : rt::Dynamic());
     for (const char* name : {"inGameOver", "mustHitSection", "altAnim", "gfSection"}) set(name, false);
-    set("healthGainMult", play.field("healthGain"));
-    set("healthLossMult", play.field("healthLoss"));
-    set("instakillOnMiss", play.field("instakillOnMiss"));
-    set("botPlay", play.field("cpuControlled"));
-    set("practice", play.field("practiceMode"));
+    // What the play state set before it started its scripts (nil without one).
+    const PlayState* ps = PlayState::instance;
+    const auto fromPlay = [ps](auto member) { return ps ? rt::Dynamic(ps->*member) : rt::Dynamic(); };
+    set("healthGainMult", fromPlay(&PlayState::healthGain));
+    set("healthLossMult", fromPlay(&PlayState::healthLoss));
+    set("instakillOnMiss", fromPlay(&PlayState::instakillOnMiss));
+    set("botPlay", fromPlay(&PlayState::cpuControlled));
+    set("practice", fromPlay(&PlayState::practiceMode));
     for (int i = 0; i < 4; ++i) {
         for (const char* name : {"defaultPlayerStrumX", "defaultPlayerStrumY", "defaultOpponentStrumX",
                                  "defaultOpponentStrumY"})
             set(name + std::to_string(i), 0);
     }
-    set("defaultBoyfriendX", play.field("BF_X"));
-    set("defaultBoyfriendY", play.field("BF_Y"));
-    set("defaultOpponentX", play.field("DAD_X"));
-    set("defaultOpponentY", play.field("DAD_Y"));
-    set("defaultGirlfriendX", play.field("GF_X"));
-    set("defaultGirlfriendY", play.field("GF_Y"));
+    set("defaultBoyfriendX", fromPlay(&PlayState::BF_X));
+    set("defaultBoyfriendY", fromPlay(&PlayState::BF_Y));
+    set("defaultOpponentX", fromPlay(&PlayState::DAD_X));
+    set("defaultOpponentY", fromPlay(&PlayState::DAD_Y));
+    set("defaultGirlfriendX", fromPlay(&PlayState::GF_X));
+    set("defaultGirlfriendY", fromPlay(&PlayState::GF_Y));
     set("boyfriendName", kelvorLuaChart("player1"));
     set("dadName", kelvorLuaChart("player2"));
     set("gfName", kelvorLuaChart("player3"));
@@ -308,15 +311,7 @@ bool KelvorLua::getBool(const std::string& variable) {
 void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated) {
     if (!ignoreCheck && !getBool("luaDebugMode")) return;
     if (deprecated && !getBool("luaDeprecatedWarnings")) return;
-    const rt::Dynamic play = kelvorLuaPlayState();
-    if (!play.isNull()) {
-        const rt::Dynamic arg(text);
-        try {
-            rt::callMethod(play, "addTextToDebug", std::span<const rt::Dynamic>(&arg, 1));
-        } catch (const rt::Error&) {
-            // A play state without message lines still gets the trace line.
-        }
-    }
+    if (PlayState::instance) PlayState::instance->addTextToDebug(text);
     RT_TRACE(text);
 }
 
@@ -330,9 +325,8 @@ void KelvorLua::removeCallback(const std::string& name) {
 }
 
 rt::Dynamic KelvorLua::getInstance() {
-    const rt::Dynamic play = kelvorLuaPlayState();
-    if (play.field("isDead").isTruthy()) return rt::Dynamic(rt::resolveClass("GameOverSubstate")).field("instance");
-    return play;
+    if (PlayState::instance && PlayState::instance->isDead) return rt::Dynamic(GameOverSubstate::instance);
+    return kelvorLuaPlayState();
 }
 
 std::shared_ptr<rt::StringMap> KelvorLua::playStateMap(std::string_view field) {

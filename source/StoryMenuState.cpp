@@ -303,7 +303,9 @@ void StoryMenuState::changeDifficulty(int32_t) {
                                  ? CoolUtil::difficulties[curDifficulty]
                                  : CoolUtil::defaultDifficulty;
     const PxGraphicAsset image = Paths::image("menudifficulties/" + rt::str::replace(rt::str::toLowerCase(name), " ", "-"));
-    const std::optional<std::string> key = image.graphic ? image.graphic->assetsKey : image.key;
+    // A mod image is a graphic made from a file, with no asset key: its cache key names it.
+    const std::optional<std::string> key =
+        image.graphic ? (image.graphic->assetsKey ? image.graphic->assetsKey : image.graphic->key) : image.key;
     if (key != lastImagePath) {
         sprDifficulty->loadGraphic(image);
         sprDifficulty->set_x(leftArrow->x + 60);

@@ -54,6 +54,7 @@ struct LuaLibTest : playtest::PlayStateFixture {
         return script("caller", R"(
             function onCreate() luaDebugMode = true end
             function run(name, a, b, c, d, e) return _G[name](a, b, c, d, e) end
+            function get(name) return _G[name] end
             function try(name, a, b, c, d) local ok, err = pcall(_G[name], a, b, c, d) return ok and 'ok' or err end
         )");
     }

@@ -74,6 +74,11 @@ struct MenusFixture : gameloop::GameFixture {
         StoryMenuState::weekCompleted = std::make_shared<rt::StringMap>();
     }
 
+    // A new game and fresh statics over the same scratch tree, for the next case of a table.
+    void restartGame() {
+        TearDown();
+        SetUp();
+    }
     // Starts the game on a screen of class S, without its opening fade.
     template <class S>
     void start() {

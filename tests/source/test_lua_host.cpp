@@ -5,6 +5,10 @@
 #include "llua/Convert.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
+#include "source/DebugLuaText.h"
+#include "source/GameOverSubstate.h"
+#include "source/PlayState.h"
+#include "engine/group/PxTypedGroup.h"
 #include "tests/source/LuaHostFixture.h"
 
 namespace {
@@ -125,6 +129,30 @@ TEST_F(LuaHostGlobals, ScriptsSeeTheSongAndSettingsAtStart) {
     WeekData::weeksList = {"tutorial", "week1", "week2", "week3"};
     auto second = start("week", "function get() return week end");
     EXPECT_EQ(second->call("get"), rt::Dynamic("week3"));
+}
+
+TEST_F(LuaHostGlobals, PlayStateValuesAndMessagesReachTheRunningSong) {
+    auto play = std::make_shared<PlayState>();
+    PlayState::instance = play.get();
+    play->healthGain = 2.5;
+    play->cpuControlled = true;
+    play->BF_X = 900;
+    play->luaDebugGroup = std::make_shared<PxTypedGroup<DebugLuaText>>();
+    auto host = start("song", "function get() return {healthGainMult, botPlay, defaultBoyfriendX, practice} end");
+    EXPECT_EQ(host->call("get").toString(), "[2.5,true,900,false]");
+    EXPECT_EQ(KelvorLua::getInstance(), rt::Dynamic(std::static_pointer_cast<rt::Object>(play)));
+
+    host->luaTrace("shown on screen", true);
+    ASSERT_EQ(play->luaDebugGroup->length, 1);
+    auto line = std::dynamic_pointer_cast<DebugLuaText>(play->luaDebugGroup->memberAt(0));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->get_text(), "shown on screen");
+    EXPECT_DOUBLE_EQ(line->y, 10);
+
+    // While the player is dead, paths start at the game-over screen.
+    play->isDead = true;
+    EXPECT_EQ(KelvorLua::getInstance(), rt::Dynamic(GameOverSubstate::instance));
+    PlayState::instance = nullptr;
 }
 
 TEST_F(LuaHostGlobals, SetCarriesValuesAndSkipsWhatCannotCross) {
