@@ -28,6 +28,8 @@ TEST_F(LuaHostHooks, AnswersCrossAsGameValues) {
         function list(a, b) return {a, b, a + b} end
         function nilText() return "attempt to call a nil value" end
         function args(...) return select('#', ...) end
+        function cyclic() local t = {} t.me = t return {t} end
+        function globals() return _G end
     )");
     ASSERT_FALSE(host->closed());
     struct Case {
@@ -46,12 +48,18 @@ TEST_F(LuaHostHooks, AnswersCrossAsGameValues) {
         {"nilText", {}, "0"},
         // An argument that cannot cross still takes its place, as nil.
         {"args", {1, rt::Dynamic(rt::func([] {})), 3}, "3"},
+        // A table that holds itself crosses without its repeat.
+        {"cyclic", {}, "[{ me : null }]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hook);
         EXPECT_EQ(host->call(c.hook, c.args).toString(), c.answer);
     }
     EXPECT_EQ(host->call("onPause"), rt::Dynamic(KelvorLua::Function_Stop));
+    const rt::Dynamic g = host->call("globals");
+    ASSERT_TRUE(g.isRecord());
+    EXPECT_TRUE(g.field("_G").isNull());
+    EXPECT_EQ(g.field("Function_Stop"), rt::Dynamic(1));
     for (int i = 0; i < 200; ++i) host->call(i % 2 ? "fails" : "list", {1, 2});
     EXPECT_EQ(lua_gettop(host->state()), 0) << "hook calls leave nothing on the stack";
     EXPECT_EQ(traced("Lua file loaded succesfully:mods/scripts/hooks.lua"), 1);
