@@ -75,6 +75,21 @@ TEST_F(LuaHostHooks, GetBoolReadsOnlyTrueAndTheTextTrue) {
     EXPECT_FALSE(host->getBool("a")) << "a closed host reads nothing";
 }
 
+TEST_F(LuaHostHooks, GlobalsThatRaiseErrorsDoNotStopTheGame) {
+    auto host = start("strict", R"(
+        function get() return 5 end
+        setmetatable(_G, {__index = function(_, k) error("undefined global " .. k) end,
+                          __newindex = function(_, k) error("no new global " .. k) end})
+    )");
+    EXPECT_FALSE(host->closed());
+    EXPECT_EQ(host->call("missingHook"), rt::Dynamic(KelvorLua::Function_Continue));
+    EXPECT_FALSE(host->getBool("missingFlag"));
+    host->set("newGlobal", 1);
+    host->luaTrace("message");
+    EXPECT_EQ(host->call("get"), rt::Dynamic(5));
+    EXPECT_EQ(lua_gettop(host->state()), 0);
+}
+
 TEST_F(LuaHostHooks, ScriptErrorsInHooksLeaveTheScriptRunning) {
     auto host = start("errors", R"(
         count = 0
