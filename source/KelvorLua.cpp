@@ -127,10 +127,15 @@ rt::Dynamic kelvorLuaChart(const char* field) { return PlayState::SONG.field(fie
 
 // Counts this host's code on the stack for the length of one call, and keeps the host alive.
 struct KelvorLuaRun {
+    static inline int nesting = 0;  // over all hosts
     KelvorLua& host;
     std::shared_ptr<rt::Object> keep;
-    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) { ++host.running_; }
+    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) {
+        ++host.running_;
+        ++nesting;
+    }
     ~KelvorLuaRun() {
+        --nesting;
         if (--host.running_ == 0 && host.closeAsked_) host.closeNow();
     }
 };
@@ -282,6 +287,10 @@ void KelvorLua::publishGlobals() {
 
 rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dynamic>& args) {
     if (closed()) return Function_Continue;
+    if (KelvorLuaRun::nesting >= kMaxNesting) {
+        RT_TRACE("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
+        return Function_Continue;
+    }
     KelvorLuaRun run(*this);
     lua_State* l = lua;
     const int base = lua_gettop(l);

@@ -375,6 +375,18 @@ TEST_F(LuaHostLifetime, ScriptsGetTheTextSoundAndPresenceCallbacks) {
     EXPECT_EQ(host->call("has", {"nothing"}), rt::Dynamic(false));
 }
 
+TEST_F(LuaHostLifetime, HooksThatCallThemselvesThroughTheGameStop) {
+    auto host = start("recursive", "depth = 0 function f() depth = depth + 1 again() end function get() return depth end");
+    KelvorLua* self = host.get();
+    host->addCallback("again", {}, [self] { self->call("f"); });
+    EXPECT_TRUE(host->call("f").isNull()) << "f returns nothing once the innermost call is refused";
+    EXPECT_EQ(traced("hooks nested too deep"), 1);
+    const int depth = host->call("get").asInt();
+    EXPECT_GT(depth, 10);
+    EXPECT_LE(depth, KelvorLua::kMaxNesting + 1);
+    EXPECT_EQ(lua_gettop(host->state()), 0);
+}
+
 TEST_F(LuaHostLifetime, ReflectionReachesTheHost) {
     auto host = start("byName", "function onPause() return Function_Stop end");
     const rt::Dynamic h(std::static_pointer_cast<rt::Object>(host));
