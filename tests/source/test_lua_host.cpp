@@ -387,6 +387,23 @@ TEST_F(LuaHostLifetime, HooksThatCallThemselvesThroughTheGameStop) {
     EXPECT_EQ(lua_gettop(host->state()), 0);
 }
 
+TEST_F(LuaHostLifetime, CallbacksWorkFromCoroutines) {
+    auto host = start("coroutines", R"(
+        function inner() return 'inner' end
+        function run()
+            local co = coroutine.create(function(a) local got = twice(a) coroutine.yield(got) return echo() end)
+            local ok1, first = coroutine.resume(co, 21)
+            local ok2, second = coroutine.resume(co)
+            return {ok1, first, ok2, second}
+        end
+    )");
+    KelvorLua* self = host.get();
+    host->addCallback("twice", {llua::number()}, [](double v) { return v * 2; });
+    host->addCallback("echo", {}, [self] { return self->call("inner"); });
+    EXPECT_EQ(host->call("run").toString(), "[true,42,true,inner]");
+    EXPECT_EQ(lua_gettop(host->state()), 0);
+}
+
 TEST_F(LuaHostLifetime, ReflectionReachesTheHost) {
     auto host = start("byName", "function onPause() return Function_Stop end");
     const rt::Dynamic h(std::static_pointer_cast<rt::Object>(host));
