@@ -5,6 +5,7 @@
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
 #include "source/Conductor.h"
+#include "source/GameOverSubstate.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,30 @@ TEST_F(LuaLibPaths, DrawingOrderOfTagsAndProperties) {
     lua->call("run", {"setObjectOrder", "never", 0});
     EXPECT_EQ(orderOf(sprite("never")), 0) << "put on screen though never added";
     EXPECT_FALSE(sprite("never")->wasAdded);
+}
+
+TEST_F(LuaLibPaths, WhileThePlayerIsDeadPathsStartAtTheGameOverScreen) {
+    auto lua = caller();
+    auto over = std::make_shared<GameOverSubstate>(0, 0, 0, 0, "bf");
+    const auto oldInstance = GameOverSubstate::instance;
+    GameOverSubstate::instance = over;
+    play->isDead = true;
+    over->boyfriend->set_x(-40);
+    play->boyfriend->x = 900;
+    EXPECT_EQ(lua->call("run", {"getProperty", "boyfriend.x"}), rt::Dynamic(-40.0));
+    lua->call("run", {"makeLuaSprite", "ghost", "", 0, 0});
+    EXPECT_TRUE(play->modchartSprites->exists("ghost")) << "tags stay the play state's";
+    lua->call("run", {"addLuaSprite", "ghost", false});
+    EXPECT_EQ(over->memberAt(0), sprite("ghost")) << "just behind the dead character";
+    EXPECT_EQ(over->memberAt(1), over->boyfriend);
+    EXPECT_EQ(lua->call("run", {"getObjectOrder", "ghost"}), rt::Dynamic(0));
+    EXPECT_EQ(orderOf(sprite("ghost")), -1);
+    lua->call("run", {"removeLuaSprite", "ghost"});
+    EXPECT_NE(over->memberAt(0), sprite("ghost"));
+    EXPECT_FALSE(play->modchartSprites->exists("ghost"));
+    play->isDead = false;
+    GameOverSubstate::instance = oldInstance;
+    over->destroy();
 }
 
 }  // namespace
