@@ -256,7 +256,8 @@ void addLuaScript(KelvorLua* host, const std::string& path, bool ignoreRunning) 
 void closeScript(KelvorLua* host, bool printMessage) {
     if (!host || host->gonnaClose) return;
     if (printMessage) trace(host, "Stopping lua script: " + host->scriptName);
-    if (PlayState::instance) PlayState::instance->closeLuas.push_back(std::static_pointer_cast<KelvorLua>(host->shared_from_this()));
+    auto self = std::static_pointer_cast<KelvorLua>(host->weak_from_this().lock());
+    if (PlayState::instance && self) PlayState::instance->closeLuas.push_back(std::move(self));
     host->gonnaClose = true;
 }
 

@@ -491,6 +491,31 @@ void registerDeprecatedSpriteCallbacks(KelvorLua& host) {
     });
 }
 
+// The host's lookups that the callbacks share, reachable by name on every host.
+void describeLibraryMembers(rt::ClassBuilder<KelvorLua>& c) {
+    c.method("getGroupStuff", [](KelvorLua&, rt::Dynamic object, std::string path) {
+        return lualib::getGroupStuff(object, path);
+    });
+    c.method("setGroupStuff", [](KelvorLua&, rt::Dynamic object, std::string path, rt::Dynamic v) {
+        lualib::setGroupStuff(object, path, v);
+    });
+    c.method("tweenShit", [](KelvorLua&, std::string tag, std::string path) { return lualib::tweenShit(tag, path); });
+    c.method("cancelTween", [](KelvorLua&, std::string tag) { lualib::cancelTween(tag); });
+    c.method("cancelTimer", [](KelvorLua&, std::string tag) { lualib::cancelTimer(tag); });
+    c.method("getPxEaseByString", [](KelvorLua&, Text ease) { return lualib::easeByName(ease); });
+    c.method("resetSpriteTag", [](KelvorLua&, std::string tag) { lualib::resetSpriteTag(tag); });
+    c.method("cameraFromString", [](KelvorLua&, Text name) { return lualib::cameraFromString(name); });
+    c.method("blendModeFromString",
+             [](KelvorLua&, Text name) { return static_cast<int32_t>(lualib::blendModeByName(name)); });
+}
+
+// Added to the host's descriptor when the program loads, whatever the order of load-time set-up.
+const bool luaLibraryHostMembers = [] {
+    rt::ClassBuilder<KelvorLua> c(const_cast<rt::ClassInfo&>(*KelvorLua::staticClassInfo()));
+    describeLibraryMembers(c);
+    return true;
+}();
+
 }  // namespace
 
 void registerLuaLibrary(KelvorLua& host) {

@@ -4,6 +4,7 @@
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
+#include "engine/tweens/PxEase.h"
 #include "source/Conductor.h"
 #include "source/GameOverSubstate.h"
 
@@ -142,6 +143,28 @@ TEST_F(LuaLibPaths, DrawingOrderOfTagsAndProperties) {
     lua->call("run", {"setObjectOrder", "never", 0});
     EXPECT_EQ(orderOf(sprite("never")), 0) << "put on screen though never added";
     EXPECT_FALSE(sprite("never")->wasAdded);
+}
+
+TEST_F(LuaLibPaths, TheHostsSharedLookupsAnswerByName) {
+    auto lua = caller();
+    const rt::Dynamic host(std::static_pointer_cast<rt::Object>(lua));
+    const auto call = [&host](const char* method, std::vector<rt::Dynamic> args) {
+        return rt::callMethod(host, method, args);
+    };
+    EXPECT_EQ(call("cameraFromString", {"HUD"}).asObject(), play->camHUD);
+    EXPECT_EQ(call("cameraFromString", {rt::Dynamic()}).asObject(), play->camGame);
+    EXPECT_EQ(call("blendModeFromString", {" add "}), rt::Dynamic(0));
+    EXPECT_EQ(call("blendModeFromString", {"nothing"}), rt::Dynamic(10));
+    EXPECT_EQ(call("getPxEaseByString", {"CircOut"}), rt::Dynamic(rt::staticFunction(&PxEase::circOut)));
+    call("setGroupStuff", {rt::Dynamic(play->boyfriend), "scale.x", 3});
+    EXPECT_EQ(call("getGroupStuff", {rt::Dynamic(play->boyfriend), "scale.x"}), rt::Dynamic(3.0));
+    lua->call("run", {"makeLuaSprite", "s", "", 0, 0});
+    EXPECT_EQ(call("tweenShit", {"t", "s.scale"}).asObject(), sprite("s")->scale);
+    call("resetSpriteTag", {"s"});
+    EXPECT_FALSE(play->modchartSprites->exists("s"));
+    lua->call("run", {"runTimer", "t", 1});
+    call("cancelTimer", {"t"});
+    EXPECT_FALSE(play->modchartTimers->exists("t"));
 }
 
 TEST_F(LuaLibPaths, WhileThePlayerIsDeadPathsStartAtTheGameOverScreen) {
