@@ -172,7 +172,9 @@ TEST_F(OrvelDialogueTest, AcceptCompletesThenAdvancesThenClosesAndFinishesOnceEv
         if (stepsToFinish % 7 == 0) pressAccept();  // ignored while closing
         else step();
         ++stepsToFinish;
-        if (finished == 0) EXPECT_TRUE(box->box || box->bgFade) << "finishing waits for bubble and overlay";
+        if (finished == 0) {
+            EXPECT_TRUE(box->box || box->bgFade) << "finishing waits for bubble and overlay";
+        }
     }
     EXPECT_EQ(finished, 1);
     EXPECT_GE(stepsToFinish, 55) << "the overlay takes up to a second to clear";

@@ -324,6 +324,7 @@ TEST_F(VideoCutsceneTest, TheClipShowsOpaqueFramesPausesExplicitlyAndFinishesOnc
     ASSERT_TRUE(runUntil(lit));
     EXPECT_EQ(bitmap->videoWidth, 640);
     EXPECT_EQ(bitmap->videoHeight, 360) << "the picture, not the coded rows below it";
+    EXPECT_DOUBLE_EQ(bitmap->getFPS(), 24);
     const auto data = bitmap->bitmapData();
     for (int y = 0; y < data->height(); y += 37)
         for (int x = 0; x < data->width(); x += 53) ASSERT_EQ(data->getPixel32(x, y) >> 24, 0xFFu) << x << "," << y;
