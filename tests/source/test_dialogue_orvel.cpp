@@ -323,3 +323,33 @@ TEST(DialogueFileFuzzCorpus, MutatedDialogueFilesNeverFault) {
 }
 
 }  // namespace
+
+#include "runtime/Reflect.h"
+
+namespace {
+
+// Scripts and editors reach the cutscene classes by name.
+TEST_F(OrvelDialogueTest, TheCutsceneClassesAreReachedByName) {
+    for (const char* name : {"DialogueBox", "DialogueBoxOrvel", "DialogueCharacter", "DiscordClient", "vlc.PxVideo"})
+        EXPECT_TRUE(rt::resolveClass(name)) << name;
+    const rt::Dynamic boxClass(rt::resolveClass("DialogueBoxOrvel"));
+    EXPECT_EQ(boxClass.field("DEFAULT_TEXT_Y"), rt::Dynamic(430));
+    const rt::Dynamic args[] = {dialogueOf({line("right", rt::Dynamic("By name"))})};
+    auto made = std::dynamic_pointer_cast<DialogueBoxOrvel>(rt::createInstance(rt::resolveClass("DialogueBoxOrvel"), args));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rt::Dynamic(std::static_pointer_cast<rt::Object>(made)).field("textToType"), rt::Dynamic("By name"));
+
+    const rt::Dynamic character(rt::resolveClass("DialogueCharacter"));
+    EXPECT_EQ(character.field("IDLE_SUFFIX"), rt::Dynamic("-IDLE"));
+    const rt::Dynamic portraitArgs[] = {rt::Dynamic(1.0), rt::Dynamic(2.0), rt::Dynamic("left")};
+    auto portrait = std::dynamic_pointer_cast<DialogueCharacter>(
+        rt::createInstance(rt::resolveClass("DialogueCharacter"), portraitArgs));
+    ASSERT_TRUE(portrait);
+    EXPECT_EQ(portrait->side(), "left");
+
+    const rt::Dynamic video(rt::resolveClass("vlc.PxVideo"));
+    const rt::Dynamic outside[] = {rt::Dynamic("../x.mp4")};
+    EXPECT_TRUE(video.field("checkFile").asFunction().invoke(outside).isNull());
+}
+
+}  // namespace
