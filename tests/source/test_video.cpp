@@ -1,6 +1,6 @@
 // The video pieces that need no libvlc: frame conversion and exchange, the volume rule and the
 // names a cutscene accepts. Playback through libvlc is tested with the content
-// (tests/content/VideoPlaybackTest.cpp).
+// (tests/video).
 #include "GameTestSupport.h"
 
 #include "source/vlc/PxVideo.h"

@@ -1,7 +1,8 @@
 // Video playback through libvlc: the bitmap's flag polling, the copy gate on the driven clock and
 // a failing copy, then the cutscene playing the generated clip in a running game. libvlc plays
 // in real time on its own threads, so those tests wait on its events (each wait bounded), never
-// on a guessed speed. They run here, without leak checks, because libvlc unloads its plugins.
+// on a guessed speed. They have a binary of their own, run without leak checks, because libvlc
+// unloads its plugins.
 #include "tests/engine/GameLoopFixture.h"
 #include "tests/source/GameTestSupport.h"
 #include "tests/support/DrivenClock.h"
