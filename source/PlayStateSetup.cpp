@@ -36,6 +36,7 @@
 #include "engine/util/PxColor.h"
 #include "source/NoteSplash.h"
 #include "source/Paths.h"
+#include "source/PlaySongLoop.h"
 #include "source/Song.h"
 #include "source/StageData.h"
 #include "source/StrumNote.h"
@@ -46,13 +47,6 @@
 namespace {
 const char* const kPlayStateSetupBuiltInStages[] = {"stage", "mall", "mallEvil", "school", "schoolEvil",
                                                    "spooky", "philly", "limo"};
-
-double playStateSetupNumber(const rt::Dynamic& v) { return v.isNumber() ? v.asFloat() : 0; }
-
-double playStateSetupAt(const rt::Dynamic& array, std::size_t i) {
-    if (!array.isArray() || !array.asArray() || i >= array.asArray()->size()) return 0;
-    return playStateSetupNumber((*array.asArray())[i]);
-}
 
 std::string playStateSetupGirlfriend(const std::string& stage) {
     if (stage == "limo") return "gf-car";
@@ -221,12 +215,12 @@ void PlayState::loadStageData() {
     const rt::Dynamic zoom = stage.field("defaultZoom");
     defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;
     isPixelStage = stage.field("isPixelStage").isTruthy();
-    BF_X = playStateSetupAt(stage.field("boyfriend"), 0);
-    BF_Y = playStateSetupAt(stage.field("boyfriend"), 1);
-    GF_X = playStateSetupAt(stage.field("girlfriend"), 0);
-    GF_Y = playStateSetupAt(stage.field("girlfriend"), 1);
-    DAD_X = playStateSetupAt(stage.field("opponent"), 0);
-    DAD_Y = playStateSetupAt(stage.field("opponent"), 1);
+    BF_X = playloop::numberAt(stage.field("boyfriend"), 0);
+    BF_Y = playloop::numberAt(stage.field("boyfriend"), 1);
+    GF_X = playloop::numberAt(stage.field("girlfriend"), 0);
+    GF_Y = playloop::numberAt(stage.field("girlfriend"), 1);
+    DAD_X = playloop::numberAt(stage.field("opponent"), 0);
+    DAD_Y = playloop::numberAt(stage.field("opponent"), 1);
 }
 
 void PlayState::addCharacterLayers() {
@@ -275,7 +269,7 @@ void PlayState::makeCharacters() {
     startCharacterLua(boyfriend->curCharacter);
 
     const PxPointPtr mid = gf->getGraphicMidpoint();
-    cameraStart_ = {mid->x + playStateSetupAt(gf->cameraPosition, 0), mid->y + playStateSetupAt(gf->cameraPosition, 1)};
+    cameraStart_ = {mid->x + playloop::numberAt(gf->cameraPosition, 0), mid->y + playloop::numberAt(gf->cameraPosition, 1)};
     mid->put();
 
     if (rt::str::startsWith(dad->curCharacter, "gf")) {
