@@ -80,6 +80,9 @@ void PlayState::generateSong(const std::string&) {
     set_songSpeed(chartSpeed(SONG) * multiplier);
     Conductor::changeBPM(chartTempo(SONG));
     curSong = SONG.field("song").toString();
+    // Scripts started before this may have emptied the maps by name.
+    if (!noteTypeMap) noteTypeMap = std::make_shared<rt::StringMap>();
+    if (!eventPushedMap) eventPushedMap = std::make_shared<rt::StringMap>();
 
     vocals = std::make_shared<PxSound>();
     if (SONG.field("needsVoices").isTruthy()) vocals->loadEmbedded(Paths::voices(curSong));

@@ -80,7 +80,15 @@ void PlayState::create() {
     persistentUpdate = true;
     persistentDraw = true;
 
-    if (SONG.isNull()) SONG = Song::loadFromJson("tutorial");
+    if (SONG.isNull()) {
+        // The tutorial's chart lives in its own folder like every other song's.
+        try {
+            SONG = Song::loadFromJson("tutorial", std::string("tutorial"));
+        } catch (const std::exception& e) {
+            RT_TRACE(std::string("No chart to play and the tutorial's cannot be read (") + e.what() + "); an empty song is played");
+            SONG = rt::Dynamic(rt::makeRecord({{"song", "Tutorial"}, {"bpm", 100}, {"speed", 1}, {"notes", rt::makeArray()}}));
+        }
+    }
     Conductor::mapBPMChanges(SONG);
     Conductor::changeBPM(chartTempo(SONG));
 
@@ -130,9 +138,9 @@ void PlayState::create() {
     playerStrums = std::make_shared<PxTypedGroup<StrumNote>>();
     generateSong(SONG.field("song").toString());
 
-    for (const std::string& type : noteTypeMap->keys())
+    for (const std::string& type : noteTypeMap ? noteTypeMap->keys() : std::vector<std::string>{})
         if (Paths::isSafeName(type)) startScriptFile("custom_notetypes/" + type + ".lua");
-    for (const std::string& event : eventPushedMap->keys())
+    for (const std::string& event : eventPushedMap ? eventPushedMap->keys() : std::vector<std::string>{})
         if (Paths::isSafeName(event)) startScriptFile("custom_events/" + event + ".lua");
     noteTypeMap = nullptr;
     eventPushedMap = nullptr;
@@ -232,6 +240,8 @@ void PlayState::addCharacterLayers() {
 }
 
 void PlayState::makeBlackOverlay() {
+    // A script may have emptied the field by name; the map is the play state's own.
+    if (!modchartSprites) modchartSprites = std::make_shared<rt::StringMap>();
     if (!modchartSprites->exists("blammedLightsBlack")) {
         auto overlay = std::make_shared<ModchartSprite>(PxG::width * -0.5, PxG::height * -0.5);
         overlay->makeGraphic(PxG::width * 2, PxG::height * 2, PxColor::BLACK);
