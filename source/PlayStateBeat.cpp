@@ -202,11 +202,11 @@ void PlayState::moveCamera(bool isDad) {
     mid->put();
     camFollow->set(x - playloop::numberAt(boyfriend->cameraPosition, 0),
                    y + playloop::numberAt(boyfriend->cameraPosition, 1));
-    if (songPathName() == "tutorial" && !cameraTwn && PxG::camera && PxG::camera->zoom != 1) zoomCameraTo(1);
+    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1) zoomCameraTo(1);
 }
 
 void PlayState::tweenCamIn() {
-    if (songPathName() == "tutorial" && !cameraTwn && PxG::camera && PxG::camera->zoom != 1.3) zoomCameraTo(1.3);
+    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1.3) zoomCameraTo(1.3);
 }
 
 void PlayState::zoomCameraTo(double zoom) {

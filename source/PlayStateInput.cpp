@@ -259,7 +259,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
 void PlayState::opponentNoteHit(const NotePtr& note) {
     if (!note) return;
     Note& n = *note;
-    if (songPathName() != "tutorial") camZooming = true;
+    if (!playloop::songPathIs(SONG.field("song"), "tutorial")) camZooming = true;
     const int32_t lane = laneOf(n.noteData);
     if (n.noteType == "Hey!" && dad && playInputHasAnim(*dad, "hey")) {
         dad->playAnim("hey", true);
