@@ -156,10 +156,10 @@ void PlayState::popUpScore(const NotePtr& note) {
     const std::weak_ptr<PxSprite> weakRating = rating, weakCombo = comboSpr;
     PxTween::tween(playJudgementObject(comboSpr), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                    rt::makeRecord({{"startDelay", Conductor::crochet * 0.001},
-                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](const rt::Dynamic&) {
-                                        retirePopUp(self, weakCombo);
-                                        retirePopUp(self, weakRating);
-                                    }))}}));
+                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](rt::Dynamic) {
+                                       retirePopUp(self, weakCombo);
+                                       retirePopUp(self, weakRating);
+                                   }))}}));
 }
 
 void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key) {
