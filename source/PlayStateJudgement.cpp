@@ -170,9 +170,13 @@ void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::
 }
 
 void PlayState::RecalculateRating() {
-    setGlobal("score", songScore);
-    setGlobal("misses", songMisses);
-    setGlobal("hits", songHits);
+    // The globals only while a script runs: the texts would be made for nobody on every miss.
+    const bool scripts = !luaArray.empty();
+    if (scripts) {
+        setGlobal("score", songScore);
+        setGlobal("misses", songMisses);
+        setGlobal("hits", songHits);
+    }
     if (!isLuaStop(callHook("onRecalculateRating"))) {
         if (totalPlayed < 1) {
             ratingName = "?";
@@ -210,6 +214,7 @@ void PlayState::RecalculateRating() {
         else if (songMisses >= 10)
             ratingFC = "Clear";
     }
+    if (!scripts) return;
     setGlobal("rating", ratingPercent);
     setGlobal("ratingName", ratingName);
     setGlobal("ratingFC", playloop::textOrNull(ratingFC));
