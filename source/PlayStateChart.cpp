@@ -144,7 +144,7 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
             RT_TRACE("A chart note " + entry.toString() + " has no usable time or lane; it is left out");
             continue;
         }
-        const int32_t lane = rt::toInt(std::fmod(data, 4.0));
+        const int32_t lane = saturatingInt(std::fmod(data, 4.0));
         const bool mustPress = data > 3 ? !mustHitSection : mustHitSection;
         const rt::Dynamic& sustainValue = playStateChartAt(e, 2);
         double sustain = sustainValue.isNumber() ? sustainValue.asFloat() : 0;
@@ -158,7 +158,7 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
         head->scrollFactor->set(0, 0);
 
         const double stepsHeld = stepCrochet > 0 ? std::floor(sustain / stepCrochet) : 0;
-        int32_t pieces = rt::toInt(std::min(stepsHeld, static_cast<double>(kPlayStateChartMaxSustainPieces)));
+        const int32_t pieces = saturatingInt(std::min(stepsHeld, static_cast<double>(kPlayStateChartMaxSustainPieces)));
         if (stepsHeld > kPlayStateChartMaxSustainPieces)
             RT_TRACE("A held note at " + rt::floatToText(time) + " ms is longer than " +
                      std::to_string(kPlayStateChartMaxSustainPieces) + " steps; it is cut there");

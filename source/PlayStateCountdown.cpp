@@ -138,7 +138,7 @@ void PlayState::countdownTick(int32_t tick, int32_t loopsLeft) {
         image->loadGraphic(Paths::image((isPixelStage ? kPixel : kDefault)[i]));
         image->scrollFactor->set(0, 0);
         if (i == 0) image->updateHitbox();
-        if (isPixelStage) image->setGraphicSize(rt::toInt(image->get_width() * daPixelZoom));
+        if (isPixelStage) image->setGraphicSize(saturatingInt(image->get_width() * daPixelZoom));
         if (i == 2) image->updateHitbox();
         image->screenCenter();
         image->set_antialiasing(antialias);

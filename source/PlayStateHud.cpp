@@ -80,7 +80,7 @@ void PlayState::buildTimeDisplay() {
     add(timeBarBG);
 
     timeBar = std::make_shared<PxBar>(timeBarBG->x + 4, timeBarBG->y + 4, PxBarFillDirection::LEFT_TO_RIGHT,
-                                      rt::toInt(timeBarBG->get_width() - 8), rt::toInt(timeBarBG->get_height() - 8),
+                                      saturatingInt(timeBarBG->get_width() - 8), saturatingInt(timeBarBG->get_height() - 8),
                                       rt::Dynamic(weak_from_this().lock()), "songPercent", 0, 1);
     timeBar->scrollFactor->set(0, 0);
     timeBar->createFilledBar(PxColor::BLACK, kPlayStateHudWhite);
@@ -116,7 +116,7 @@ void PlayState::buildHealthDisplay() {
     if (ClientPrefs::downScroll) healthBarBG->set_y(PxG::height * 0.11);
 
     healthBar = std::make_shared<PxBar>(healthBarBG->x + 4, healthBarBG->y + 4, PxBarFillDirection::RIGHT_TO_LEFT,
-                                        rt::toInt(healthBarBG->get_width() - 8), rt::toInt(healthBarBG->get_height() - 8),
+                                        saturatingInt(healthBarBG->get_width() - 8), saturatingInt(healthBarBG->get_height() - 8),
                                         rt::Dynamic(weak_from_this().lock()), "health", 0, 2);
     healthBar->scrollFactor->set(0, 0);
     healthBar->set_visible(showHud);

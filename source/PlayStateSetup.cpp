@@ -247,9 +247,10 @@ void PlayState::makeBlackOverlay() {
         insert(position, overlay);
         overlay->wasAdded = true;
         modchartSprites->set("blammedLightsBlack", rt::Dynamic(std::static_pointer_cast<rt::Object>(overlay)));
-        if (curStage == "philly" && phillyCityLightsEvent) insert(memberIndex(overlay) + 1, phillyCityLightsEvent);
     }
+    // A script's own overlay may be none of the members: the lights then go first.
     blammedLightsBlack = modchartSprites->get("blammedLightsBlack").asObject<ModchartSprite>();
+    if (curStage == "philly" && phillyCityLightsEvent) insert(memberIndex(blammedLightsBlack) + 1, phillyCityLightsEvent);
     if (blammedLightsBlack) blammedLightsBlack->set_alpha(0);
 }
 
@@ -283,17 +284,23 @@ void PlayState::makeCharacters() {
     }
     if (curStage == "limo") {
         resetFastCar();
-        if (fastCar) insert(memberIndex(gfGroup) - 1, fastCar);
+        if (fastCar) insert(std::max(memberIndex(gfGroup) - 1, 0), fastCar);
     } else if (curStage == "schoolEvil") {
         auto trail = std::make_shared<PxTrail>(dad, PxGraphicAsset(), 4, 24, 0.3, 0.069);
-        insert(memberIndex(dadGroup) - 1, trail);
+        insert(std::max(memberIndex(dadGroup) - 1, 0), trail);
     }
 }
 
 void PlayState::loadDialogue() {
     const std::string songName = songPathName();
     const std::string dialogueFile = Paths::json(songName + "/dialogue");
-    if (platform::Assets::exists(dialogueFile)) dialogueJson = DialogueBoxOrvel::parseDialogue(dialogueFile);
+    if (platform::Assets::exists(dialogueFile)) {
+        try {
+            dialogueJson = DialogueBoxOrvel::parseDialogue(dialogueFile);
+        } catch (const std::exception& e) {
+            RT_TRACE(std::string("The song's dialogue is not used: ") + e.what());
+        }
+    }
     const std::string legacyFile = Paths::txt(songName + "/" + songName + "Dialogue");
     if (platform::Assets::exists(legacyFile)) dialogue = CoolUtil::coolTextFile(legacyFile);
 
