@@ -4,7 +4,9 @@
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
+#include "engine/tweens/PxEase.h"
 #include "source/Conductor.h"
+#include "source/GameOverSubstate.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,52 @@ TEST_F(LuaLibPaths, DrawingOrderOfTagsAndProperties) {
     lua->call("run", {"setObjectOrder", "never", 0});
     EXPECT_EQ(orderOf(sprite("never")), 0) << "put on screen though never added";
     EXPECT_FALSE(sprite("never")->wasAdded);
+}
+
+TEST_F(LuaLibPaths, TheHostsSharedLookupsAnswerByName) {
+    auto lua = caller();
+    const rt::Dynamic host(std::static_pointer_cast<rt::Object>(lua));
+    const auto call = [&host](const char* method, std::vector<rt::Dynamic> args) {
+        return rt::callMethod(host, method, args);
+    };
+    EXPECT_EQ(call("cameraFromString", {"HUD"}).asObject(), play->camHUD);
+    EXPECT_EQ(call("cameraFromString", {rt::Dynamic()}).asObject(), play->camGame);
+    EXPECT_EQ(call("blendModeFromString", {" add "}), rt::Dynamic(0));
+    EXPECT_EQ(call("blendModeFromString", {"nothing"}), rt::Dynamic(10));
+    EXPECT_EQ(call("getPxEaseByString", {"CircOut"}), rt::Dynamic(rt::staticFunction(&PxEase::circOut)));
+    call("setGroupStuff", {rt::Dynamic(play->boyfriend), "scale.x", 3});
+    EXPECT_EQ(call("getGroupStuff", {rt::Dynamic(play->boyfriend), "scale.x"}), rt::Dynamic(3.0));
+    lua->call("run", {"makeLuaSprite", "s", "", 0, 0});
+    EXPECT_EQ(call("tweenShit", {"t", "s.scale"}).asObject(), sprite("s")->scale);
+    call("resetSpriteTag", {"s"});
+    EXPECT_FALSE(play->modchartSprites->exists("s"));
+    lua->call("run", {"runTimer", "t", 1});
+    call("cancelTimer", {"t"});
+    EXPECT_FALSE(play->modchartTimers->exists("t"));
+}
+
+TEST_F(LuaLibPaths, WhileThePlayerIsDeadPathsStartAtTheGameOverScreen) {
+    auto lua = caller();
+    auto over = std::make_shared<GameOverSubstate>(0, 0, 0, 0, "bf");
+    const auto oldInstance = GameOverSubstate::instance;
+    GameOverSubstate::instance = over;
+    play->isDead = true;
+    over->boyfriend->set_x(-40);
+    play->boyfriend->x = 900;
+    EXPECT_EQ(lua->call("run", {"getProperty", "boyfriend.x"}), rt::Dynamic(-40.0));
+    lua->call("run", {"makeLuaSprite", "ghost", "", 0, 0});
+    EXPECT_TRUE(play->modchartSprites->exists("ghost")) << "tags stay the play state's";
+    lua->call("run", {"addLuaSprite", "ghost", false});
+    EXPECT_EQ(over->memberAt(0), sprite("ghost")) << "just behind the dead character";
+    EXPECT_EQ(over->memberAt(1), over->boyfriend);
+    EXPECT_EQ(lua->call("run", {"getObjectOrder", "ghost"}), rt::Dynamic(0));
+    EXPECT_EQ(orderOf(sprite("ghost")), -1);
+    lua->call("run", {"removeLuaSprite", "ghost"});
+    EXPECT_NE(over->memberAt(0), sprite("ghost"));
+    EXPECT_FALSE(play->modchartSprites->exists("ghost"));
+    play->isDead = false;
+    GameOverSubstate::instance = oldInstance;
+    over->destroy();
 }
 
 }  // namespace
