@@ -28,6 +28,19 @@
 
 #include <string>
 
+// A screen that counts how many of it were made; registered (in test_pause_menu.cpp), so a reset
+// can rebuild it.
+struct CountedScreen : MusicBeatState {
+    RT_CLASS(CountedScreen)
+
+public:
+    void create() override {
+        ++made;
+        MusicBeatState::create();
+    }
+    static int made;
+};
+
 namespace menustest {
 
 // A chart "mods/data/<folder>/<file>.json" whose song is `song`.
@@ -44,6 +57,7 @@ struct MenusFixture : gameloop::GameFixture {
         GameFixture::SetUp();
         gametest::resetGameStatics();
         resetScreenStatics();
+        CountedScreen::made = 0;
         alphatest::writeAlphabetAtlas(dir);
         const auto ogg = testsupport::encodeOgg(testsupport::sineWave(440, 2, 44100, 1), {});
         const std::string track(ogg.begin(), ogg.end());

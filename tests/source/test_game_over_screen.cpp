@@ -12,23 +12,6 @@
 
 #include <gtest/gtest.h>
 
-// The screen the game-over screen opens over; registered so the restart can rebuild it.
-struct DeathHost : MusicBeatState {
-    RT_CLASS(DeathHost)
-
-public:
-    void create() override {
-        ++made;
-        MusicBeatState::create();
-    }
-    static int made;
-};
-int DeathHost::made = 0;
-RT_REGISTER_CLASS(DeathHost)
-void DeathHost::describe(rt::ClassBuilder<DeathHost>& c) {
-    c.name("tests.DeathHost").parent<MusicBeatState>();
-    c.constructor<>();
-}
 
 // A play state whose script bridge records what the screens send.
 struct HookPlay : PlayState {
@@ -56,18 +39,17 @@ std::string animName(const Character& c) {
 
 struct GameOverTest : menustest::MenusFixture {
     std::shared_ptr<HookPlay> play = std::make_shared<HookPlay>();
-    std::shared_ptr<DeathHost> host;
+    std::shared_ptr<CountedScreen> host;
     std::shared_ptr<GameOverSubstate> over;
 
     void SetUp() override {
         MenusFixture::SetUp();
-        DeathHost::made = 0;
         PlayState::instance = play.get();
         // firstDeath has `frames` frames at 24 per second.
         writeDead("bf", 14);
         writeDead("short", 10, R"(,"position":[30,-20])");
-        start<DeathHost>();
-        host = current<DeathHost>();
+        start<CountedScreen>();
+        host = current<CountedScreen>();
         ASSERT_TRUE(host);
     }
     void writeDead(const std::string& name, int frames, const std::string& extra = "") {
@@ -171,12 +153,12 @@ TEST_F(GameOverTest, AcceptRestartsTheSongOnceThroughTheJingleAndTheFade) {
     EXPECT_EQ(played("gameOverEnd"), 1) << "the jingle is a one-shot sound";
     EXPECT_EQ(play->count("onGameOverConfirm[true]"), 1);
     seconds(2.5);
-    EXPECT_EQ(current<DeathHost>(), host) << "0.7 s, then a 2 s fade";
+    EXPECT_EQ(current<CountedScreen>(), host) << "0.7 s, then a 2 s fade";
     seconds(1.5);
-    auto fresh = current<DeathHost>();
+    auto fresh = current<CountedScreen>();
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, host);
-    EXPECT_EQ(DeathHost::made, 2);
+    EXPECT_EQ(CountedScreen::made, 2);
 }
 
 TEST_F(GameOverTest, BackLeavesForTheMenuEvenDuringARestart) {
@@ -196,7 +178,7 @@ TEST_F(GameOverTest, BackLeavesForTheMenuEvenDuringARestart) {
     ASSERT_TRUE(menu);
     seconds(4);
     EXPECT_EQ(current<StoryMenuState>(), menu) << "the restart of the left song does not reset the menu";
-    EXPECT_EQ(DeathHost::made, 1);
+    EXPECT_EQ(CountedScreen::made, 1);
 }
 
 TEST_F(GameOverTest, ScriptTweensAndTimersKeepRunningWhileItIsOpen) {

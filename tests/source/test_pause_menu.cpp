@@ -6,21 +6,12 @@
 
 #include <gtest/gtest.h>
 
-// The screen the pause menu stands over in these tests; registered so a reset can rebuild it.
-struct PauseHost : MusicBeatState {
-    RT_CLASS(PauseHost)
 
-public:
-    void create() override {
-        ++made;
-        MusicBeatState::create();
-    }
-    static int made;
-};
-int PauseHost::made = 0;
-RT_REGISTER_CLASS(PauseHost)
-void PauseHost::describe(rt::ClassBuilder<PauseHost>& c) {
-    c.name("tests.PauseHost").parent<MusicBeatState>();
+// The counting screen of these tests and the game-over screen's.
+int CountedScreen::made = 0;
+RT_REGISTER_CLASS(CountedScreen)
+void CountedScreen::describe(rt::ClassBuilder<CountedScreen>& c) {
+    c.name("tests.CountedScreen").parent<MusicBeatState>();
     c.constructor<>();
 }
 
@@ -36,18 +27,17 @@ Rows texts(const rt::Array& a) {
 
 struct PauseTest : menustest::MenusFixture {
     std::shared_ptr<PlayState> play = std::make_shared<PlayState>();
-    std::shared_ptr<PauseHost> host;
+    std::shared_ptr<CountedScreen> host;
     std::shared_ptr<PauseSubState> pause;
 
     void SetUp() override {
         MenusFixture::SetUp();
-        PauseHost::made = 0;
         PlayState::instance = play.get();
         PlayState::SONG = rt::json::parse(menustest::chart("Test Song")).field("song");
         CoolUtil::difficulties = {"Easy", "Normal", "Hard"};
         PlayState::storyDifficulty = 2;
-        start<PauseHost>();
-        host = current<PauseHost>();
+        start<CountedScreen>();
+        host = current<CountedScreen>();
         ASSERT_TRUE(host);
     }
     void open() {
@@ -144,8 +134,8 @@ TEST_F(PauseTest, TheDifficultyListAndBackSwapTheRowsAndRestartNothing) {
     EXPECT_EQ(rows(), (Rows{"Resume", "Restart Song", "Change Difficulty", "Exit to menu"}));
     EXPECT_EQ(pause->curSelected, 0);
     seconds(1);
-    EXPECT_EQ(current<PauseHost>(), host);
-    EXPECT_EQ(PauseHost::made, 1);
+    EXPECT_EQ(current<CountedScreen>(), host);
+    EXPECT_EQ(CountedScreen::made, 1);
 }
 
 TEST_F(PauseTest, ADifficultyLoadsItsOwnChartAndRestartsTheSong) {
@@ -159,10 +149,10 @@ TEST_F(PauseTest, ADifficultyLoadsItsOwnChartAndRestartsTheSong) {
     EXPECT_TRUE(PlayState::changedDifficulty);
     EXPECT_FALSE(PlayState::chartingMode);
     seconds(1);
-    auto fresh = current<PauseHost>();
+    auto fresh = current<CountedScreen>();
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, host) << "the song restarted through the fade";
-    EXPECT_EQ(PauseHost::made, 2);
+    EXPECT_EQ(CountedScreen::made, 2);
 }
 
 TEST_F(PauseTest, ADifficultyWhoseChartIsMissingKeepsTheSongPaused) {
@@ -175,7 +165,7 @@ TEST_F(PauseTest, ADifficultyWhoseChartIsMissingKeepsTheSongPaused) {
     EXPECT_EQ(PlayState::storyDifficulty, 2);
     EXPECT_FALSE(PlayState::changedDifficulty);
     seconds(1);
-    EXPECT_EQ(current<PauseHost>(), host);
+    EXPECT_EQ(current<CountedScreen>(), host);
     EXPECT_EQ(host->subState, pause);
     EXPECT_TRUE(dir.traced({"test-song"}));
 }
@@ -246,7 +236,7 @@ TEST_F(PauseTest, RestartWithoutFadesSkipsBothWipes) {
     PauseSubState::restartSong(true);
     EXPECT_TRUE(play->paused);
     frame(17);
-    auto fresh = current<PauseHost>();
+    auto fresh = current<CountedScreen>();
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, host);
     EXPECT_EQ(fresh->subState, nullptr) << "no opening wipe";
@@ -258,10 +248,10 @@ TEST_F(PauseTest, RestartWithoutFadesSkipsBothWipes) {
     frame(17);
     EXPECT_TRUE(std::dynamic_pointer_cast<CustomFadeTransition>(host->subState)) << "the closing wipe runs first";
     seconds(0.8);
-    fresh = current<PauseHost>();
+    fresh = current<CountedScreen>();
     ASSERT_NE(fresh, host);
     EXPECT_TRUE(std::dynamic_pointer_cast<CustomFadeTransition>(fresh->subState)) << "then the opening wipe";
-    EXPECT_EQ(PauseHost::made, 3);
+    EXPECT_EQ(CountedScreen::made, 3);
 }
 
 TEST_F(PauseTest, ThePauseMusicStartsSilentInTheFirstHalfAndGrowsSlowly) {
@@ -281,7 +271,7 @@ TEST_F(PauseTest, ThePauseMusicStartsSilentInTheFirstHalfAndGrowsSlowly) {
 
 // A wipe calls its switch once: when it ends, not again when the switch destroys it.
 TEST_F(PauseTest, AFinishedWipeSwitchesOnlyOnce) {
-    auto next = std::make_shared<PauseHost>();
+    auto next = std::make_shared<CountedScreen>();
     MusicBeatState::switchState(next);
     int calls = 0;
     CustomFadeTransition::finishCallback = rt::func([&calls, next] {
@@ -289,11 +279,11 @@ TEST_F(PauseTest, AFinishedWipeSwitchesOnlyOnce) {
         PxG::switchState(next);
     });
     seconds(1.5);
-    EXPECT_EQ(current<PauseHost>(), next);
+    EXPECT_EQ(current<CountedScreen>(), next);
     EXPECT_EQ(calls, 1);
 
     // One cut short (its screen left before it ended) still performs its switch, once.
-    auto other = std::make_shared<PauseHost>();
+    auto other = std::make_shared<CountedScreen>();
     MusicBeatState::switchState(other);
     calls = 0;
     CustomFadeTransition::finishCallback = rt::func([&calls] { ++calls; });
