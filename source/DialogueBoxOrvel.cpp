@@ -220,7 +220,8 @@ rt::Array DialogueBoxOrvel::lines() const {
 
 void DialogueBoxOrvel::spawnCharacters() {
     std::set<std::string> names;
-    for (const rt::Dynamic& line : *lines())
+    const rt::Array all = lines();  // held: the range must outlive the loop
+    for (const rt::Dynamic& line : *all)
         if (line.isRecord()) names.insert(dialogueText(line, "portrait"));
 
     for (const std::string& name : names) {

@@ -267,7 +267,16 @@ void VlcBitmap::seek(double position) {
 }
 
 double VlcBitmap::getFPS() const {
-    return initComplete && libvlc && libvlc->player ? libvlc_media_player_get_fps(libvlc->player) : 0;
+    if (!initComplete || !libvlc || !libvlc->media) return 0;
+    // The frame rate of the media's video track (the player's own query is deprecated).
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(libvlc->media, &tracks);
+    double fps = 0;
+    for (unsigned i = 0; i < count && fps == 0; ++i)
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video && tracks[i]->video->i_frame_rate_den)
+            fps = double(tracks[i]->video->i_frame_rate_num) / tracks[i]->video->i_frame_rate_den;
+    if (tracks) libvlc_media_tracks_release(tracks, count);
+    return fps;
 }
 
 int32_t VlcBitmap::getTime() const { return initComplete && libvlc ? int32_t(libvlc->getTime()) : 0; }
