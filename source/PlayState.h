@@ -46,7 +46,6 @@ class StrumNote;
 class WiggleEffect;
 class Controls;
 namespace platform {
-class Event;
 class KeyboardEvent;
 }
 
@@ -401,9 +400,6 @@ public:
     void tweenCamIn();
     void snapCamFollowToPos(double x, double y);
 
-    // Adds (or removes) the stage's key-down and key-up listeners that lead to the two above.
-    void listenForKeys(bool on);
-
     // Registers the members above for access by name.
     static void describeSongLoop(rt::ClassBuilder<PlayState>& c);
 
@@ -413,8 +409,6 @@ private:
     double songPositionAt(const platform::KeyboardEvent& event) const;
     // Whether a player note can be hit at a song position (the note's own window).
     static bool hittableAt(const Note& note, double position);
-    void keyDownEvent(platform::Event& event);
-    void keyUpEvent(platform::Event& event);
     void updateCameraAndIdle(double elapsed);
     void updateScoreLine();
     void updateIcons(double elapsed);
@@ -454,6 +448,7 @@ private:
     double shownPercent_ = -1;
     std::string shownRating_;
     std::optional<std::string> shownFC_;
+    double shownSeconds_ = -1;
     // Clock time of the previous song-clock step (ms), negative before the first.
     double songClockStamp_ = -1;
 

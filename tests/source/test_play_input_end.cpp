@@ -6,9 +6,13 @@
 #include "source/Achievements.h"
 #include "source/GameOverSubstate.h"
 #include "source/Highscore.h"
+#include "source/StoryMenuState.h"
+#include "source/WeekData.h"
+#include "engine/addons/transition/PxTransitionableState.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -213,6 +217,72 @@ TEST_F(PlayEndTest, AnAchievementAtTheEndIsShownBeforeTheSongEnds) {
     play->achievementEnd();
     EXPECT_FALSE(play->achievementObj);
     EXPECT_TRUE(play->transitioning) << "the end goes on when the toast is done";
+}
+
+}  // namespace
+
+namespace {
+
+struct PlayStoryEndTest : PlayEndTest {
+    void SetUp() override {
+        PlayEndTest::SetUp();
+        PlayState::isStoryMode = true;
+        PlayState::storyWeek = 0;
+        WeekData::weeksList = {"week1"};
+        PlayState::SONG.setField("validScore", true);
+        earnNothingAtTheEnd();
+        PxG::save->data = rt::Dynamic(rt::makeRecord());
+        play->songScore = 700;
+        play->songMisses = 2;
+    }
+    void TearDown() override {
+        PlayState::storyPlaylist.clear();
+        PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
+        PlayState::prevCamFollow = nullptr;
+        PlayState::prevCamFollowPos = nullptr;
+        StoryMenuState::weekCompleted = std::make_shared<rt::StringMap>();
+        PlayEndTest::TearDown();
+    }
+};
+
+TEST_F(PlayStoryEndTest, TheLastSongOfAWeekCompletesItUnlessPractisedOrBotPlayed) {
+    for (const char* setting : {"", "practice", "botplay"}) {
+        SCOPED_TRACE(*setting ? setting : "played for real");
+        TearDown();
+        SetUp();
+        if (*setting) ClientPrefs::gameplaySettings->set(setting, true);
+        PlayState::campaignScore = 300;
+        PlayState::storyPlaylist = {"Night Circuit"};
+        play->endSong();
+        EXPECT_TRUE(PlayState::storyPlaylist.empty());
+        EXPECT_EQ(PlayState::campaignScore, 1000);
+        EXPECT_EQ(PlayState::campaignMisses, 2);
+        const bool counts = !*setting;
+        EXPECT_EQ(StoryMenuState::weekCompleted->exists("week1"), counts);
+        EXPECT_EQ(Highscore::getWeekScore("week1", PlayState::storyDifficulty), counts ? 1000 : 0);
+        EXPECT_EQ(PxG::save->data.field("weekCompleted").isNull(), !counts);
+        EXPECT_TRUE(play->transitioning);
+    }
+}
+
+TEST_F(PlayStoryEndTest, TheNextSongOfTheWeekIsLoadedFromItsHardChart) {
+    PlayState::storyPlaylist = {"Best Friends", "Copper Line"};
+    play->endSong();
+    EXPECT_TRUE(traced("LOADING NEXT SONG"));
+    ASSERT_EQ(PlayState::storyPlaylist.size(), 1u);
+    EXPECT_EQ(PlayState::SONG.field("song").toString(), "Copper Line");
+    EXPECT_EQ(PlayState::prevCamFollow, play->camFollow) << "the camera target goes on to the next song";
+    EXPECT_TRUE(play->transitioning);
+}
+
+TEST_F(PlayStoryEndTest, ABrokenNextChartEndsTheWeekInsteadOfTheGame) {
+    PlayState::storyPlaylist = {"Best Friends", "No Such Song"};
+    const rt::Dynamic before = PlayState::SONG;
+    play->endSong();
+    EXPECT_TRUE(traced("Could not load the next song"));
+    EXPECT_TRUE(PlayState::storyPlaylist.empty());
+    EXPECT_EQ(PlayState::SONG, before) << "the chart to play is not replaced by nothing";
+    EXPECT_TRUE(play->transitioning);
 }
 
 }  // namespace

@@ -155,4 +155,37 @@ TEST_F(PlayJudgementTest, AHurtNotePressedIsAMiss) {
     EXPECT_EQ(play->notes->length, 0);
 }
 
+TEST_F(PlayJudgementTest, AHitShowsItsRatingAndFromCombo10ItsDigitsBelowTheReceptors) {
+    // Pop-ups live in the state's member list just before the receptors.
+    const auto popUps = [&] {
+        int32_t n = 0;
+        for (const auto& m : *play->members) {
+            if (m == std::static_pointer_cast<PxBasic>(play->strumLineNotes)) break;
+            if (std::dynamic_pointer_cast<PxSprite>(m) && m->exists) ++n;
+        }
+        return n;
+    };
+    const auto hit = [&](int32_t lane, double at) {
+        addNote(at, lane);
+        Conductor::songPosition = at;
+        key(lane, true);
+        key(lane, false);
+        keys->update();
+    };
+    const int32_t members = play->length;
+    hit(0, 1000);
+    EXPECT_EQ(play->combo, 1);
+    EXPECT_EQ(popUps(), 1) << "the first hit shows the rating picture but no digits";
+    play->combo = 9;
+    hit(1, 1200);
+    EXPECT_EQ(popUps(), 1 + 1 + 3) << "combo 10: a second picture and three digits";
+    play->combo = 1233;
+    hit(2, 1400);
+    EXPECT_EQ(popUps(), 5 + 1 + 4) << "four digits from 1000 on";
+    // The rating fades after a beat, the digits after two, and then they are gone.
+    for (int i = 0; i < 120; ++i) PxTween::globalManager->update(1.0 / 60);
+    EXPECT_EQ(popUps(), 0);
+    EXPECT_EQ(play->length, members) << "finished pop-ups leave the member list: it does not grow with every hit";
+}
+
 }  // namespace
