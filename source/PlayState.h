@@ -523,11 +523,10 @@ public:
     void onFocusLost() override;
     void openChartEditor();
 
+private:
     // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
     int32_t luaDeliveryDepth = 0;
     std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
-
-private:
     enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
     void retireLuas();
     void eraseLua(const std::shared_ptr<KelvorLua>& lua);
