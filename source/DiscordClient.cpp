@@ -2,7 +2,9 @@
 
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
+#include "llua/Lua_helper.h"
 #include "source/DiscordRpc.h"
+#include "source/KelvorLua.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,13 @@ std::vector<std::string> DiscordClient::socketFolders;
 namespace {
 
 struct PresenceThread {
+    // A run that ends without shutdown() still stops and joins the thread.
+    ~PresenceThread() {
+        if (!thread.joinable()) return;
+        stop = true;
+        rpc->wake();
+        thread.join();
+    }
     std::mutex lifecycle;
     std::thread thread;
     std::atomic<bool> stop{false};
@@ -118,6 +127,15 @@ void DiscordClient::changePresenceFromScript(const std::vector<rt::Dynamic>& arg
     std::optional<double> end;
     if (arg(4).isNumber()) end = arg(4).asFloat();
     changePresence(text(0), text(1), text(2), clock, end);
+}
+
+void DiscordClient::addLuaCallbacks(KelvorLua& host) {
+    using namespace llua;
+    host.addCallback("changePresence", {text(), text(), text(), value(), value()},
+                     [](rt::Dynamic details, rt::Dynamic state, rt::Dynamic smallImageKey, rt::Dynamic clock,
+                        rt::Dynamic endTime) {
+                         changePresenceFromScript({details, state, smallImageKey, clock, endTime});
+                     });
 }
 
 void DiscordClient::onReady() {

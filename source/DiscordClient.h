@@ -15,6 +15,7 @@
 #include <vector>
 
 struct DiscordPresence;
+class KelvorLua;
 
 class DiscordClient : public rt::Object {
     RT_CLASS(DiscordClient)
@@ -46,6 +47,9 @@ public:
                                       const std::optional<std::string>& state,
                                       const std::optional<std::string>& smallImageKey,
                                       std::optional<bool> hasStartTimestamp, std::optional<double> endTimestamp);
+
+    // Gives the host's script the function "changePresence" (the arguments of changePresence).
+    static void addLuaCallbacks(KelvorLua& host);
 
     static void onReady();
     static void onError(int32_t errorCode, const std::string& message);

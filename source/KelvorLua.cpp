@@ -17,6 +17,8 @@
 #include "runtime/Trace.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
+#include "source/DiscordClient.h"
+#include "source/GameOverSubstate.h"
 #include "source/LuaLibrary.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
@@ -89,6 +91,27 @@ void kelvorLuaOpenSafeLibraries(lua_State* l) {
     lua_pop(l, 1);
 }
 
+// Global access runs inside a protected call: a script may give its globals table metamethods
+// that raise errors, and an error outside a protected call would end the program.
+int kelvorLuaGetGlobal(lua_State* l) {
+    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    return 1;
+}
+
+int kelvorLuaSetGlobal(lua_State* l) {
+    lua_settop(l, 2);
+    lua_setfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    return 0;
+}
+
+// (name, args...): calls the global function of that name with the arguments, one result.
+int kelvorLuaCallGlobal(lua_State* l) {
+    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    lua_replace(l, 1);
+    lua_call(l, lua_gettop(l) - 1, 1);
+    return 1;
+}
+
 bool kelvorLuaInsideTrees(const std::string& path) {
     return Paths::isSafeKey(path) && (path.starts_with("mods/") || path.starts_with("assets/"));
 }
@@ -104,10 +127,15 @@ rt::Dynamic kelvorLuaChart(const char* field) { return PlayState::SONG.field(fie
 
 // Counts this host's code on the stack for the length of one call, and keeps the host alive.
 struct KelvorLuaRun {
+    static inline int nesting = 0;  // over all hosts
     KelvorLua& host;
     std::shared_ptr<rt::Object> keep;
-    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) { ++host.running_; }
+    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) {
+        ++host.running_;
+        ++nesting;
+    }
     ~KelvorLuaRun() {
+        --nesting;
         if (--host.running_ == 0 && host.closeAsked_) host.closeNow();
     }
 };
@@ -184,11 +212,12 @@ void KelvorLua::load(const std::string& script) {
     registerLuaLibrary(*this);
     registerScriptTextCallbacks(*this);
     registerScriptSoundCallbacks(*this);
+    // Last, so its "changePresence" is the one the script gets.
+    DiscordClient::addLuaCallbacks(*this);
     call("onCreate");
 }
 
 void KelvorLua::publishGlobals() {
-    const rt::Dynamic play = kelvorLuaPlayState();
     set("Function_Stop", Function_Stop);
     set("Function_Continue", Function_Continue);
     set("luaDebugMode", false);
@@ -209,7 +238,7 @@ void KelvorLua::publishGlobals() {
     const int32_t week = PlayState::storyWeek;
     set("week", week >= 0 && size_t(week) < WeekData::weeksList.size() ? rt::Dynamic(WeekData::weeksList[size_t(week)])
                                                                         : rt::Dynamic());
-    set("seenCutscene", rt::Dynamic(rt::resolveClass("PlayState")).field("seenCutscene"));
+    set("seenCutscene", PlayState::seenCutscene);
     for (const char* name : {"cameraX", "cameraY"}) set(name, 0);
     set("screenWidth", PxG::width);
     set("screenHeight", PxG::height);
@@ -219,22 +248,25 @@ void KelvorLua::publishGlobals() {
     const rt::Dynamic version = rt::Dynamic(rt::resolveClass("MainMenuState")).field("orvelEngineVersion");
     set("version", version.isString() ? rt::Dynamic(rt::str::trim(version.asString())) : rt::Dynamic());
     for (const char* name : {"inGameOver", "mustHitSection", "altAnim", "gfSection"}) set(name, false);
-    set("healthGainMult", play.field("healthGain"));
-    set("healthLossMult", play.field("healthLoss"));
-    set("instakillOnMiss", play.field("instakillOnMiss"));
-    set("botPlay", play.field("cpuControlled"));
-    set("practice", play.field("practiceMode"));
+    // What the play state set before it started its scripts (nil without one).
+    const PlayState* ps = PlayState::instance;
+    const auto fromPlay = [ps](auto member) { return ps ? rt::Dynamic(ps->*member) : rt::Dynamic(); };
+    set("healthGainMult", fromPlay(&PlayState::healthGain));
+    set("healthLossMult", fromPlay(&PlayState::healthLoss));
+    set("instakillOnMiss", fromPlay(&PlayState::instakillOnMiss));
+    set("botPlay", fromPlay(&PlayState::cpuControlled));
+    set("practice", fromPlay(&PlayState::practiceMode));
     for (int i = 0; i < 4; ++i) {
         for (const char* name : {"defaultPlayerStrumX", "defaultPlayerStrumY", "defaultOpponentStrumX",
                                  "defaultOpponentStrumY"})
             set(name + std::to_string(i), 0);
     }
-    set("defaultBoyfriendX", play.field("BF_X"));
-    set("defaultBoyfriendY", play.field("BF_Y"));
-    set("defaultOpponentX", play.field("DAD_X"));
-    set("defaultOpponentY", play.field("DAD_Y"));
-    set("defaultGirlfriendX", play.field("GF_X"));
-    set("defaultGirlfriendY", play.field("GF_Y"));
+    set("defaultBoyfriendX", fromPlay(&PlayState::BF_X));
+    set("defaultBoyfriendY", fromPlay(&PlayState::BF_Y));
+    set("defaultOpponentX", fromPlay(&PlayState::DAD_X));
+    set("defaultOpponentY", fromPlay(&PlayState::DAD_Y));
+    set("defaultGirlfriendX", fromPlay(&PlayState::GF_X));
+    set("defaultGirlfriendY", fromPlay(&PlayState::GF_Y));
     set("boyfriendName", kelvorLuaChart("player1"));
     set("dadName", kelvorLuaChart("player2"));
     set("gfName", kelvorLuaChart("player3"));
@@ -255,13 +287,18 @@ void KelvorLua::publishGlobals() {
 
 rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dynamic>& args) {
     if (closed()) return Function_Continue;
+    if (KelvorLuaRun::nesting >= kMaxNesting) {
+        RT_TRACE("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
+        return Function_Continue;
+    }
     KelvorLuaRun run(*this);
     lua_State* l = lua;
     const int base = lua_gettop(l);
     if (!lua_checkstack(l, int(args.size()) + 4)) return Function_Continue;
-    lua_getfield(l, LUA_GLOBALSINDEX, event.c_str());
+    lua_pushcfunction(l, &kelvorLuaCallGlobal);
+    lua_pushstring(l, event.c_str());
     for (const rt::Dynamic& arg : args) llua::Convert::pushOrNil(l, arg);
-    const int status = lua_pcall(l, int(args.size()), 1, 0);
+    const int status = lua_pcall(l, int(args.size()) + 1, 1, 0);
     rt::Dynamic answer = Function_Continue;
     if (status == 0 && resultIsAllowed(l, -1) &&
         !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value"))
@@ -272,8 +309,12 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
 
 void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
     if (closed()) return;
+    const int base = lua_gettop(lua);
+    lua_pushcfunction(lua, &kelvorLuaSetGlobal);
+    lua_pushstring(lua, variable.c_str());
     llua::Convert::pushOrNil(lua, data);
-    lua_setfield(lua, LUA_GLOBALSINDEX, variable.c_str());
+    lua_pcall(lua, 2, 0, 0);
+    lua_settop(lua, base);
 }
 
 void KelvorLua::stop() {
@@ -296,24 +337,18 @@ void KelvorLua::closeNow() {
 
 bool KelvorLua::getBool(const std::string& variable) {
     if (!lua) return false;
-    lua_getfield(lua, LUA_GLOBALSINDEX, variable.c_str());
-    const bool result = llua::Convert::fromLua(lua, -1).toString() == "true";
-    lua_pop(lua, 1);
+    const int base = lua_gettop(lua);
+    lua_pushcfunction(lua, &kelvorLuaGetGlobal);
+    lua_pushstring(lua, variable.c_str());
+    const bool result = lua_pcall(lua, 1, 1, 0) == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
+    lua_settop(lua, base);
     return result;
 }
 
 void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated) {
     if (!ignoreCheck && !getBool("luaDebugMode")) return;
     if (deprecated && !getBool("luaDeprecatedWarnings")) return;
-    const rt::Dynamic play = kelvorLuaPlayState();
-    if (!play.isNull()) {
-        const rt::Dynamic arg(text);
-        try {
-            rt::callMethod(play, "addTextToDebug", std::span<const rt::Dynamic>(&arg, 1));
-        } catch (const rt::Error&) {
-            // A play state without message lines still gets the trace line.
-        }
-    }
+    if (PlayState::instance) PlayState::instance->addTextToDebug(text);
     RT_TRACE(text);
 }
 
@@ -327,9 +362,8 @@ void KelvorLua::removeCallback(const std::string& name) {
 }
 
 rt::Dynamic KelvorLua::getInstance() {
-    const rt::Dynamic play = kelvorLuaPlayState();
-    if (play.field("isDead").isTruthy()) return rt::Dynamic(rt::resolveClass("GameOverSubstate")).field("instance");
-    return play;
+    if (PlayState::instance && PlayState::instance->isDead) return rt::Dynamic(GameOverSubstate::instance);
+    return kelvorLuaPlayState();
 }
 
 std::shared_ptr<rt::StringMap> KelvorLua::playStateMap(std::string_view field) {

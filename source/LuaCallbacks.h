@@ -65,8 +65,6 @@ rt::Dynamic taggedText(const std::string& tag);
 std::shared_ptr<PxTypedGroupBase> strumLineNotes();
 // Sends a hook to every running script; nothing without a song.
 void callOnLuas(const std::string& hook, rt::Array args);
-// A play-state method of another area, by name; null when it has none or there is no song.
-rt::Dynamic playMethod(const std::string& method, const std::vector<rt::Dynamic>& args = {});
 
 // ---- object paths ----
 

@@ -23,8 +23,11 @@
 #include "source/Conductor.h"
 #include "source/CoolUtil.h"
 #include "source/CustomFadeTransition.h"
+#include "source/DialogueBoxOrvel.h"
+#include "source/DiscordClient.h"
 #include "source/MusicBeatState.h"
 #include "source/Paths.h"
+#include "source/PauseSubState.h"
 #include "source/PlayState.h"
 #include "source/KelvorLua.h"
 
@@ -33,12 +36,6 @@
 namespace lualib {
 
 namespace {
-
-// A static of a neighbouring screen's class, reached by name.
-rt::Dynamic staticOf(std::string_view className, std::string_view name) {
-    const rt::ClassInfo* cls = rt::findClass(className);
-    return cls ? cls->getStatic(name) : rt::Dynamic();
-}
 
 std::string lowerName(const std::optional<std::string>& name) {
     return name ? rt::str::toLowerCase(*name) : std::string();
@@ -74,7 +71,7 @@ bool keyState(const std::optional<std::string>& name, int32_t state) {
                               : state == PxInputStatus::PRESSED    ? k.pressed
                                                                    : k.released;
         if (!control) return false;
-        return playMethod("getControl", {rt::Dynamic(control)}).isTruthy();
+        return PlayState::instance && PlayState::instance->getControl(control);
     }
     return false;
 }
@@ -181,8 +178,7 @@ void exitSong(bool skipTransition) {
 void restartSong(bool skipTransition) {
     if (!PlayState::instance) return;
     PlayState::instance->persistentUpdate = false;
-    if (const rt::ClassInfo* pause = rt::findClass("PauseSubState"))
-        rt::callMethod(rt::Dynamic(pause), "restartSong", std::vector<rt::Dynamic>{skipTransition});
+    PauseSubState::restartSong(skipTransition);
 }
 
 // ---- cameras ----
@@ -260,16 +256,15 @@ void addLuaScript(KelvorLua* host, const std::string& path, bool ignoreRunning) 
 void closeScript(KelvorLua* host, bool printMessage) {
     if (!host || host->gonnaClose) return;
     if (printMessage) trace(host, "Stopping lua script: " + host->scriptName);
-    if (PlayState::instance) PlayState::instance->closeLuas.push_back(std::static_pointer_cast<KelvorLua>(host->shared_from_this()));
+    auto self = std::static_pointer_cast<KelvorLua>(host->weak_from_this().lock());
+    if (PlayState::instance && self) PlayState::instance->closeLuas.push_back(std::move(self));
     host->gonnaClose = true;
 }
 
 void changePresence(const std::optional<std::string>& details, const std::optional<std::string>& state,
                     const std::optional<std::string>& image, const rt::Dynamic& hasStart, const rt::Dynamic& endTime) {
-    // The presence client belongs to the cutscene area; reached by name.
-    const rt::Dynamic change = staticOf("DiscordClient", "changePresence");
     const auto text = [](const std::optional<std::string>& t) { return t ? rt::Dynamic(*t) : rt::Dynamic(); };
-    if (change.isFunction()) change.call(text(details), text(state), text(image), hasStart, endTime);
+    DiscordClient::changePresenceFromScript({text(details), text(state), text(image), hasStart, endTime});
 }
 
 // ---- cutscenes ----
@@ -285,12 +280,11 @@ void startDialogue(KelvorLua* host, const std::optional<std::string>& file, cons
     trace(host, "Trying to load dialogue: " + path);
     if (!safe || !platform::FileSystem::exists(path)) {
         trace(host, "Dialogue file not found");
-        if (play->endingSong) play->callOwnMethod("endSong");
+        if (play->endingSong) play->endSong();
         else play->startCountdown();
         return;
     }
-    const rt::Dynamic parse = staticOf("DialogueBoxOrvel", "parseDialogue");
-    const rt::Dynamic record = parse.isFunction() ? parse.call(path) : rt::Dynamic();
+    const rt::Dynamic record = DialogueBoxOrvel::parseDialogue(path);
     const rt::Dynamic lines = record.field("dialogue");
     if (lines.isArray() && !lines.asArray()->empty()) {
         play->startDialogue(record, music);

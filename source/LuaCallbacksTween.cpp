@@ -52,27 +52,23 @@ int32_t colourWithAlpha(const rt::Dynamic& target) {
     return static_cast<int32_t>((static_cast<uint32_t>(scaled) << 24) | rgb);
 }
 
+// A tween or timer under the tag: cancelled, destroyed and its tag freed, without its hook.
+template <class T>
+void cancelTagged(Tags map, const std::string& tag) {
+    const rt::Dynamic held = tagged(map, tag);
+    if (held.isNull()) return;
+    if (auto running = objectAs<T>(held)) {
+        running->cancel();
+        running->destroy();
+    }
+    removeTagged(map, tag);
+}
+
 }  // namespace
 
-void cancelTween(const std::string& tag) {
-    const rt::Dynamic held = tagged(Tags::Tweens, tag);
-    if (held.isNull()) return;
-    if (auto tween = held.asObject<PxTween>()) {
-        tween->cancel();
-        tween->destroy();
-    }
-    removeTagged(Tags::Tweens, tag);
-}
+void cancelTween(const std::string& tag) { cancelTagged<PxTween>(Tags::Tweens, tag); }
 
-void cancelTimer(const std::string& tag) {
-    const rt::Dynamic held = tagged(Tags::Timers, tag);
-    if (held.isNull()) return;
-    if (auto timer = held.asObject<PxTimer>()) {
-        timer->cancel();
-        timer->destroy();
-    }
-    removeTagged(Tags::Timers, tag);
-}
+void cancelTimer(const std::string& tag) { cancelTagged<PxTimer>(Tags::Timers, tag); }
 
 rt::Dynamic tweenShit(const std::string& tag, std::string_view path) {
     cancelTween(tag);

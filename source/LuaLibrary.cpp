@@ -19,6 +19,7 @@
 #include "source/Conductor.h"
 #include "source/StrumNote.h"
 
+#include <array>
 #include <utility>
 
 namespace lualib {
@@ -178,10 +179,6 @@ void callOnLuas(const std::string& hook, rt::Array args) {
     if (PlayState::instance) PlayState::instance->callOnLuas(hook, args ? *args : std::vector<rt::Dynamic>{});
 }
 
-rt::Dynamic playMethod(const std::string& method, const std::vector<rt::Dynamic>& args) {
-    return PlayState::instance ? PlayState::instance->callOwnMethod(method, args) : rt::Dynamic();
-}
-
 void trace(KelvorLua* host, const std::string& text, bool always, bool deprecation) {
     if (host) host->luaTrace(text, always, deprecation);
 }
@@ -256,13 +253,13 @@ void registerTweenCallbacks(KelvorLua& host) {
     host.addCallback("cancelTimer", {text()}, [](Text tag) { lualib::cancelTimer(tagText(tag)); });
 }
 
-void registerInputCallbacks(KelvorLua& host) {
-    const std::pair<const char*, int32_t> mouse[] = {{"mouseClicked", PxInputStatus::JUST_PRESSED},
-                                                     {"mousePressed", PxInputStatus::PRESSED},
-                                                     {"mouseReleased", PxInputStatus::JUST_RELEASED}};
-    for (const auto& [name, state] : mouse) {
-        const int32_t s = state;
-        host.addCallback(name, {text()}, [s](Text button) { return lualib::mouseState(button, s); });
+// Three callbacks asking one input by name: just pressed, held, just released.
+void registerInputStates(KelvorLua& host, const std::array<const char*, 3>& names,
+                         bool (*query)(const Text&, int32_t)) {
+    const int32_t states[] = {PxInputStatus::JUST_PRESSED, PxInputStatus::PRESSED, PxInputStatus::JUST_RELEASED};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int32_t state = states[i];
+        host.addCallback(names[i], {text()}, [state, query](Text name) { return query(name, state); });
     }
 }
 
@@ -277,7 +274,7 @@ void registerScoreCallbacks(KelvorLua& host) {
                 PlayState* play = PlayState::instance;
                 if (!play) return;
                 play->*f = add ? rt::addInt(play->*f, amount) : amount;
-                lualib::playMethod("RecalculateRating");
+                play->RecalculateRating();
             });
         }
     }
@@ -289,13 +286,7 @@ void registerScoreCallbacks(KelvorLua& host) {
     });
     host.addCallback("getHealth", {}, [] { return PlayState::instance ? PlayState::instance->health : 0.0; });
     host.addCallback("getColorFromHex", {text()}, [](Text colour) { return lualib::colorFromText(colour); });
-    const std::pair<const char*, int32_t> keys[] = {{"keyJustPressed", PxInputStatus::JUST_PRESSED},
-                                                    {"keyPressed", PxInputStatus::PRESSED},
-                                                    {"keyReleased", PxInputStatus::JUST_RELEASED}};
-    for (const auto& [name, state] : keys) {
-        const int32_t s = state;
-        host.addCallback(name, {text()}, [s](Text key) { return lualib::keyState(key, s); });
-    }
+    registerInputStates(host, {"keyJustPressed", "keyPressed", "keyReleased"}, &lualib::keyState);
 }
 
 void registerFlowCallbacks(KelvorLua& host) {
@@ -312,8 +303,9 @@ void registerFlowCallbacks(KelvorLua& host) {
         if (PlayState::instance) PlayState::instance->startCountdown();
     });
     host.addCallback("endSong", {}, [] {
-        lualib::playMethod("KillNotes");
-        lualib::playMethod("endSong");
+        if (!PlayState::instance) return;
+        PlayState::instance->KillNotes();
+        PlayState::instance->endSong();
     });
     host.addCallback("restartSong", {flag()}, [](bool skip) { lualib::restartSong(skip); });
     host.addCallback("exitSong", {flag()}, [](bool skip) { lualib::exitSong(skip); });
@@ -332,7 +324,7 @@ void registerCharacterCallbacks(KelvorLua& host) {
 
 void registerCameraCallbacks(KelvorLua& host) {
     host.addCallback("cameraSetTarget", {text()}, [](Text target) {
-        lualib::playMethod("moveCamera", {rt::Dynamic(target && *target == "dad")});
+        if (PlayState::instance) PlayState::instance->moveCamera(target && *target == "dad");
     });
     host.addCallback("cameraShake", {text(), number(), number()},
                      [](Text cam, double intensity, double duration) { lualib::cameraShake(cam, intensity, duration); });
@@ -499,6 +491,31 @@ void registerDeprecatedSpriteCallbacks(KelvorLua& host) {
     });
 }
 
+// The host's lookups that the callbacks share, reachable by name on every host.
+void describeLibraryMembers(rt::ClassBuilder<KelvorLua>& c) {
+    c.method("getGroupStuff", [](KelvorLua&, rt::Dynamic object, std::string path) {
+        return lualib::getGroupStuff(object, path);
+    });
+    c.method("setGroupStuff", [](KelvorLua&, rt::Dynamic object, std::string path, rt::Dynamic v) {
+        lualib::setGroupStuff(object, path, v);
+    });
+    c.method("tweenShit", [](KelvorLua&, std::string tag, std::string path) { return lualib::tweenShit(tag, path); });
+    c.method("cancelTween", [](KelvorLua&, std::string tag) { lualib::cancelTween(tag); });
+    c.method("cancelTimer", [](KelvorLua&, std::string tag) { lualib::cancelTimer(tag); });
+    c.method("getPxEaseByString", [](KelvorLua&, Text ease) { return lualib::easeByName(ease); });
+    c.method("resetSpriteTag", [](KelvorLua&, std::string tag) { lualib::resetSpriteTag(tag); });
+    c.method("cameraFromString", [](KelvorLua&, Text name) { return lualib::cameraFromString(name); });
+    c.method("blendModeFromString",
+             [](KelvorLua&, Text name) { return static_cast<int32_t>(lualib::blendModeByName(name)); });
+}
+
+// Added to the host's descriptor when the program loads, whatever the order of load-time set-up.
+const bool luaLibraryHostMembers = [] {
+    rt::ClassBuilder<KelvorLua> c(const_cast<rt::ClassInfo&>(*KelvorLua::staticClassInfo()));
+    describeLibraryMembers(c);
+    return true;
+}();
+
 }  // namespace
 
 void registerLuaLibrary(KelvorLua& host) {
@@ -507,7 +524,7 @@ void registerLuaLibrary(KelvorLua& host) {
                      [h](Text path, bool ignoreRunning) { lualib::addLuaScript(h, tagText(path), ignoreRunning); });
     registerPropertyCallbacks(host);
     registerTweenCallbacks(host);
-    registerInputCallbacks(host);
+    registerInputStates(host, {"mouseClicked", "mousePressed", "mouseReleased"}, &lualib::mouseState);
     registerScoreCallbacks(host);
     registerFlowCallbacks(host);
     registerCharacterCallbacks(host);

@@ -424,9 +424,12 @@ private:
     void danceWhenSingingIsOver(Character& singer);
     // Slot of a note in the live group, -1 when it is not there.
     int32_t noteIndex(const Ptr<Note>& note) const;
+    // A note outcome's hook: [slot in the live group, lane, note type, sustain piece].
+    void sendNoteHook(const char* hook, const Ptr<Note>& note, int32_t lane);
     bool controlHeld(bool (Controls::*control)()) const;
     void throwBomb();
-    void zoomCameraTo(double zoom);
+    // On the tutorial song: one zoom tween of the game camera at a time.
+    void tutorialZoomTo(double zoom);
     const std::string& singName(int32_t lane, std::string_view suffix);
     bool usedPractice() const;
     bool achievementHolds(const std::string& tag, bool usedPractice) const;
@@ -448,6 +451,7 @@ private:
     double shownPercent_ = -1;
     std::string shownRating_;
     std::optional<std::string> shownFC_;
+    double shownSeconds_ = -1;
     // Clock time of the previous song-clock step (ms), negative before the first.
     double songClockStamp_ = -1;
 
@@ -519,11 +523,10 @@ public:
     void onFocusLost() override;
     void openChartEditor();
 
+private:
     // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
     int32_t luaDeliveryDepth = 0;
     std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
-
-private:
     enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
     void retireLuas();
     void eraseLua(const std::shared_ptr<KelvorLua>& lua);

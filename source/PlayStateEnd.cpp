@@ -16,9 +16,13 @@
 #include "engine/util/PxSave.h"
 #include "engine/util/PxTimer.h"
 #include "runtime/Error.h"
+#include "runtime/Num.h"
 #include "runtime/Trace.h"
+#include "engine/text/PxText.h"
+#include "engine/ui/PxBar.h"
 #include "source/AchievementObject.h"
 #include "source/Achievements.h"
+#include "source/AttachedSprite.h"
 #include "source/Boyfriend.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
@@ -39,10 +43,7 @@
 #include "source/FreeplayState.h"
 #define PLAY_END_HAS_FREEPLAY 1
 #endif
-#if __has_include("source/DiscordClient.h")
 #include "source/DiscordClient.h"
-#define PLAY_END_HAS_PRESENCE 1
-#endif
 
 #include <cmath>
 
@@ -129,8 +130,8 @@ void PlayState::endSong() {
         return;
     }
     if (isStoryMode) {
-        campaignScore += songScore;
-        campaignMisses += songMisses;
+        campaignScore = rt::addInt(campaignScore, songScore);
+        campaignMisses = rt::addInt(campaignMisses, songMisses);
         if (!storyPlaylist.empty()) storyPlaylist.erase(storyPlaylist.begin());
         if (storyPlaylist.empty())
             savePlayedWeek();
@@ -167,7 +168,8 @@ void PlayState::savePlayedWeek() {
         }
         if (PxG::save) {
             if (!PxG::save->data.isRecord()) PxG::save->data = rt::Dynamic(rt::makeRecord());
-            PxG::save->data.setField("weekCompleted", rt::Dynamic(std::static_pointer_cast<rt::Object>(StoryMenuState::weekCompleted)));
+            const auto completed = std::static_pointer_cast<rt::Object>(StoryMenuState::weekCompleted);
+            PxG::save->data.setField("weekCompleted", rt::Dynamic(completed));
             PxG::save->flush();
         }
     }
@@ -245,7 +247,7 @@ bool PlayState::doDeathCheck(bool skipHealthCheck) {
 void PlayState::die(const std::string& character) {
     if (isLuaStop(callHook("onGameOver"))) return;
     if (boyfriend) boyfriend->stunned = true;
-    deathCounter += 1;
+    deathCounter = rt::addInt(deathCounter, 1);
     paused = true;
     if (vocals) vocals->stop();
     if (PxG::sound && PxG::sound->music) PxG::sound->music->stop();
@@ -273,10 +275,8 @@ void PlayState::die(const std::string& character) {
     };
     resume(modchartTweens);
     resume(modchartTimers);
-#ifdef PLAY_END_HAS_PRESENCE
     DiscordClient::changePresence("Game Over - " + detailsText, SONG.field("song").toString(),
                                   iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt);
-#endif
     isDead = true;
 }
 
@@ -299,9 +299,9 @@ bool PlayState::achievementHolds(const std::string& tag, bool practice) const {
         const char n = tag[4];
         if (n < '1' || n > '7') return false;
         const auto week = WeekData::getWeekFileName();
-        return isStoryMode && songMisses + campaignMisses < 1 && CoolUtil::difficultyString() == "HARD" &&
-               storyPlaylist.size() <= 1 && !changedDifficulty && !practice && week &&
-               *week == std::string("week") + n;
+        const bool noMiss = static_cast<int64_t>(songMisses) + campaignMisses < 1;
+        return isStoryMode && noMiss && CoolUtil::difficultyString() == "HARD" && storyPlaylist.size() <= 1 &&
+               !changedDifficulty && !practice && week && *week == std::string("week") + n;
     }
     if (tag == "ur_bad") return ratingPercent < 0.2 && !practiceMode;
     if (tag == "ur_good") return ratingPercent >= 1 && !practice;

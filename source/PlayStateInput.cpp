@@ -13,6 +13,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundChannel.h"
 #include "source/Boyfriend.h"
+#include "runtime/Num.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
@@ -111,8 +112,9 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
             noteMissPress(lane);
             callHook("noteMissPress", {lane});
         }
-        if (keysPressed.size() <= static_cast<std::size_t>(lane)) keysPressed.resize(static_cast<std::size_t>(lane) + 1);
-        keysPressed[static_cast<std::size_t>(lane)] = true;
+        const auto pressed = static_cast<std::size_t>(lane);
+        if (keysPressed.size() <= pressed) keysPressed.resize(pressed + 1);
+        keysPressed[pressed] = true;
         Conductor::songPosition = framePosition;
     }
 
@@ -175,7 +177,8 @@ void PlayState::keyShit() {
         }
     }
     if (ClientPrefs::controllerMode) {
-        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(), c->get_NOTE_RIGHT_R()};
+        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(),
+                                  c->get_NOTE_RIGHT_R()};
         synthesize(released, false);
     }
 }
@@ -208,7 +211,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
     }
 
     if (!n.isSustainNote) {
-        combo += 1;
+        combo = rt::addInt(combo, 1);
         popUpScore(note);
         combo = std::min(combo, 9999);
     }
@@ -248,17 +251,14 @@ void PlayState::goodNoteHit(const NotePtr& note) {
     }
     n.wasGoodHit = true;
     if (vocals) vocals->set_volume(1);
-    if (!luaArray.empty()) {
-        const int32_t absLane = n.noteData == INT32_MIN ? INT32_MAX : std::abs(n.noteData);
-        callHook("goodNoteHit", {noteIndex(note), absLane, playloop::textOrNull(n.noteType), n.isSustainNote});
-    }
+    sendNoteHook("goodNoteHit", note, n.noteData == INT32_MIN ? INT32_MAX : std::abs(n.noteData));
     if (!n.isSustainNote) removeNote(note);
 }
 
 void PlayState::opponentNoteHit(const NotePtr& note) {
     if (!note) return;
     Note& n = *note;
-    if (songPathName() != "tutorial") camZooming = true;
+    if (!playloop::songPathIs(SONG.field("song"), "tutorial")) camZooming = true;
     const int32_t lane = laneOf(n.noteData);
     if (n.noteType == "Hey!" && dad && playInputHasAnim(*dad, "hey")) {
         dad->playAnim("hey", true);
@@ -278,8 +278,13 @@ void PlayState::opponentNoteHit(const NotePtr& note) {
     const bool isTail = endsWith(animName(n), "end");
     if (lane >= 0) StrumPlayAnim(true, lane, n.isSustainNote && !isTail ? 0.3 : 0.15);
     n.hitByOpponent = true;
-    if (!luaArray.empty()) callHook("opponentNoteHit", {noteIndex(note), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+    sendNoteHook("opponentNoteHit", note, n.noteData);
     if (!n.isSustainNote) removeNote(note);
+}
+
+void PlayState::sendNoteHook(const char* hook, const NotePtr& note, int32_t lane) {
+    if (luaArray.empty()) return;
+    callHook(hook, {noteIndex(note), lane, playloop::textOrNull(note->noteType), note->isSustainNote});
 }
 
 int32_t PlayState::noteIndex(const NotePtr& note) const {
@@ -310,16 +315,16 @@ void PlayState::noteMiss(const NotePtr& daNote) {
         if (vocals) vocals->set_volume(0);
         doDeathCheck(true);
     }
-    songMisses += 1;
+    songMisses = rt::addInt(songMisses, 1);
     if (vocals) vocals->set_volume(0);
-    if (!practiceMode) songScore -= 10;
-    totalPlayed += 1;
+    if (!practiceMode) songScore = rt::subInt(songScore, 10);
+    totalPlayed = rt::addInt(totalPlayed, 1);
     RecalculateRating();
     const CharacterPtr singer = n.gfNote ? gf : CharacterPtr(boyfriend);
     const int32_t lane = laneOf(n.noteData);
     if (singer && singer->hasMissAnimations && lane >= 0)
         singer->playAnim(singName(lane, n.noteType == "Alt Animation" ? "miss-alt" : "miss"), true);
-    if (!luaArray.empty()) callHook("noteMiss", {noteIndex(daNote), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+    sendNoteHook("noteMiss", daNote, n.noteData);
 }
 
 void PlayState::noteMissPress(int32_t direction) {
@@ -332,9 +337,9 @@ void PlayState::noteMissPress(int32_t direction) {
     if (ClientPrefs::ghostTapping) return;
     if (combo > 5 && gf && playInputHasAnim(*gf, "sad")) gf->playAnim("sad");
     combo = 0;
-    if (!practiceMode) songScore -= 10;
-    if (!endingSong) songMisses += 1;
-    totalPlayed += 1;
+    if (!practiceMode) songScore = rt::subInt(songScore, 10);
+    if (!endingSong) songMisses = rt::addInt(songMisses, 1);
+    totalPlayed = rt::addInt(totalPlayed, 1);
     RecalculateRating();
     if (PxG::sound && PxG::random) {
         std::string key = "missnote";

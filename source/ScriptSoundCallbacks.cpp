@@ -55,13 +55,7 @@ bool scriptSoundKeyAllowed(const std::string& key) {
 
 void scriptSoundFinished(const std::string& tag) {
     if (auto sounds = KelvorLua::playStateMap("modchartSounds")) sounds->remove(tag);
-    if (!PlayState::instance) return;
-    const rt::Dynamic args[] = {rt::Dynamic("onSoundFinished"), rt::Dynamic(rt::makeArray({rt::Dynamic(tag)}))};
-    try {
-        rt::callMethod(rt::Dynamic(PlayState::instance->weak_from_this().lock()), "callOnLuas", args);
-    } catch (const rt::Error& e) {
-        RT_TRACE(e.what());
-    }
+    if (PlayState::instance) PlayState::instance->callOnLuas("onSoundFinished", {rt::Dynamic(tag)});
 }
 
 void scriptSoundFadeIn(const PxSoundPtr& sound, double duration, double from, double to) {

@@ -7,6 +7,7 @@
 #include "platform/system/FileSystem.h"
 #include "runtime/Str.h"
 #include "source/KelvorLua.h"
+#include "source/LuaCallbacks.h"
 #include "source/ModchartText.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
@@ -27,26 +28,6 @@ std::shared_ptr<ModchartText> scriptTextUnder(const std::string& tag) {
 PxTypedGroupBase* scriptTextRoot() {
     const rt::Dynamic root = KelvorLua::getInstance();
     return root.isObject() ? dynamic_cast<PxTypedGroupBase*>(root.asObject().get()) : nullptr;
-}
-
-// Colour text: "0x" and hex digits is the ARGB value; any other text gets "0xff" in front. A nil
-// colour reads as the text "null".
-int32_t scriptTextColour(const ScriptTextArg& text) {
-    std::string_view t = text ? std::string_view(*text) : std::string_view("null");
-    uint32_t value = 0xff;
-    if (t.starts_with("0x")) {
-        value = 0;
-        t.remove_prefix(2);
-    }
-    for (const char c : t) {
-        uint32_t d = 0;
-        if (c >= '0' && c <= '9') d = uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
-        else break;
-        value = (value << 4) | d;
-    }
-    return static_cast<int32_t>(value);
 }
 
 // Runs `apply` on the text the tag names (a script text, else a text of the play state).
@@ -101,11 +82,11 @@ void registerScriptTextCallbacks(KelvorLua& host) {
     host.addCallback("setTextBorder", {text(), whole(), text()}, [](ScriptTextArg tag, int32_t size, ScriptTextArg colour) {
         withScriptText(tag, [&](PxText& t) {
             t.set_borderSize(size);
-            t.set_borderColor(scriptTextColour(colour));
+            t.set_borderColor(lualib::colorFromText(colour));
         });
     });
     host.addCallback("setTextColor", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg colour) {
-        withScriptText(tag, [&](PxText& t) { t.set_color(scriptTextColour(colour)); });
+        withScriptText(tag, [&](PxText& t) { t.set_color(lualib::colorFromText(colour)); });
     });
     host.addCallback("setTextFont", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg font) {
         // A name that leaves the fonts folders is not a font: the text keeps its own.

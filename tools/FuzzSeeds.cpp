@@ -15,6 +15,7 @@
 #include "runtime/Serializer.h"
 #include "tests/support/OggWriter.h"
 #include "tests/support/PngWriter.h"
+#include "tests/fuzz/LuaValueProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +168,13 @@ void texts() {
     for (const char* week : {"tutorial.json", "week1.json"})
         put("fuzz_week_file", week, readSource(std::string("assets/weeks/") + week));
 
+    // Dialogue files: lines with and without their optional keys, a null among them.
+    put("fuzz_dialogue_file", "lines.json",
+        std::string("{\"dialogue\": [{\"portrait\": \"bf\", \"expression\": \"talk\", \"text\": \"Hey there\", "
+                    "\"boxState\": \"normal\", \"speed\": 0.05}, {\"portrait\": \"gf\", \"text\": \"\", "
+                    "\"boxState\": \"angry\"}, null, {\"portrait\": \"bf\", \"speed\": -1}]}\n"));
+    put("fuzz_dialogue_file", "one.json", std::string("{\"dialogue\": [{\"portrait\": \"dad\", \"text\": \"Go\"}]}\n"));
+
     // Tile maps: the first byte's low bit picks CSV text (0) or bytes as pixels (1); the next two
     // bits pick the auto-tiling mode.
     for (int mode = 0; mode < 4; ++mode)
@@ -181,6 +189,10 @@ void texts() {
 
 }  // namespace
 
+void luaValues() {
+    for (const auto& [name, bytes] : fuzz::luaValueSeeds()) put("fuzz_lua_values", name, bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzzseeds OUT_DIR\n");
@@ -191,5 +203,6 @@ int main(int argc, char** argv) {
     oggs();
     atlases();
     texts();
+    luaValues();
     return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // valid input its reader accepts (a seed that is refused at once teaches the fuzzer nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tests/fuzz/AtlasFuzzTargets.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/LayoutFuzzTargets.h"
+#include "tests/fuzz/LuaValueProgram.h"
 #include "tests/fuzz/ManifestFuzzTargets.h"
 #include "tests/fuzz/TilemapFuzzTargets.h"
 
@@ -67,10 +69,18 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         // up to its last brace, as the chart reader cuts it).
         {"fuzz_week_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_character_file", [](const std::string& s) { rt::json::parse(s); }},
+        {"fuzz_dialogue_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_chart_file", [](const std::string& s) { rt::json::parse(s.substr(0, s.rfind('}') + 1)); }},
         {"fuzz_layout", [](const std::string& s) {
              rt::Xml::parse(s);
              fuzz::layout(seedBytes(s), s.size());
+         }},
+        // The conversion is above this layer: a seed is a whole program that builds a table.
+        {"fuzz_lua_values", [](const std::string& s) {
+             const fuzz::LuaValueProgram p = fuzz::decodeLuaValueProgram(seedBytes(s), s.size());
+             EXPECT_TRUE(p.complete);
+             EXPECT_TRUE(std::any_of(p.steps.begin(), p.steps.end(),
+                                     [](const fuzz::LuaValueStep& st) { return st.op == fuzz::LuaValueOp::Table; }));
          }},
         {"fuzz_action_manifest", [](const std::string& s) {
              rt::json::parse(s);

@@ -70,6 +70,9 @@ TEST_F(LuaHostSounds, TaggedSoundsAreKeptUnderTheirStoredTag) {
 }
 
 TEST_F(LuaHostSounds, ANewSoundUnderATagStopsTheOldOneAndEndsByItself) {
+    auto listener = start("listener", "finished = {} function onSoundFinished(tag) finished[#finished + 1] = tag end "
+                                      "function get() return finished end");
+    play->luaArray = {host, listener};
     run("playSound('boom', 1, 'boom')");
     playFor(150);
     run("playSound('boom', 1, 'boom')");
@@ -81,6 +84,8 @@ TEST_F(LuaHostSounds, ANewSoundUnderATagStopsTheOldOneAndEndsByItself) {
     EXPECT_EQ(tagged("boom"), second) << "the stopped sound's end did not clear the tag";
     playFor(250);
     EXPECT_FALSE(tagged("boom")) << "the tag goes when the sound ends";
+    EXPECT_EQ(listener->call("get").toString(), "[boom]") << "one hook, for the second sound only";
+    play->luaArray.clear();
 }
 
 TEST_F(LuaHostSounds, TagRulesDifferByCallback) {
