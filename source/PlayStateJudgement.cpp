@@ -46,6 +46,15 @@ void playJudgementBump(PlayState& ps, const std::shared_ptr<PxText>& text, std::
                                                 }))}}));
 }
 
+// A pop-up whose fade ended leaves the member list as well as being destroyed: left in place, every
+// hit of a song would add entries that each frame's update and draw walk past.
+void retirePopUp(const std::weak_ptr<PlayState>& state, const std::weak_ptr<PxSprite>& sprite) {
+    const std::shared_ptr<PxSprite> s = sprite.lock();
+    if (!s) return;
+    if (const std::shared_ptr<PlayState> ps = state.lock()) ps->remove(s, true);
+    s->destroy();
+}
+
 }  // namespace
 
 void PlayState::popUpScore(const NotePtr& note) {
@@ -87,6 +96,7 @@ void PlayState::popUpScore(const NotePtr& note) {
     const double offset2 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 2);
     const double offset3 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 3);
 
+    const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
     auto rating = std::make_shared<PxSprite>();
     popUpSprite(rating, prefix + daRating + suffix);
     rating->set_x(anchor - 40);
@@ -134,11 +144,11 @@ void PlayState::popUpScore(const NotePtr& note) {
         num->velocity->y -= PxG::random->int_(140, 160);
         num->velocity->x = PxG::random->float_(-5, 5);
         if (combo >= 10 || combo == 0) insert(playJudgementReceptorSlot(*this), num);
-        const std::weak_ptr<PxSprite> weak = num;
         PxTween::tween(playJudgementObject(num), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                        rt::makeRecord({{"startDelay", Conductor::crochet * 0.002},
-                                       {"onComplete", rt::Dynamic(rt::func([weak](const rt::Dynamic&) {
-                                            if (auto s = weak.lock()) s->destroy();
+                                       {"onComplete", rt::Dynamic(rt::func([self, weak = std::weak_ptr<PxSprite>(num)](
+                                                                              const rt::Dynamic&) {
+                                            retirePopUp(self, weak);
                                         }))}}));
     }
     PxTween::tween(playJudgementObject(rating), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
@@ -146,10 +156,10 @@ void PlayState::popUpScore(const NotePtr& note) {
     const std::weak_ptr<PxSprite> weakRating = rating, weakCombo = comboSpr;
     PxTween::tween(playJudgementObject(comboSpr), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                    rt::makeRecord({{"startDelay", Conductor::crochet * 0.001},
-                                   {"onComplete", rt::Dynamic(rt::func([weakRating, weakCombo](const rt::Dynamic&) {
-                                        if (auto s = weakCombo.lock()) s->destroy();
-                                        if (auto s = weakRating.lock()) s->destroy();
-                                    }))}}));
+                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](rt::Dynamic) {
+                                       retirePopUp(self, weakCombo);
+                                       retirePopUp(self, weakRating);
+                                   }))}}));
 }
 
 void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key) {
@@ -160,9 +170,13 @@ void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::
 }
 
 void PlayState::RecalculateRating() {
-    setGlobal("score", songScore);
-    setGlobal("misses", songMisses);
-    setGlobal("hits", songHits);
+    // The globals only while a script runs: the texts would be made for nobody on every miss.
+    const bool scripts = !luaArray.empty();
+    if (scripts) {
+        setGlobal("score", songScore);
+        setGlobal("misses", songMisses);
+        setGlobal("hits", songHits);
+    }
     if (!isLuaStop(callHook("onRecalculateRating"))) {
         if (totalPlayed < 1) {
             ratingName = "?";
@@ -200,6 +214,7 @@ void PlayState::RecalculateRating() {
         else if (songMisses >= 10)
             ratingFC = "Clear";
     }
+    if (!scripts) return;
     setGlobal("rating", ratingPercent);
     setGlobal("ratingName", ratingName);
     setGlobal("ratingFC", playloop::textOrNull(ratingFC));

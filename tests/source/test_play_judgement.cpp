@@ -172,6 +172,7 @@ TEST_F(PlayJudgementTest, AHitShowsItsRatingAndFromCombo10ItsDigitsBelowTheRecep
         key(lane, false);
         keys->update();
     };
+    const int32_t members = play->length;
     hit(0, 1000);
     EXPECT_EQ(play->combo, 1);
     EXPECT_EQ(popUps(), 1) << "the first hit shows the rating picture but no digits";
@@ -184,6 +185,7 @@ TEST_F(PlayJudgementTest, AHitShowsItsRatingAndFromCombo10ItsDigitsBelowTheRecep
     // The rating fades after a beat, the digits after two, and then they are gone.
     for (int i = 0; i < 120; ++i) PxTween::globalManager->update(1.0 / 60);
     EXPECT_EQ(popUps(), 0);
+    EXPECT_EQ(play->length, members) << "finished pop-ups leave the member list: it does not grow with every hit";
 }
 
 }  // namespace
