@@ -96,6 +96,37 @@ TEST_F(LuaToGame, CyclesAndDeepNestingStop) {
     EXPECT_GE(tracesWith("nested too deep"), 1);
 }
 
+size_t countValues(const rt::Dynamic& v) {
+    size_t n = 1;
+    if (v.isArray())
+        for (const rt::Dynamic& e : *v.asArray()) n += countValues(e);
+    if (v.isRecord())
+        for (const auto& [name, e] : *v.asRecord()) n += countValues(e);
+    return n;
+}
+
+TEST_F(LuaToGame, SharedTablesStopAtTheValueLimit) {
+    // 25 levels of a table held twice: 2^26 values once copied out.
+    const rt::Dynamic v = eval("local t = {1} for i = 1, 25 do t = {t, t} end return t");
+    // The slots left null once the limit is reached: at most one per open level.
+    EXPECT_LE(countValues(v), llua::Convert::kMaxValues + llua::Convert::kMaxDepth);
+    EXPECT_GE(countValues(v), llua::Convert::kMaxValues);
+    EXPECT_EQ(tracesWith("too large"), 1);
+}
+
+TEST_F(GameToLua, SharedArraysStopAtTheValueLimit) {
+    rt::Dynamic v = rt::makeArray({1});
+    for (int i = 0; i < 25; ++i) v = rt::makeArray({v, v});
+    ASSERT_TRUE(llua::Convert::toLua(L, v));
+    lua_setglobal(L, "v");
+    push("local function count(t) local n = 1 for _, e in pairs(t) do n = n + (type(e) == 'table' and count(e) or 1) end return n end "
+         "return count(v)");
+    const double n = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    EXPECT_LE(n, double(llua::Convert::kMaxValues));
+    EXPECT_EQ(tracesWith("too large"), 1);
+}
+
 TEST_F(GameToLua, ValuesArriveAsTheirLuaKinds) {
     EXPECT_TRUE(holds(rt::Dynamic(), "v == nil"));
     EXPECT_TRUE(holds(rt::Dynamic(false), "v == false"));
