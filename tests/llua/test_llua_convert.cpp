@@ -4,6 +4,7 @@
 #include "llua/Convert.h"
 #include "runtime/Containers.h"
 #include "runtime/Reflect.h"
+#include "tests/fuzz/LuaValueFuzzTargets.h"
 #include "tests/llua/LuaTestState.h"
 
 namespace {
@@ -96,21 +97,12 @@ TEST_F(LuaToGame, CyclesAndDeepNestingStop) {
     EXPECT_GE(tracesWith("nested too deep"), 1);
 }
 
-size_t countValues(const rt::Dynamic& v) {
-    size_t n = 1;
-    if (v.isArray())
-        for (const rt::Dynamic& e : *v.asArray()) n += countValues(e);
-    if (v.isRecord())
-        for (const auto& [name, e] : *v.asRecord()) n += countValues(e);
-    return n;
-}
-
 TEST_F(LuaToGame, SharedTablesStopAtTheValueLimit) {
     // 25 levels of a table held twice: 2^26 values once copied out.
     const rt::Dynamic v = eval("local t = {1} for i = 1, 25 do t = {t, t} end return t");
     // The slots left null once the limit is reached: at most one per open level.
-    EXPECT_LE(countValues(v), llua::Convert::kMaxValues + llua::Convert::kMaxDepth);
-    EXPECT_GE(countValues(v), llua::Convert::kMaxValues);
+    EXPECT_LE(fuzz::luavalues::valueCount(v), llua::Convert::kMaxValues + llua::Convert::kMaxDepth);
+    EXPECT_GE(fuzz::luavalues::valueCount(v), llua::Convert::kMaxValues);
     EXPECT_EQ(tracesWith("too large"), 1);
 }
 
