@@ -1,5 +1,5 @@
-// Game control from scripts: score, health and rating, controls and mouse, assets, chart events,
-// the song's flow, characters, cameras, random numbers, dialogues and videos.
+// Game control from scripts: controls and mouse, assets, characters, the song's flow, cameras,
+// random numbers, other scripts, presence, dialogues and videos.
 #include "source/LuaCallbacks.h"
 
 #include "engine/PxCamera.h"

@@ -25,6 +25,44 @@ struct LuaLibGame : lualibtest::LuaLibTest {
     }
 };
 
+TEST_F(LuaLibGame, EveryCallbackOfTheLibraryIsAScriptFunction) {
+    // The library's whole catalogue, texts and sounds included, in registration order.
+    const char* const names[] = {
+        "addLuaScript", "getProperty", "setProperty", "getPropertyFromGroup", "setPropertyFromGroup",
+        "removeFromGroup", "getPropertyFromClass", "setPropertyFromClass", "getObjectOrder", "setObjectOrder",
+        "doTweenX", "doTweenY", "doTweenAngle", "doTweenAlpha", "doTweenZoom", "doTweenColor", "noteTweenX",
+        "noteTweenY", "mouseClicked", "mousePressed", "mouseReleased", "noteTweenAngle", "noteTweenAlpha",
+        "cancelTween", "runTimer", "cancelTimer", "addScore", "addMisses", "addHits", "setScore", "setMisses",
+        "setHits", "setHealth", "addHealth", "getHealth", "getColorFromHex", "keyJustPressed", "keyPressed",
+        "keyReleased", "addCharacterToList", "precacheImage", "precacheSound", "triggerEvent", "startCountdown",
+        "endSong", "restartSong", "exitSong", "getSongPosition", "getCharacterX", "setCharacterX", "getCharacterY",
+        "setCharacterY", "cameraSetTarget", "cameraShake", "cameraFlash", "cameraFade", "setRatingPercent",
+        "setRatingName", "setRatingFC", "getMouseX", "getMouseY", "characterPlayAnim", "characterDance",
+        "makeLuaSprite", "makeAnimatedLuaSprite", "makeGraphic", "addAnimationByPrefix", "addAnimationByIndices",
+        "objectPlayAnimation", "setScrollFactor", "addLuaSprite", "setGraphicSize", "scaleObject", "updateHitbox",
+        "updateHitboxFromGroup", "removeLuaSprite", "setObjectCamera", "setBlendMode", "screenCenter", "isColliding",
+        "getPixelColor", "getRandomInt", "getRandomFloat", "getRandomBool", "startDialogue", "startVideo",
+        "playMusic", "playSound", "stopSound", "pauseSound", "resumeSound", "soundFadeIn", "soundFadeOut",
+        "soundFadeCancel", "getSoundVolume", "setSoundVolume", "getSoundTime", "setSoundTime", "debugPrint", "close",
+        "changePresence", "makeLuaText", "setTextString", "setTextSize", "setTextWidth", "setTextBorder",
+        "setTextColor", "setTextFont", "setTextItalic", "setTextAlignment", "getTextString", "getTextSize",
+        "getTextFont", "getTextWidth", "addLuaText", "removeLuaText", "luaSpriteMakeGraphic",
+        "luaSpriteAddAnimationByPrefix", "luaSpriteAddAnimationByIndices", "luaSpritePlayAnimation",
+        "setLuaSpriteCamera", "setLuaSpriteScrollFactor", "scaleLuaSprite", "getPropertyLuaSprite",
+        "setPropertyLuaSprite", "musicFadeIn", "musicFadeOut"};
+    EXPECT_EQ(std::size(names), 127u);
+    auto catalogue = script("catalogue", R"(
+        function missing(list)
+            local out = {}
+            for _, name in ipairs(list) do if type(_G[name]) ~= 'function' then out[#out + 1] = name end end
+            return table.concat(out, ' ')
+        end
+    )");
+    const rt::Array list = rt::makeArray();
+    for (const char* name : names) list->push_back(name);
+    EXPECT_EQ(catalogue->call("missing", {list}), rt::Dynamic(""));
+}
+
 TEST_F(LuaLibGame, ScoreCountsAndHealthRecalculateTheRatingUnlessAScriptStopsIt) {
     play->songScore = 50;
     lua->call("run", {"setScore"});
