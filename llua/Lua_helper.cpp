@@ -27,15 +27,14 @@ double numberOf(const rt::Dynamic& v) {
     return 0;
 }
 
-// Truncated toward zero and saturated: a plain cast of NaN or a huge script number is undefined.
-int32_t wholeOf(double v) {
+}  // namespace
+
+int32_t Lua_helper::wholeNumber(double v) noexcept {
     if (std::isnan(v)) return 0;
     if (v <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(v);
 }
-
-}  // namespace
 
 void CallbackTable::set(std::string_view name, Callback callback) {
     auto it = map_.find(name);
@@ -102,10 +101,10 @@ rt::Dynamic Lua_helper::convertArg(const Arg& arg, const rt::Dynamic& raw) {
             if (v.isNull() || v.isString()) return v;
             return rt::Dynamic(v.toString());
         case ArgKind::Number: return rt::Dynamic(numberOf(v));
-        case ArgKind::Whole: return rt::Dynamic(v.isInt() ? v.asInt() : wholeOf(numberOf(v)));
+        case ArgKind::Whole: return rt::Dynamic(v.isInt() ? v.asInt() : wholeNumber(numberOf(v)));
         case ArgKind::Flag:
             if (v.isBool()) return v;
-            return rt::Dynamic(v.isNumber() && wholeOf(v.toNumber()) != 0);
+            return rt::Dynamic(v.isNumber() && wholeNumber(v.toNumber()) != 0);
         case ArgKind::Value: break;
     }
     return v;

@@ -114,6 +114,9 @@ public:
 
     // Converts one script value to a declared argument's kind, the default replacing nil.
     static rt::Dynamic convertArg(const Arg& arg, const rt::Dynamic& raw);
+    // A script number as a whole number: truncated toward zero, saturated at the 32-bit limits,
+    // NaN as 0 (a plain cast of such a value is undefined).
+    static int32_t wholeNumber(double v) noexcept;
 
     // The print replacement: each printed line goes to trace (default: a trace line).
     static std::function<void(const std::string&)> trace;

@@ -52,15 +52,19 @@ int nativePrint(lua_State* l) {
 
 }  // namespace
 
+// Raw stores: these run outside any protected call, where a metamethod a script gave its globals
+// table could raise an error that ends the program.
 void add_callback(lua_State* l, const std::string& name) {
     lua_pushstring(l, name.c_str());
+    lua_pushstring(l, name.c_str());
     lua_pushcclosure(l, &trampoline, 1);
-    lua_setfield(l, LUA_GLOBALSINDEX, name.c_str());
+    lua_rawset(l, LUA_GLOBALSINDEX);
 }
 
 void remove_callback(lua_State* l, const std::string& name) {
+    lua_pushstring(l, name.c_str());
     lua_pushnil(l);
-    lua_setfield(l, LUA_GLOBALSINDEX, name.c_str());
+    lua_rawset(l, LUA_GLOBALSINDEX);
 }
 
 void set_callback_handler(CallbackHandler handler) { callbackHandler = handler; }

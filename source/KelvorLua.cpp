@@ -91,6 +91,27 @@ void kelvorLuaOpenSafeLibraries(lua_State* l) {
     lua_pop(l, 1);
 }
 
+// Global access runs inside a protected call: a script may give its globals table metamethods
+// that raise errors, and an error outside a protected call would end the program.
+int kelvorLuaGetGlobal(lua_State* l) {
+    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    return 1;
+}
+
+int kelvorLuaSetGlobal(lua_State* l) {
+    lua_settop(l, 2);
+    lua_setfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    return 0;
+}
+
+// (name, args...): calls the global function of that name with the arguments, one result.
+int kelvorLuaCallGlobal(lua_State* l) {
+    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    lua_replace(l, 1);
+    lua_call(l, lua_gettop(l) - 1, 1);
+    return 1;
+}
+
 bool kelvorLuaInsideTrees(const std::string& path) {
     return Paths::isSafeKey(path) && (path.starts_with("mods/") || path.starts_with("assets/"));
 }
@@ -106,10 +127,15 @@ rt::Dynamic kelvorLuaChart(const char* field) { return PlayState::SONG.field(fie
 
 // Counts this host's code on the stack for the length of one call, and keeps the host alive.
 struct KelvorLuaRun {
+    static inline int nesting = 0;  // over all hosts
     KelvorLua& host;
     std::shared_ptr<rt::Object> keep;
-    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) { ++host.running_; }
+    explicit KelvorLuaRun(KelvorLua& h) : host(h), keep(h.weak_from_this().lock()) {
+        ++host.running_;
+        ++nesting;
+    }
     ~KelvorLuaRun() {
+        --nesting;
         if (--host.running_ == 0 && host.closeAsked_) host.closeNow();
     }
 };
@@ -261,13 +287,18 @@ void KelvorLua::publishGlobals() {
 
 rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dynamic>& args) {
     if (closed()) return Function_Continue;
+    if (KelvorLuaRun::nesting >= kMaxNesting) {
+        RT_TRACE("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
+        return Function_Continue;
+    }
     KelvorLuaRun run(*this);
     lua_State* l = lua;
     const int base = lua_gettop(l);
     if (!lua_checkstack(l, int(args.size()) + 4)) return Function_Continue;
-    lua_getfield(l, LUA_GLOBALSINDEX, event.c_str());
+    lua_pushcfunction(l, &kelvorLuaCallGlobal);
+    lua_pushstring(l, event.c_str());
     for (const rt::Dynamic& arg : args) llua::Convert::pushOrNil(l, arg);
-    const int status = lua_pcall(l, int(args.size()), 1, 0);
+    const int status = lua_pcall(l, int(args.size()) + 1, 1, 0);
     rt::Dynamic answer = Function_Continue;
     if (status == 0 && resultIsAllowed(l, -1) &&
         !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value"))
@@ -278,8 +309,12 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
 
 void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
     if (closed()) return;
+    const int base = lua_gettop(lua);
+    lua_pushcfunction(lua, &kelvorLuaSetGlobal);
+    lua_pushstring(lua, variable.c_str());
     llua::Convert::pushOrNil(lua, data);
-    lua_setfield(lua, LUA_GLOBALSINDEX, variable.c_str());
+    lua_pcall(lua, 2, 0, 0);
+    lua_settop(lua, base);
 }
 
 void KelvorLua::stop() {
@@ -302,9 +337,11 @@ void KelvorLua::closeNow() {
 
 bool KelvorLua::getBool(const std::string& variable) {
     if (!lua) return false;
-    lua_getfield(lua, LUA_GLOBALSINDEX, variable.c_str());
-    const bool result = llua::Convert::fromLua(lua, -1).toString() == "true";
-    lua_pop(lua, 1);
+    const int base = lua_gettop(lua);
+    lua_pushcfunction(lua, &kelvorLuaGetGlobal);
+    lua_pushstring(lua, variable.c_str());
+    const bool result = lua_pcall(lua, 1, 1, 0) == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
+    lua_settop(lua, base);
     return result;
 }
 

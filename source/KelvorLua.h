@@ -48,6 +48,10 @@ public:
     static int32_t Function_Stop;      // 1: skip the default action
     static int32_t Function_Continue;  // 0: let it run
 
+    // Hook calls nested through the game (a hook whose callback sends a hook...) at most this deep,
+    // over all hosts; a deeper one answers Function_Continue, so the C stack cannot overflow.
+    static constexpr int kMaxNesting = 200;
+
     // Builds the host and runs the script at the path ("mods/..." or "assets/...").
     explicit KelvorLua(const std::string& script);
     ~KelvorLua() override;

@@ -28,6 +28,8 @@ TEST_F(LuaHostHooks, AnswersCrossAsGameValues) {
         function list(a, b) return {a, b, a + b} end
         function nilText() return "attempt to call a nil value" end
         function args(...) return select('#', ...) end
+        function cyclic() local t = {} t.me = t return {t} end
+        function globals() return _G end
     )");
     ASSERT_FALSE(host->closed());
     struct Case {
@@ -46,12 +48,18 @@ TEST_F(LuaHostHooks, AnswersCrossAsGameValues) {
         {"nilText", {}, "0"},
         // An argument that cannot cross still takes its place, as nil.
         {"args", {1, rt::Dynamic(rt::func([] {})), 3}, "3"},
+        // A table that holds itself crosses without its repeat.
+        {"cyclic", {}, "[{ me : null }]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hook);
         EXPECT_EQ(host->call(c.hook, c.args).toString(), c.answer);
     }
     EXPECT_EQ(host->call("onPause"), rt::Dynamic(KelvorLua::Function_Stop));
+    const rt::Dynamic g = host->call("globals");
+    ASSERT_TRUE(g.isRecord());
+    EXPECT_TRUE(g.field("_G").isNull());
+    EXPECT_EQ(g.field("Function_Stop"), rt::Dynamic(1));
     for (int i = 0; i < 200; ++i) host->call(i % 2 ? "fails" : "list", {1, 2});
     EXPECT_EQ(lua_gettop(host->state()), 0) << "hook calls leave nothing on the stack";
     EXPECT_EQ(traced("Lua file loaded succesfully:mods/scripts/hooks.lua"), 1);
@@ -65,6 +73,21 @@ TEST_F(LuaHostHooks, GetBoolReadsOnlyTrueAndTheTextTrue) {
     for (const char* name : {"c", "d", "e", "missing"}) EXPECT_FALSE(host->getBool(name)) << name;
     host->stop();
     EXPECT_FALSE(host->getBool("a")) << "a closed host reads nothing";
+}
+
+TEST_F(LuaHostHooks, GlobalsThatRaiseErrorsDoNotStopTheGame) {
+    auto host = start("strict", R"(
+        function get() return 5 end
+        setmetatable(_G, {__index = function(_, k) error("undefined global " .. k) end,
+                          __newindex = function(_, k) error("no new global " .. k) end})
+    )");
+    EXPECT_FALSE(host->closed());
+    EXPECT_EQ(host->call("missingHook"), rt::Dynamic(KelvorLua::Function_Continue));
+    EXPECT_FALSE(host->getBool("missingFlag"));
+    host->set("newGlobal", 1);
+    host->luaTrace("message");
+    EXPECT_EQ(host->call("get"), rt::Dynamic(5));
+    EXPECT_EQ(lua_gettop(host->state()), 0);
 }
 
 TEST_F(LuaHostHooks, ScriptErrorsInHooksLeaveTheScriptRunning) {
@@ -350,6 +373,35 @@ TEST_F(LuaHostLifetime, ScriptsGetTheTextSoundAndPresenceCallbacks) {
         EXPECT_EQ(host->call("has", {name}), rt::Dynamic(true)) << name;
     // The check itself tells functions from what is not there.
     EXPECT_EQ(host->call("has", {"nothing"}), rt::Dynamic(false));
+}
+
+TEST_F(LuaHostLifetime, HooksThatCallThemselvesThroughTheGameStop) {
+    auto host = start("recursive", "depth = 0 function f() depth = depth + 1 again() end function get() return depth end");
+    KelvorLua* self = host.get();
+    host->addCallback("again", {}, [self] { self->call("f"); });
+    EXPECT_TRUE(host->call("f").isNull()) << "f returns nothing once the innermost call is refused";
+    EXPECT_EQ(traced("hooks nested too deep"), 1);
+    const int depth = host->call("get").asInt();
+    EXPECT_GT(depth, 10);
+    EXPECT_LE(depth, KelvorLua::kMaxNesting + 1);
+    EXPECT_EQ(lua_gettop(host->state()), 0);
+}
+
+TEST_F(LuaHostLifetime, CallbacksWorkFromCoroutines) {
+    auto host = start("coroutines", R"(
+        function inner() return 'inner' end
+        function run()
+            local co = coroutine.create(function(a) local got = twice(a) coroutine.yield(got) return echo() end)
+            local ok1, first = coroutine.resume(co, 21)
+            local ok2, second = coroutine.resume(co)
+            return {ok1, first, ok2, second}
+        end
+    )");
+    KelvorLua* self = host.get();
+    host->addCallback("twice", {llua::number()}, [](double v) { return v * 2; });
+    host->addCallback("echo", {}, [self] { return self->call("inner"); });
+    EXPECT_EQ(host->call("run").toString(), "[true,42,true,inner]");
+    EXPECT_EQ(lua_gettop(host->state()), 0);
 }
 
 TEST_F(LuaHostLifetime, ReflectionReachesTheHost) {
