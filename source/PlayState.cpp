@@ -26,6 +26,10 @@
 #include "source/DialogueBoxOrvel.h"
 #include "source/KelvorLua.h"
 #include "source/ModchartSprite.h"
+#include "engine/PxG.h"
+#include "platform/display/Stage.h"
+#include "platform/events/EventListener.h"
+#include "platform/events/KeyboardEvent.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
@@ -331,14 +335,6 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.staticFunction("cancelMusicFadeTween", &PlayState::cancelMusicFadeTween);
 }
 
-rt::Dynamic PlayState::callStatic(std::string_view className, std::string_view function,
-                                  const std::vector<rt::Dynamic>& args) {
-    const rt::ClassInfo* c = rt::resolveClass(className);
-    if (!c) return {};
-    const rt::Dynamic f = c->getStatic(function);
-    return f.isFunction() ? f.callWith(args) : rt::Dynamic();
-}
-
 void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
     std::vector<std::string> started;
     for (const std::string& folder : folders) {
@@ -371,7 +367,27 @@ void PlayState::makeDebugGroup() {
     add(luaDebugGroup);
 }
 
+namespace {
+const char playStateKeyDownTag = 0;
+const char playStateKeyUpTag = 0;
+}  // namespace
+
 void PlayState::listenToKeys(bool on) {
-    // The key listeners belong to the key input code; they join once it exists.
-    (void)on;
+    platform::Stage* stage = PxG::get_stage();
+    if (!stage) return;
+    const auto listener = [this](const char& tag, void (PlayState::*handler)(platform::KeyboardEvent&)) {
+        return platform::EventListener::keyed(this, reinterpret_cast<std::uintptr_t>(&tag), [this, handler](platform::Event& e) {
+            if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&e)) (this->*handler)(*key);
+        });
+    };
+    auto down = listener(playStateKeyDownTag, &PlayState::onKeyPress);
+    auto up = listener(playStateKeyUpTag, &PlayState::onKeyRelease);
+    if (on) {
+        // Tied to this state's life: a listener left behind by a state that is gone does nothing.
+        stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, down.whileAlive(weak_from_this()));
+        stage->addEventListener(platform::KeyboardEvent::KEY_UP, up.whileAlive(weak_from_this()));
+    } else {
+        stage->removeEventListener(platform::KeyboardEvent::KEY_DOWN, down);
+        stage->removeEventListener(platform::KeyboardEvent::KEY_UP, up);
+    }
 }

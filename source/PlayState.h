@@ -353,10 +353,6 @@ private:
     void mergeEvents(const rt::Dynamic& events);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
-    // A static of another screen's class reached by name (null when that class is not there).
-    static rt::Dynamic callStatic(std::string_view className, std::string_view function,
-                                  const std::vector<rt::Dynamic>& args);
-
     std::pair<double, double> cameraStart_{0, 0};
 
 public:

@@ -30,6 +30,7 @@
 #include "source/DialogueBox.h"
 #include "source/DialogueBoxOrvel.h"
 #include "source/DiscordClient.h"
+#include "source/GameOverSubstate.h"
 #include "source/KelvorLua.h"
 #include "source/ModchartSprite.h"
 #include "engine/util/PxColor.h"
@@ -97,7 +98,7 @@ void PlayState::create() {
         detailsText = "Freeplay";
     }
     detailsPausedText = "Paused - " + detailsText;
-    callStatic("GameOverSubstate", "resetVariables", {});
+    GameOverSubstate::resetVariables();
 
     const std::string songName = songPathName();
     const rt::Dynamic chartStage = SONG.field("stage");
@@ -155,7 +156,7 @@ void PlayState::create() {
     startScriptsIn(songFolders);
 
     startIntro();
-    callOwnMethod("RecalculateRating");
+    RecalculateRating();
     for (const char* miss : {"missnote1", "missnote2", "missnote3"}) CoolUtil::precacheSound(miss);
     DiscordClient::changePresence(detailsText, SONG.field("song").toString(),
                                   iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt);
@@ -307,7 +308,7 @@ void PlayState::loadDialogue() {
 void PlayState::startCamera() {
     camFollow = std::make_shared<PxPoint>();
     camFollowPos = std::make_shared<PxObject>(0, 0, 1, 1);
-    callOwnMethod("snapCamFollowToPos", {rt::Dynamic(cameraStart_.first), rt::Dynamic(cameraStart_.second)});
+    snapCamFollowToPos(cameraStart_.first, cameraStart_.second);
     if (prevCamFollow) {
         camFollow = prevCamFollow;
         prevCamFollow = nullptr;
@@ -324,7 +325,7 @@ void PlayState::startCamera() {
     }
     if (PxG::worldBounds) PxG::worldBounds->set(0, 0, PxG::width, PxG::height);
     PxG::fixedTimestep = false;
-    callOwnMethod("moveCameraSection", {rt::Dynamic(0)});
+    moveCameraSection(0);
 }
 
 void PlayState::startIntro() {
@@ -357,7 +358,7 @@ void PlayState::whiteFlashOpening() {
     if (camHUD) camHUD->set_visible(false);
     if (dad) {
         const PxPointPtr mid = dad->getMidpoint();
-        callOwnMethod("snapCamFollowToPos", {rt::Dynamic(mid->x + 150), rt::Dynamic(mid->y - 100)});
+        snapCamFollowToPos(mid->x + 150, mid->y - 100);
         mid->put();
     }
     inCutscene = true;
@@ -397,7 +398,7 @@ void PlayState::darkOpening() {
                    rt::makeRecord({{"ease", rt::staticFunction(&PxEase::linear)},
                                    {"onComplete", rt::Dynamic(rt::func([removeBlack](const rt::Dynamic&) { removeBlack(); }))}}));
     if (PxG::sound) PxG::sound->play(Paths::sound("Lights_Turn_On"));
-    callOwnMethod("snapCamFollowToPos", {rt::Dynamic(400.0), rt::Dynamic(-2050.0)});
+    snapCamFollowToPos(400, -2050);
     if (PxG::camera) {
         if (camFollow) PxG::camera->focusOn(camFollow);
         PxG::camera->set_zoom(1.5);

@@ -1,0 +1,187 @@
+// The real game, headless, plays a song of its default content from the count-in to the end:
+// keys pressed at the chart's note times (and held through the held notes) give a perfect run
+// whose score and rating are saved; a run without a key press loses.
+#include "tests/source/GameTestSupport.h"
+
+#include "engine/PxG.h"
+#include "engine/PxGame.h"
+#include "engine/addons/transition/PxTransitionableState.h"
+#include "engine/sound/PxSound.h"
+#include "engine/system/PxBasePreloader.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "platform/app/Application.h"
+#include "platform/app/Timer.h"
+#include "platform/media/SoundChannel.h"
+#include "platform/utils/Assets.h"
+#include "source/ApplicationMain.h"
+#include "source/Conductor.h"
+#include "source/GameOverSubstate.h"
+#include "source/Highscore.h"
+#include "source/LoadingState.h"
+#include "source/Main.h"
+#include "source/MusicBeatState.h"
+#include "source/Note.h"
+#include "source/Song.h"
+#include "source/TitleState.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+// A key the player presses for a lane, down at one song time and up at a later one.
+struct PlaySongPress {
+    int32_t lane;
+    double down, up;
+};
+
+struct PlaySongTest : gametest::GameTest {
+    std::shared_ptr<platform::Application> app;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        const std::filesystem::path content = KELVOR_CONTENT_ROOT;
+        for (const char* link : {"assets", "manifest"})
+            std::filesystem::create_directory_symlink(content / link, std::filesystem::path(dir.root()) / link);
+        platform::Clock::useManual(true, 1000);
+        PxBasePreloader::clock() = [] { return platform::Clock::now(); };
+        app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", dir.root() + "/"}})));
+        for (int i = 0; i < 20 && !std::dynamic_pointer_cast<TitleState>(PxG::get_state()); ++i) app->runFrames(1);
+    }
+    void TearDown() override {
+        ApplicationMain::stopRunningWork();
+        Main::fpsVar = nullptr;
+        app.reset();
+        platform::Assets::reset();
+        PxBasePreloader::clock() = nullptr;
+        platform::Clock::useManual(false);
+        PlayState::SONG = rt::Dynamic();
+        Conductor::songPosition = 0;
+        GameTest::TearDown();
+    }
+
+    // Loads the song's chart as free play does and waits for its play state.
+    std::shared_ptr<PlayState> startSong(const std::string& song) {
+        EXPECT_TRUE(std::dynamic_pointer_cast<TitleState>(PxG::get_state())) << "the game reached the title";
+        PlayState::SONG = Song::loadFromJson(song, song);
+        PlayState::isStoryMode = false;
+        PlayState::storyDifficulty = 1;
+        MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+        for (int i = 0; i < 600 && !std::dynamic_pointer_cast<PlayState>(PxG::get_state()); ++i) app->runFrames(1);
+        return std::dynamic_pointer_cast<PlayState>(PxG::get_state());
+    }
+
+    // Every key the chart asks of the player: down at a head note's time, up after its last piece.
+    static std::vector<PlaySongPress> pressesFor(const PlayState& play) {
+        std::vector<PlaySongPress> presses;
+        std::map<int32_t, std::size_t> open;  // lane -> press still collecting pieces
+        for (const auto& n : play.unspawnNotes) {
+            if (!n->mustPress) continue;
+            if (!n->isSustainNote) {
+                open[n->noteData] = presses.size();
+                presses.push_back({n->noteData, n->strumTime, n->strumTime + 40});
+            } else if (open.count(n->noteData)) {
+                presses[open[n->noteData]].up = n->strumTime + 40;
+            }
+        }
+        // A key must come up before its lane's next note.
+        for (std::size_t i = 0; i < presses.size(); ++i)
+            for (std::size_t j = i + 1; j < presses.size(); ++j)
+                if (presses[j].lane == presses[i].lane) {
+                    presses[i].up = std::min(presses[i].up, presses[j].down - 10);
+                    break;
+                }
+        return presses;
+    }
+
+    void key(int32_t lane, bool down) const {
+        static const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_RIGHT};
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = arrows[lane];
+        app->handleEvent(e);
+    }
+
+    // Where the song is now: the music's play head once it plays, the count-in clock before.
+    static double songTime() {
+        const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
+        if (music && music->get_channel()) return music->get_channel()->get_position();
+        return Conductor::songPosition;
+    }
+
+    // Runs frames until `done`, pressing and releasing keys at their song times within a frame.
+    void playUntil(std::vector<PlaySongPress> presses, const std::function<bool()>& done, int maxFrames) {
+        struct Edge {
+            double at;
+            int32_t lane;
+            bool down;
+        };
+        std::vector<Edge> edges;
+        for (const PlaySongPress& p : presses) {
+            edges.push_back({p.down, p.lane, true});
+            edges.push_back({p.up, p.lane, false});
+        }
+        std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+        std::size_t next = 0;
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            const double frameMs = app->frameInterval();
+            const auto play = std::dynamic_pointer_cast<PlayState>(PxG::get_state());
+            while (play && !play->startingSong && next < edges.size() && edges[next].at < songTime() + frameMs) {
+                const double wait = edges[next].at - songTime();
+                if (wait > 0) platform::Clock::advance(wait);
+                key(edges[next].lane, edges[next].down);
+                ++next;
+            }
+            app->runFrames(1);
+        }
+    }
+};
+
+TEST_F(PlaySongTest, APerfectRunScoresEveryNoteSickAndIsSaved) {
+    auto play = startSong("tutorial");
+    ASSERT_TRUE(play);
+    const std::vector<PlaySongPress> presses = pressesFor(*play);
+    const int32_t heads = static_cast<int32_t>(presses.size());
+    ASSERT_GT(heads, 10);
+    std::weak_ptr<PlayState> weak = play;
+    play.reset();
+
+    auto ended = weak.lock();
+    // Until the song has ended and the game has left it for the menu.
+    playUntil(presses, [&] { return PxG::get_state() != ended; }, 60 * 60);
+    ASSERT_NE(PxG::get_state(), ended) << "the song ended";
+    EXPECT_TRUE(ended->endingSong);
+    EXPECT_FALSE(ended->isDead);
+    EXPECT_EQ(ended->songMisses, 0);
+    EXPECT_EQ(ended->sicks, heads);
+    EXPECT_EQ(ended->songHits, heads);
+    EXPECT_EQ(ended->songScore, heads * 350);
+    EXPECT_DOUBLE_EQ(ended->ratingPercent, 1);
+    EXPECT_EQ(ended->ratingName, "Perfect!!");
+    EXPECT_EQ(ended->ratingFC, std::optional<std::string>("SFC"));
+    EXPECT_EQ(Highscore::getScore("tutorial", 1), heads * 350) << "saved under the song and difficulty";
+    EXPECT_DOUBLE_EQ(Highscore::getRating("tutorial", 1), 1);
+    EXPECT_EQ(Highscore::getScore("tutorial", 2), 0) << "another difficulty keeps its own";
+}
+
+TEST_F(PlaySongTest, ARunWithoutAKeyLoses) {
+    auto play = startSong("tutorial");
+    ASSERT_TRUE(play);
+    std::weak_ptr<PlayState> weak = play;
+    play.reset();
+    playUntil({}, [&] { return weak.expired() || weak.lock()->isDead; }, 60 * 60);
+    auto lost = weak.lock();
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(lost->isDead);
+    EXPECT_LE(lost->health, 0);
+    EXPECT_GT(lost->songMisses, 0);
+    app->runFrames(2);
+    EXPECT_TRUE(GameOverSubstate::instance) << "the game-over screen opens";
+    EXPECT_EQ(Highscore::getScore("tutorial", 1), 0) << "a lost song saves nothing";
+}
+
+}  // namespace
