@@ -13,10 +13,9 @@
 #include "engine/util/PxTimer.h"
 #include "runtime/Str.h"
 #include "source/Alphabet.h"
-#include "source/Controls.h"
+#include "source/DialogueAccept.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
-#include "source/PlayerSettings.h"
 
 #include <algorithm>
 
@@ -45,11 +44,6 @@ std::string dialogueBoxSongName() {
 void dialogueBoxPixelScale(PxSprite& sprite) {
     sprite.setGraphicSize(int32_t(sprite.width * PlayState::daPixelZoom * 0.9));
     sprite.updateHitbox();
-}
-
-bool dialogueBoxAccepted() {
-    const auto& player = PlayerSettings::player1;
-    return player && player->controls && player->controls->get_ACCEPT();
 }
 
 void dialogueBoxClick() {
@@ -204,7 +198,7 @@ void DialogueBox::update(double elapsed) {
         startDialogue();
     }
 
-    if (dialogueBoxAccepted()) {
+    if (dialogueAcceptPressed()) {
         if (dialogueEnded) {
             if (dialogueList.size() <= 1) {
                 if (!isEnding) closeDialogue();

@@ -15,9 +15,8 @@
 #include "runtime/Trace.h"
 #include "source/Alphabet.h"
 #include "source/ClientPrefs.h"
-#include "source/Controls.h"
+#include "source/DialogueAccept.h"
 #include "source/Paths.h"
-#include "source/PlayerSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +48,11 @@ bool dialogueIsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-bool dialogueAccepted() {
-    const auto& player = PlayerSettings::player1;
-    return player && player->controls && player->controls->get_ACCEPT();
+// Takes a member out of the box for good.
+void dialogueDiscard(PxSpriteGroup& box, const PxSpritePtr& member) {
+    member->kill();
+    box.remove(member);
+    member->destroy();
 }
 
 std::optional<std::string> dialogueAnimName(const PxSpritePtr& sprite) {
@@ -219,7 +220,8 @@ rt::Array DialogueBoxOrvel::lines() const {
 
 void DialogueBoxOrvel::spawnCharacters() {
     std::set<std::string> names;
-    for (const rt::Dynamic& line : *lines())
+    const rt::Array all = lines();  // held: the range must outlive the loop
+    for (const rt::Dynamic& line : *all)
         if (line.isRecord()) names.insert(dialogueText(line, "portrait"));
 
     for (const std::string& name : names) {
@@ -334,9 +336,7 @@ void DialogueBoxOrvel::replaceText(double speed) {
 void DialogueBoxOrvel::dropText() {
     if (!daText) return;
     daText->killTheTimer();
-    daText->kill();
-    remove(daText);
-    daText->destroy();
+    dialogueDiscard(*this, daText);
     daText = nullptr;
 }
 
@@ -351,7 +351,7 @@ void DialogueBoxOrvel::update(double elapsed) {
                                                  ? arrayCharacters[size_t(lastCharacter)]
                                                  : nullptr;
         const auto& speakerAnim = speaker ? speaker->animation->get_curAnim() : nullptr;
-        if (dialogueAccepted()) {
+        if (dialogueAcceptPressed()) {
             if (daText && !daText->finishedText) {
                 replaceText(0);
                 if (skipDialogueThing) skipDialogueThing.invoke({});
@@ -429,18 +429,14 @@ void DialogueBoxOrvel::closingStep(double elapsed) {
     if (box) {
         const auto& anim = box->animation->get_curAnim();
         if (!anim || anim->curFrame <= 0) {
-            box->kill();
-            remove(box);
-            box->destroy();
+            dialogueDiscard(*this, box);
             box = nullptr;
         }
     }
     if (bgFade) {
         bgFade->set_alpha(bgFade->alpha - 0.5 * elapsed);
         if (bgFade->alpha <= 0) {
-            bgFade->kill();
-            remove(bgFade);
-            bgFade->destroy();
+            dialogueDiscard(*this, bgFade);
             bgFade = nullptr;
         }
     }
@@ -455,10 +451,7 @@ void DialogueBoxOrvel::closingStep(double elapsed) {
     }
     if (box || bgFade || finished_) return;
     for (const DialogueCharacterPtr& p : arrayCharacters) {
-        if (!p) continue;
-        p->kill();
-        remove(p);
-        p->destroy();
+        if (p) dialogueDiscard(*this, p);
     }
     arrayCharacters.clear();
     finished_ = true;

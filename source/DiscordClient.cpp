@@ -20,6 +20,13 @@ std::vector<std::string> DiscordClient::socketFolders;
 namespace {
 
 struct PresenceThread {
+    // A run that ends without shutdown() still stops and joins the thread.
+    ~PresenceThread() {
+        if (!thread.joinable()) return;
+        stop = true;
+        rpc->wake();
+        thread.join();
+    }
     std::mutex lifecycle;
     std::thread thread;
     std::atomic<bool> stop{false};

@@ -77,9 +77,6 @@ void GameOverSubstate::update(double elapsed) {
     const auto controls = get_controls();
     if (controls && controls->get_ACCEPT()) endBullshit();
     if (controls && controls->get_BACK()) {
-        // The restart may be under way: its timer must not reload a song the player has left.
-        if (endTimer) endTimer->cancel();
-        endTimer = nullptr;
         if (PxG::sound && PxG::sound->music) PxG::sound->music->stop();
         SongExit::toMenus();
         SongExit::callOnLuas("onGameOverConfirm", rt::makeArray({false}));
@@ -112,8 +109,9 @@ void GameOverSubstate::endBullshit() {
         if (PxG::sound->music) PxG::sound->music->stop();
         PxG::sound->play(Paths::music(endSoundName));
     }
-    endTimer = std::make_shared<PxTimer>();
-    endTimer->start(0.7, rt::func([](rt::Dynamic) {
+    // The engine drops its timers at a screen switch, so a back press after this one leaves
+    // nothing of the restart behind.
+    std::make_shared<PxTimer>()->start(0.7, rt::func([](rt::Dynamic) {
         if (PxG::camera)
             PxG::camera->fade(0xFF000000, 2, false, rt::func([] { MusicBeatState::resetState(); }));
     }));

@@ -11,7 +11,6 @@
 
 class PxObject;
 class PxPoint;
-class PxTimer;
 
 class GameOverSubstate : public MusicBeatSubstate {
     RT_CLASS(GameOverSubstate)
@@ -42,8 +41,4 @@ public:
     static std::string endSoundName;
     // The screen that is or was last open; the script host resolves names against it.
     static std::shared_ptr<GameOverSubstate> instance;
-
-private:
-    // The restart's delay before the fade, so that leaving cancels it.
-    std::shared_ptr<PxTimer> endTimer;
 };

@@ -8,6 +8,7 @@
 #include "engine/animation/PxAnimationController.h"
 #include "runtime/Dynamic.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,19 @@ inline bool endsWith(std::string_view text, std::string_view suffix) {
 // A lane index usable on the four-lane tables, or -1 for anything a chart or script may bring.
 inline int32_t laneOf(int64_t value, int32_t lanes = 4) {
     return value >= 0 && value < lanes ? static_cast<int32_t>(value) : -1;
+}
+
+// Whether a song name reads as the given path name (lower case, spaces as "-") without building
+// the path: the check runs on every opponent hit.
+inline bool songPathIs(const rt::Dynamic& song, std::string_view path) {
+    if (!song.isString()) return false;
+    const std::string& name = song.asString();
+    if (name.size() != path.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+        if (c != path[i]) return false;
+    }
+    return true;
 }
 
 // A text that may be missing as a value: null when missing.

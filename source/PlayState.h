@@ -448,6 +448,7 @@ private:
     double shownPercent_ = -1;
     std::string shownRating_;
     std::optional<std::string> shownFC_;
+    double shownSeconds_ = -1;
     // Clock time of the previous song-clock step (ms), negative before the first.
     double songClockStamp_ = -1;
 
@@ -519,11 +520,10 @@ public:
     void onFocusLost() override;
     void openChartEditor();
 
+private:
     // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
     int32_t luaDeliveryDepth = 0;
     std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
-
-private:
     enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
     void retireLuas();
     void eraseLua(const std::shared_ptr<KelvorLua>& lua);

@@ -13,6 +13,7 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/PxSave.h"
+#include "runtime/Num.h"
 #include "source/Boyfriend.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
@@ -88,7 +89,7 @@ void PlayState::beatHit() {
             exploding = false;
             die("bfexplode");
         } else {
-            explodeTimer -= 1;
+            explodeTimer = rt::subInt(explodeTimer, 1);
             const double level = explodeTimer == 2 ? 0.4 : explodeTimer == 3 ? 0.2 : 1.0;
             if (PxG::sound) PxG::sound->play(Paths::sound("beep"), level);
             if (redVignette) {
@@ -201,11 +202,11 @@ void PlayState::moveCamera(bool isDad) {
     mid->put();
     camFollow->set(x - playloop::numberAt(boyfriend->cameraPosition, 0),
                    y + playloop::numberAt(boyfriend->cameraPosition, 1));
-    if (songPathName() == "tutorial" && !cameraTwn && PxG::camera && PxG::camera->zoom != 1) zoomCameraTo(1);
+    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1) zoomCameraTo(1);
 }
 
 void PlayState::tweenCamIn() {
-    if (songPathName() == "tutorial" && !cameraTwn && PxG::camera && PxG::camera->zoom != 1.3) zoomCameraTo(1.3);
+    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1.3) zoomCameraTo(1.3);
 }
 
 void PlayState::zoomCameraTo(double zoom) {

@@ -16,6 +16,7 @@
 #include "engine/util/PxSave.h"
 #include "engine/util/PxTimer.h"
 #include "runtime/Error.h"
+#include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "source/AchievementObject.h"
 #include "source/Achievements.h"
@@ -39,10 +40,7 @@
 #include "source/FreeplayState.h"
 #define PLAY_END_HAS_FREEPLAY 1
 #endif
-#if __has_include("source/DiscordClient.h")
 #include "source/DiscordClient.h"
-#define PLAY_END_HAS_PRESENCE 1
-#endif
 
 #include <cmath>
 
@@ -129,8 +127,8 @@ void PlayState::endSong() {
         return;
     }
     if (isStoryMode) {
-        campaignScore += songScore;
-        campaignMisses += songMisses;
+        campaignScore = rt::addInt(campaignScore, songScore);
+        campaignMisses = rt::addInt(campaignMisses, songMisses);
         if (!storyPlaylist.empty()) storyPlaylist.erase(storyPlaylist.begin());
         if (storyPlaylist.empty())
             savePlayedWeek();
@@ -245,7 +243,7 @@ bool PlayState::doDeathCheck(bool skipHealthCheck) {
 void PlayState::die(const std::string& character) {
     if (isLuaStop(callHook("onGameOver"))) return;
     if (boyfriend) boyfriend->stunned = true;
-    deathCounter += 1;
+    deathCounter = rt::addInt(deathCounter, 1);
     paused = true;
     if (vocals) vocals->stop();
     if (PxG::sound && PxG::sound->music) PxG::sound->music->stop();
@@ -273,10 +271,8 @@ void PlayState::die(const std::string& character) {
     };
     resume(modchartTweens);
     resume(modchartTimers);
-#ifdef PLAY_END_HAS_PRESENCE
     DiscordClient::changePresence("Game Over - " + detailsText, SONG.field("song").toString(),
                                   iconP2 ? std::optional<std::string>(iconP2->getCharacter()) : std::nullopt);
-#endif
     isDead = true;
 }
 
@@ -299,7 +295,7 @@ bool PlayState::achievementHolds(const std::string& tag, bool practice) const {
         const char n = tag[4];
         if (n < '1' || n > '7') return false;
         const auto week = WeekData::getWeekFileName();
-        return isStoryMode && songMisses + campaignMisses < 1 && CoolUtil::difficultyString() == "HARD" &&
+        return isStoryMode && static_cast<int64_t>(songMisses) + campaignMisses < 1 && CoolUtil::difficultyString() == "HARD" &&
                storyPlaylist.size() <= 1 && !changedDifficulty && !practice && week &&
                *week == std::string("week") + n;
     }

@@ -151,8 +151,8 @@ void PlayState::screenShake(const PxCameraPtr& camera, const rt::Dynamic& value)
 
 void PlayState::changeScrollSpeed(double multiplier, double duration) {
     const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1));
-    const double chartSpeed = SONG.isNull() ? 0 : SONG.field("speed").toNumber();
-    const double newSpeed = setting.toNumber() * (std::isnan(chartSpeed) ? 0 : chartSpeed) * multiplier;
+    // The chart's speed as the song uses it (a broken one already fell back at the song's start).
+    const double newSpeed = setting.toNumber() * chartSpeed(SONG) * multiplier;
     if (duration <= 0) {
         set_songSpeed(newSpeed);
         return;
@@ -191,6 +191,25 @@ void PlayState::hey(const rt::Dynamic& value1, double durationValue) {
     }
 }
 
+namespace {
+
+// Makes the side's character of that name current (built into its map first when missing); the
+// new one takes the old one's alpha and the old one stays, almost invisible.
+template <class T>
+bool playEventsSwapIn(PlayState& play, std::shared_ptr<T>& current, const PlayState::MapPtr& map, int32_t type,
+                      const std::string& name) {
+    if (!map->exists(name)) play.addCharacterToList(name, type);
+    auto next = map->get(name).asObject<T>();
+    if (!next) return false;
+    const double alpha = current->alpha;
+    current->set_alpha(0.00001);
+    current = next;
+    current->set_alpha(alpha);
+    return true;
+}
+
+}  // namespace
+
 void PlayState::changeCharacter(const rt::Dynamic& value1, const std::string& name) {
     const std::string word = playEventText(value1);
     int32_t type;
@@ -200,60 +219,23 @@ void PlayState::changeCharacter(const rt::Dynamic& value1, const std::string& na
         type = 1;
     else
         type = playEventInt(value1).value_or(0);
-    const auto swapIn = [](const CharacterPtr& old, const CharacterPtr& next) {
-        const double alpha = old ? old->alpha : 1;
-        if (old) old->set_alpha(0.00001);
-        if (next) next->set_alpha(alpha);
-    };
-    switch (type) {
-        case 0: {
-            if (!boyfriend) break;
-            if (boyfriend->curCharacter != name) {
-                if (!boyfriendMap->exists(name)) addCharacterToList(name, 0);
-                auto next = boyfriendMap->get(name).asObject<Boyfriend>();
-                if (!next) break;
-                swapIn(boyfriend, next);
-                boyfriend = next;
-                if (iconP1) iconP1->changeIcon(next->healthIcon.toString());
-            }
-            setOnLuas("boyfriendName", rt::Dynamic(boyfriend->curCharacter));
-            break;
+    if (type == 0 && boyfriend) {
+        if (boyfriend->curCharacter != name && playEventsSwapIn(*this, boyfriend, boyfriendMap, 0, name) && iconP1)
+            iconP1->changeIcon(boyfriend->healthIcon.toString());
+        setOnLuas("boyfriendName", rt::Dynamic(boyfriend->curCharacter));
+    } else if (type == 1 && dad) {
+        const bool wasGf = rt::str::startsWith(dad->curCharacter, "gf");
+        if (dad->curCharacter != name && playEventsSwapIn(*this, dad, dadMap, 1, name)) {
+            if (gf && rt::str::startsWith(dad->curCharacter, "gf"))
+                gf->set_visible(false);
+            else if (gf && wasGf)
+                gf->set_visible(true);
+            if (iconP2) iconP2->changeIcon(dad->healthIcon.toString());
         }
-        case 1: {
-            if (!dad) break;
-            if (dad->curCharacter != name) {
-                if (!dadMap->exists(name)) addCharacterToList(name, 1);
-                auto next = dadMap->get(name).asObject<Character>();
-                if (!next) break;
-                const bool wasGf = rt::str::startsWith(dad->curCharacter, "gf");
-                const double alpha = dad->alpha;
-                dad->set_alpha(0.00001);
-                dad = next;
-                if (gf) {
-                    if (rt::str::startsWith(dad->curCharacter, "gf"))
-                        gf->set_visible(false);
-                    else if (wasGf)
-                        gf->set_visible(true);
-                }
-                dad->set_alpha(alpha);
-                if (iconP2) iconP2->changeIcon(dad->healthIcon.toString());
-            }
-            setOnLuas("dadName", rt::Dynamic(dad->curCharacter));
-            break;
-        }
-        case 2: {
-            if (!gf) break;
-            if (gf->curCharacter != name) {
-                if (!gfMap->exists(name)) addCharacterToList(name, 2);
-                auto next = gfMap->get(name).asObject<Character>();
-                if (!next) break;
-                swapIn(gf, next);
-                gf = next;
-            }
-            setOnLuas("gfName", rt::Dynamic(gf->curCharacter));
-            break;
-        }
-        default: break;
+        setOnLuas("dadName", rt::Dynamic(dad->curCharacter));
+    } else if (type == 2 && gf) {
+        if (gf->curCharacter != name) playEventsSwapIn(*this, gf, gfMap, 2, name);
+        setOnLuas("gfName", rt::Dynamic(gf->curCharacter));
     }
     reloadHealthBarColors();
 }

@@ -13,6 +13,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundChannel.h"
 #include "source/Boyfriend.h"
+#include "runtime/Num.h"
 #include "source/Character.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
@@ -208,7 +209,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
     }
 
     if (!n.isSustainNote) {
-        combo += 1;
+        combo = rt::addInt(combo, 1);
         popUpScore(note);
         combo = std::min(combo, 9999);
     }
@@ -258,7 +259,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
 void PlayState::opponentNoteHit(const NotePtr& note) {
     if (!note) return;
     Note& n = *note;
-    if (songPathName() != "tutorial") camZooming = true;
+    if (!playloop::songPathIs(SONG.field("song"), "tutorial")) camZooming = true;
     const int32_t lane = laneOf(n.noteData);
     if (n.noteType == "Hey!" && dad && playInputHasAnim(*dad, "hey")) {
         dad->playAnim("hey", true);
@@ -310,10 +311,10 @@ void PlayState::noteMiss(const NotePtr& daNote) {
         if (vocals) vocals->set_volume(0);
         doDeathCheck(true);
     }
-    songMisses += 1;
+    songMisses = rt::addInt(songMisses, 1);
     if (vocals) vocals->set_volume(0);
-    if (!practiceMode) songScore -= 10;
-    totalPlayed += 1;
+    if (!practiceMode) songScore = rt::subInt(songScore, 10);
+    totalPlayed = rt::addInt(totalPlayed, 1);
     RecalculateRating();
     const CharacterPtr singer = n.gfNote ? gf : CharacterPtr(boyfriend);
     const int32_t lane = laneOf(n.noteData);
@@ -332,9 +333,9 @@ void PlayState::noteMissPress(int32_t direction) {
     if (ClientPrefs::ghostTapping) return;
     if (combo > 5 && gf && playInputHasAnim(*gf, "sad")) gf->playAnim("sad");
     combo = 0;
-    if (!practiceMode) songScore -= 10;
-    if (!endingSong) songMisses += 1;
-    totalPlayed += 1;
+    if (!practiceMode) songScore = rt::subInt(songScore, 10);
+    if (!endingSong) songMisses = rt::addInt(songMisses, 1);
+    totalPlayed = rt::addInt(totalPlayed, 1);
     RecalculateRating();
     if (PxG::sound && PxG::random) {
         std::string key = "missnote";

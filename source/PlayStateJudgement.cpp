@@ -11,6 +11,7 @@
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
+#include "runtime/Num.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
 #include "source/Note.h"
@@ -45,6 +46,15 @@ void playJudgementBump(PlayState& ps, const std::shared_ptr<PxText>& text, std::
                                                 }))}}));
 }
 
+// A pop-up whose fade ended leaves the member list as well as being destroyed: left in place, every
+// hit of a song would add entries that each frame's update and draw walk past.
+void retirePopUp(const std::weak_ptr<PlayState>& state, const std::weak_ptr<PxSprite>& sprite) {
+    const std::shared_ptr<PxSprite> s = sprite.lock();
+    if (!s) return;
+    if (const std::shared_ptr<PlayState> ps = state.lock()) ps->remove(s, true);
+    s->destroy();
+}
+
 }  // namespace
 
 void PlayState::popUpScore(const NotePtr& note) {
@@ -68,9 +78,9 @@ void PlayState::popUpScore(const NotePtr& note) {
     if (daRating == "sick" && !note->noteSplashDisabled) spawnNoteSplashOnNote(note);
 
     if (!practiceMode && !cpuControlled) {
-        songScore += 350;
-        songHits += 1;
-        totalPlayed += 1;
+        songScore = rt::addInt(songScore, 350);
+        songHits = rt::addInt(songHits, 1);
+        totalPlayed = rt::addInt(totalPlayed, 1);
         RecalculateRating();
         if (ClientPrefs::scoreZoom) {
             playJudgementBump(*this, scoreTxt, &PlayState::scoreTxtTween);
@@ -85,8 +95,8 @@ void PlayState::popUpScore(const NotePtr& note) {
     const double offset1 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 1);
     const double offset2 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 2);
     const double offset3 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 3);
-    const int32_t slot = playJudgementReceptorSlot(*this);
 
+    const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
     auto rating = std::make_shared<PxSprite>();
     popUpSprite(rating, prefix + daRating + suffix);
     rating->set_x(anchor - 40);
@@ -96,7 +106,7 @@ void PlayState::popUpScore(const NotePtr& note) {
     rating->velocity->x -= PxG::random->int_(0, 10);
     rating->set_x(rating->x + offset0);
     rating->set_y(rating->y - offset1);
-    insert(slot, rating);
+    insert(playJudgementReceptorSlot(*this), rating);
 
     // Never shown: it carries the fade that cleans up the rating picture.
     auto comboSpr = std::make_shared<PxSprite>();
@@ -133,12 +143,12 @@ void PlayState::popUpScore(const NotePtr& note) {
         num->acceleration->y = PxG::random->int_(200, 300);
         num->velocity->y -= PxG::random->int_(140, 160);
         num->velocity->x = PxG::random->float_(-5, 5);
-        if (combo >= 10 || combo == 0) insert(slot, num);
-        const std::weak_ptr<PxSprite> weak = num;
+        if (combo >= 10 || combo == 0) insert(playJudgementReceptorSlot(*this), num);
         PxTween::tween(playJudgementObject(num), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                        rt::makeRecord({{"startDelay", Conductor::crochet * 0.002},
-                                       {"onComplete", rt::Dynamic(rt::func([weak](const rt::Dynamic&) {
-                                            if (auto s = weak.lock()) s->destroy();
+                                       {"onComplete", rt::Dynamic(rt::func([self, weak = std::weak_ptr<PxSprite>(num)](
+                                                                              const rt::Dynamic&) {
+                                            retirePopUp(self, weak);
                                         }))}}));
     }
     PxTween::tween(playJudgementObject(rating), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
@@ -146,9 +156,9 @@ void PlayState::popUpScore(const NotePtr& note) {
     const std::weak_ptr<PxSprite> weakRating = rating, weakCombo = comboSpr;
     PxTween::tween(playJudgementObject(comboSpr), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                    rt::makeRecord({{"startDelay", Conductor::crochet * 0.001},
-                                   {"onComplete", rt::Dynamic(rt::func([weakRating, weakCombo](const rt::Dynamic&) {
-                                        if (auto s = weakCombo.lock()) s->destroy();
-                                        if (auto s = weakRating.lock()) s->destroy();
+                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](const rt::Dynamic&) {
+                                        retirePopUp(self, weakCombo);
+                                        retirePopUp(self, weakRating);
                                     }))}}));
 }
 

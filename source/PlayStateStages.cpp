@@ -248,7 +248,6 @@ void PlayState::buildStageSchool() {
     if (!ClientPrefs::lowQuality) {
         auto petals = playStageProp("weeb/petals", -200, -40, 0.85, 0.85, playStageAnims({"PETALS ALL"}), true);
         playStageSizeTo(*petals, widShit);
-        petals->updateHitbox();
         add(petals);
         petals->antialiasing = false;
     }
@@ -317,11 +316,10 @@ void PlayState::updateStage(double elapsed) {
 
 void PlayState::updateStageLimo(double elapsed) {
     if (ClientPrefs::lowQuality || !grpLimoParticles || !limoMetalPole || !bgLimo) return;
-    std::vector<BGSpritePtr> finished;
-    grpLimoParticles->forEach([&finished](const BGSpritePtr& particle) {
-        if (playStageAnimFinished(*particle)) finished.push_back(particle);
-    });
-    for (const auto& particle : finished) {
+    // Backwards, so taking a slot out never skips the next particle.
+    for (int32_t i = grpLimoParticles->slotCount() - 1; i >= 0; --i) {
+        const auto particle = grpLimoParticles->memberAt(i);
+        if (!particle || !playStageAnimFinished(*particle)) continue;
         particle->kill();
         grpLimoParticles->remove(particle, true);
         particle->destroy();

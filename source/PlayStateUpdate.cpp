@@ -27,7 +27,6 @@
 #include "runtime/Trace.h"
 #include "source/Boyfriend.h"
 #include "source/ClientPrefs.h"
-#include "source/CustomFadeTransition.h"
 #include "source/Conductor.h"
 #include "source/Controls.h"
 #include "source/CoolUtil.h"
@@ -38,14 +37,8 @@
 #include "source/PlayerSettings.h"
 #include "source/StrumNote.h"
 
-#if __has_include("source/PauseSubState.h")
 #include "source/PauseSubState.h"
-#define PLAY_UPDATE_HAS_PAUSE 1
-#endif
-#if __has_include("source/DiscordClient.h")
 #include "source/DiscordClient.h"
-#define PLAY_UPDATE_HAS_PRESENCE 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +104,9 @@ void PlayState::updateCameraAndIdle(double elapsed) {
 void PlayState::updateScoreLine() {
     if (!scoreTxt) return;
     // The line is rebuilt only when what it shows changed: a frame of play formats nothing.
-    if (songScore == shownScore_ && songMisses == shownMisses_ && ratingPercent == shownPercent_ &&
-        ratingName == shownRating_ && ratingFC == shownFC_ && !scoreLine_.empty())
+    const bool samePercent =
+        ratingPercent == shownPercent_ || (std::isnan(ratingPercent) && std::isnan(shownPercent_));
+    if (songScore == shownScore_ && songMisses == shownMisses_ && samePercent && ratingName == shownRating_ && ratingFC == shownFC_ && !scoreLine_.empty())
         return;
     shownScore_ = songScore;
     shownMisses_ = songMisses;
@@ -130,6 +124,7 @@ void PlayState::updateScoreLine() {
         scoreLine_.append("%) - ").append(ratingFC.value_or("null"));
     }
     scoreTxt->set_text(scoreLine_);
+    // The info line goes with it: the song and difficulty do not change within a frame of play.
     if (infoTxt) {
         std::string info = SONG.field("song").toString();
         info.append(" - ").append(CoolUtil::difficultyString());
@@ -147,31 +142,22 @@ void PlayState::updatePauseAndEditorKeys() {
                 PxG::sound->music->pause();
                 if (vocals) vocals->pause();
             }
-#ifdef PLAY_UPDATE_HAS_PAUSE
             if (boyfriend) {
                 PxPointPtr at = boyfriend->getScreenPosition();
                 openSubState(std::make_shared<PauseSubState>(at->x, at->y));
                 at->put();
             }
-#endif
-#ifdef PLAY_UPDATE_HAS_PRESENCE
             DiscordClient::changePresence(detailsPausedText, SONG.field("song").toString(),
                                           iconP2 ? iconP2->getCharacter() : std::string());
-#endif
         }
     }
     const auto justPressedAny = [](const std::vector<int32_t>& keys) {
         return PxG::keys && PxG::keys->anyJustPressed(&keys);
     };
     if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) openChartEditor();
-    if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) {
-        persistentUpdate = false;
-        paused = true;
-        cancelMusicFadeTween();
-        CustomFadeTransition::nextCamera = camOther;
-        // The character editor is not part of this build: the key only halts the song.
-        RT_TRACE("Character editor is not available");
-    }
+    // The character editor is not part of this build: halting the song for it would leave the
+    // song stopped with no screen to come back from.
+    if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) RT_TRACE("Character editor is not available");
 }
 
 void PlayState::updateIcons(double elapsed) {
@@ -230,9 +216,10 @@ void PlayState::updateSongClock() {
     songPercent = songLength > 0 ? t / songLength : 0;
     const double shown = ClientPrefs::timeBarType == "Time Elapsed" ? t : songLength - t;
     const double seconds = std::max(0.0, std::floor(shown / 1000));
-    if (ClientPrefs::timeBarType != "Song Name" && timeTxt) {
-        std::string text = PxStringUtil::formatTime(seconds, false);
-        if (text != timeTxt->get_text()) timeTxt->set_text(std::move(text));
+    // Formatted only when the whole second changes.
+    if (ClientPrefs::timeBarType != "Song Name" && timeTxt && seconds != shownSeconds_) {
+        shownSeconds_ = seconds;
+        timeTxt->set_text(PxStringUtil::formatTime(seconds, false));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxTimer.h"
-#include "source/MenuLinks.h"
+#include "source/FreeplayState.h"
 #include "source/MusicBeatState.h"
 #include "source/Paths.h"
 #include "source/PlayState.h"
@@ -43,7 +43,7 @@ void toMenus() {
     PlayState::deathCounter = 0;
     PlayState::seenCutscene = false;
     if (PlayState::isStoryMode) MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-    else if (auto freeplay = MenuLinks::freeplay()) MusicBeatState::switchState(freeplay);
+    else MusicBeatState::switchState(std::make_shared<FreeplayState>());
     if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
 }
 

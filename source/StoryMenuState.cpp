@@ -26,7 +26,11 @@
 #include "source/Paths.h"
 #include "source/PlayState.h"
 #include "source/Song.h"
-#include "source/MenuLinks.h"
+#include "source/DiscordClient.h"
+#include "source/FreeplayState.h"
+#include "source/FrontScreenLinks.h"
+#include "source/MainMenuState.h"
+#include "source/ResetScoreSubState.h"
 #include "source/WeekData.h"
 
 #include <algorithm>
@@ -112,7 +116,7 @@ void StoryMenuState::create() {
     grpLocks = std::make_shared<PxTypedGroup<PxSprite>>();
     add(grpLocks);
 
-    MenuLinks::changePresence("In the Menus");
+    DiscordClient::changePresence("In the Menus", std::nullopt);
 
     for (int32_t i = 0; i < weekCount; ++i) {
         const auto week = weekAt(i);
@@ -208,7 +212,7 @@ void StoryMenuState::update(double elapsed) {
     if (controls && controls->get_BACK() && !movedBack && !selectedWeek) {
         storyMenuSound("cancelMenu");
         movedBack = true;
-        MusicBeatState::switchState(MenuLinks::mainMenu());
+        MusicBeatState::switchState(std::make_shared<MainMenuState>());
     }
     MusicBeatState::update(elapsed);
     for (const auto& member : *grpLocks->members) {
@@ -237,27 +241,17 @@ void StoryMenuState::handleKeys() {
     else if (up || down) changeDifficulty();
 
     if (PxG::keys && PxG::keys->justPressed->get_CONTROL()) {
-        persistentUpdate = false;
-        openOverlay("GameplayChangersSubstate", {});
+        // The gameplay-changers menu belongs to the options pages; without it the key does nothing.
+        if (auto changers = FrontScreenLinks::gameplayChangers()) {
+            persistentUpdate = false;
+            openSubState(changers);
+        }
     } else if (controls->get_RESET()) {
         persistentUpdate = false;
-        const rt::Dynamic args[] = {rt::Dynamic(""), rt::Dynamic(curDifficulty), rt::Dynamic(""), rt::Dynamic(curWeek)};
-        openOverlay("ResetScoreSubState", args);
+        openSubState(std::make_shared<ResetScoreSubState>("", curDifficulty, "", curWeek));
     } else if (controls->get_ACCEPT()) {
         selectWeek();
     }
-}
-
-// The gameplay-changers menu and the reset prompt are screens of their own areas, made by name.
-void StoryMenuState::openOverlay(const char* className, std::span<const rt::Dynamic> args) {
-    const rt::ClassInfo* cls = rt::resolveClass(className);
-    auto overlay = cls ? std::dynamic_pointer_cast<PxSubState>(rt::createInstance(cls, args)) : nullptr;
-    if (overlay) {
-        openSubState(overlay);
-        return;
-    }
-    RT_TRACE(std::string("No ") + className + " to open");
-    persistentUpdate = true;
 }
 
 void StoryMenuState::closeSubState() {
@@ -309,7 +303,9 @@ void StoryMenuState::changeDifficulty(int32_t) {
                                  ? CoolUtil::difficulties[curDifficulty]
                                  : CoolUtil::defaultDifficulty;
     const PxGraphicAsset image = Paths::image("menudifficulties/" + rt::str::replace(rt::str::toLowerCase(name), " ", "-"));
-    const std::optional<std::string> key = image.graphic ? image.graphic->assetsKey : image.key;
+    // A mod image is a graphic made from a file, with no asset key: its cache key names it.
+    const std::optional<std::string> key =
+        image.graphic ? (image.graphic->assetsKey ? image.graphic->assetsKey : image.graphic->key) : image.key;
     if (key != lastImagePath) {
         sprDifficulty->loadGraphic(image);
         sprDifficulty->set_x(leftArrow->x + 60);
@@ -391,7 +387,7 @@ void StoryMenuState::selectWeek() {
     startTimer = std::make_shared<PxTimer>();
     startTimer->start(1.0, rt::func([](rt::Dynamic) {
         MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), true));
-        MenuLinks::destroyFreeplayVocals();
+        FreeplayState::destroyFreeplayVocals();
     }));
 }
 

@@ -67,6 +67,5 @@ private:
     static std::shared_ptr<WeekData> weekAt(int32_t index);
     static int32_t pinnedDifficulty();
     void handleKeys();
-    void openOverlay(const char* className, std::span<const rt::Dynamic> args);
     std::shared_ptr<PxTimer> startTimer;
 };

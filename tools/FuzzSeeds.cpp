@@ -168,6 +168,13 @@ void texts() {
     for (const char* week : {"tutorial.json", "week1.json"})
         put("fuzz_week_file", week, readSource(std::string("assets/weeks/") + week));
 
+    // Dialogue files: lines with and without their optional keys, a null among them.
+    put("fuzz_dialogue_file", "lines.json",
+        std::string("{\"dialogue\": [{\"portrait\": \"bf\", \"expression\": \"talk\", \"text\": \"Hey there\", "
+                    "\"boxState\": \"normal\", \"speed\": 0.05}, {\"portrait\": \"gf\", \"text\": \"\", "
+                    "\"boxState\": \"angry\"}, null, {\"portrait\": \"bf\", \"speed\": -1}]}\n"));
+    put("fuzz_dialogue_file", "one.json", std::string("{\"dialogue\": [{\"portrait\": \"dad\", \"text\": \"Go\"}]}\n"));
+
     // Tile maps: the first byte's low bit picks CSV text (0) or bytes as pixels (1); the next two
     // bits pick the auto-tiling mode.
     for (int mode = 0; mode < 4; ++mode)

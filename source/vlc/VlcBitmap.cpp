@@ -14,6 +14,7 @@
 #include <iostream>
 
 std::vector<std::string> VlcBitmap::instanceArgs;
+std::function<void()> VlcNativePlayer::onFlagRaised;
 
 namespace {
 
@@ -49,7 +50,9 @@ bool vlcHasScheme(const std::string& location) {
 // ---- native player ----
 
 VlcNativePlayer::VlcNativePlayer() {
-    std::vector<const char*> argv;
+    // libvlc's Lua plugins link a Lua of their own whose symbols clash with the game's LuaJIT
+    // in one process (a crash on opening any media), and nothing here needs them.
+    std::vector<const char*> argv{"--no-lua"};
     for (const std::string& a : VlcBitmap::instanceArgs) argv.push_back(a.c_str());
     instance = libvlc_new(int(argv.size()), argv.empty() ? nullptr : argv.data());
 }
@@ -126,7 +129,7 @@ void VlcNativePlayer::onEvent(const libvlc_event_t* event, void* data) {
     case libvlc_MediaPlayerSeekableChanged: self->flagSeekableChanged = 1; break;
     default: return;
     }
-    if (self->onFlagRaised) self->onFlagRaised();
+    if (onFlagRaised) onFlagRaised();
 }
 
 unsigned VlcNativePlayer::formatSetup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
@@ -264,7 +267,16 @@ void VlcBitmap::seek(double position) {
 }
 
 double VlcBitmap::getFPS() const {
-    return initComplete && libvlc && libvlc->player ? libvlc_media_player_get_fps(libvlc->player) : 0;
+    if (!initComplete || !libvlc || !libvlc->media) return 0;
+    // The frame rate of the media's video track (the player's own query is deprecated).
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(libvlc->media, &tracks);
+    double fps = 0;
+    for (unsigned i = 0; i < count && fps == 0; ++i)
+        if (tracks[i]->i_type == libvlc_track_video && tracks[i]->video && tracks[i]->video->i_frame_rate_den)
+            fps = double(tracks[i]->video->i_frame_rate_num) / tracks[i]->video->i_frame_rate_den;
+    if (tracks) libvlc_media_tracks_release(tracks, count);
+    return fps;
 }
 
 int32_t VlcBitmap::getTime() const { return initComplete && libvlc ? int32_t(libvlc->getTime()) : 0; }
@@ -360,10 +372,15 @@ void VlcBitmap::fitBitmapToFrames() {
         w = libvlc->frames.width;
         h = libvlc->frames.height;
     }
-    // Before the decoder agreed a format, the player's idea of the size stands in.
-    if ((w == 0 || h == 0) && libvlc && libvlc->player) {
+    // The agreed buffers may hold coded rows beyond the picture: the player's picture size,
+    // when it knows one, crops them; before any agreement it stands in.
+    if (libvlc && libvlc->player) {
         unsigned pw = 0, ph = 0;
-        if (libvlc_video_get_size(libvlc->player, 0, &pw, &ph) == 0) w = pw, h = ph;
+        if (libvlc_video_get_size(libvlc->player, 0, &pw, &ph) == 0 && pw > 0 && ph > 0) {
+            pictureKnown_ = true;
+            w = w ? std::min(w, pw) : pw;
+            h = h ? std::min(h, ph) : ph;
+        }
     }
     if (bitmapData() && int32_t(w) == videoWidth && int32_t(h) == videoHeight) return;
     videoWidth = int32_t(w);
@@ -400,9 +417,11 @@ void VlcBitmap::render() {
     {
         std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
         const VlcFrameState& f = libvlc->frames;
-        sizeChanged = f.width != 0 && (int32_t(f.width) != videoWidth || int32_t(f.height) != videoHeight);
+        sizeChanged = f.width != agreedWidth_ || f.height != agreedHeight_;
+        agreedWidth_ = f.width;
+        agreedHeight_ = f.height;
     }
-    if (sizeChanged) fitBitmapToFrames();
+    if (sizeChanged || !pictureKnown_) fitBitmapToFrames();
 
     std::string failure;
     {
@@ -411,7 +430,8 @@ void VlcBitmap::render() {
         if (!f.hasFrame) return;
         const std::vector<uint8_t>& source = f.bufferToggle ? f.frameBufferB : f.frameBufferA;
         const std::shared_ptr<platform::BitmapData>& target = bitmapData();
-        if (!target || !target->valid() || target->width() != videoWidth || target->height() != videoHeight)
+        if (!target || !target->valid() || target->width() != videoWidth || target->height() != videoHeight ||
+            unsigned(videoWidth) > f.width || unsigned(videoHeight) > f.height)
             failure = "the video's bitmap data is gone";
         else if (source.size() < size_t(f.pitch) * f.height || f.pitch < f.width * 4)
             failure = "the frame buffer is smaller than its format";

@@ -80,8 +80,9 @@ public:
     std::atomic<int32_t> flagBuffering{0};
     std::atomic<int32_t> flagForward{0};
     std::atomic<int32_t> flagBackward{0};
-    // Called on libvlc's event thread after a flag was raised (tests wait on it).
-    std::function<void()> onFlagRaised;
+    // Called on libvlc's event thread after any player raised a flag (tests wait on it); set it
+    // only while no player exists.
+    static std::function<void()> onFlagRaised;
 
     VlcFrameState frames;
     libvlc_instance_t* instance = nullptr;
@@ -175,6 +176,10 @@ private:
     platform::EventListener frameListener_;
     platform::EventListener resizeListener_;
     platform::Stage* listenedStage_ = nullptr;
+    unsigned agreedWidth_ = 0;
+    unsigned agreedHeight_ = 0;
+    // The player has told the picture's own size.
+    bool pictureKnown_ = false;
     bool ended_ = false;
 };
 

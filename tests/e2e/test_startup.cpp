@@ -50,6 +50,14 @@ struct StartupTest : gametest::GameTest {
 
 TEST_F(StartupTest, TheProgramStartsInAWindowAndReachesTheTitleState) {
     writeContent();
+    {
+        // A flashing-lights choice is saved, so the title screen does not hand over to the warning.
+        PxSave slot;
+        ASSERT_TRUE(slot.bind("kelvor", "brasshound42"));
+        slot.data.asRecord()->set("flashing", true);
+        ASSERT_TRUE(slot.flush());
+    }
+    platform::SharedObject::resetForTests();
     auto app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", dir.root() + "/"}})));
     ASSERT_TRUE(app->window());
     EXPECT_EQ(app->window()->width(), 1280);

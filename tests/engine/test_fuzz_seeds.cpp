@@ -69,6 +69,7 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         // up to its last brace, as the chart reader cuts it).
         {"fuzz_week_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_character_file", [](const std::string& s) { rt::json::parse(s); }},
+        {"fuzz_dialogue_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_chart_file", [](const std::string& s) { rt::json::parse(s.substr(0, s.rfind('}') + 1)); }},
         {"fuzz_layout", [](const std::string& s) {
              rt::Xml::parse(s);

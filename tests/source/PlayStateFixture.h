@@ -15,6 +15,7 @@
 #include "source/Character.h"
 #include "source/Conductor.h"
 #include "source/HealthIcon.h"
+#include "source/KelvorLua.h"
 #include "source/PlayState.h"
 
 #include <memory>
@@ -87,6 +88,33 @@ struct PlayStateFixture : gametest::GameTest {
             PxTween::globalManager->update(step);
             PxTimer::globalManager->update(step);
         }
+    }
+};
+
+// The same, as the running play state, with the scripts' load alerts kept off the screen.
+struct ScriptedPlayStateFixture : PlayStateFixture {
+    std::function<void(const std::string&, const std::string&)> oldAlert;
+    void SetUp() override {
+        PlayStateFixture::SetUp();
+        oldAlert = KelvorLua::alert;
+        KelvorLua::alert = [](const std::string&, const std::string&) {};
+        PlayState::instance = play.get();
+    }
+    void TearDown() override {
+        PlayState::instance = nullptr;
+        KelvorLua::alert = oldAlert;
+        PlayStateFixture::TearDown();
+    }
+    // Writes mods/scripts/<name>.lua and starts it in the play state.
+    std::shared_ptr<KelvorLua> script(const std::string& name, const std::string& source) {
+        dir.write("mods/scripts/" + name + ".lua", source);
+        return play->startLua("mods/scripts/" + name + ".lua");
+    }
+    // How many trace lines hold the piece.
+    int traced(const std::string& piece) const {
+        int n = 0;
+        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
+        return n;
     }
 };
 

@@ -172,7 +172,9 @@ TEST_F(OrvelDialogueTest, AcceptCompletesThenAdvancesThenClosesAndFinishesOnceEv
         if (stepsToFinish % 7 == 0) pressAccept();  // ignored while closing
         else step();
         ++stepsToFinish;
-        if (finished == 0) EXPECT_TRUE(box->box || box->bgFade) << "finishing waits for bubble and overlay";
+        if (finished == 0) {
+            EXPECT_TRUE(box->box || box->bgFade) << "finishing waits for bubble and overlay";
+        }
     }
     EXPECT_EQ(finished, 1);
     EXPECT_GE(stepsToFinish, 55) << "the overlay takes up to a second to clear";
@@ -288,6 +290,66 @@ TEST_F(OrvelDialogueTest, NullLinesAreSkippedAndADialogueWithoutLinesCloses) {
     current()->add(empty);
     steps(90);
     EXPECT_EQ(finished, 2);
+}
+
+}  // namespace
+
+#include "tests/fuzz/DialogueFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+TEST(DialogueFileFuzzCorpus, MutatedDialogueFilesNeverFault) {
+    gametest::ScratchDir dir;  // missing portraits trace; keep the lines out of the output
+    std::mt19937 rng(20261216);
+    int faults = 0, accepted = 0;
+    for (const char* seed : {"lines.json", "one.json"}) {
+        const auto sample = Paths::readFile(std::string(KELVOR_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_dialogue_file/" + seed);
+        ASSERT_TRUE(sample) << seed;
+        ASSERT_TRUE(fuzz::dialogueFile(reinterpret_cast<const uint8_t*>(sample->data()), sample->size())) << seed;
+        for (int i = 0; i < 200 && faults < 5; ++i) {
+            const std::string m = testsupport::mutateAfterModeByte(*sample, rng, "{}[]\",:\\ 0-9.eE-anulte", 16);
+            try {
+                accepted += fuzz::dialogueFile(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+            } catch (const std::exception& e) {
+                ++faults;
+                ADD_FAILURE() << e.what() << " on input: " << m;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 50) << "enough mutants must reach the box";
+}
+
+}  // namespace
+
+#include "runtime/Reflect.h"
+
+namespace {
+
+// Scripts and editors reach the cutscene classes by name.
+TEST_F(OrvelDialogueTest, TheCutsceneClassesAreReachedByName) {
+    for (const char* name : {"DialogueBox", "DialogueBoxOrvel", "DialogueCharacter", "DiscordClient", "vlc.PxVideo"})
+        EXPECT_TRUE(rt::resolveClass(name)) << name;
+    const rt::Dynamic boxClass(rt::resolveClass("DialogueBoxOrvel"));
+    EXPECT_EQ(boxClass.field("DEFAULT_TEXT_Y"), rt::Dynamic(430));
+    const rt::Dynamic args[] = {dialogueOf({line("right", rt::Dynamic("By name"))})};
+    auto made = std::dynamic_pointer_cast<DialogueBoxOrvel>(rt::createInstance(rt::resolveClass("DialogueBoxOrvel"), args));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rt::Dynamic(std::static_pointer_cast<rt::Object>(made)).field("textToType"), rt::Dynamic("By name"));
+
+    const rt::Dynamic character(rt::resolveClass("DialogueCharacter"));
+    EXPECT_EQ(character.field("IDLE_SUFFIX"), rt::Dynamic("-IDLE"));
+    const rt::Dynamic portraitArgs[] = {rt::Dynamic(1.0), rt::Dynamic(2.0), rt::Dynamic("left")};
+    auto portrait = std::dynamic_pointer_cast<DialogueCharacter>(
+        rt::createInstance(rt::resolveClass("DialogueCharacter"), portraitArgs));
+    ASSERT_TRUE(portrait);
+    EXPECT_EQ(portrait->side(), "left");
+
+    const rt::Dynamic video(rt::resolveClass("vlc.PxVideo"));
+    const rt::Dynamic outside[] = {rt::Dynamic("../x.mp4")};
+    EXPECT_TRUE(video.field("checkFile").asFunction().invoke(outside).isNull());
 }
 
 }  // namespace

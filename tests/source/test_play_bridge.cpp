@@ -4,7 +4,6 @@
 
 #include "engine/group/PxTypedGroup.h"
 #include "source/DebugLuaText.h"
-#include "source/KelvorLua.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +11,7 @@
 
 namespace {
 
-struct PlayBridgeTest : playtest::PlayStateFixture {
-    std::function<void(const std::string&, const std::string&)> oldAlert;
-    void SetUp() override {
-        PlayStateFixture::SetUp();
-        oldAlert = KelvorLua::alert;
-        KelvorLua::alert = [](const std::string&, const std::string&) {};
-        PlayState::instance = play.get();
-    }
-    void TearDown() override {
-        KelvorLua::alert = oldAlert;
-        PlayState::instance = nullptr;
-        PlayStateFixture::TearDown();
-    }
-    std::shared_ptr<KelvorLua> script(const std::string& name, const std::string& source) {
-        dir.write("mods/scripts/" + name + ".lua", source);
-        return play->startLua("mods/scripts/" + name + ".lua");
-    }
-    int traced(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
-        return n;
-    }
-};
+using PlayBridgeTest = playtest::ScriptedPlayStateFixture;
 
 TEST_F(PlayBridgeTest, WithoutHostsAHookAnswersContinue) {
     const rt::Dynamic answer = play->callOnLuas("onPause");

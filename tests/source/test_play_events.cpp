@@ -6,6 +6,7 @@
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "source/ClientPrefs.h"
+#include "source/ModchartSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,46 @@ TEST_F(PlayEventsTest, ExplosionSwapsThePlayerAndArmsTheBomb) {
     EXPECT_EQ(play->explodeTimer, 3);
     EXPECT_TRUE(PlayState::exploding);
     PlayState::exploding = false;
+}
+
+TEST_F(PlayEventsTest, BlammedLightsDarkenTheStageColourTheCharactersAndSwitchOff) {
+    play->blammedLightsBlack = std::make_shared<ModchartSprite>();
+    play->blammedLightsBlack->makeGraphic(10, 10, static_cast<int32_t>(0xFF000000u));
+    play->blammedLightsBlack->set_alpha(0);
+    const auto black = play->blammedLightsBlack;
+    const auto colours = [this] {
+        return std::vector<int32_t>{play->boyfriend->color, play->gf->color, play->dad->color};
+    };
+
+    fire("Blammed Lights", "1");
+    EXPECT_EQ(play->curLightEvent, 1);
+    ASSERT_TRUE(play->blammedLightsBlackTween);
+    run(1.05);
+    EXPECT_DOUBLE_EQ(black->alpha, 1);
+    EXPECT_EQ(play->blammedLightsBlackTween, nullptr);
+    EXPECT_EQ(colours(), std::vector<int32_t>(3, 0x31A2FD));
+    EXPECT_EQ(play->boyfriend->colorTween, nullptr) << "the finished colour tweens clear their fields";
+
+    fire("Blammed Lights", "3");
+    EXPECT_EQ(colours(), std::vector<int32_t>(3, 0xF794F7)) << "already dark: the colour changes at once";
+    for (int i = 0; i < 20; ++i) {
+        const int32_t before = play->curLightEvent;
+        fire("Blammed Lights", "6");
+        EXPECT_NE(play->curLightEvent, before) << "a number above 5 picks another colour";
+        EXPECT_GE(play->curLightEvent, 1);
+        EXPECT_LE(play->curLightEvent, 5);
+    }
+
+    const std::string same = std::to_string(play->curLightEvent);
+    fire("Blammed Lights", same);
+    EXPECT_EQ(play->curLightEvent, 0) << "the same number twice switches the lights off";
+    run(1.05);
+    EXPECT_DOUBLE_EQ(black->alpha, 0);
+    EXPECT_EQ(colours(), std::vector<int32_t>(3, 0xFFFFFF));
+    for (const char* off : {"0", "-3", "lights"}) {
+        fire("Blammed Lights", off);
+        EXPECT_EQ(play->curLightEvent, 0) << off;
+    }
 }
 
 }  // namespace

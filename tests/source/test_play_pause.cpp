@@ -9,7 +9,6 @@
 #include "engine/tweens/misc/NumTween.h"
 #include "platform/media/AudioDevice.h"
 #include "source/GameOverSubstate.h"
-#include "source/KelvorLua.h"
 #include "tests/engine/SoundTones.h"
 #include "tests/support/DrivenClock.h"
 
@@ -17,31 +16,25 @@
 
 namespace {
 
-struct PlayPauseTest : playtest::PlayStateFixture {
+struct PlayPauseTest : playtest::ScriptedPlayStateFixture {
     testsupport::DrivenClock clock;
     std::shared_ptr<SoundFrontEnd> oldSound, oldCurrent;
-    std::function<void(const std::string&, const std::string&)> oldAlert;
     double tweened = 0;
     int timerLoops = 0;
 
     void SetUp() override {
-        PlayStateFixture::SetUp();
+        ScriptedPlayStateFixture::SetUp();
         oldSound = PxG::sound;
         oldCurrent = SoundFrontEnd::current();
         PxG::sound = std::make_shared<SoundFrontEnd>();
         SoundFrontEnd::current() = PxG::sound;
-        oldAlert = KelvorLua::alert;
-        KelvorLua::alert = [](const std::string&, const std::string&) {};
-        PlayState::instance = play.get();
     }
     void TearDown() override {
-        PlayState::instance = nullptr;
-        KelvorLua::alert = oldAlert;
         PxG::sound->destroy(true);
         PxG::sound = oldSound;
         SoundFrontEnd::current() = oldCurrent;
         soundtones::toneCache().clear();
-        PlayStateFixture::TearDown();
+        ScriptedPlayStateFixture::TearDown();
     }
     // Frames of 50 ms: the clock, the mixer, the sounds, then the tweens and timers.
     void frames(double ms) {
@@ -86,8 +79,7 @@ TEST_F(PlayPauseTest, PauseAndResumeKeepTheSongPosition) {
     frames(1000);
     EXPECT_NEAR(PxG::sound->music->get_time(), at, testsupport::kFrameMs * 2) << "paused music stays where it was";
 
-    dir.write("mods/scripts/resume.lua", "function onResume() debugPrint('resumed') end");
-    play->startLua("mods/scripts/resume.lua");
+    script("resume", "function onResume() debugPrint('resumed') end");
     play->closeSubState();
     EXPECT_FALSE(play->paused);
     EXPECT_TRUE(dir.traced({"resumed"}));
@@ -140,8 +132,7 @@ TEST_F(PlayPauseTest, ClosingAScreenOverARunningSongResumesNothing) {
     play->openSubState(std::make_shared<PxSubState>());
     frames(250);
     EXPECT_GT(tweened, 0.2) << "a screen opened while not paused halts nothing";
-    dir.write("mods/scripts/resume.lua", "function onResume() debugPrint('resumed') end");
-    play->startLua("mods/scripts/resume.lua");
+    script("resume", "function onResume() debugPrint('resumed') end");
     play->closeSubState();
     EXPECT_FALSE(dir.traced({"resumed"}));
 }

@@ -9,5 +9,6 @@ void makeNotes(const std::filesystem::path& assets);       // notes, receptors, 
 void makeCharacters(const std::filesystem::path& assets);  // atlases, character files, icons
 void makeStage(const std::filesystem::path& assets);       // the stage and the play HUD
 void makeMenus(const std::filesystem::path& assets);       // title, menus, story menu, lettering
+void makeDialogue(const std::filesystem::path& assets);    // the speech bubble, the default portrait
 
 }  // namespace art

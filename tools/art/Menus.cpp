@@ -182,10 +182,11 @@ void titleScreen(const fs::path& images) {
 
 void mainMenu(const fs::path& images) {
     const fs::path dir = images / "mainmenuAssets";
-    image(dir / "background", 1800, 1400, [](cairo_t* cr) {
-        verticalGradient(cr, 0, 0, 1800, 1400, hex(0x2A1E3A), hex(0x140E1E));
-        for (int i = 0; i < 18; ++i) {  // wooden desk planks
-            cairo_rectangle(cr, 0, 700 + i * 40, 1800, 36);
+    // Big enough that, squeezed and zoomed out as the menu draws it, it still fills the view.
+    image(dir / "background", 2160, 1860, [](cairo_t* cr) {
+        verticalGradient(cr, 0, 0, 2160, 1860, hex(0x2A1E3A), hex(0x140E1E));
+        for (int i = 0; i < 24; ++i) {  // wooden desk planks
+            cairo_rectangle(cr, 0, 900 + i * 40, 2160, 36);
             setColor(cr, hex(0x5A3422).mix(hex(0x3A2016), (i % 3) / 3.0));
             cairo_fill(cr);
         }
@@ -232,8 +233,8 @@ void mainMenu(const fs::path& images) {
         cairo_arc(cr, 300, 530, 60, 0, M_PI);
         fillOutlined(cr, hex(0xFFF4C0), 6);
     });
-    image(dir / "effect", 1067, 600, [](cairo_t* cr) {
-        radialSource(cr, 533, 300, 150, 640, {0, 0, 0}, 0, {0.05, 0, 0.1}, 0.75);
+    image(dir / "effect", 1300, 720, [](cairo_t* cr) {
+        radialSource(cr, 650, 360, 180, 780, {0, 0, 0}, 0, {0.05, 0, 0.1}, 0.75);
         cairo_paint(cr);
     });
     image(dir / "mouse_texture", 32, 32, [](cairo_t* cr) {

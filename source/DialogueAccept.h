@@ -1,0 +1,10 @@
+#pragma once
+// The press both dialogue boxes move on with: the first player's accept control this frame.
+
+#include "source/Controls.h"
+#include "source/PlayerSettings.h"
+
+inline bool dialogueAcceptPressed() {
+    const auto& player = PlayerSettings::player1;
+    return player && player->controls && player->controls->get_ACCEPT();
+}

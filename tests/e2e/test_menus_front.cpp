@@ -1,0 +1,201 @@
+// The front screens on the default content, played as a person would on the manual clock: the
+// first start's flashing-lights warning, the title's intro and scene, the main menu worked with
+// the mouse, and free play listing the songs of the weeks. A second start does not warn again.
+#include "tests/source/GameTestSupport.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/PxGame.h"
+#include "engine/input/mouse/PxMouse.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/text/PxText.h"
+#include "engine/system/PxBasePreloader.h"
+#include "engine/util/PxSave.h"
+#include "platform/app/Application.h"
+#include "platform/app/Timer.h"
+#include "platform/utils/Assets.h"
+#include "source/Alphabet.h"
+#include "source/ApplicationMain.h"
+#include "source/FlashingState.h"
+#include "source/FreeplayState.h"
+#include "source/Main.h"
+#include "source/MainMenuState.h"
+#include "source/TitleState.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+struct MenusFrontTest : gametest::GameTest {
+    std::unique_ptr<platform::Application> app;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        resetScreens();
+        platform::Clock::useManual(true, 1000);
+        PxBasePreloader::clock() = [] { return platform::Clock::now(); };
+        // The built content is the game's root; the save stays in the scratch folder.
+        std::filesystem::current_path(KELVOR_CONTENT_ROOT);
+    }
+    void TearDown() override {
+        stop();
+        PxBasePreloader::clock() = nullptr;
+        platform::Clock::useManual(false);
+        resetScreens();
+        GameTest::TearDown();
+    }
+    static void resetScreens() {
+        FlashingState::leftState = false;
+        TitleState::initialized = false;
+        TitleState::closedState = false;
+        MainMenuState::curSelected = 0;
+        FreeplayState::curSelected = 0;
+        FreeplayState::lastDifficultyName.clear();
+        PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
+    }
+    void launch() {
+        app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", std::string(KELVOR_CONTENT_ROOT) + "/"}})));
+        ASSERT_TRUE(app);
+    }
+    void stop() {
+        if (!app) return;
+        ApplicationMain::stopRunningWork();
+        Main::fpsVar = nullptr;
+        app.reset();
+        platform::Assets::reset();
+    }
+    // Runs frames until the current screen is an S (at most `seconds` of game time).
+    template <class S>
+    std::shared_ptr<S> until(double seconds) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (auto s = std::dynamic_pointer_cast<S>(PxG::get_state())) return s;
+            app->runFrames(1);
+        }
+        return std::dynamic_pointer_cast<S>(PxG::get_state());
+    }
+    bool runUntil(double seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (done()) return true;
+            app->runFrames(1);
+        }
+        return done();
+    }
+    void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
+    void key(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        app->handleEvent(e);
+        app->runFrames(1);
+        e.type = SDL_KEYUP;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
+    void moveMouse(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
+    void click(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        app->handleEvent(e);
+        app->runFrames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
+};
+
+TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
+    launch();
+    auto warning = until<FlashingState>(3);
+    ASSERT_TRUE(warning) << "a first start without a saved choice shows the warning";
+    EXPECT_FALSE(warning->subState || warning->_requestedSubState) << "the warning comes without the opening fade";
+    ASSERT_TRUE(warning->warnText);
+    EXPECT_NE(warning->warnText->get_text().find("flashing lights"), std::string::npos);
+
+    key(SDLK_RETURN);
+    EXPECT_FALSE(ClientPrefs::flashing) << "accept turns flashing effects off";
+    auto title = until<TitleState>(3);
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->subState || title->_requestedSubState) << "back from the warning without fades";
+    ASSERT_TRUE(PxG::save);
+    EXPECT_EQ(PxG::save->data.field("flashing"), rt::Dynamic(false)) << "the choice is saved";
+
+    // A second after the title appears the intro begins: music, then lines on the beats.
+    ASSERT_TRUE(runUntil(2, [&] { return title->credGroup != nullptr; }));
+    EXPECT_FALSE(title->skippedIntro);
+    ASSERT_TRUE(PxG::sound->music);
+    ASSERT_TRUE(runUntil(3, [&] { return title->textGroup->length > 0; })) << "the first line comes on a beat";
+    auto firstLine = std::dynamic_pointer_cast<Alphabet>(title->textGroup->memberAt(0));
+    ASSERT_TRUE(firstLine);
+    EXPECT_EQ(firstLine->text, "Orvel Engine by");
+
+    key(SDLK_RETURN);
+    EXPECT_TRUE(title->skippedIntro) << "the first accept reveals the scene";
+    EXPECT_EQ(std::find(title->members->begin(), title->members->end(), title->credGroup), title->members->end())
+        << "the intro layer is gone";
+    key(SDLK_RETURN);
+    EXPECT_TRUE(title->transitioning);
+    auto menu = until<MainMenuState>(4);
+    ASSERT_TRUE(menu) << "the confirm leads to the main menu";
+
+    // The main menu is worked with the mouse: onto the free-play button, then a click.
+    seconds(1.2);
+    ASSERT_TRUE(menu->freeplayButton);
+    ASSERT_TRUE(PxG::camera);
+    EXPECT_NEAR(PxG::camera->zoom, 0.85, 0.02);
+    const double worldX = menu->freeplayButton->x + menu->freeplayButton->width / 2;
+    const double worldY = menu->freeplayButton->y + menu->freeplayButton->height / 2;
+    // Fixed on the camera, zoomed about the view's centre.
+    const int screenX = static_cast<int>(640 + (worldX - 640) * PxG::camera->zoom);
+    const int screenY = static_cast<int>(360 + (worldY - 360) * PxG::camera->zoom);
+    moveMouse(screenX, screenY);
+    EXPECT_TRUE(PxG::mouse->overlaps(menu->freeplayButton));
+    EXPECT_EQ(MainMenuState::curSelected, 1);
+    EXPECT_DOUBLE_EQ(menu->menuArrow->alpha, 1);
+    EXPECT_DOUBLE_EQ(menu->menuArrow->x, 1016);
+    EXPECT_DOUBLE_EQ(menu->menuArrow->y, 181);
+    click(screenX, screenY);
+    EXPECT_TRUE(menu->selectedSomethin);
+    auto freeplay = until<FreeplayState>(4);
+    ASSERT_TRUE(freeplay) << "the free-play button opens free play";
+
+    std::vector<std::string> rows;
+    for (const auto& song : freeplay->songs) rows.push_back(song->songName);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Tutorial", "Best Friends", "Copper Line", "Night Circuit"}));
+    ASSERT_EQ(freeplay->grpSongs->length, 4);
+    EXPECT_EQ(freeplay->grpSongs->memberAt(1)->text, "Best Friends");
+    EXPECT_EQ(freeplay->iconArray.size(), 4u);
+    EXPECT_EQ(freeplay->diffText->get_text(), "< NORMAL >");
+    seconds(2.5);  // the screen waits under its opening fade, then the rows glide
+    EXPECT_NEAR(freeplay->grpSongs->memberAt(0)->y, 345.6, 1) << "the selected row rests at its place";
+
+    key(SDLK_DOWN);
+    EXPECT_EQ(FreeplayState::curSelected, 1);
+    EXPECT_EQ(PlayState::storyWeek, 1) << "Best Friends is in the second week";
+
+    // The next start of the program remembers the answer.
+    stop();
+    resetScreens();
+    platform::SharedObject::resetForTests();
+    launch();
+    auto again = until<TitleState>(3);
+    ASSERT_TRUE(again);
+    seconds(0.5);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TitleState>(PxG::get_state())) << "no warning on the second start";
+    EXPECT_FALSE(ClientPrefs::flashing);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The speech bubble of dialogue cutscenes (calm and shouting, with the tail at the side or in
+// the middle, each opening and then resting) and the player's default dialogue portrait.
+#include "tools/art/Atlas.h"
+#include "tools/art/Content.h"
+#include "tools/art/Draw.h"
+#include "tools/art/Figures.h"
+
+#include <cmath>
+#include <string>
+
+namespace art {
+
+namespace {
+
+constexpr int kBubbleW = 1240, kBubbleH = 320;
+constexpr int kOpenFrames = 4, kRestFrames = 2;
+
+// The bubble's outline, its body shrunk by `grow` (0..1) about its centre. The tail points up to
+// the speaker: at the right (the box is mirrored for left speakers) or in the middle.
+void bubblePath(cairo_t* cr, bool angry, bool middle, double grow, double wobble) {
+    const double cx = kBubbleW / 2.0, cy = kBubbleH / 2.0 + 30;
+    const double w = (kBubbleW - 60) * grow, h = (kBubbleH - 100) * grow;
+    const double x = cx - w / 2, y = cy - h / 2;
+    if (angry) {
+        // A jagged edge: spikes all round the body.
+        const int spikes = 28;
+        cairo_new_path(cr);
+        for (int i = 0; i < spikes; ++i) {
+            const double a = 2 * M_PI * i / spikes;
+            const double out = (i % 2 ? 1.0 : 1.12) + 0.02 * std::sin(wobble + i);
+            cairo_line_to(cr, cx + std::cos(a) * w / 2 * out, cy + std::sin(a) * h / 2 * out);
+        }
+        cairo_close_path(cr);
+    } else {
+        roundedRect(cr, x, y, w, h, 60 * grow + 2 * std::sin(wobble));
+    }
+    const double tailX = middle ? cx : x + w * 0.78;
+    const double tailTop = y - 70 * grow;
+    cairo_move_to(cr, tailX - 40 * grow, y + 6);
+    cairo_line_to(cr, tailX + (middle ? 0 : 30) * grow, tailTop);
+    cairo_line_to(cr, tailX + 40 * grow, y + 6);
+    cairo_close_path(cr);
+}
+
+void drawBubble(cairo_t* cr, bool angry, bool middle, double grow, double wobble) {
+    bubblePath(cr, angry, middle, grow, wobble);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // The outline goes under the fill, so body and tail read as one shape.
+    fillOverOutline(cr, angry ? hex(0xFFF4E8) : hex(0xFFFFFF), 8);
+}
+
+void speechBubble(const std::filesystem::path& images) {
+    struct Look {
+        const char* rest;
+        const char* open;
+        bool angry, middle;
+    };
+    const Look looks[] = {
+        {"speech bubble normal", "Speech Bubble Normal Open", false, false},
+        {"AHH speech bubble", "speech bubble loud open", true, false},
+        {"speech bubble middle", "Speech Bubble Middle Open", false, true},
+        {"AHH Speech Bubble middle", "speech bubble Middle loud open", true, true},
+    };
+    Atlas a;
+    for (const Look& l : looks) {
+        a.animation(l.open, kOpenFrames, kBubbleW, kBubbleH, [l](cairo_t* cr, int f) {
+            drawBubble(cr, l.angry, l.middle, 0.4 + 0.6 * (f + 1) / kOpenFrames, 0);
+        });
+        a.animation(l.rest, kRestFrames, kBubbleW, kBubbleH,
+                    [l](cairo_t* cr, int f) { drawBubble(cr, l.angry, l.middle, 1.0, f * M_PI); });
+    }
+    a.write(images / "speech_bubble");
+}
+
+// The player's head and shoulders, talking (mouth moving) and resting.
+void playerPortrait(const std::filesystem::path& images) {
+    const Style s = styleFor("bf");
+    const auto portrait = [s](cairo_t* cr, Face face, double mouth) {
+        cairo_save(cr);
+        roundedRect(cr, 110, 330, 280, 200, 80);
+        fillOutlined(cr, s.top, 8);
+        cairo_restore(cr);
+        drawHead(cr, s, face, 250, 220, 170, mouth);
+    };
+    Atlas a;
+    a.animation("BF Portrait talk", 4, 500, 500,
+                [portrait](cairo_t* cr, int f) { portrait(cr, Face::Singing, f % 2 ? 0.2 : 0.9); });
+    a.animation("BF Portrait idle", 2, 500, 500,
+                [portrait](cairo_t* cr, int f) { portrait(cr, Face::Normal, f * 0.05); });
+    a.write(images / "dialogue" / "bf");
+}
+
+}  // namespace
+
+void makeDialogue(const std::filesystem::path& assets) {
+    const std::filesystem::path images = assets / "images";
+    std::filesystem::create_directories(images / "dialogue");
+    speechBubble(images);
+    playerPortrait(images);
+}
+
+}  // namespace art
