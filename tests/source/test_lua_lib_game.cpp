@@ -6,6 +6,7 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
+#include "source/CustomFadeTransition.h"
 
 #include <gtest/gtest.h>
 
@@ -223,14 +224,20 @@ TEST_F(LuaLibGame, LeavingTheSongSkipsTheFadesWhenAskedAndClearsTheEditorFlags) 
     PlayState::changedDifficulty = true;
     PxTransitionableState::skipNextTransIn = false;
     PxTransitionableState::skipNextTransOut = false;
+    CustomFadeTransition::nextCamera = play->camHUD;
     lua->call("run", {"exitSong", true});
-    EXPECT_TRUE(PxTransitionableState::skipNextTransIn);
-    EXPECT_TRUE(PxTransitionableState::skipNextTransOut);
+    EXPECT_FALSE(PxTransitionableState::skipNextTransIn) << "taken by the switch, which skipped the leaving fade";
+    EXPECT_TRUE(PxTransitionableState::skipNextTransOut) << "and the menu's entering fade is skipped too";
+    EXPECT_EQ(CustomFadeTransition::nextCamera, nullptr);
     EXPECT_FALSE(PlayState::chartingMode);
     EXPECT_FALSE(PlayState::changedDifficulty);
     EXPECT_TRUE(play->transitioning);
-    PxTransitionableState::skipNextTransIn = false;
+
     PxTransitionableState::skipNextTransOut = false;
+    lua->call("run", {"exitSong"});
+    EXPECT_EQ(CustomFadeTransition::nextCamera, play->camOther) << "the fade draws over everything";
+    EXPECT_FALSE(PxTransitionableState::skipNextTransOut);
+    CustomFadeTransition::nextCamera = nullptr;
 }
 
 }  // namespace
