@@ -15,6 +15,7 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
+#include "source/CustomFadeTransition.h"
 #include "source/Main.h"
 #include "source/ManifestResources.h"
 
@@ -138,6 +139,10 @@ int ApplicationMain::create(const rt::Dynamic& config) {
 void ApplicationMain::stopRunningWork() {
     if (PxTween::globalManager) PxTween::globalManager->clear();
     if (PxTimer::globalManager) PxTimer::globalManager->clear();
+    // The last faded switch keeps its target screen; let it go while the engine still stands,
+    // not among the program's final destructors.
+    CustomFadeTransition::finishCallback = {};
+    CustomFadeTransition::nextCamera = nullptr;
 }
 
 int ApplicationMain::main() { return create(); }

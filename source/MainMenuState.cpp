@@ -11,6 +11,7 @@
 #include "engine/math/PxPoint.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "platform/display/BitmapData.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "runtime/Trace.h"
 #include "source/AchievementObject.h"
@@ -75,7 +76,9 @@ void MainMenuState::create() {
         PxG::mouse->set_visible(true);
         auto cursor = std::make_shared<PxSprite>();
         cursor->loadGraphic(Paths::image("mainmenuAssets/mouse_texture"));
-        PxG::mouse->load(cursor->get_pixels());
+        // A copy: the sprite's cached picture is disposed once nothing uses it.
+        const auto pixels = cursor->get_pixels();
+        PxG::mouse->load(pixels ? pixels->clone() : nullptr);
     }
     FrontScreenLinks::changePresence("In the Menus");
     debugKeys = ClientPrefs::keyBinds ? ClientPrefs::copyKey(ClientPrefs::keyBinds->get("debug_1")) : std::vector<int32_t>{};

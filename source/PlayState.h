@@ -424,9 +424,12 @@ private:
     void danceWhenSingingIsOver(Character& singer);
     // Slot of a note in the live group, -1 when it is not there.
     int32_t noteIndex(const Ptr<Note>& note) const;
+    // A note outcome's hook: [slot in the live group, lane, note type, sustain piece].
+    void sendNoteHook(const char* hook, const Ptr<Note>& note, int32_t lane);
     bool controlHeld(bool (Controls::*control)()) const;
     void throwBomb();
-    void zoomCameraTo(double zoom);
+    // On the tutorial song: one zoom tween of the game camera at a time.
+    void tutorialZoomTo(double zoom);
     const std::string& singName(int32_t lane, std::string_view suffix);
     bool usedPractice() const;
     bool achievementHolds(const std::string& tag, bool usedPractice) const;

@@ -97,12 +97,11 @@ void PlayState::beatHit() {
                 const std::weak_ptr<PxSprite> vignette = redVignette;
                 PxTween::tween(playBeatObject(redVignette), rt::Dynamic(rt::makeRecord({{"alpha", level}})),
                                step * 0.002,
-                               rt::makeRecord({{"onComplete", rt::Dynamic(rt::func([vignette, step](const rt::Dynamic&) {
-                                                    if (auto v = vignette.lock())
-                                                        PxTween::tween(playBeatObject(v),
-                                                                       rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})),
-                                                                       step * 0.006);
-                                                }))}}));
+                               rt::makeRecord({{"onComplete", rt::Dynamic(rt::func([vignette, step](rt::Dynamic) {
+                                   if (auto v = vignette.lock())
+                                       PxTween::tween(playBeatObject(v), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})),
+                                                      step * 0.006);
+                               }))}}));
             }
         }
     }
@@ -202,14 +201,16 @@ void PlayState::moveCamera(bool isDad) {
     mid->put();
     camFollow->set(x - playloop::numberAt(boyfriend->cameraPosition, 0),
                    y + playloop::numberAt(boyfriend->cameraPosition, 1));
-    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1) zoomCameraTo(1);
+    tutorialZoomTo(1);
 }
 
 void PlayState::tweenCamIn() {
-    if (playloop::songPathIs(SONG.field("song"), "tutorial") && !cameraTwn && PxG::camera && PxG::camera->zoom != 1.3) zoomCameraTo(1.3);
+    tutorialZoomTo(1.3);
 }
 
-void PlayState::zoomCameraTo(double zoom) {
+void PlayState::tutorialZoomTo(double zoom) {
+    if (!playloop::songPathIs(SONG.field("song"), "tutorial") || cameraTwn || !PxG::camera || PxG::camera->zoom == zoom)
+        return;
     const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
     cameraTwn = PxTween::tween(playBeatObject(PxG::camera), rt::Dynamic(rt::makeRecord({{"zoom", zoom}})),
                                Conductor::stepCrochet * 4 / 1000,

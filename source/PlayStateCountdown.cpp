@@ -25,21 +25,15 @@
 #include "source/HealthIcon.h"
 #include "source/Note.h"
 #include "source/Paths.h"
+#include "source/PlaySongLoop.h"
 #include "source/StrumNote.h"
 
 #include <string>
 
 namespace {
-// The playing animation's name; empty when none plays.
-std::string playStateCountdownAnim(const PxSprite& sprite) {
-    if (!sprite.animation) return {};
-    const auto& anim = sprite.animation->get_curAnim();
-    return anim && anim->name ? *anim->name : std::string();
-}
-
 bool playStateCountdownMayDance(const Character& who) {
-    const std::string anim = playStateCountdownAnim(who);
-    return !anim.empty() && !rt::str::startsWith(anim, "sing");
+    const std::string_view anim = playloop::animName(who);
+    return !anim.empty() && !playloop::startsWith(anim, "sing");
 }
 }  // namespace
 
@@ -138,7 +132,7 @@ void PlayState::countdownTick(int32_t tick, int32_t loopsLeft) {
         image->loadGraphic(Paths::image((isPixelStage ? kPixel : kDefault)[i]));
         image->scrollFactor->set(0, 0);
         if (i == 0) image->updateHitbox();
-        if (isPixelStage) image->setGraphicSize(rt::toInt(image->get_width() * daPixelZoom));
+        if (isPixelStage) image->setGraphicSize(saturatingInt(image->get_width() * daPixelZoom));
         if (i == 2) image->updateHitbox();
         image->screenCenter();
         image->set_antialiasing(antialias);

@@ -18,8 +18,11 @@
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
+#include "engine/text/PxText.h"
+#include "engine/ui/PxBar.h"
 #include "source/AchievementObject.h"
 #include "source/Achievements.h"
+#include "source/AttachedSprite.h"
 #include "source/Boyfriend.h"
 #include "source/ClientPrefs.h"
 #include "source/Conductor.h"
@@ -165,7 +168,8 @@ void PlayState::savePlayedWeek() {
         }
         if (PxG::save) {
             if (!PxG::save->data.isRecord()) PxG::save->data = rt::Dynamic(rt::makeRecord());
-            PxG::save->data.setField("weekCompleted", rt::Dynamic(std::static_pointer_cast<rt::Object>(StoryMenuState::weekCompleted)));
+            const auto completed = std::static_pointer_cast<rt::Object>(StoryMenuState::weekCompleted);
+            PxG::save->data.setField("weekCompleted", rt::Dynamic(completed));
             PxG::save->flush();
         }
     }
@@ -295,9 +299,9 @@ bool PlayState::achievementHolds(const std::string& tag, bool practice) const {
         const char n = tag[4];
         if (n < '1' || n > '7') return false;
         const auto week = WeekData::getWeekFileName();
-        return isStoryMode && static_cast<int64_t>(songMisses) + campaignMisses < 1 && CoolUtil::difficultyString() == "HARD" &&
-               storyPlaylist.size() <= 1 && !changedDifficulty && !practice && week &&
-               *week == std::string("week") + n;
+        const bool noMiss = static_cast<int64_t>(songMisses) + campaignMisses < 1;
+        return isStoryMode && noMiss && CoolUtil::difficultyString() == "HARD" && storyPlaylist.size() <= 1 &&
+               !changedDifficulty && !practice && week && *week == std::string("week") + n;
     }
     if (tag == "ur_bad") return ratingPercent < 0.2 && !practiceMode;
     if (tag == "ur_good") return ratingPercent >= 1 && !practice;

@@ -112,8 +112,9 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
             noteMissPress(lane);
             callHook("noteMissPress", {lane});
         }
-        if (keysPressed.size() <= static_cast<std::size_t>(lane)) keysPressed.resize(static_cast<std::size_t>(lane) + 1);
-        keysPressed[static_cast<std::size_t>(lane)] = true;
+        const auto pressed = static_cast<std::size_t>(lane);
+        if (keysPressed.size() <= pressed) keysPressed.resize(pressed + 1);
+        keysPressed[pressed] = true;
         Conductor::songPosition = framePosition;
     }
 
@@ -176,7 +177,8 @@ void PlayState::keyShit() {
         }
     }
     if (ClientPrefs::controllerMode) {
-        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(), c->get_NOTE_RIGHT_R()};
+        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(),
+                                  c->get_NOTE_RIGHT_R()};
         synthesize(released, false);
     }
 }
@@ -249,10 +251,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
     }
     n.wasGoodHit = true;
     if (vocals) vocals->set_volume(1);
-    if (!luaArray.empty()) {
-        const int32_t absLane = n.noteData == INT32_MIN ? INT32_MAX : std::abs(n.noteData);
-        callHook("goodNoteHit", {noteIndex(note), absLane, playloop::textOrNull(n.noteType), n.isSustainNote});
-    }
+    sendNoteHook("goodNoteHit", note, n.noteData == INT32_MIN ? INT32_MAX : std::abs(n.noteData));
     if (!n.isSustainNote) removeNote(note);
 }
 
@@ -279,8 +278,13 @@ void PlayState::opponentNoteHit(const NotePtr& note) {
     const bool isTail = endsWith(animName(n), "end");
     if (lane >= 0) StrumPlayAnim(true, lane, n.isSustainNote && !isTail ? 0.3 : 0.15);
     n.hitByOpponent = true;
-    if (!luaArray.empty()) callHook("opponentNoteHit", {noteIndex(note), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+    sendNoteHook("opponentNoteHit", note, n.noteData);
     if (!n.isSustainNote) removeNote(note);
+}
+
+void PlayState::sendNoteHook(const char* hook, const NotePtr& note, int32_t lane) {
+    if (luaArray.empty()) return;
+    callHook(hook, {noteIndex(note), lane, playloop::textOrNull(note->noteType), note->isSustainNote});
 }
 
 int32_t PlayState::noteIndex(const NotePtr& note) const {
@@ -320,7 +324,7 @@ void PlayState::noteMiss(const NotePtr& daNote) {
     const int32_t lane = laneOf(n.noteData);
     if (singer && singer->hasMissAnimations && lane >= 0)
         singer->playAnim(singName(lane, n.noteType == "Alt Animation" ? "miss-alt" : "miss"), true);
-    if (!luaArray.empty()) callHook("noteMiss", {noteIndex(daNote), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+    sendNoteHook("noteMiss", daNote, n.noteData);
 }
 
 void PlayState::noteMissPress(int32_t direction) {

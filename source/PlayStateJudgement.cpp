@@ -156,10 +156,10 @@ void PlayState::popUpScore(const NotePtr& note) {
     const std::weak_ptr<PxSprite> weakRating = rating, weakCombo = comboSpr;
     PxTween::tween(playJudgementObject(comboSpr), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
                    rt::makeRecord({{"startDelay", Conductor::crochet * 0.001},
-                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](const rt::Dynamic&) {
-                                        retirePopUp(self, weakCombo);
-                                        retirePopUp(self, weakRating);
-                                    }))}}));
+                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](rt::Dynamic) {
+                                       retirePopUp(self, weakCombo);
+                                       retirePopUp(self, weakRating);
+                                   }))}}));
 }
 
 void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key) {
@@ -170,9 +170,13 @@ void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::
 }
 
 void PlayState::RecalculateRating() {
-    setGlobal("score", songScore);
-    setGlobal("misses", songMisses);
-    setGlobal("hits", songHits);
+    // The globals only while a script runs: the texts would be made for nobody on every miss.
+    const bool scripts = !luaArray.empty();
+    if (scripts) {
+        setGlobal("score", songScore);
+        setGlobal("misses", songMisses);
+        setGlobal("hits", songHits);
+    }
     if (!isLuaStop(callHook("onRecalculateRating"))) {
         if (totalPlayed < 1) {
             ratingName = "?";
@@ -210,6 +214,7 @@ void PlayState::RecalculateRating() {
         else if (songMisses >= 10)
             ratingFC = "Clear";
     }
+    if (!scripts) return;
     setGlobal("rating", ratingPercent);
     setGlobal("ratingName", ratingName);
     setGlobal("ratingFC", playloop::textOrNull(ratingFC));

@@ -3,8 +3,6 @@
 #include "source/PlayState.h"
 
 #include "runtime/Num.h"
-// Complete before the set-up file that shares this file's unity batch instantiates its prop groups.
-#include "source/BGSprite.h"
 #include "source/DialogueBox.h"
 #include "source/DebugLuaText.h"
 #include "source/KelvorLua.h"

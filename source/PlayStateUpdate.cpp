@@ -106,7 +106,8 @@ void PlayState::updateScoreLine() {
     // The line is rebuilt only when what it shows changed: a frame of play formats nothing.
     const bool samePercent =
         ratingPercent == shownPercent_ || (std::isnan(ratingPercent) && std::isnan(shownPercent_));
-    if (songScore == shownScore_ && songMisses == shownMisses_ && samePercent && ratingName == shownRating_ && ratingFC == shownFC_ && !scoreLine_.empty())
+    if (songScore == shownScore_ && songMisses == shownMisses_ && samePercent && ratingName == shownRating_ &&
+        ratingFC == shownFC_ && !scoreLine_.empty())
         return;
     shownScore_ = songScore;
     shownMisses_ = songMisses;

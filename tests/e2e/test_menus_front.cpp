@@ -156,8 +156,8 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     ASSERT_TRUE(menu->freeplayButton);
     ASSERT_TRUE(PxG::camera);
     EXPECT_NEAR(PxG::camera->zoom, 0.85, 0.02);
-    const double worldX = menu->freeplayButton->x + menu->freeplayButton->width / 2;
-    const double worldY = menu->freeplayButton->y + menu->freeplayButton->height / 2;
+    // The default content draws each button just left of its pointer arrow's place.
+    const double worldX = 1016 - 168, worldY = 181 + 32;
     // Fixed on the camera, zoomed about the view's centre.
     const int screenX = static_cast<int>(640 + (worldX - 640) * PxG::camera->zoom);
     const int screenY = static_cast<int>(360 + (worldY - 360) * PxG::camera->zoom);

@@ -4,6 +4,7 @@
 #include "SongLoopFixture.h"
 
 #include "engine/math/PxMath.h"
+#include "source/PlaySongLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,44 @@ TEST_F(PlayClockTest, EachBeatIsHandledOnceAndBumpsTheZoomOnEveryFourth) {
     play->curBeat = 13;
     play->beatHit();  // a girlfriend speed of 0 dances as 1 does
     EXPECT_EQ(play->lastBeatHit, 13);
+}
+
+TEST_F(PlayClockTest, TheSectionPointsTheCameraAtItsSinger) {
+    const auto section = [](bool mustHit, bool gfSection) {
+        return rt::Dynamic(rt::makeRecord({{"mustHitSection", mustHit}, {"gfSection", gfSection}}));
+    };
+    PlayState::SONG.setField("notes", rt::Dynamic(rt::makeArray({section(true, false), section(false, false),
+                                                                  section(false, true)})));
+    const auto expectAt = [&](Character& c, double dx, double dy, double sign) {
+        PxPointPtr mid = c.getMidpoint();
+        const double cx = playloop::numberAt(c.cameraPosition, 0), cy = playloop::numberAt(c.cameraPosition, 1);
+        EXPECT_NEAR(play->camFollow->x, mid->x + dx + sign * cx, 1e-9);
+        EXPECT_NEAR(play->camFollow->y, mid->y + dy + cy, 1e-9);
+        mid->put();
+    };
+    play->moveCameraSection(0);
+    expectAt(*play->boyfriend, -100, -100, -1);
+    play->moveCameraSection(1);
+    expectAt(*play->dad, 150, -100, 1);
+    play->moveCameraSection(2);
+    expectAt(*play->gf, 0, 0, 1);
+    const double x = play->camFollow->x;
+    play->moveCameraSection(7);
+    play->moveCameraSection(-1);
+    EXPECT_EQ(play->camFollow->x, x) << "a section that does not exist moves nothing";
+}
+
+TEST_F(PlayClockTest, OnTheTutorialOneCameraZoomRunsAtATime) {
+    PlayState::SONG.setField("song", "Tutorial");
+    PxG::camera->set_zoom(1.05);
+    play->moveCamera(true);
+    ASSERT_TRUE(play->cameraTwn);
+    const auto first = play->cameraTwn;
+    play->moveCamera(false);
+    EXPECT_EQ(play->cameraTwn, first) << "a second move while the tween runs starts none";
+    PxTween::globalManager->update(10);
+    EXPECT_FALSE(play->cameraTwn) << "the tween clears its field when done";
+    EXPECT_NEAR(PxG::camera->zoom, 1.3, 1e-9);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ TEST_F(PlayHooksTest, AStopAnswerCancelsTheDefaultAction) {
 
 TEST_F(PlayHooksTest, TheRatingGlobalsAreSentEvenWhenAScriptKeepsItsOwnRating) {
     script("function onRecalculateRating() return Function_Stop end\n"
-           "function rating_seen() return tostring(score) .. ' ' .. tostring(rating) .. ' ' .. tostring(ratingName) end\n");
+           "function rating_seen()\n"
+           "  return tostring(score) .. ' ' .. tostring(rating) .. ' ' .. tostring(ratingName)\n"
+           "end\n");
     play->songScore = 70;
     play->ratingPercent = 0.25;
     play->totalNotesHit = 1;

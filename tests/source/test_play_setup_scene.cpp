@@ -98,6 +98,14 @@ TEST_F(PlaySetupSceneTest, AGirlfriendOpponentTakesHerPlace) {
     EXPECT_EQ(PlayState::SONG.field("gfVersion"), rt::Dynamic("gf")) << "the chosen girlfriend is written back";
 }
 
+TEST_F(PlaySetupSceneTest, WithoutAChartTheTutorialIsPlayed) {
+    auto p = play("null");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->curSong, "Tutorial");
+    EXPECT_FALSE(p->unspawnNotes.empty());
+    EXPECT_DOUBLE_EQ(Conductor::bpm, 100);
+}
+
 TEST_F(PlaySetupSceneTest, ChartNamesThatLeaveTheirFolderAreRefused) {
     auto p = play(R"({"song":"Scene Test","bpm":100,"speed":1,"needsVoices":false,"player1":"../../bf",
                     "player2":"x/y","gfVersion":"..","stage":"../../../etc","notes":[]})");

@@ -3,6 +3,7 @@
 #include "PlayStateFixture.h"
 
 #include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
@@ -10,6 +11,7 @@
 #include "source/BGSprite.h"
 #include "source/BackgroundDancer.h"
 #include "source/ClientPrefs.h"
+#include "source/GameOverSubstate.h"
 #include "source/Paths.h"
 #include "tests/support/ContentTree.h"
 
@@ -198,6 +200,60 @@ TEST_F(PlayStagesTest, TheCarDrivesOnlyWhenReadyAndIsBackAfterTwoSeconds) {
     PxG::elapsed = 0;
     play->fastCarDrive();
     EXPECT_TRUE(std::isfinite(play->fastCar->velocity->x)) << "a frame of no length gives no infinite speed";
+}
+
+TEST_F(PlayStagesTest, ACheeringCrowdSkipsItsBeatDancesUntilTheHeyRunsOut) {
+    chartest::writeAtlas(dir, "christmas/bottomBop", {{"Bottom Level Boppers Idle", 4}, {"Bottom Level Boppers HEY", 4}});
+    build("mall");
+    const auto boppers = play->bottomBoppers;
+    const auto playing = [&boppers] { return *boppers->animation->get_curAnim()->name; };
+    play->triggerEventNote("Hey!", rt::Dynamic("gf"), rt::Dynamic("1"));
+    EXPECT_EQ(playing(), "hey");
+    EXPECT_DOUBLE_EQ(play->heyTimer, 1);
+    beat(1);
+    EXPECT_EQ(playing(), "hey") << "no beat dance while cheering";
+    play->updateStage(0.6);
+    EXPECT_EQ(playing(), "hey");
+    play->updateStage(0.6);
+    EXPECT_EQ(playing(), "Bottom Level Boppers Idle") << "back to dancing as soon as the cheer runs out";
+    EXPECT_DOUBLE_EQ(play->heyTimer, 0);
+}
+
+TEST_F(PlayStagesTest, TheGhoulsShowOnTheirEventAndHideWhenTheirAnimationEnds) {
+    chartest::writeAtlas(dir, "weeb/bgGhouls", {{"BG freaks glitch instance", 3}});
+    build("schoolEvil");
+    ASSERT_TRUE(play->bgGhouls);
+    EXPECT_FALSE(play->bgGhouls->visible);
+    play->triggerEventNote("Trigger BG Ghouls", rt::Dynamic(""), rt::Dynamic(""));
+    EXPECT_TRUE(play->bgGhouls->visible);
+    for (int i = 0; i < 30 && play->bgGhouls->visible; ++i) {
+        play->bgGhouls->update(1.0 / 24);
+        play->updateStage(1.0 / 24);
+    }
+    EXPECT_FALSE(play->bgGhouls->visible);
+}
+
+TEST_F(PlayStagesTest, LowQualityLeavesOutThePropsAndTheirEventsFindNothing) {
+    ClientPrefs::lowQuality = true;
+    ClientPrefs::violence = true;
+    for (const char* stage : {"school", "schoolEvil", "limo", "mall"}) {
+        SCOPED_TRACE(stage);
+        TearDown();
+        SetUp();
+        ClientPrefs::lowQuality = true;
+        build(stage);
+        EXPECT_FALSE(play->bgGirls);
+        EXPECT_FALSE(play->bgGhouls);
+        EXPECT_FALSE(play->grpLimoDancers);
+        EXPECT_FALSE(play->upperBoppers);
+        for (const char* event : {"BG Freaks Expression", "Trigger BG Ghouls", "Kill Henchmen"})
+            play->triggerEventNote(event, rt::Dynamic(""), rt::Dynamic(""));
+        for (int32_t b = 1; b <= 8; ++b) beat(b);
+        play->updateStage(1.0 / 60);
+        EXPECT_EQ(play->limoKillingState, 0);
+    }
+    EXPECT_EQ(GameOverSubstate::characterName, "bf-pixel-dead") << "the pixel stages set the pixel game-over names";
+    GameOverSubstate::resetVariables();
 }
 
 }  // namespace

@@ -57,26 +57,35 @@ void alphabet(const fs::path& images) {
     const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789",
                       symbols = "|~#$%()*+-:;<=>@[]^_.,'!?";
     const std::string boldFont = kBold + "56", normalFont = "DejaVu Sans Bold 40";
-    // Bold: one frame height and one baseline for every glyph, white with a dark rim.
-    auto bold = [&](const std::string& prefix, const std::string& ch) {
+    // Bold: one frame height and one baseline for every glyph, white with a dark rim. The game
+    // moves a few symbols by fixed amounts after placing them; their frames are padded and their
+    // baselines shifted so that they still land on the line and in step with their neighbours.
+    struct BoldFrame {
+        int padLeft = 11, padRight = 11, baseline = 66, height = 80;
+    };
+    auto bold = [&](const std::string& prefix, const std::string& ch, BoldFrame f = {}) {
         GlyphMetrics m = metrics(ch, boldFont);
-        int w = static_cast<int>(m.width) + 22;
-        a.animation(prefix, 3, w, 80, [ch, boldFont](cairo_t* cr, int f) {
-            glyph(cr, ch, boldFont, 11, 66, {1, 1, 1}, 5, (f - 1) * 0.035);
+        int w = static_cast<int>(m.width) + f.padLeft + f.padRight;
+        a.animation(prefix, 3, w, f.height, [ch, boldFont, f](cairo_t* cr, int i) {
+            glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.035);
         });
     };
     for (char c : letters) bold(std::string(1, static_cast<char>(std::toupper(c))) + " bold", std::string(1, static_cast<char>(std::toupper(c))));
     for (char c : digits) bold("bold" + std::string(1, c), std::string(1, c));
     for (char c : symbols) {
         std::string s(1, c), prefix;
+        BoldFrame frame;
         switch (c) {
             case '!': prefix = "EXCLAMATION POINT bold"; break;
-            case '\'': prefix = "APOSTRAPHIE bold"; break;
-            case '.': prefix = "PERIOD bold"; break;
+            case '\'': prefix = "APOSTRAPHIE bold", frame.baseline = 86, frame.height = 100; break;  // raised 20
+            case '.': prefix = "PERIOD bold", frame.baseline = 21; break;                            // lowered 45
             case '?': prefix = "QUESTION MARK bold"; break;
+            case '-': prefix = "bold -", frame.baseline = 46; break;                                 // lowered 20
+            case '(': prefix = "bold (", frame = {18, 69, 71, 80}; break;  // 65 left, drawn 58 right, raised 5
+            case ')': prefix = "bold )", frame = {43, 0, 71, 80}; break;   // 20 left, drawn 12 left, raised 5
             default: prefix = "bold " + s;
         }
-        bold(prefix, s);
+        bold(prefix, s, frame);
     }
     // Normal: dark glyphs, each frame as tall as its ink so the game can stand it on a baseline.
     auto normal = [&](const std::string& prefix, const std::string& ch) {
@@ -245,24 +254,30 @@ void mainMenu(const fs::path& images) {
         polygon(cr, {{60, 32}, {20, 6}, {20, 22}, {4, 22}, {4, 42}, {20, 42}, {20, 58}});
         fillOutlined(cr, hex(0xFFE04A), 5);
     });
+    // The menu centres each button's frame on its own spot and hovers by the frame, while the
+    // pointer arrow stands at fixed places: each frame is tall enough, and its button drawn at
+    // the place, that the button shows just left of its arrow and the pointer over a button
+    // picks that button (a later button wins where frames overlap).
     struct Button {
         const char *file, *prefix, *label;
         Rgb colour;
+        int frameH, x, y;  // frame height; where the 640 x 130 button sits in the frame
     };
-    const Button buttons[] = {{"menu_story_mode", "story mode", "STORY MODE", hex(0xFF7040)},
-                              {"menu_freeplay", "freeplay", "FREEPLAY", hex(0x40C8F0)},
-                              {"menu_option", "options", "OPTIONS", hex(0x60D060)},
-                              {"menu_more", "more", "MORE", hex(0xC060E0)}};
+    const Button buttons[] = {{"menu_story_mode", "story mode", "STORY MODE", hex(0xFF7040), 330, 6, 15},
+                              {"menu_freeplay", "freeplay", "FREEPLAY", hex(0x40C8F0), 280, 10, 47},
+                              {"menu_option", "options", "OPTIONS", hex(0x60D060), 200, 4, 25},
+                              {"menu_more", "more", "MORE", hex(0xC060E0), 160, 18, 23}};
     for (const Button& b : buttons) {
         Atlas a;
         auto draw = [b](cairo_t* cr, int f, bool white) {
             double wob = std::sin(f / 3.0 * 2 * M_PI) * 3;
+            cairo_translate(cr, b.x, b.y);
             roundedRect(cr, 20, 14 + wob, 600, 102, 40);
             fillOutlined(cr, white ? Rgb{1, 1, 1} : b.colour, 10);
             text(cr, b.label, kBold + "58", 320, 66 + wob, white ? b.colour : Rgb{1, 1, 1}, 6);
         };
-        a.animation(std::string(b.prefix) + " basic", 3, 640, 130, [draw](cairo_t* cr, int f) { draw(cr, f, false); });
-        a.animation(std::string(b.prefix) + " white", 3, 640, 130, [draw](cairo_t* cr, int f) { draw(cr, f, true); });
+        a.animation(std::string(b.prefix) + " basic", 3, 664, b.frameH, [draw](cairo_t* cr, int f) { draw(cr, f, false); });
+        a.animation(std::string(b.prefix) + " white", 3, 664, b.frameH, [draw](cairo_t* cr, int f) { draw(cr, f, true); });
         a.write(dir / b.file);
     }
 }
