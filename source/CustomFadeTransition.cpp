@@ -9,6 +9,7 @@
 #include "engine/util/PxGradient.h"
 
 #include <algorithm>
+#include <utility>
 
 RT_REGISTER_CLASS(CustomFadeTransition)
 
@@ -63,11 +64,20 @@ void CustomFadeTransition::start(double duration) {
         }));
         PxTween::tween(rt::Dynamic(transGradient), rt::Dynamic(target), duration, options);
     } else {
-        options->set("onComplete", rt::func([](rt::Dynamic) {
-            if (finishCallback) finishCallback();
+        options->set("onComplete", rt::func([self](rt::Dynamic) {
+            auto s = self.lock();
+            if (s) s->finished = true;
+            runFinishCallback();
         }));
         leTween = PxTween::tween(rt::Dynamic(transGradient), rt::Dynamic(target), duration, options);
     }
+}
+
+// The switch is taken out before it runs: it is done once, and the screen it names is not kept
+// alive by the static after the switch.
+void CustomFadeTransition::runFinishCallback() {
+    const rt::Function callback = std::exchange(finishCallback, rt::Function());
+    if (callback) callback();
 }
 
 void CustomFadeTransition::attachBlock() {
@@ -83,7 +93,10 @@ void CustomFadeTransition::update(double elapsed) {
 
 void CustomFadeTransition::destroy() {
     if (leTween) {
-        if (finishCallback) finishCallback();
+        // A wipe cut short still performs its switch; one that ended has already done it, and
+        // a second switch would rebuild the new screen.
+        if (!finished) runFinishCallback();
+        finished = true;
         leTween->cancel();
     }
     MusicBeatSubstate::destroy();

@@ -28,6 +28,8 @@ public:
     bool isTransIn = false;
     std::shared_ptr<PxSprite> transBlack;
     std::shared_ptr<PxSprite> transGradient;
+    // The closing wipe has called finishCallback (it does so once).
+    bool finished = false;
 
     static rt::Function finishCallback;
     static std::shared_ptr<PxCamera> nextCamera;
@@ -35,4 +37,5 @@ public:
 private:
     void start(double duration);
     void attachBlock();
+    static void runFinishCallback();
 };

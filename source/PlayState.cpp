@@ -21,6 +21,12 @@
 #include "source/NoteSplash.h"
 #include "source/StrumNote.h"
 #include "source/WiggleEffect.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Num.h"
+#include "runtime/Str.h"
+#include "source/Paths.h"
+
+#include <algorithm>
 
 RT_REGISTER_CLASS(PlayState)
 
@@ -319,46 +325,75 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.staticFunction("cancelMusicFadeTween", &PlayState::cancelMusicFadeTween);
 }
 
-// ---- set-up (filled in below as it lands) ----
-
-void PlayState::create() {
-    instance = this;
-    MusicBeatState::create();
+rt::Dynamic PlayState::callByName(std::string_view method, std::initializer_list<rt::Dynamic> args) {
+    const rt::MemberInfo* m = classInfo()->findMember(method);
+    if (!m || m->kind != rt::MemberInfo::Kind::Method) return {};
+    return m->invoke(*this, std::span<const rt::Dynamic>(args.begin(), args.size()));
 }
 
-void PlayState::destroy() { MusicBeatState::destroy(); }
-
-void PlayState::reloadHealthBarColors() {}
-
-void PlayState::startCharacterPos(const Ptr<Character>&, bool) {}
-
-void PlayState::generateSong(const std::string&) {}
-
-void PlayState::eventPushed(const EventNote&) {}
-
-double PlayState::eventNoteEarlyTrigger(const EventNote& event) { return event.event == "Kill Henchmen" ? 280 : 0; }
-
-int32_t PlayState::sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2) {
-    const double a = obj1 ? obj1->strumTime : 0;
-    const double b = obj2 ? obj2->strumTime : 0;
-    return a < b ? -1 : (a > b ? 1 : 0);
+rt::Dynamic PlayState::callStatic(std::string_view className, std::string_view function,
+                                  std::initializer_list<rt::Dynamic> args) {
+    const rt::ClassInfo* c = rt::resolveClass(className);
+    if (!c) return {};
+    const rt::Dynamic f = c->getStatic(function);
+    if (!f.isFunction()) return {};
+    return f.callWith(std::span<const rt::Dynamic>(args.begin(), args.size()));
 }
 
-int32_t PlayState::sortByTime(const EventNote& obj1, const EventNote& obj2) {
-    return obj1.strumTime < obj2.strumTime ? -1 : (obj1.strumTime > obj2.strumTime ? 1 : 0);
+rt::Dynamic PlayState::hook(const std::string& event, const rt::Array& args) {
+    if (!classInfo()->findMember("callOnLuas")) return rt::Dynamic(0);  // no script bridge: nobody answers
+    return callByName("callOnLuas", {rt::Dynamic(event), rt::Dynamic(args)});
 }
 
-double PlayState::set_songSpeed(double value) {
-    songSpeed = value;
-    return value;
+void PlayState::global(const std::string& variable, const rt::Dynamic& value) {
+    callByName("setOnLuas", {rt::Dynamic(variable), value});
 }
 
-void PlayState::generateStaticArrows(int32_t) {}
+bool PlayState::hookStops(const rt::Dynamic& answer) {
+    if (answer.isNull()) return false;
+    double n = 0;
+    if (answer.isNumber()) n = answer.asFloat();
+    else if (answer.isBool()) n = answer.asBool() ? 1 : 0;
+    else if (answer.isString()) n = rt::parseFloat(answer.asString());
+    return n == 1;
+}
 
-void PlayState::startCountdown() {}
+void PlayState::startScriptsIn(const std::vector<std::string>& folders) {
+    std::vector<std::string> started;
+    for (const std::string& folder : folders) {
+        if (!platform::FileSystem::isDirectory(folder)) continue;
+        for (const std::string& name : platform::FileSystem::readDirectory(folder)) {
+            if (!rt::str::endsWith(name, ".lua")) continue;
+            if (std::find(started.begin(), started.end(), name) != started.end()) continue;
+            startScript(folder + name);
+            started.push_back(name);
+        }
+    }
+}
 
-void PlayState::startSong() {}
+void PlayState::startScriptFile(const std::string& key) {
+    if (!Paths::isSafeKey(key)) return;
+    std::string path = Paths::modFolders(key);
+    if (!platform::FileSystem::exists(path)) path = Paths::getPreloadPath(key);
+    if (platform::FileSystem::exists(path)) startScript(path);
+}
 
-void PlayState::resyncVocals() {}
+void PlayState::startScript(const std::string& path) {
+    // A host per script file joins once the script host class exists.
+    (void)path;
+}
 
-void PlayState::cancelMusicFadeTween() {}
+int32_t PlayState::memberIndex(const PxBasicPtr& object) const {
+    if (!object || !members) return -1;
+    const auto it = std::find(members->begin(), members->end(), object);
+    return it == members->end() ? -1 : static_cast<int32_t>(it - members->begin());
+}
+
+void PlayState::makeDebugGroup() {
+    // The on-screen script message lines join once their class exists.
+}
+
+void PlayState::listenToKeys(bool on) {
+    // The key listeners belong to the key input code; they join once it exists.
+    (void)on;
+}

@@ -44,6 +44,10 @@ class PxTimer;
 class PxTween;
 class StrumNote;
 class WiggleEffect;
+class Controls;
+namespace platform {
+class KeyboardEvent;
+}
 
 // One pending chart event: firing time in ms (chart time + note offset - early trigger), the
 // event's name and its two values. By name it is the array [time, name, value 1, value 2].
@@ -328,6 +332,7 @@ private:
     void makeCameras();
     void loadStageData();
     void addCharacterLayers();
+    void makeDebugGroup();
     void makeCharacters();
     void makeBlackOverlay();
     void loadDialogue();
@@ -339,17 +344,26 @@ private:
     void whiteFlashOpening();
     void darkOpening();
     void makeOverlays();
+    void listenToKeys(bool on);
+    // Position of a member in the drawing order; -1 when it is not one.
+    int32_t memberIndex(const PxBasicPtr& object) const;
     void addNotesOfSection(const rt::Dynamic& section);
     void mergeEvents(const rt::Dynamic& events);
     void countdownTick(int32_t tick, int32_t loopsLeft);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
-    // The script bridge's hook round and global write, reached by name so that set-up runs
-    // before the bridge exists.
-    rt::Dynamic hook(const std::string& event, rt::Array args);
+    void startScript(const std::string& path);
+    // Calls reached by name, so that each step runs before the area that owns the callee has
+    // landed: a method of this state (null when there is none), a static of another class.
+    rt::Dynamic callByName(std::string_view method, std::initializer_list<rt::Dynamic> args);
+    static rt::Dynamic callStatic(std::string_view className, std::string_view function,
+                                  std::initializer_list<rt::Dynamic> args);
+    // The script bridge's hook round and global write.
+    rt::Dynamic hook(const std::string& event, const rt::Array& args);
     void global(const std::string& variable, const rt::Dynamic& value);
-    bool hookStops(const rt::Dynamic& answer) const;
+    static bool hookStops(const rt::Dynamic& answer);
 
+    std::pair<double, double> cameraStart_{0, 0};
 
 public:
 
@@ -358,10 +372,198 @@ public:
 
     // ---- per-frame update, key input, judgement, end of song, beat and step ----
 
+    void update(double elapsed) override;
+    void stepHit() override;
+    void beatHit() override;
+
+    // End of the song, death and achievements.
+    void finishSong();
+    void endSong();
+    void KillNotes();
+    bool doDeathCheck(bool skipHealthCheck = false);
+    void die(const std::string& character = "");
+    std::optional<std::string> checkForAchievement(const std::vector<std::string>& achievesToCheck);
+    void startAchievement(const std::string& achieve);
+    void achievementEnd();
+
+    // Keys and the three note outcomes.
+    void onKeyPress(platform::KeyboardEvent& event);
+    void onKeyRelease(platform::KeyboardEvent& event);
+    int32_t getKeyFromEvent(int32_t key) const;
+    void keyShit();
+    void goodNoteHit(const Ptr<Note>& note);
+    void opponentNoteHit(const Ptr<Note>& note);
+    void noteMiss(const Ptr<Note>& daNote);
+    void noteMissPress(int32_t direction = 1);
+    void StrumPlayAnim(bool isDad, int32_t id, double time);
+    void spawnNoteSplashOnNote(const Ptr<Note>& note);
+    void spawnNoteSplash(double x, double y, int32_t data, const Ptr<Note>& note = nullptr);
+    bool getControl(const std::string& key) const;
+
+    // Judgement, score and rating.
+    void popUpScore(const Ptr<Note>& note);
+    void RecalculateRating();
+
+    // The game camera's target.
+    void moveCameraSection(int32_t id = 0);
+    void moveCamera(bool isDad);
+    void tweenCamIn();
+    void snapCamFollowToPos(double x, double y);
+
+    // Registers the members above for access by name.
+    static void describeSongLoop(rt::ClassBuilder<PlayState>& c);
+
+private:
+    // The song position a key event happened at: the music's play head read now, less the time
+    // the event waited for the frame's event poll.
+    double songPositionAt(const platform::KeyboardEvent& event) const;
+    // Whether a player note can be hit at a song position (the note's own window).
+    static bool hittableAt(const Note& note, double position);
+    void updateCameraAndIdle(double elapsed);
+    void updateScoreLine();
+    void updateIcons(double elapsed);
+    void updatePauseAndEditorKeys();
+    void updateSongClock();
+    void updateZooms(double elapsed);
+    void spawnNotes();
+    void updateSpecialCamera();
+    void updateNotes();
+    void updateNote(const Ptr<Note>& note, double fakeCrochet, double speed);
+    void clipSustain(Note& note, double centre, bool downScroll);
+    void removeNote(const Ptr<Note>& note);
+    void danceWhenSingingIsOver(Character& singer);
+    // Slot of a note in the live group, -1 when it is not there.
+    int32_t noteIndex(const Ptr<Note>& note) const;
+    bool controlHeld(bool (Controls::*control)()) const;
+    void throwBomb();
+    void zoomCameraTo(double zoom);
+    const std::string& singName(int32_t lane, std::string_view suffix);
+    bool usedPractice() const;
+    bool achievementHolds(const std::string& tag, bool usedPractice) const;
+    void popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key);
+    void savePlayedWeek();
+    void leaveToNextSong();
+    // A hook round and a global write only while a script runs: without scripts a frame builds no
+    // argument list.
+    rt::Dynamic callHook(const char* name, std::initializer_list<rt::Dynamic> args = {});
+    void setGlobal(const char* name, const rt::Dynamic& value);
+
+    // Reused buffers: a key press and a frame fill them without allocating.
+    std::vector<Ptr<Note>> pressCandidates_;
+    std::vector<Ptr<Note>> pressHits_;
+    std::string animNameBuf_;
+    std::string scoreLine_;
+    int32_t shownScore_ = -1;
+    int32_t shownMisses_ = -1;
+    double shownPercent_ = -1;
+    std::string shownRating_;
+    std::optional<std::string> shownFC_;
+    // Clock time of the previous song-clock step (ms), negative before the first.
+    double songClockStamp_ = -1;
+
+public:
     // ---- end of update block ----
 
 
     // ---- stages, chart events, characters, script bridge, cutscenes, sub-screens ----
 
+    // Registers this block's methods for by-name access.
+    static void describeStage(rt::ClassBuilder<PlayState>& c);
+
+    // Script bridge. A hook goes to every host in start order; the last answer that is not a
+    // continue (null included) is the combined one.
+    rt::Dynamic callOnLuas(const std::string& event, const std::vector<rt::Dynamic>& args = {});
+    void setOnLuas(const std::string& variable, const rt::Dynamic& value);
+    void addTextToDebug(const std::string& text);
+    void removeLua(const std::shared_ptr<KelvorLua>& lua);
+    // Starts the script at the path and appends its host; a hook sent from its top-level code or
+    // "onCreate" retires no host before the script has run.
+    std::shared_ptr<KelvorLua> startLua(const std::string& path);
+    // A hook answer read as a number: numbers as they are, flags 1/0, texts as the number they
+    // spell (NaN when none), null NaN, anything else 0.
+    static double luaAnswerNumber(const rt::Dynamic& answer);
+    // The combined answer asks to skip the default action: not null and reads as 1.
+    static bool isLuaStop(const rt::Dynamic& answer);
+    // An amount a hook answered (milliseconds early for "eventEarlyTrigger"): none for null, 0
+    // or an answer that reads as no number.
+    static std::optional<double> luaAnswerAmount(const rt::Dynamic& answer);
+    // Float to Int for numbers from outside (charts, scripts, image sizes): NaN 0, beyond the
+    // range the nearest limit.
+    static int32_t saturatingInt(double v) noexcept;
+    // Calls a method of this state by name (null when it has none).
+    rt::Dynamic callOwnMethod(const std::string& method, const std::vector<rt::Dynamic>& args = {});
+
+    // Built-in stages: props (create), frame and beat effects, and the stage operations.
+    void buildStage();
+    void buildPhillyLightsEvent();
+    void updateStage(double elapsed);
+    void beatHitStage();
+    void fastCarDrive();
+    void resetFastCar();
+    void trainStart();
+    void updateTrainPos();
+    void trainReset();
+    void lightningStrikeShit();
+    void killHenchmen();
+    void resetLimoKill();
+
+    // Chart events.
+    void checkEventNote();
+    void triggerEventNote(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2);
+
+    // Characters during play; type 0 the player, 1 the opponent, 2 the girlfriend.
+    void addCharacterToList(const std::string& newCharacter, int32_t type);
+    void startCharacterLua(const std::string& name);
+
+    // Cutscenes.
+    void startDialogue(const rt::Dynamic& dialogueFile, const std::optional<std::string>& song = std::nullopt);
+    void startNextDialogue();
+    void skipDialogue();
+    void schoolIntro(const std::shared_ptr<DialogueBox>& dialogueBox);
+    void startVideo(const std::string& name);
+
+    // Sub-screens, pause and focus.
+    void openSubState(const PxSubStatePtr& subState) override;
+    void closeSubState() override;
+    void onFocus() override;
+    void onFocusLost() override;
+    void openChartEditor();
+
+    // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
+    int32_t luaDeliveryDepth = 0;
+    std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
+
+private:
+    enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
+    void retireLuas();
+    void eraseLua(const std::shared_ptr<KelvorLua>& lua);
+    void buildStageDefault();
+    void buildStageSpooky();
+    void buildStagePhilly();
+    void buildStageLimo();
+    void buildStageMall();
+    void buildStageMallEvil();
+    void buildStageSchool();
+    void buildStageSchoolEvil();
+    void setPixelGameOverNames();
+    void updateStageLimo(double elapsed);
+    void hitLimoDancers();
+    void spawnLimoParticles(double x, double y, const std::string& middle);
+    void beatHitPhilly();
+    EventTarget eventTargetByWord(const rt::Dynamic& value, bool trimmed) const;
+    std::shared_ptr<Character> eventCharacter(EventTarget target) const;
+    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value);
+    void changeScrollSpeed(double multiplier, double duration);
+    void hey(const rt::Dynamic& value1, double duration);
+    void changeCharacter(const rt::Dynamic& value1, const std::string& name);
+    void blammedLights(int32_t lightId);
+    void continueAfterCutscene();
+    void thornsIntro(const std::shared_ptr<DialogueBox>& dialogueBox, const std::shared_ptr<PxSprite>& red,
+                     const std::shared_ptr<PxSprite>& senpaiEvil);
+    static bool isGameOverScreen(const PxSubStatePtr& subState);
+    void setSongObjectsActive(bool on, bool scriptObjects);
+    void songPresence(const std::string& details, bool withTimeLeft) const;
+
+public:
     // ---- end of stage block ----
 };

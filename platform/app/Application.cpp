@@ -134,9 +134,11 @@ void Application::handleEvent(const SDL_Event& ev) {
     case SDL_KEYDOWN: case SDL_KEYUP: {
         if (!st) break;
         const SDL_Keysym& k = ev.key.keysym;
+        // The event waited in SDL's queue since its time stamp; a manual clock has no such wait.
+        const double age = Clock::manual() ? 0.0 : std::clamp(static_cast<double>(static_cast<int64_t>(SDL_GetTicks()) - static_cast<int64_t>(ev.key.timestamp)), 0.0, 1000.0);
         st->dispatchKey(ev.type == SDL_KEYDOWN, keys::keyCodeFromSDL(k.sym), keys::charCodeFromSDL(k.sym, k.mod),
                         keys::keyLocationFromSDL(k.sym), (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0,
-                        (k.mod & KMOD_SHIFT) != 0, ev.key.repeat != 0);
+                        (k.mod & KMOD_SHIFT) != 0, ev.key.repeat != 0, Clock::now() - age);
         break;
     }
     case SDL_TEXTINPUT:
@@ -260,13 +262,15 @@ int Application::exec() {
     return exitCode_;
 }
 
-void Application::showFatalError(const std::string& text) {
-    std::fprintf(stderr, "Error: %s\n", text.c_str());
+void Application::showFatalError(const std::string& text) { alert("Error", text); }
+
+void Application::alert(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     const bool headless = (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-    if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+    if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace platform

@@ -71,6 +71,8 @@ public:
 
     // Shows a fatal error: message box "Error" (skipped without a display) and standard error.
     static void showFatalError(const std::string& text);
+    // A window alert: message box with the title (skipped without a display) and standard error.
+    static void alert(const std::string& title, const std::string& text);
 
 private:
     void pollEvents();

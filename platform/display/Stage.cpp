@@ -1,5 +1,6 @@
 #include "platform/display/Stage.h"
 
+#include "platform/app/Timer.h"
 #include "platform/app/Window.h"
 #include "platform/events/TouchEvent.h"
 
@@ -85,10 +86,11 @@ void Stage::broadcastActivation(bool active) {
 }
 
 void Stage::dispatchKey(bool down, int keyCode, int charCode, KeyLocation location, bool ctrl, bool alt, bool shift,
-                        bool repeat) {
+                        bool repeat, double timeStamp) {
     KeyboardEvent e(down ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, true, true, charCode, keyCode, location,
                     ctrl, alt, shift);
     e.repeat = repeat;
+    e.timeStamp = timeStamp >= 0 ? timeStamp : Clock::now();
     InteractiveObject* f = focus();
     DisplayObject* target = f && f->stage() == this ? static_cast<DisplayObject*>(f) : this;
     auto keep = target->weak_from_this().lock();

@@ -55,9 +55,10 @@ public:
     void broadcastExitFrame();
     void dispatchRenderIfInvalidated();
     void broadcastActivation(bool active);
-    // Input: keyboard events go to the focused object (or the stage) and bubble up.
+    // Input: keyboard events go to the focused object (or the stage) and bubble up. timeStamp is
+    // the Clock time of the press; none means now.
     void dispatchKey(bool down, int keyCode, int charCode, KeyLocation location, bool ctrl, bool alt,
-                     bool shift, bool repeat);
+                     bool shift, bool repeat, double timeStamp = -1);
     // Buttons: 0 left, 1 middle, 2 right.
     void dispatchMouseButton(bool down, int button, double x, double y, int clicks);
     void dispatchMouseMove(double x, double y, bool buttonDown);

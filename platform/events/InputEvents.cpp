@@ -8,6 +8,7 @@ std::shared_ptr<Event> KeyboardEvent::clone() const {
     auto e = std::make_shared<KeyboardEvent>(type(), bubbles(), cancelable(), charCode, keyCode,
                                              keyLocation, ctrlKey, altKey, shiftKey);
     e->repeat = repeat;
+    e->timeStamp = timeStamp;
     return e;
 }
 

@@ -40,6 +40,9 @@ public:
     bool altKey = false;
     bool shiftKey = false;
     bool repeat = false;  // an auto-repeat key-down while the key is held
+    // Clock time (ms) at which the key changed; it may be earlier than the dispatch, which waits
+    // for the next frame's event poll. Negative when unknown.
+    double timeStamp = -1;
 
     std::shared_ptr<Event> clone() const override;
 };

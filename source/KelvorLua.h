@@ -1,0 +1,120 @@
+#pragma once
+// The host of one running Lua script: its own Lua state, its globals, its callbacks, and the hooks
+// the play state sends it.
+//
+// Construction runs the script: the file is read and loaded as text (bytecode is refused) in a
+// state that has only base (no dofile or loadfile; load and loadstring take text only), string,
+// table, math, bit and an os with clock, time and date; then the script globals are published,
+// the callback library registered (registerLuaLibrary, then the text and sound callbacks, then
+// the presence service's), and "onCreate" called. A path outside the assets and mods trees, a
+// missing file, a syntax error or a failing main chunk gives the alert "Error on .LUA script!"
+// and the trace line "Error on .LUA script! <error>"; that host stays closed and answers every
+// call with Function_Continue.
+//
+// Callbacks run on the host whose script called them: each host has its own callback table.
+//
+// Registering a callback (what the callback library does for each of its names):
+//   host.addCallback("setScore", {llua::whole(0)}, [](int32_t value) { ... });
+//   host.addCallback("getTextString", {llua::text()},
+//                    [](std::optional<std::string> tag) -> rt::Dynamic { ... });
+// Argument kinds, defaults and the dispatch rules are in llua/Lua_helper.h. A callback that uses
+// its host captures it (`&host`): a host lives at least as long as its state can run code.
+//
+// Lifetime: stop() closes the state; while the host's own code is on the stack (a hook, or a
+// callback that led back to this host) the close waits until the outermost of those calls
+// returns. Keep hosts in std::shared_ptr (as the play state does): a host dropped while its code
+// runs then lives until that call ends.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "llua/Lua_helper.h"
+#include "runtime/Containers.h"
+#include "runtime/Dynamic.h"
+#include "runtime/Object.h"
+#include "runtime/Reflect.h"
+
+struct lua_State;
+class PxText;
+
+class KelvorLua : public rt::Object {
+    RT_CLASS(KelvorLua)
+
+public:
+    // The two hook answers; also published to every script under these names.
+    static int32_t Function_Stop;      // 1: skip the default action
+    static int32_t Function_Continue;  // 0: let it run
+
+    // Builds the host and runs the script at the path ("mods/..." or "assets/...").
+    explicit KelvorLua(const std::string& script);
+    ~KelvorLua() override;
+    KelvorLua(const KelvorLua&) = delete;
+    KelvorLua& operator=(const KelvorLua&) = delete;
+
+    // Calls the script's global function `event` with the arguments and gives its first answer
+    // converted (null when it returned nothing); Function_Continue when the host is closed, the
+    // function is missing or fails, or its answer cannot cross (a function, userdata, a thread).
+    rt::Dynamic call(const std::string& event, const std::vector<rt::Dynamic>& args = {});
+    // Sets a global of the script (nothing when closed).
+    void set(const std::string& variable, const rt::Dynamic& data);
+    // Closes the state (deferred while this host's code is on the stack); harmless twice.
+    void stop();
+    // True only when the global reads as true or "true"; false on a closed host.
+    bool getBool(const std::string& variable);
+    // Shows a script message on screen and in the trace: only while the script's luaDebugMode is
+    // true unless `ignoreCheck`; a deprecation message also only while luaDeprecatedWarnings is.
+    void luaTrace(const std::string& text, bool ignoreCheck = false, bool deprecated = false);
+
+    // Adds (or replaces) a callback of this host's script (see the top of this file).
+    void addCallback(const std::string& name, std::vector<llua::Arg> args, rt::Function fn);
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, rt::Function>)
+    void addCallback(const std::string& name, std::vector<llua::Arg> args, F&& fn) {
+        addCallback(name, std::move(args), rt::func(std::forward<F>(fn)));
+    }
+    void removeCallback(const std::string& name);
+    const llua::CallbackTable& callbacks() const { return callbacks_; }
+
+    // No state: never loaded, or stopped (a pending stop counts once asked for).
+    bool closed() const noexcept { return lua == nullptr || closeAsked_; }
+    // The raw state (null when closed); for the binding and tests.
+    lua_State* state() const noexcept { return lua; }
+    // The host whose state this is (null for a state no host made).
+    static KelvorLua* fromState(lua_State* l);
+
+    // The object property paths start from: the game-over screen while the player is dead, else
+    // the running play state (null when there is none).
+    static rt::Dynamic getInstance();
+    // The script text under the tag, else the play state's property of that name when it is a
+    // text; null otherwise.
+    static std::shared_ptr<PxText> getTextObject(const std::string& name);
+    // True for nil, booleans, numbers, strings and tables.
+    static bool resultIsAllowed(lua_State* l, int index);
+    // A tag map of the running play state by field name ("modchartTexts", "modchartSounds");
+    // null without a play state or map.
+    static std::shared_ptr<rt::StringMap> playStateMap(std::string_view field);
+    // Ends the script text under the tag (killed, taken out of the play state, destroyed, tag
+    // removed); nothing for an unknown tag.
+    static void resetTextTag(const std::string& tag);
+
+    // Shows the load-failure alert (title, text); tests replace it.
+    static std::function<void(const std::string&, const std::string&)> alert;
+
+    std::string scriptName;
+    bool gonnaClose = false;
+    std::shared_ptr<rt::StringMap> accessedProps;
+
+private:
+    lua_State* lua = nullptr;
+    llua::CallbackTable callbacks_;
+    int running_ = 0;          // calls of this host's code now on the stack
+    bool closeAsked_ = false;  // stop() asked while running_
+    void load(const std::string& script);
+    void publishGlobals();
+    void closeNow();
+    void reportLoadError(const std::string& error);
+    friend struct KelvorLuaRun;
+};

@@ -1,0 +1,312 @@
+// Game control from scripts: score, health and rating, controls and mouse, assets, chart events,
+// the song's flow, characters, cameras, random numbers, dialogues and videos.
+#include "source/LuaCallbacks.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/PxObject.h"
+#include "engine/PxState.h"
+#include "engine/addons/transition/PxTransitionableState.h"
+#include "engine/input/PxInputStatus.h"
+#include "engine/input/keyboard/PxKey.h"
+#include "engine/input/keyboard/PxKeyboard.h"
+#include "engine/input/mouse/PxMouse.h"
+#include "engine/math/PxPoint.h"
+#include "engine/math/PxRandom.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Num.h"
+#include "runtime/Reflect.h"
+#include "runtime/Str.h"
+#include "source/Boyfriend.h"
+#include "source/Character.h"
+#include "source/Conductor.h"
+#include "source/CoolUtil.h"
+#include "source/CustomFadeTransition.h"
+#include "source/MusicBeatState.h"
+#include "source/Paths.h"
+#include "source/PlayState.h"
+#include "source/KelvorLua.h"
+
+#include <cmath>
+
+namespace lualib {
+
+namespace {
+
+// A static of a neighbouring screen's class, reached by name.
+rt::Dynamic staticOf(std::string_view className, std::string_view name) {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    return cls ? cls->getStatic(name) : rt::Dynamic();
+}
+
+std::string lowerName(const std::optional<std::string>& name) {
+    return name ? rt::str::toLowerCase(*name) : std::string();
+}
+
+struct KeyControls {
+    const char* name;
+    const char* justPressed;
+    const char* pressed;
+    const char* released;
+};
+constexpr KeyControls kKeyControls[] = {
+    {"left", "NOTE_LEFT_P", "NOTE_LEFT", "NOTE_LEFT_R"},
+    {"down", "NOTE_DOWN_P", "NOTE_DOWN", "NOTE_DOWN_R"},
+    {"up", "NOTE_UP_P", "NOTE_UP", "NOTE_UP_R"},
+    {"right", "NOTE_RIGHT_P", "NOTE_RIGHT", "NOTE_RIGHT_R"},
+    {"accept", "ACCEPT", nullptr, nullptr},
+    {"back", "BACK", nullptr, nullptr},
+    {"pause", "PAUSE", nullptr, nullptr},
+    {"reset", "RESET", nullptr, nullptr},
+};
+
+}  // namespace
+
+// ---- controls and mouse ----
+
+bool keyState(const std::optional<std::string>& name, int32_t state) {
+    if (!name) return false;
+    if (*name == "space") return PxG::keys && PxG::keys->checkStatus(PxKey::SPACE, state);
+    for (const KeyControls& k : kKeyControls) {
+        if (*name != k.name) continue;
+        const char* control = state == PxInputStatus::JUST_PRESSED ? k.justPressed
+                              : state == PxInputStatus::PRESSED    ? k.pressed
+                                                                   : k.released;
+        if (!control) return false;
+        return playMethod("getControl", {rt::Dynamic(control)}).isTruthy();
+    }
+    return false;
+}
+
+bool mouseState(const std::optional<std::string>& button, int32_t state) {
+    const auto& mouse = PxG::mouse;
+    if (!mouse) return false;
+    const std::string which = button.value_or("");
+    const bool middle = which == "middle";
+    const bool right = which == "right";
+    if (state == PxInputStatus::JUST_PRESSED)
+        return middle ? mouse->get_justPressedMiddle() : right ? mouse->get_justPressedRight() : mouse->get_justPressed();
+    if (state == PxInputStatus::PRESSED)
+        return middle ? mouse->get_pressedMiddle() : right ? mouse->get_pressedRight() : mouse->get_pressed();
+    return middle ? mouse->get_justReleasedMiddle() : right ? mouse->get_justReleasedRight() : mouse->get_justReleased();
+}
+
+double mousePosition(const std::optional<std::string>& camera, bool vertical) {
+    if (!PxG::mouse) return 0;
+    const PxPointPtr at = PxG::mouse->getScreenPosition(cameraFromString(camera));
+    if (!at) return 0;
+    return vertical ? at->y : at->x;
+}
+
+// ---- assets and events ----
+
+void precacheImage(const std::string& key) {
+    if (Paths::isSafeKey(key)) Paths::addCustomGraphic(key);
+}
+
+void precacheSound(const std::string& key) {
+    if (Paths::isSafeKey(key)) CoolUtil::precacheSound(key);
+}
+
+// ---- characters ----
+
+std::shared_ptr<PxObject> characterGroup(const std::optional<std::string>& who) {
+    const PlayState* play = PlayState::instance;
+    if (!play) return nullptr;
+    const std::string name = lowerName(who);
+    if (name == "dad" || name == "opponent") return play->dadGroup;
+    if (name == "gf" || name == "girlfriend") return play->gfGroup;
+    return play->boyfriendGroup;
+}
+
+std::shared_ptr<Character> characterOf(const std::optional<std::string>& who) {
+    const PlayState* play = PlayState::instance;
+    if (!play) return nullptr;
+    const std::string name = lowerName(who);
+    if (name == "dad") return play->dad;
+    if (name == "gf" || name == "girlfriend") return play->gf;
+    return play->boyfriend;
+}
+
+int32_t characterSlot(const std::optional<std::string>& who) {
+    const std::string name = lowerName(who);
+    if (name == "dad") return 1;
+    if (name == "gf" || name == "girlfriend") return 2;
+    return 0;
+}
+
+double characterPosition(const std::optional<std::string>& who, bool vertical) {
+    const auto group = characterGroup(who);
+    if (!group) return 0;
+    return vertical ? group->y : group->x;
+}
+
+void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value) {
+    const auto group = characterGroup(who);
+    if (!group) return;
+    if (vertical) group->set_y(value);
+    else group->set_x(value);
+}
+
+void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced) {
+    const auto character = characterOf(who);
+    if (character && character->animOffsets && character->animOffsets->exists(animation))
+        character->playAnim(animation, forced);
+}
+
+void characterDance(const std::optional<std::string>& who) {
+    if (const auto character = characterOf(who)) character->dance();
+}
+
+// ---- song flow ----
+
+void exitSong(bool skipTransition) {
+    PlayState* play = PlayState::instance;
+    if (skipTransition) {
+        PxTransitionableState::skipNextTransIn = true;
+        PxTransitionableState::skipNextTransOut = true;
+    }
+    PlayState::cancelMusicFadeTween();
+    CustomFadeTransition::nextCamera = PxTransitionableState::skipNextTransIn || !play ? nullptr : play->camOther;
+    // The menus are reached by name: they belong to the menu screens.
+    if (const rt::ClassInfo* menu = rt::findClass(PlayState::isStoryMode ? "StoryMenuState" : "FreeplayState"))
+        if (auto state = std::dynamic_pointer_cast<PxState>(menu->create())) MusicBeatState::switchState(state);
+    if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
+    PlayState::changedDifficulty = false;
+    PlayState::chartingMode = false;
+    if (play) play->transitioning = true;
+}
+
+void restartSong(bool skipTransition) {
+    if (!PlayState::instance) return;
+    PlayState::instance->persistentUpdate = false;
+    if (const rt::ClassInfo* pause = rt::findClass("PauseSubState"))
+        rt::callMethod(rt::Dynamic(pause), "restartSong", std::vector<rt::Dynamic>{skipTransition});
+}
+
+// ---- cameras ----
+
+void cameraShake(const std::optional<std::string>& camera, double intensity, double duration) {
+    if (const auto cam = cameraFromString(camera)) cam->shake(intensity, duration);
+}
+
+void cameraFlash(const std::optional<std::string>& camera, const std::optional<std::string>& colour, double duration,
+                 bool forced) {
+    if (const auto cam = cameraFromString(camera))
+        cam->flash(static_cast<uint32_t>(colorFromText(colour)), duration, {}, forced);
+}
+
+void cameraFade(const std::optional<std::string>& camera, const std::optional<std::string>& colour, double duration,
+                bool forced) {
+    if (const auto cam = cameraFromString(camera))
+        cam->fade(static_cast<uint32_t>(colorFromText(colour)), duration, false, {}, forced);
+}
+
+// ---- random numbers ----
+
+std::vector<int32_t> excludedInts(const std::string& list) {
+    std::vector<int32_t> out;
+    for (const std::string& entry : rt::str::split(list, ","))
+        if (const auto v = rt::parseInt(rt::str::trim(entry))) out.push_back(*v);
+    return out;
+}
+
+std::vector<double> excludedFloats(const std::string& list) {
+    std::vector<double> out;
+    for (const std::string& entry : rt::str::split(list, ",")) {
+        const double v = rt::parseFloat(rt::str::trim(entry));
+        if (!std::isnan(v)) out.push_back(v);
+    }
+    return out;
+}
+
+int32_t randomInt(int32_t min, int32_t max, const std::string& exclusions) {
+    const std::vector<int32_t> excluded = excludedInts(exclusions);
+    return PxG::random->int_(min, max, excluded);
+}
+
+double randomFloat(double min, double max, const std::string& exclusions) {
+    const std::vector<double> excluded = excludedFloats(exclusions);
+    return PxG::random->float_(min, max, excluded);
+}
+
+bool randomBool(double chance) { return PxG::random->bool_(chance); }
+
+// ---- scripts ----
+
+void addLuaScript(KelvorLua* host, const std::string& path, bool ignoreRunning) {
+    PlayState* play = PlayState::instance;
+    if (!play) return;
+    const std::string file = path + ".lua";
+    std::string script = Paths::modFolders(file);
+    if (!platform::FileSystem::exists(script)) script = "assets/" + file;
+    // A script path from a script stays inside the assets and mods folders.
+    if (!Paths::isSafeKey(file) || !platform::FileSystem::exists(script)) {
+        trace(host, "Script doesn't exist!");
+        return;
+    }
+    if (!ignoreRunning) {
+        for (const auto& lua : play->luaArray) {
+            if (lua && lua->scriptName == script) {
+                trace(host, "The script \"" + script + "\" is already running!");
+                return;
+            }
+        }
+    }
+    play->startLua(script);
+}
+
+void closeScript(KelvorLua* host, bool printMessage) {
+    if (!host || host->gonnaClose) return;
+    if (printMessage) trace(host, "Stopping lua script: " + host->scriptName);
+    if (PlayState::instance) PlayState::instance->closeLuas.push_back(std::static_pointer_cast<KelvorLua>(host->shared_from_this()));
+    host->gonnaClose = true;
+}
+
+void changePresence(const std::optional<std::string>& details, const std::optional<std::string>& state,
+                    const std::optional<std::string>& image, const rt::Dynamic& hasStart, const rt::Dynamic& endTime) {
+    // The presence client belongs to the cutscene area; reached by name.
+    const rt::Dynamic change = staticOf("DiscordClient", "changePresence");
+    const auto text = [](const std::optional<std::string>& t) { return t ? rt::Dynamic(*t) : rt::Dynamic(); };
+    if (change.isFunction()) change.call(text(details), text(state), text(image), hasStart, endTime);
+}
+
+// ---- cutscenes ----
+
+void startDialogue(KelvorLua* host, const std::optional<std::string>& file, const std::optional<std::string>& music) {
+    PlayState* play = PlayState::instance;
+    if (!play) return;
+    const std::string song = rt::str::replace(rt::str::toLowerCase(PlayState::SONG.field("song").toString()), " ", "-");
+    const std::string key = "data/" + song + "/" + file.value_or("null") + ".json";
+    const bool safe = Paths::isSafeKey(key);
+    std::string path = safe ? Paths::modFolders(key) : std::string();
+    if (safe && !platform::FileSystem::exists(path)) path = Paths::getPath(key, "TEXT");
+    trace(host, "Trying to load dialogue: " + path);
+    if (!safe || !platform::FileSystem::exists(path)) {
+        trace(host, "Dialogue file not found");
+        if (play->endingSong) play->callOwnMethod("endSong");
+        else play->startCountdown();
+        return;
+    }
+    const rt::Dynamic parse = staticOf("DialogueBoxOrvel", "parseDialogue");
+    const rt::Dynamic record = parse.isFunction() ? parse.call(path) : rt::Dynamic();
+    const rt::Dynamic lines = record.field("dialogue");
+    if (lines.isArray() && !lines.asArray()->empty()) {
+        play->startDialogue(record, music);
+        trace(host, "Successfully loaded dialogue");
+    } else {
+        trace(host, "Your dialogue file is badly formatted!");
+    }
+}
+
+void startVideo(KelvorLua* host, const std::string& name) {
+    PlayState* play = PlayState::instance;
+    if (!play) return;
+    if (Paths::isSafeKey(name) && platform::FileSystem::exists(Paths::video(name)))
+        play->startVideo(name);
+    else
+        trace(host, "Video file not found: " + name);
+}
+
+}  // namespace lualib

@@ -1,0 +1,188 @@
+// Object paths: properties by dotted path, group and array elements, class statics and the
+// drawing order of the root's members.
+#include "source/LuaCallbacks.h"
+
+#include "engine/group/PxTypedGroupBase.h"
+#include "runtime/Reflect.h"
+#include "runtime/Str.h"
+#include "source/ModchartSprite.h"
+
+#include <algorithm>
+
+namespace lualib {
+
+namespace {
+
+// Reads each part in turn below the object; null once a step gives null.
+rt::Dynamic walk(rt::Dynamic object, std::span<const std::string> parts) {
+    for (const std::string& part : parts) {
+        if (object.isNull()) break;
+        object = object.field(part);
+    }
+    return object;
+}
+
+// The start of a path of two or more parts: a script sprite, a script text, else the root's
+// property of that name.
+rt::Dynamic pathStart(const std::string& first) {
+    if (auto sprite = taggedSprite(first)) return rt::Dynamic(sprite);
+    if (rt::Dynamic text = taggedText(first); !text.isNull()) return text;
+    return pathRoot().field(first);
+}
+
+std::shared_ptr<PxTypedGroupBase> asGroup(const rt::Dynamic& v) {
+    return v.isObject() ? v.asObject<PxTypedGroupBase>() : nullptr;
+}
+
+// A whole number given as the field of an element: it indexes the element.
+std::optional<int32_t> indexField(const rt::Dynamic& field) {
+    if (field.isInt()) return field.asInt();
+    if (field.isFloat() && rt::isInt32(field.asFloat())) return static_cast<int32_t>(field.asFloat());
+    return std::nullopt;
+}
+
+std::string fieldText(const rt::Dynamic& field) { return field.isString() ? field.asString() : field.toString(); }
+
+// The object named for the drawing order: a script sprite or text, else an engine object held
+// by the root's property of that name.
+std::shared_ptr<PxBasic> orderedObject(const std::string& name, bool& tagged) {
+    tagged = true;
+    if (auto sprite = taggedSprite(name)) return sprite;
+    if (rt::Dynamic text = taggedText(name); text.isObject())
+        if (auto basic = text.asObject<PxBasic>()) return basic;
+    tagged = false;
+    const rt::Dynamic v = pathRoot().field(name);
+    return v.isObject() ? v.asObject<PxBasic>() : nullptr;
+}
+
+bool wasAdded(const PxBasicPtr& object) {
+    return rt::Dynamic(object).field("wasAdded").isTruthy();
+}
+
+}  // namespace
+
+std::vector<std::string> splitPath(std::string_view path) { return rt::str::split(path, "."); }
+
+rt::Dynamic getProperty(std::string_view path) {
+    const std::vector<std::string> parts = splitPath(path);
+    if (parts.size() == 1) return pathRoot().field(parts[0]);
+    return walk(pathStart(parts[0]), std::span(parts).subspan(1));
+}
+
+void setProperty(std::string_view path, const rt::Dynamic& value) {
+    const std::vector<std::string> parts = splitPath(path);
+    if (parts.size() == 1) {
+        pathRoot().setField(parts[0], value);
+        return;
+    }
+    const rt::Dynamic target = walk(pathStart(parts[0]), std::span(parts).subspan(1, parts.size() - 2));
+    target.setField(parts.back(), value);
+}
+
+rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path) {
+    const std::vector<std::string> parts = splitPath(path);
+    return walk(object, parts);
+}
+
+void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value) {
+    const std::vector<std::string> parts = splitPath(path);
+    walk(object, std::span(parts).first(parts.size() - 1)).setField(parts.back(), value);
+}
+
+rt::Dynamic elementAt(const rt::Dynamic& container, int32_t index) {
+    if (auto group = asGroup(container)) return rt::Dynamic(group->memberAt(index));
+    if (container.isArray() && index >= 0) return container.at(static_cast<std::size_t>(index));
+    return {};
+}
+
+rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, int32_t index,
+                                 const rt::Dynamic& field) {
+    const rt::Dynamic container = pathRoot().field(property);
+    const rt::Dynamic element = elementAt(container, index);
+    if (asGroup(container)) return element.isNull() ? element : getGroupStuff(element, fieldText(field));
+    if (element.isNull()) {
+        trace(host, "Object #" + rt::intToText(index) + " from group: " + property + " doesn't exist!");
+        return {};
+    }
+    if (const auto i = indexField(field)) return elementAt(element, *i);
+    return getGroupStuff(element, fieldText(field));
+}
+
+void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field,
+                          const rt::Dynamic& value) {
+    const rt::Dynamic container = pathRoot().field(property);
+    const rt::Dynamic element = elementAt(container, index);
+    if (element.isNull()) return;
+    if (!asGroup(container)) {
+        if (const auto i = indexField(field)) {
+            // Only slots the array has: a script index never grows or reaches past it.
+            if (element.isArray() && *i >= 0 && static_cast<std::size_t>(*i) < element.asArray()->size())
+                element.setAt(static_cast<std::size_t>(*i), value);
+            return;
+        }
+    }
+    setGroupStuff(element, fieldText(field), value);
+}
+
+void removeFromGroup(const std::string& property, int32_t index, bool keepAlive) {
+    const rt::Dynamic container = pathRoot().field(property);
+    if (auto group = asGroup(container)) {
+        const PxBasicPtr member = group->memberAt(index);
+        if (!member) return;
+        if (!keepAlive) member->kill();
+        group->remove(member, true);
+        if (!keepAlive) member->destroy();
+        return;
+    }
+    const rt::Dynamic element = elementAt(container, index);
+    if (container.isArray()) {
+        if (index < 0 || static_cast<std::size_t>(index) >= container.asArray()->size()) return;
+        rt::ArrayData& items = *container.asArray();
+        const auto it = std::find(items.begin(), items.end(), element);
+        if (it != items.end()) items.erase(it);
+    }
+}
+
+rt::Dynamic getPropertyFromClass(const std::string& className, std::string_view path) {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    if (!cls) return {};
+    const std::vector<std::string> parts = splitPath(path);
+    return walk(rt::Dynamic(cls), parts);
+}
+
+void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value) {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    if (!cls) return;
+    const std::vector<std::string> parts = splitPath(path);
+    walk(rt::Dynamic(cls), std::span(parts).first(parts.size() - 1)).setField(parts.back(), value);
+}
+
+int32_t getObjectOrder(KelvorLua* host, const std::string& name) {
+    bool tagged = false;
+    const PxBasicPtr object = orderedObject(name, tagged);
+    if (!object) {
+        trace(host, "Object " + name + " doesn't exist!");
+        return -1;
+    }
+    const auto root = asGroup(pathRoot());
+    if (!root) return -1;
+    for (int32_t i = 0; i < root->slotCount(); ++i)
+        if (root->memberAt(i) == object) return i;
+    return -1;
+}
+
+void setObjectOrder(KelvorLua* host, const std::string& name, int32_t position) {
+    bool tagged = false;
+    const PxBasicPtr object = orderedObject(name, tagged);
+    if (!object) {
+        trace(host, "Object " + name + " doesn't exist!");
+        return;
+    }
+    const auto root = asGroup(pathRoot());
+    // A negative position is refused before the object leaves its place.
+    if (!root || position < 0) return;
+    if (!tagged || wasAdded(object)) root->remove(object, true);
+    root->insert(position, object);
+}
+
+}  // namespace lualib

@@ -1,0 +1,102 @@
+#include "source/MenuCharacter.h"
+
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/frames/PxAtlasFrames.h"
+#include "engine/math/PxPoint.h"
+#include "engine/util/PxFactoryArgs.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Trace.h"
+#include "source/ClientPrefs.h"
+#include "source/Paths.h"
+
+RT_REGISTER_CLASS(MenuCharacter)
+
+std::string MenuCharacter::DEFAULT_CHARACTER = "bf";
+
+namespace {
+const std::string menuCharacterFolder = "images/menucharacters/";
+
+double menuCharacterNumber(const rt::Dynamic& v) { return v.isNumber() ? v.toNumber() : 0; }
+std::string menuCharacterText(const rt::Dynamic& v) { return v.isString() ? v.toString() : std::string(); }
+}  // namespace
+
+MenuCharacter::MenuCharacter(double x, const std::optional<std::string>& name) : PxSprite(x, 0) {
+    changeCharacter(name ? name : DEFAULT_CHARACTER);
+}
+
+std::string MenuCharacter::characterFilePath(const std::string& name) {
+    const std::string fallback = Paths::getPreloadPath(menuCharacterFolder + DEFAULT_CHARACTER + ".json");
+    if (!Paths::isSafeKey(name)) {
+        RT_TRACE("Refused the menu character name \"" + name + "\" (it leaves the assets and mods trees); using " + fallback);
+        return fallback;
+    }
+    const std::string key = menuCharacterFolder + name + ".json";
+    const std::string inMods = Paths::modFolders(key);
+    if (platform::FileSystem::exists(inMods)) return inMods;
+    if (platform::FileSystem::exists(Paths::getPreloadPath(key))) return Paths::getPreloadPath(key);
+    return fallback;
+}
+
+void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
+    const std::string wanted = name.value_or(DEFAULT_CHARACTER);
+    if (character == wanted) return;
+    character = wanted;
+    set_antialiasing(ClientPrefs::globalAntialiasing);
+    set_visible(true);
+    scale->set(1, 1);
+    updateHitbox();
+    if (wanted.empty()) {
+        set_visible(false);
+        return;
+    }
+    const std::string path = characterFilePath(wanted);
+    const std::string fallback = characterFilePath(DEFAULT_CHARACTER);
+    for (const std::string& file : {path, fallback}) {
+        try {
+            applyRecord(Paths::parseJsonObject(platform::FileSystem::getContent(file), "menu character", file));
+            return;
+        } catch (const std::exception& e) {
+            // A broken file of a mod: say which, and stand in the default character.
+            RT_TRACE(std::string("Cannot read the menu character file ") + file + ": " + e.what());
+        }
+        if (file == fallback) break;
+    }
+    set_visible(false);
+}
+
+void MenuCharacter::applyRecord(const rt::Dynamic& record) {
+    const std::string image = menuCharacterText(record.field("image"));
+    if (!Paths::isSafeKey(image)) throw rt::Error("the image \"" + image + "\" leaves the assets and mods trees");
+    auto atlas = Paths::getSparrowAtlas("menucharacters/" + image);
+    if (!atlas) throw rt::Error("no atlas for the image \"" + image + "\"");
+    set_frames(atlas);
+    animation->addByPrefix("idle", menuCharacterText(record.field("idle_anim")), 24);
+    animation->addByPrefix("confirm", menuCharacterText(record.field("confirm_anim")), 24, false);
+    // The file's own rule: a missing scale counts as 0.
+    const double s = menuCharacterNumber(record.field("scale"));
+    if (s != 1) {
+        scale->set(s, s);
+        updateHitbox();
+    }
+    const rt::Dynamic position = record.field("position");
+    const auto at = [&position](size_t i) {
+        const auto& a = position.isArray() ? position.asArray() : nullptr;
+        return a && i < a->size() ? menuCharacterNumber((*a)[i]) : 0.0;
+    };
+    offset->set(at(0), at(1));
+    animation->play("idle");
+}
+
+void MenuCharacter::describe(rt::ClassBuilder<MenuCharacter>& c) {
+    c.name("MenuCharacter").parent<PxSprite>();
+    c.factory({"x", "character"}, [](std::span<const rt::Dynamic> args) {
+        using PxFactoryArgs::argOr;
+        const bool given = args.size() > 1 && args[1].isString();
+        return std::make_shared<MenuCharacter>(argOr(args, 0, 0.0),
+                                               given ? std::optional<std::string>(args[1].toString()) : DEFAULT_CHARACTER);
+    });
+    c.field("character", &MenuCharacter::character);
+    c.method("changeCharacter", &MenuCharacter::changeCharacter, {rt::Dynamic("bf")});
+    c.staticField("DEFAULT_CHARACTER", &DEFAULT_CHARACTER);
+    c.staticFunction("characterFilePath", &MenuCharacter::characterFilePath);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One of the three animated characters above the story menu's week list, drawn from a
+// story-menu character file ("images/menucharacters/NAME.json": atlas, scale, draw offset,
+// idle and confirm prefixes).
+
+#include "engine/PxSprite.h"
+
+#include <optional>
+#include <string>
+
+class MenuCharacter : public PxSprite {
+    RT_CLASS(MenuCharacter)
+
+public:
+    explicit MenuCharacter(double x = 0, const std::optional<std::string>& character = DEFAULT_CHARACTER);
+
+    // Null counts as "bf"; an empty name hides the sprite; the current name changes nothing.
+    void changeCharacter(const std::optional<std::string>& character = DEFAULT_CHARACTER);
+
+    // The name last applied; none before the first change.
+    std::optional<std::string> character;
+    static std::string DEFAULT_CHARACTER;
+
+    // The file of a name: the mods tree, then the assets tree, else the default character's.
+    static std::string characterFilePath(const std::string& name);
+
+private:
+    void applyRecord(const rt::Dynamic& record);
+};

@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers the play state's song loop shares between its files: names of the current
+// animation without copies, lane checks for numbers that come from charts and scripts, and
+// conversions of outside numbers that saturate instead of wrapping.
+
+#include "engine/PxSprite.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "runtime/Dynamic.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Calls a member of the play state that another area of it provides, where this build has it.
+#define PLAY_LOOP_MAYBE(self, call)                  \
+    [&](auto& playLoopSelf) {                        \
+        if constexpr (requires { playLoopSelf.call; }) \
+            playLoopSelf.call;                        \
+    }(self)
+
+namespace playloop {
+
+// The current animation's name, empty without one; a view, so the per-frame checks copy nothing.
+inline std::string_view animName(const PxSprite& sprite) {
+    if (!sprite.animation) return {};
+    const auto& anim = sprite.animation->get_curAnim();
+    if (!anim || !anim->name) return {};
+    return *anim->name;
+}
+
+inline bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+inline bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Truncation toward zero that saturates at the 32-bit limits; NaN gives 0.
+inline int32_t saturatingInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// A lane index usable on the four-lane tables, or -1 for anything a chart or script may bring.
+inline int32_t laneOf(int64_t value, int32_t lanes = 4) {
+    return value >= 0 && value < lanes ? static_cast<int32_t>(value) : -1;
+}
+
+// A text that may be missing as a value: null when missing.
+inline rt::Dynamic textOrNull(const std::optional<std::string>& text) {
+    return text ? rt::Dynamic(*text) : rt::Dynamic();
+}
+
+// Element i of an array value as a number, `fallback` when missing or not a number.
+inline double numberAt(const rt::Dynamic& array, std::size_t i, double fallback = 0) {
+    if (!array.isArray()) return fallback;
+    const rt::Dynamic v = array.at(i);
+    return v.isNumber() ? v.asFloat() : fallback;
+}
+
+}  // namespace playloop

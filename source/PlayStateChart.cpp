@@ -1,0 +1,270 @@
+// The chart turned into the song's notes, sustain pieces and pending events, and the scroll speed.
+
+#include "source/PlayState.h"
+
+#include "engine/PxG.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/math/PxMath.h"
+#include "engine/math/PxPoint.h"
+#include "engine/sound/PxSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Num.h"
+#include "runtime/Str.h"
+#include "runtime/Trace.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/Note.h"
+#include "source/Paths.h"
+#include "source/Song.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+// The chart editor's note types, by the number a chart may give instead of a name.
+constexpr std::array<const char*, 6> kPlayStateChartNoteTypes = {"",         "Alt Animation", "Hey!",
+                                                                 "Hurt Note", "GF Sing",       "No Animation"};
+// A hold longer than this many steps is cut there: a hostile length must not build millions of pieces.
+constexpr int32_t kPlayStateChartMaxSustainPieces = 4096;
+
+// Orders outside numbers totally: a NaN sorts after every number.
+bool playStateChartBefore(double a, double b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+}
+
+int32_t playStateChartCompare(double a, double b) {
+    if (playStateChartBefore(a, b)) return -1;
+    if (playStateChartBefore(b, a)) return 1;
+    return 0;
+}
+
+std::optional<std::string> playStateChartNoteType(const rt::Dynamic& type) {
+    if (type.isString()) return type.asString();
+    if (!type.isNumber()) return std::nullopt;
+    const double index = type.asFloat();
+    if (!(index >= 0) || index >= static_cast<double>(kPlayStateChartNoteTypes.size())) return std::nullopt;
+    return std::string(kPlayStateChartNoteTypes[static_cast<std::size_t>(index)]);
+}
+
+const rt::Dynamic& playStateChartAt(const rt::Array& a, std::size_t i) {
+    static const rt::Dynamic none;
+    return a && i < a->size() ? (*a)[i] : none;
+}
+}  // namespace
+
+std::string PlayState::songPathName() { return Paths::formatToSongPath(SONG.field("song").toString()); }
+
+double PlayState::chartSpeed(const rt::Dynamic& song) {
+    const rt::Dynamic v = song.field("speed");
+    const double speed = v.isNumber() ? v.asFloat() : 0;
+    if (std::isfinite(speed) && PxMath::roundDecimal(speed, 2) > 0) return speed;
+    RT_TRACE("The chart's scroll speed " + v.toString() + " is not a positive number; speed 1 is used");
+    return 1;
+}
+
+double PlayState::chartTempo(const rt::Dynamic& song) {
+    const rt::Dynamic v = song.field("bpm");
+    const double bpm = v.isNumber() ? v.asFloat() : 0;
+    if (Conductor::isUsableTempo(bpm)) return bpm;
+    RT_TRACE("The chart's tempo " + v.toString() + " is not a positive number; 100 BPM is used");
+    return 100;
+}
+
+void PlayState::generateSong(const std::string&) {
+    const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1.0));
+    const double multiplier = setting.isNumber() && setting.asFloat() > 0 && std::isfinite(setting.asFloat())
+                                  ? setting.asFloat()
+                                  : 1.0;
+    set_songSpeed(chartSpeed(SONG) * multiplier);
+    Conductor::changeBPM(chartTempo(SONG));
+    curSong = SONG.field("song").toString();
+
+    vocals = std::make_shared<PxSound>();
+    if (SONG.field("needsVoices").isTruthy()) vocals->loadEmbedded(Paths::voices(curSong));
+    auto inst = std::make_shared<PxSound>();
+    inst->loadEmbedded(Paths::inst(curSong));
+    if (PxG::sound && PxG::sound->list) {
+        PxG::sound->list->add(vocals);
+        PxG::sound->list->add(inst);
+    }
+
+    notes = std::make_shared<PxTypedGroup<Note>>();
+    add(notes);
+
+    const std::string songPath = Paths::formatToSongPath(curSong);
+    const std::string eventsKey = "data/" + songPath + "/events.json";
+    if (Paths::isSafeKey(eventsKey) && (platform::FileSystem::exists(Paths::modFolders(eventsKey)) ||
+                                        platform::FileSystem::exists(Paths::getPath(eventsKey, "TEXT")))) {
+        try {
+            mergeEvents(Song::loadFromJson("events", songPath).field("events"));
+        } catch (const std::exception& e) {
+            RT_TRACE(std::string("The song's events file is not used: ") + e.what());
+        }
+    }
+
+    const rt::Dynamic sections = SONG.field("notes");
+    if (sections.isArray() && sections.asArray())
+        for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
+    mergeEvents(SONG.field("events"));
+
+    std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
+                     [this](const Ptr<Note>& a, const Ptr<Note>& b) { return sortByShit(a, b) < 0; });
+    if (eventNotes.size() > 1)
+        std::stable_sort(eventNotes.begin(), eventNotes.end(),
+                         [this](const EventNote& a, const EventNote& b) { return sortByTime(a, b) < 0; });
+
+    // The event pass belongs to the chart-event code; by name so the set-up runs without it.
+    rt::callMethod(rt::Dynamic(weak_from_this().lock()), "checkEventNote");
+    generatedMusic = true;
+    followchars = true;
+}
+
+void PlayState::addNotesOfSection(const rt::Dynamic& section) {
+    if (!section.isRecord() && !section.isObject()) return;
+    const rt::Dynamic entries = section.field("sectionNotes");
+    if (!entries.isArray() || !entries.asArray()) return;
+    const bool mustHitSection = section.field("mustHitSection").isTruthy();
+    const bool gfSection = section.field("gfSection").isTruthy();
+    const double stepCrochet = Conductor::stepCrochet;
+    const double roundedSpeed = PxMath::roundDecimal(songSpeed, 2);
+    const double pieceLead = roundedSpeed > 0 ? stepCrochet / roundedSpeed : 0;
+
+    for (const rt::Dynamic& entry : *entries.asArray()) {
+        const rt::Array e = entry.isArray() ? entry.asArray() : nullptr;
+        const rt::Dynamic& timeValue = playStateChartAt(e, 0);
+        const rt::Dynamic& dataValue = playStateChartAt(e, 1);
+        const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
+        const double data = dataValue.isNumber() ? dataValue.asFloat() : NAN;
+        if (!std::isfinite(time) || !std::isfinite(data) || data < 0) {
+            RT_TRACE("A chart note " + entry.toString() + " has no usable time or lane; it is left out");
+            continue;
+        }
+        const int32_t lane = rt::toInt(std::fmod(data, 4.0));
+        const bool mustPress = data > 3 ? !mustHitSection : mustHitSection;
+        const rt::Dynamic& sustainValue = playStateChartAt(e, 2);
+        double sustain = sustainValue.isNumber() ? sustainValue.asFloat() : 0;
+        if (!std::isfinite(sustain) || sustain < 0) sustain = 0;
+
+        auto head = std::make_shared<Note>(time, lane, unspawnNotes.empty() ? nullptr : unspawnNotes.back());
+        head->mustPress = mustPress;
+        head->sustainLength = sustain;
+        head->gfNote = gfSection && data < 4;
+        head->set_noteType(playStateChartNoteType(playStateChartAt(e, 3)));
+        head->scrollFactor->set(0, 0);
+
+        const double stepsHeld = stepCrochet > 0 ? std::floor(sustain / stepCrochet) : 0;
+        int32_t pieces = rt::toInt(std::min(stepsHeld, static_cast<double>(kPlayStateChartMaxSustainPieces)));
+        if (stepsHeld > kPlayStateChartMaxSustainPieces)
+            RT_TRACE("A held note at " + rt::floatToText(time) + " ms is longer than " +
+                     std::to_string(kPlayStateChartMaxSustainPieces) + " steps; it is cut there");
+        unspawnNotes.push_back(head);
+
+        const auto shift = [mustPress, lane](Note& note) {
+            if (mustPress) {
+                note.x += PxG::width * 0.5;
+            } else if (ClientPrefs::middleScroll) {
+                note.x += 310;
+                if (lane > 1) note.x += PxG::width * 0.5 + 25;
+            }
+        };
+        if (pieces > 0) {
+            for (int32_t j = 0; j <= pieces; ++j) {
+                auto piece = std::make_shared<Note>(time + stepCrochet * j + pieceLead, lane, unspawnNotes.back(), true);
+                piece->mustPress = mustPress;
+                piece->gfNote = gfSection && data < 4;
+                piece->set_noteType(head->noteType);
+                piece->scrollFactor->set(0, 0);
+                unspawnNotes.push_back(piece);
+                shift(*piece);
+            }
+        }
+        shift(*head);
+        if (head->noteType && !noteTypeMap->exists(*head->noteType)) noteTypeMap->set(*head->noteType, rt::Dynamic(true));
+    }
+}
+
+void PlayState::mergeEvents(const rt::Dynamic& events) {
+    if (!events.isArray() || !events.asArray()) return;
+    for (const rt::Dynamic& event : *events.asArray()) {
+        const rt::Array e = event.isArray() ? event.asArray() : nullptr;
+        const rt::Dynamic& timeValue = playStateChartAt(e, 0);
+        const rt::Dynamic& triples = playStateChartAt(e, 1);
+        const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
+        if (!std::isfinite(time) || !triples.isArray() || !triples.asArray()) {
+            RT_TRACE("A chart event " + event.toString() + " has no usable time or list; it is left out");
+            continue;
+        }
+        for (const rt::Dynamic& triple : *triples.asArray()) {
+            const rt::Array t = triple.isArray() ? triple.asArray() : nullptr;
+            const auto text = [&t](std::size_t i) {
+                const rt::Dynamic& v = playStateChartAt(t, i);
+                return v.isNull() ? std::string() : v.toString();
+            };
+            EventNote note{time, text(0), text(1), text(2)};
+            note.strumTime = time + ClientPrefs::noteOffset - eventNoteEarlyTrigger(note);
+            eventNotes.push_back(note);
+            eventPushed(note);
+        }
+    }
+}
+
+double PlayState::eventNoteEarlyTrigger(const EventNote& event) {
+    const rt::Dynamic answer = hook("eventEarlyTrigger", rt::makeArray({rt::Dynamic(event.event)}));
+    if (!answer.isNull()) {
+        double early = 0;
+        if (answer.isNumber()) early = answer.asFloat();
+        else if (answer.isBool()) early = answer.asBool() ? 1 : 0;
+        else if (answer.isString()) early = rt::parseFloat(answer.asString());
+        // A script's non-number would make the firing time NaN; it counts as no answer.
+        if (early != 0 && std::isfinite(early)) return early;
+    }
+    return event.event == "Kill Henchmen" ? 280 : 0;
+}
+
+void PlayState::eventPushed(const EventNote& event) {
+    if (event.event == "Change Character") {
+        const std::string who = rt::str::toLowerCase(event.value1);
+        int32_t kind = 0;
+        if (who == "1" || who == "gf" || who == "girlfriend") kind = 2;
+        else if (who == "0" || who == "dad" || who == "opponent") kind = 1;
+        else kind = rt::parseInt(event.value1).value_or(0);
+        // Character preloading belongs to the character code; by name so this runs without it.
+        const rt::Dynamic args[] = {rt::Dynamic(event.value2), rt::Dynamic(kind)};
+        rt::callMethod(rt::Dynamic(weak_from_this().lock()), "addCharacterToList", args);
+    }
+    if (!eventPushedMap->exists(event.event)) eventPushedMap->set(event.event, rt::Dynamic(true));
+}
+
+int32_t PlayState::sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2) {
+    return playStateChartCompare(obj1 ? obj1->strumTime : NAN, obj2 ? obj2->strumTime : NAN);
+}
+
+int32_t PlayState::sortByTime(const EventNote& obj1, const EventNote& obj2) {
+    return playStateChartCompare(obj1.strumTime, obj2.strumTime);
+}
+
+double PlayState::set_songSpeed(double value) {
+    if (generatedMusic) {
+        const double ratio = value / songSpeed;
+        // From or to a speed of 0 there is no ratio to scale by; the pieces keep their length.
+        if (std::isfinite(ratio) && ratio > 0) {
+            const auto rescale = [ratio](const Ptr<Note>& note) {
+                if (!note || !note->isSustainNote || !note->animation) return;
+                const auto& anim = note->animation->get_curAnim();
+                if (anim && anim->name && rt::str::endsWith(*anim->name, "end")) return;
+                note->scale->y *= ratio;
+                note->updateHitbox();
+            };
+            if (notes) notes->forEach(rescale);
+            for (const Ptr<Note>& note : unspawnNotes) rescale(note);
+        }
+    }
+    songSpeed = value;
+    return value;
+}

@@ -1,0 +1,336 @@
+// Timed chart events: the due ones fire in list order, the fourteen built-in names act on the
+// cameras, characters, speed and stage props, and every event then goes to the scripts.
+#include "source/PlayState.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/math/PxPoint.h"
+#include "engine/math/PxRandom.h"
+#include "engine/tweens/PxEase.h"
+#include "engine/tweens/PxTween.h"
+#include "engine/tweens/misc/ColorTween.h"
+#include "engine/tweens/misc/VarTween.h"
+#include "runtime/Num.h"
+#include "runtime/Str.h"
+#include "source/BGSprite.h"
+#include "source/BackgroundGirls.h"
+#include "source/Boyfriend.h"
+#include "source/Character.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/HealthIcon.h"
+#include "source/ModchartSprite.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Event values are texts; a null one (a script's nil) reads as no number.
+std::string playEventText(const rt::Dynamic& value) {
+    if (value.isNull()) return std::string();
+    return value.isString() ? value.asString() : value.toString();
+}
+
+double playEventFloat(const rt::Dynamic& value) {
+    if (value.isNull()) return NAN;
+    if (value.isNumber()) return value.toNumber();
+    return rt::parseFloat(playEventText(value));
+}
+
+std::optional<int32_t> playEventInt(const rt::Dynamic& value) {
+    if (value.isNull()) return std::nullopt;
+    const std::string text = playEventText(value);
+    if (!rt::parseInt(text)) return std::nullopt;
+    // Saturated rather than wrapped, so a long number cannot turn into a surprise sign.
+    return rt::parseIntClamped(text);
+}
+
+double playEventOr(double v, double fallback) { return std::isnan(v) ? fallback : v; }
+
+rt::Record playEventEase(rt::Function onComplete) {
+    auto options = rt::makeRecord({{"ease", rt::Dynamic(rt::staticFunction(&PxEase::quadInOut))}});
+    if (onComplete) options->set("onComplete", rt::Dynamic(std::move(onComplete)));
+    return options;
+}
+
+constexpr std::array<uint32_t, 5> kPlayEventLightColors{0xFF31A2FD, 0xFF31FD8C, 0xFFF794F7, 0xFFF96D63, 0xFFFBA633};
+
+}  // namespace
+
+void PlayState::checkEventNote() {
+    while (!eventNotes.empty()) {
+        if (Conductor::songPosition < eventNotes.front().strumTime) break;
+        // Taken off before it fires, so a nested round never sees the same head again.
+        const EventNote head = eventNotes.front();
+        eventNotes.erase(eventNotes.begin());
+        triggerEventNote(head.event, rt::Dynamic(head.value1), rt::Dynamic(head.value2));
+    }
+}
+
+PlayState::EventTarget PlayState::eventTargetByWord(const rt::Dynamic& value, bool trimmed) const {
+    std::string who = rt::str::toLowerCase(playEventText(value));
+    if (trimmed) who = rt::str::trim(who);
+    if (who == "bf" || who == "boyfriend") return EventTarget::Player;
+    if (who == "gf" || who == "girlfriend") return EventTarget::Girlfriend;
+    const int32_t n = playEventInt(value).value_or(0);
+    return n == 1 ? EventTarget::Player : n == 2 ? EventTarget::Girlfriend : EventTarget::Opponent;
+}
+
+CharacterPtr PlayState::eventCharacter(EventTarget target) const {
+    switch (target) {
+        case EventTarget::Player: return boyfriend;
+        case EventTarget::Girlfriend: return gf;
+        case EventTarget::Opponent: return dad;
+        default: return nullptr;
+    }
+}
+
+void PlayState::triggerEventNote(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2) {
+    if (eventName == "Add Camera Zoom") {
+        if (ClientPrefs::camZooms && PxG::camera && PxG::camera->get_zoom() < 1.35) {
+            PxG::camera->set_zoom(PxG::camera->get_zoom() + playEventOr(playEventFloat(value1), 0.015));
+            if (camHUD) camHUD->set_zoom(camHUD->get_zoom() + playEventOr(playEventFloat(value2), 0.03));
+        }
+    } else if (eventName == "Alt Idle Animation") {
+        if (auto who = eventCharacter(eventTargetByWord(value1, false))) {
+            who->idleSuffix = playEventText(value2);
+            who->recalculateDanceIdle();
+        }
+    } else if (eventName == "BG Freaks Expression") {
+        if (bgGirls) bgGirls->swapDanceType();
+    } else if (eventName == "Blammed Lights") {
+        blammedLights(playEventInt(value1).value_or(0));
+    } else if (eventName == "Camera Follow Pos") {
+        const double x = playEventFloat(value1), y = playEventFloat(value2);
+        isCameraOnForcedPos = false;
+        if ((!std::isnan(x) || !std::isnan(y)) && camFollow) {
+            camFollow->x = playEventOr(x, 0);
+            camFollow->y = playEventOr(y, 0);
+            isCameraOnForcedPos = true;
+        }
+    } else if (eventName == "Change Character") {
+        changeCharacter(value1, playEventText(value2));
+    } else if (eventName == "Change Scroll Speed") {
+        changeScrollSpeed(playEventOr(playEventFloat(value1), 1), playEventOr(playEventFloat(value2), 0));
+    } else if (eventName == "ExplosionEvent") {
+        triggerEventNote("Change Character", rt::Dynamic("BF"), rt::Dynamic("bfexplode"));
+        explodeTimer = 3;
+        exploding = true;
+    } else if (eventName == "Hey!") {
+        hey(value1, playEventFloat(value2));
+    } else if (eventName == "Kill Henchmen") {
+        killHenchmen();
+    } else if (eventName == "Play Animation") {
+        if (auto who = eventCharacter(eventTargetByWord(value2, true))) {
+            who->playAnim(playEventText(value1), true);
+            who->specialAnim = true;
+        }
+    } else if (eventName == "Screen Shake") {
+        screenShake(camGame, value1);
+        screenShake(camHUD, value2);
+    } else if (eventName == "Set GF Speed") {
+        gfSpeed = playEventInt(value1).value_or(1);
+    } else if (eventName == "Trigger BG Ghouls") {
+        if (curStage == "schoolEvil" && !ClientPrefs::lowQuality && bgGhouls) {
+            bgGhouls->dance(true);
+            bgGhouls->set_visible(true);
+        }
+    }
+    callOnLuas("onEvent", {rt::Dynamic(eventName), value1, value2});
+}
+
+void PlayState::screenShake(const PxCameraPtr& camera, const rt::Dynamic& value) {
+    const std::string text = playEventText(value);
+    const size_t comma = text.find(',');
+    const double duration = rt::parseFloat(rt::str::trim(text.substr(0, comma)));
+    const double intensity = comma == std::string::npos ? NAN : rt::parseFloat(rt::str::trim(text.substr(comma + 1)));
+    const double d = playEventOr(duration, 0), i = playEventOr(intensity, 0);
+    if (camera && d > 0 && i != 0) camera->shake(i, d);
+}
+
+void PlayState::changeScrollSpeed(double multiplier, double duration) {
+    const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1));
+    const double chartSpeed = SONG.isNull() ? 0 : SONG.field("speed").toNumber();
+    const double newSpeed = setting.toNumber() * (std::isnan(chartSpeed) ? 0 : chartSpeed) * multiplier;
+    if (duration <= 0) {
+        set_songSpeed(newSpeed);
+        return;
+    }
+    std::weak_ptr<PlayState> weak = std::static_pointer_cast<PlayState>(shared_from_this());
+    auto options = rt::makeRecord({{"ease", rt::Dynamic(rt::staticFunction(&PxEase::linear))}});
+    options->set("onComplete", rt::Dynamic(rt::func([weak](const rt::Dynamic&) {
+                     if (auto self = weak.lock()) self->songSpeedTween = nullptr;
+                 })));
+    songSpeedTween = PxTween::tween(rt::Dynamic(shared_from_this()), rt::Dynamic(rt::makeRecord({{"songSpeed", newSpeed}})),
+                                    duration, options);
+}
+
+void PlayState::hey(const rt::Dynamic& value1, double durationValue) {
+    const std::string who = rt::str::trim(rt::str::toLowerCase(playEventText(value1)));
+    const int side = (who == "0" || who == "bf" || who == "boyfriend") ? 0
+                     : (who == "1" || who == "gf" || who == "girlfriend") ? 1
+                                                                          : 2;
+    const double duration = std::isnan(durationValue) || durationValue <= 0 ? 0.6 : durationValue;
+    if (side != 0) {
+        CharacterPtr girl = dad && rt::str::startsWith(dad->curCharacter, "gf") ? CharacterPtr(dad) : gf;
+        if (girl) {
+            girl->playAnim("cheer", true);
+            girl->specialAnim = true;
+            girl->heyTimer = duration;
+        }
+        if (curStage == "mall" && bottomBoppers) {
+            bottomBoppers->animation->play(std::string("hey"), true);
+            heyTimer = duration;
+        }
+    }
+    if (side != 1 && boyfriend) {
+        boyfriend->playAnim("hey", true);
+        boyfriend->specialAnim = true;
+        boyfriend->heyTimer = duration;
+    }
+}
+
+void PlayState::changeCharacter(const rt::Dynamic& value1, const std::string& name) {
+    const std::string word = playEventText(value1);
+    int32_t type;
+    if (word == "gf" || word == "girlfriend")
+        type = 2;
+    else if (word == "dad" || word == "opponent")
+        type = 1;
+    else
+        type = playEventInt(value1).value_or(0);
+    const auto swapIn = [](const CharacterPtr& old, const CharacterPtr& next) {
+        const double alpha = old ? old->alpha : 1;
+        if (old) old->set_alpha(0.00001);
+        if (next) next->set_alpha(alpha);
+    };
+    switch (type) {
+        case 0: {
+            if (!boyfriend) break;
+            if (boyfriend->curCharacter != name) {
+                if (!boyfriendMap->exists(name)) addCharacterToList(name, 0);
+                auto next = boyfriendMap->get(name).asObject<Boyfriend>();
+                if (!next) break;
+                swapIn(boyfriend, next);
+                boyfriend = next;
+                if (iconP1) iconP1->changeIcon(next->healthIcon.toString());
+            }
+            setOnLuas("boyfriendName", rt::Dynamic(boyfriend->curCharacter));
+            break;
+        }
+        case 1: {
+            if (!dad) break;
+            if (dad->curCharacter != name) {
+                if (!dadMap->exists(name)) addCharacterToList(name, 1);
+                auto next = dadMap->get(name).asObject<Character>();
+                if (!next) break;
+                const bool wasGf = rt::str::startsWith(dad->curCharacter, "gf");
+                const double alpha = dad->alpha;
+                dad->set_alpha(0.00001);
+                dad = next;
+                if (gf) {
+                    if (rt::str::startsWith(dad->curCharacter, "gf"))
+                        gf->set_visible(false);
+                    else if (wasGf)
+                        gf->set_visible(true);
+                }
+                dad->set_alpha(alpha);
+                if (iconP2) iconP2->changeIcon(dad->healthIcon.toString());
+            }
+            setOnLuas("dadName", rt::Dynamic(dad->curCharacter));
+            break;
+        }
+        case 2: {
+            if (!gf) break;
+            if (gf->curCharacter != name) {
+                if (!gfMap->exists(name)) addCharacterToList(name, 2);
+                auto next = gfMap->get(name).asObject<Character>();
+                if (!next) break;
+                swapIn(gf, next);
+                gf = next;
+            }
+            setOnLuas("gfName", rt::Dynamic(gf->curCharacter));
+            break;
+        }
+        default: break;
+    }
+    reloadHealthBarColors();
+}
+
+void PlayState::blammedLights(int32_t lightId) {
+    if (!blammedLightsBlack) return;
+    std::weak_ptr<PlayState> weak = std::static_pointer_cast<PlayState>(shared_from_this());
+    const rt::Dynamic black(std::static_pointer_cast<rt::Object>(blammedLightsBlack));
+    const auto blackDone = rt::func([weak](const rt::Dynamic&) {
+        if (auto self = weak.lock()) self->blammedLightsBlackTween = nullptr;
+    });
+    const std::array<CharacterPtr, 3> chars{CharacterPtr(boyfriend), gf, dad};
+    const auto colorTo = [](const CharacterPtr& who, int32_t from, int32_t to) {
+        if (!who) return;
+        if (who->colorTween) who->colorTween->cancel();
+        std::weak_ptr<Character> w = who;
+        who->colorTween = PxTween::color(who, 1, from, to, playEventEase(rt::func([w](const rt::Dynamic&) {
+                                             if (auto c = w.lock()) c->colorTween = nullptr;
+                                         })));
+    };
+    if (lightId >= 1 && lightId != curLightEvent) {
+        if (lightId > 5) {
+            const int32_t exclude[] = {curLightEvent};
+            lightId = PxG::random->int_(1, 5, exclude);
+        }
+        const int32_t color = static_cast<int32_t>(kPlayEventLightColors[static_cast<size_t>(lightId - 1)]);
+        curLightEvent = lightId;
+        if (blammedLightsBlack->alpha == 0) {
+            if (blammedLightsBlackTween) blammedLightsBlackTween->cancel();
+            blammedLightsBlackTween =
+                PxTween::tween(black, rt::Dynamic(rt::makeRecord({{"alpha", 1.0}})), 1, playEventEase(blackDone));
+            for (const auto& who : chars) colorTo(who, static_cast<int32_t>(0xFFFFFFFFu), color);
+        } else {
+            if (blammedLightsBlackTween) blammedLightsBlackTween->cancel();
+            blammedLightsBlackTween = nullptr;
+            blammedLightsBlack->set_alpha(1);
+            for (const auto& who : chars)
+                if (who && who->colorTween) {
+                    who->colorTween->cancel();
+                    who->colorTween = nullptr;
+                }
+            for (const CharacterPtr& who : {dad, CharacterPtr(boyfriend), gf})
+                if (who) who->set_color(color);
+        }
+        if (curStage == "philly" && phillyCityLightsEvent) {
+            phillyCityLightsEvent->forEach([](const BGSpritePtr& light) { light->set_visible(false); });
+            if (auto lit = phillyCityLightsEvent->memberAt(lightId - 1)) {
+                lit->set_visible(true);
+                lit->set_alpha(1);
+            }
+        }
+        return;
+    }
+    if (blammedLightsBlack->alpha != 0) {
+        if (blammedLightsBlackTween) blammedLightsBlackTween->cancel();
+        blammedLightsBlackTween =
+            PxTween::tween(black, rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 1, playEventEase(blackDone));
+    }
+    if (curStage == "philly") {
+        const auto hide = [](const BGSpritePtr& light) { light->set_visible(false); };
+        if (phillyCityLights) phillyCityLights->forEach(hide);
+        if (phillyCityLightsEvent) {
+            phillyCityLightsEvent->forEach(hide);
+            if (auto lit = phillyCityLightsEvent->memberAt(curLightEvent - 1)) {
+                lit->set_visible(true);
+                lit->set_alpha(1);
+                if (phillyCityLightsEventTween) phillyCityLightsEventTween->cancel();
+                phillyCityLightsEventTween = PxTween::tween(
+                    rt::Dynamic(std::static_pointer_cast<rt::Object>(lit)), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})),
+                    1, playEventEase(rt::func([weak](const rt::Dynamic&) {
+                        if (auto self = weak.lock()) self->phillyCityLightsEventTween = nullptr;
+                    })));
+            }
+        }
+    }
+    for (const auto& who : chars)
+        if (who) colorTo(who, static_cast<int32_t>(0xFF000000u) | who->color, static_cast<int32_t>(0xFFFFFFFFu));
+    curLight = 0;
+    curLightEvent = 0;
+}

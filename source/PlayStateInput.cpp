@@ -1,0 +1,392 @@
+// The player's keys turned into note hits and misses, judged at the moment the key went down,
+// and what each outcome does: health, score, animations, the vocals, receptors and splashes.
+#include "source/PlayState.h"
+
+#include "engine/PxG.h"
+#include "engine/input/PxInputStatus.h"
+#include "engine/input/PxKeyManager.h"
+#include "engine/input/keyboard/PxKeyboard.h"
+#include "engine/math/PxRandom.h"
+#include "engine/sound/PxSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "platform/app/Timer.h"
+#include "platform/events/KeyboardEvent.h"
+#include "platform/media/SoundChannel.h"
+#include "source/Boyfriend.h"
+#include "source/Character.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/Controls.h"
+#include "source/Note.h"
+#include "source/NoteSplash.h"
+#include "source/Paths.h"
+#include "source/PlaySongLoop.h"
+#include "source/StrumNote.h"
+
+#include <algorithm>
+#include <cmath>
+
+using playloop::animName;
+using playloop::endsWith;
+using playloop::laneOf;
+
+namespace {
+
+// Whole milliseconds between two strum times, saturated: notes under 1 ms apart compare equal.
+int32_t playInputWholeMsApart(const Note& a, const Note& b) {
+    return playloop::saturatingInt(a.strumTime - b.strumTime);
+}
+
+bool playInputHasAnim(const Character& c, const std::string& name) {
+    return c.animOffsets && c.animOffsets->exists(name);
+}
+
+}  // namespace
+
+int32_t PlayState::getKeyFromEvent(int32_t key) const {
+    if (key == -1) return -1;
+    const int32_t lanes = static_cast<int32_t>(std::min<std::size_t>(keysArray.size(), 4));
+    for (int32_t i = 0; i < lanes; ++i)
+        for (int32_t k : keysArray[static_cast<std::size_t>(i)])
+            if (k == key) return i;
+    return -1;
+}
+
+double PlayState::songPositionAt(const platform::KeyboardEvent& event) const {
+    const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
+    if (!music) return Conductor::songPosition;
+    const auto& channel = music->get_channel();
+    if (!channel) return music->get_time();
+    // The play head now, less the time the key waited in the queue for this frame's poll.
+    const double waited = event.timeStamp >= 0 ? std::clamp(platform::Clock::now() - event.timeStamp, 0.0, 1000.0) : 0;
+    return channel->get_position() - waited;
+}
+
+bool PlayState::hittableAt(const Note& n, double position) {
+    const double zone = Conductor::safeZoneOffset;
+    return n.strumTime > position - zone && n.strumTime < position + zone * n.earlyHitMult;
+}
+
+void PlayState::onKeyPress(platform::KeyboardEvent& event) {
+    const int32_t lane = getKeyFromEvent(event.keyCode);
+    if (cpuControlled || paused || lane < 0) return;
+    if (!ClientPrefs::controllerMode &&
+        !(PxG::keys && PxG::keys->checkStatus(event.keyCode, PxInputStatus::JUST_PRESSED)))
+        return;
+
+    if (boyfriend && !boyfriend->stunned && generatedMusic && !endingSong && notes) {
+        const double framePosition = Conductor::songPosition;
+        Conductor::songPosition = songPositionAt(event);
+        bool canMiss = !ClientPrefs::ghostTapping;
+
+        // Hittable at the key's own time: the notes' flags are from the last frame.
+        pressCandidates_.clear();
+        notes->forEachAlive([&](const NotePtr& n) {
+            if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
+            if (!hittableAt(*n, Conductor::songPosition)) return;
+            canMiss = true;
+            if (n->noteData != lane) return;
+            // Kept in time order as they come (an insertion sort: no buffer is made).
+            auto at = std::upper_bound(pressCandidates_.begin(), pressCandidates_.end(), n,
+                                       [](const NotePtr& a, const NotePtr& b) {
+                                           return playInputWholeMsApart(*a, *b) < 0;
+                                       });
+            pressCandidates_.insert(at, n);
+        });
+
+        pressHits_.clear();
+        for (const NotePtr& n : pressCandidates_) {
+            const bool apart = std::any_of(pressHits_.begin(), pressHits_.end(), [&](const NotePtr& hit) {
+                return std::abs(hit->strumTime - n->strumTime) >= 1;
+            });
+            if (apart) break;
+            goodNoteHit(n);
+            pressHits_.push_back(n);
+        }
+        const bool hitNothing = pressCandidates_.empty();
+        pressCandidates_.clear();
+        pressHits_.clear();
+
+        if (hitNothing && canMiss) {
+            noteMissPress(lane);
+            callHook("noteMissPress", {lane});
+        }
+        if (keysPressed.size() <= static_cast<std::size_t>(lane)) keysPressed.resize(static_cast<std::size_t>(lane) + 1);
+        keysPressed[static_cast<std::size_t>(lane)] = true;
+        Conductor::songPosition = framePosition;
+    }
+
+    if (playerStrums) {
+        if (StrumNotePtr spr = playerStrums->memberAt(lane); spr && animName(*spr) != "confirm") {
+            spr->playAnim("pressed");
+            spr->resetAnim = 0;
+        }
+    }
+    callHook("onKeyPress", {lane});
+}
+
+void PlayState::onKeyRelease(platform::KeyboardEvent& event) {
+    const int32_t lane = getKeyFromEvent(event.keyCode);
+    if (cpuControlled || paused || lane < 0) return;
+    if (playerStrums) {
+        if (StrumNotePtr spr = playerStrums->memberAt(lane)) {
+            spr->playAnim("static");
+            spr->resetAnim = 0;
+        }
+    }
+    callHook("onKeyRelease", {lane});
+}
+
+void PlayState::keyShit() {
+    const std::shared_ptr<Controls> c = get_controls();
+    if (!c) return;
+    const bool held[4] = {c->get_NOTE_LEFT(), c->get_NOTE_DOWN(), c->get_NOTE_UP(), c->get_NOTE_RIGHT()};
+    const auto synthesize = [this](const bool (&lanes)[4], bool down) {
+        for (int32_t i = 0; i < 4; ++i) {
+            if (!lanes[i]) continue;
+            const std::size_t lane = static_cast<std::size_t>(i);
+            if (lane >= keysArray.size() || keysArray[lane].empty()) continue;
+            platform::KeyboardEvent e(down ? platform::KeyboardEvent::KEY_DOWN : platform::KeyboardEvent::KEY_UP, true,
+                                      false, 0, keysArray[lane].front());
+            e.timeStamp = platform::Clock::now();
+            if (down)
+                onKeyPress(e);
+            else
+                onKeyRelease(e);
+        }
+    };
+    if (ClientPrefs::controllerMode) {
+        const bool pressed[4] = {c->get_NOTE_LEFT_P(), c->get_NOTE_DOWN_P(), c->get_NOTE_UP_P(), c->get_NOTE_RIGHT_P()};
+        synthesize(pressed, true);
+    }
+    if (boyfriend && !boyfriend->stunned && generatedMusic && notes) {
+        notes->forEachAlive([&](const NotePtr& n) {
+            const int32_t lane = laneOf(n->noteData);
+            if (n->isSustainNote && lane >= 0 && held[lane] && n->canBeHit && n->mustPress && !n->tooLate &&
+                !n->wasGoodHit)
+                goodNoteHit(n);
+        });
+        const bool anyHeld = held[0] || held[1] || held[2] || held[3];
+        if (anyHeld && !endingSong) {
+            static const std::vector<std::string> oversinging{"oversinging"};
+            if (const auto achieve = checkForAchievement(oversinging)) startAchievement(*achieve);
+        } else {
+            danceWhenSingingIsOver(*boyfriend);
+        }
+    }
+    if (ClientPrefs::controllerMode) {
+        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(), c->get_NOTE_RIGHT_R()};
+        synthesize(released, false);
+    }
+}
+
+const std::string& PlayState::singName(int32_t lane, std::string_view suffix) {
+    animNameBuf_.clear();
+    if (lane >= 0 && static_cast<std::size_t>(lane) < singAnimations.size())
+        animNameBuf_.append(singAnimations[static_cast<std::size_t>(lane)]);
+    animNameBuf_.append(suffix);
+    return animNameBuf_;
+}
+
+void PlayState::goodNoteHit(const NotePtr& note) {
+    if (!note || note->wasGoodHit) return;
+    Note& n = *note;
+    if (cpuControlled && (n.ignoreNote || n.hitCausesMiss)) return;
+    const int32_t lane = laneOf(n.noteData);
+    const bool isTail = endsWith(animName(n), "end");
+
+    if (n.hitCausesMiss) {
+        noteMiss(note);
+        if (!n.noteSplashDisabled && !n.isSustainNote) spawnNoteSplashOnNote(note);
+        if (n.noteType == "Hurt Note" && boyfriend && playInputHasAnim(*boyfriend, "hurt")) {
+            boyfriend->playAnim("hurt", true);
+            boyfriend->specialAnim = true;
+        }
+        n.wasGoodHit = true;
+        if (!n.isSustainNote) removeNote(note);
+        return;
+    }
+
+    if (!n.isSustainNote) {
+        combo += 1;
+        popUpScore(note);
+        combo = std::min(combo, 9999);
+    }
+    health += n.hitHealth * healthGain;
+
+    if (!n.noAnimation && lane >= 0) {
+        const std::string& anim = singName(lane, n.noteType == "Alt Animation" ? "-alt" : "");
+        if (n.gfNote) {
+            if (gf) {
+                gf->playAnim(anim, true);
+                gf->holdTimer = 0;
+            }
+        } else if (boyfriend) {
+            if (animName(*boyfriend) != "throw") boyfriend->playAnim(anim, true);
+            boyfriend->holdTimer = 0;
+        }
+        if (n.noteType == "Hey!") {
+            if (boyfriend && playInputHasAnim(*boyfriend, "hey")) {
+                boyfriend->playAnim("hey", true);
+                boyfriend->specialAnim = true;
+                boyfriend->heyTimer = 0.6;
+            }
+            if (gf && playInputHasAnim(*gf, "cheer")) {
+                gf->playAnim("cheer", true);
+                gf->specialAnim = true;
+                gf->heyTimer = 0.6;
+            }
+        }
+    }
+
+    if (cpuControlled) {
+        if (lane >= 0) StrumPlayAnim(false, lane, n.isSustainNote && !isTail ? 0.3 : 0.15);
+    } else if (playerStrums && lane >= 0) {
+        playerStrums->forEach([&](const StrumNotePtr& spr) {
+            if (spr->ID == lane) spr->playAnim("confirm", true);
+        });
+    }
+    n.wasGoodHit = true;
+    if (vocals) vocals->set_volume(1);
+    if (!luaArray.empty()) {
+        const int32_t absLane = n.noteData == INT32_MIN ? INT32_MAX : std::abs(n.noteData);
+        callHook("goodNoteHit", {noteIndex(note), absLane, playloop::textOrNull(n.noteType), n.isSustainNote});
+    }
+    if (!n.isSustainNote) removeNote(note);
+}
+
+void PlayState::opponentNoteHit(const NotePtr& note) {
+    if (!note) return;
+    Note& n = *note;
+    if (songPathName() != "tutorial") camZooming = true;
+    const int32_t lane = laneOf(n.noteData);
+    if (n.noteType == "Hey!" && dad && playInputHasAnim(*dad, "hey")) {
+        dad->playAnim("hey", true);
+        dad->specialAnim = true;
+        dad->heyTimer = 0.6;
+    } else if (!n.noAnimation && lane >= 0) {
+        const rt::Dynamic section = SONG.field("notes").at(static_cast<std::size_t>(std::max(0, curStep / 16)));
+        const bool hasSection = section.isRecord() || section.isObject();
+        const bool alt = hasSection && (section.field("altAnim").isTruthy() || n.noteType == "Alt Animation");
+        const CharacterPtr singer = n.gfNote ? gf : dad;
+        if (singer) {
+            singer->playAnim(singName(lane, alt ? "-alt" : ""), true);
+            singer->holdTimer = 0;
+        }
+    }
+    if (SONG.field("needsVoices").isTruthy() && vocals) vocals->set_volume(1);
+    const bool isTail = endsWith(animName(n), "end");
+    if (lane >= 0) StrumPlayAnim(true, lane, n.isSustainNote && !isTail ? 0.3 : 0.15);
+    n.hitByOpponent = true;
+    if (!luaArray.empty()) callHook("opponentNoteHit", {noteIndex(note), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+    if (!n.isSustainNote) removeNote(note);
+}
+
+int32_t PlayState::noteIndex(const NotePtr& note) const {
+    if (!notes || !notes->members) return -1;
+    const auto& m = *notes->members;
+    const auto it = std::find(m.begin(), m.end(), note);
+    return it == m.end() ? -1 : static_cast<int32_t>(it - m.begin());
+}
+
+void PlayState::noteMiss(const NotePtr& daNote) {
+    if (!daNote) return;
+    Note& n = *daNote;
+    if (n.mustPress && notes) {
+        // A doubled chart note costs one miss: its twins go without a word.
+        for (int32_t i = 0; i < notes->slotCount();) {
+            NotePtr other = std::dynamic_pointer_cast<Note>(notes->memberAt(i));
+            if (other && other != daNote && other->exists && other->alive && other->noteData == n.noteData &&
+                other->isSustainNote == n.isSustainNote && std::abs(other->strumTime - n.strumTime) < 1) {
+                removeNote(other);
+                continue;
+            }
+            ++i;
+        }
+    }
+    combo = 0;
+    health -= n.missHealth * healthLoss;
+    if (instakillOnMiss) {
+        if (vocals) vocals->set_volume(0);
+        doDeathCheck(true);
+    }
+    songMisses += 1;
+    if (vocals) vocals->set_volume(0);
+    if (!practiceMode) songScore -= 10;
+    totalPlayed += 1;
+    RecalculateRating();
+    const CharacterPtr singer = n.gfNote ? gf : CharacterPtr(boyfriend);
+    const int32_t lane = laneOf(n.noteData);
+    if (singer && singer->hasMissAnimations && lane >= 0)
+        singer->playAnim(singName(lane, n.noteType == "Alt Animation" ? "miss-alt" : "miss"), true);
+    if (!luaArray.empty()) callHook("noteMiss", {noteIndex(daNote), n.noteData, playloop::textOrNull(n.noteType), n.isSustainNote});
+}
+
+void PlayState::noteMissPress(int32_t direction) {
+    if (!boyfriend || boyfriend->stunned) return;
+    health -= 0.05 * healthLoss;
+    if (instakillOnMiss) {
+        if (vocals) vocals->set_volume(0);
+        doDeathCheck(true);
+    }
+    if (ClientPrefs::ghostTapping) return;
+    if (combo > 5 && gf && playInputHasAnim(*gf, "sad")) gf->playAnim("sad");
+    combo = 0;
+    if (!practiceMode) songScore -= 10;
+    if (!endingSong) songMisses += 1;
+    totalPlayed += 1;
+    RecalculateRating();
+    if (PxG::sound && PxG::random) {
+        std::string key = "missnote";
+        key.append(std::to_string(PxG::random->int_(1, 3)));
+        PxG::sound->play(Paths::sound(key), PxG::random->float_(0.1, 0.2));
+    }
+    const int32_t lane = laneOf(direction < 0 ? -static_cast<int64_t>(direction) : direction);
+    if (boyfriend->hasMissAnimations && lane >= 0) boyfriend->playAnim(singName(lane, "miss"), true);
+    if (vocals) vocals->set_volume(0);
+}
+
+void PlayState::StrumPlayAnim(bool isDad, int32_t id, double time) {
+    const auto& group = isDad ? strumLineNotes : playerStrums;
+    if (!group) return;
+    if (StrumNotePtr spr = group->memberAt(id)) {
+        spr->playAnim("confirm", true);
+        spr->resetAnim = time;
+    }
+}
+
+void PlayState::spawnNoteSplashOnNote(const NotePtr& note) {
+    if (!ClientPrefs::noteSplashes || !note || !playerStrums) return;
+    const int32_t lane = laneOf(note->noteData);
+    if (lane < 0) return;
+    if (StrumNotePtr strum = playerStrums->memberAt(lane)) spawnNoteSplash(strum->x, strum->y, lane, note);
+}
+
+void PlayState::spawnNoteSplash(double x, double y, int32_t data, const NotePtr& note) {
+    if (!grpNoteSplashes) return;
+    std::string skin = chartText("splashSkin").value_or("");
+    if (skin.empty()) skin = "noteSplashes";
+    const std::size_t row = static_cast<std::size_t>(((data % 4) + 4) % 4);
+    const rt::Dynamic hsv = ClientPrefs::arrowHSV ? rt::Dynamic(ClientPrefs::arrowHSV).at(row) : rt::Dynamic();
+    double hue = playloop::numberAt(hsv, 0) / 360;
+    double sat = playloop::numberAt(hsv, 1) / 100;
+    double brt = playloop::numberAt(hsv, 2) / 100;
+    std::optional<std::string> texture = skin;
+    if (note) {
+        texture = note->noteSplashTexture;
+        hue = note->noteSplashHue;
+        sat = note->noteSplashSat;
+        brt = note->noteSplashBrt;
+    }
+    std::shared_ptr<NoteSplash> splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(); });
+    if (!splash) return;
+    splash->setupNoteSplash(x, y, data, texture, hue, sat, brt);
+    grpNoteSplashes->add(splash);
+}
+
+bool PlayState::getControl(const std::string& key) const {
+    const std::shared_ptr<Controls> c = get_controls();
+    if (!c) return false;
+    const rt::Dynamic v = rt::Dynamic(std::static_pointer_cast<rt::Object>(c)).field(key);
+    return v.isBool() && v.asBool();
+}

@@ -1,0 +1,176 @@
+// The play state's side of the running scripts: hooks to every host with one combined answer,
+// globals to every host, on-screen script messages, and hosts leaving the list.
+#include "source/PlayState.h"
+
+#include "runtime/Num.h"
+
+// LUA-HOST: the host and the message lines come with the script host's branch; until then no
+// host can run and every hook answers a continue.
+#if __has_include("source/KelvorLua.h")
+#include "source/KelvorLua.h"
+#define PLAY_SCRIPTS_HOST 1
+#endif
+#if __has_include("source/DebugLuaText.h")
+#include "source/DebugLuaText.h"
+#define PLAY_SCRIPTS_DEBUG_TEXT 1
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Counts a delivery for as long as it runs, also when a callback throws through it.
+struct PlayScriptsDelivery {
+    explicit PlayScriptsDelivery(int32_t& depth) : depth_(depth) { ++depth_; }
+    ~PlayScriptsDelivery() { --depth_; }
+    int32_t& depth_;
+};
+
+}  // namespace
+
+double PlayState::luaAnswerNumber(const rt::Dynamic& answer) {
+    if (answer.isNumber()) return answer.toNumber();
+    if (answer.isBool()) return answer.asBool() ? 1 : 0;
+    if (answer.isString()) return rt::parseFloat(answer.asString());
+    if (answer.isNull()) return NAN;
+    return 0;
+}
+
+bool PlayState::isLuaStop(const rt::Dynamic& answer) { return !answer.isNull() && luaAnswerNumber(answer) == 1; }
+
+std::optional<double> PlayState::luaAnswerAmount(const rt::Dynamic& answer) {
+    if (answer.isNull()) return std::nullopt;
+    const double v = luaAnswerNumber(answer);
+    // A text that is no number reads as NaN; it counts as no answer, so times stay comparable.
+    if (std::isnan(v) || v == 0) return std::nullopt;
+    return v;
+}
+
+rt::Dynamic PlayState::callOnLuas(const std::string& event, const std::vector<rt::Dynamic>& args) {
+    rt::Dynamic combined(0);
+#ifdef PLAY_SCRIPTS_HOST
+    {
+        PlayScriptsDelivery delivery(luaDeliveryDepth);
+        const size_t count = luaArray.size();
+        // Hosts added during the walk wait for the next hook; removals wait for the walk's end.
+        for (size_t i = 0; i < count && i < luaArray.size(); ++i) {
+            const auto host = luaArray[i];
+            if (!host) continue;
+            const rt::Dynamic answer = host->call(event, args);
+            if (answer.isNull() || luaAnswerNumber(answer) != 0) combined = answer;
+        }
+    }
+    if (luaDeliveryDepth == 0) retireLuas();
+#else
+    (void)event, (void)args;
+#endif
+    return combined;
+}
+
+void PlayState::setOnLuas(const std::string& variable, const rt::Dynamic& value) {
+#ifdef PLAY_SCRIPTS_HOST
+    PlayScriptsDelivery delivery(luaDeliveryDepth);
+    const size_t count = luaArray.size();
+    for (size_t i = 0; i < count && i < luaArray.size(); ++i)
+        if (const auto host = luaArray[i]) host->set(variable, value);
+#else
+    (void)variable, (void)value;
+#endif
+}
+
+#ifdef PLAY_SCRIPTS_HOST
+std::shared_ptr<KelvorLua> PlayState::startLua(const std::string& path) {
+    std::shared_ptr<KelvorLua> host;
+    {
+        // The script's top-level code and "onCreate" run here; a hook they send must not stop a
+        // host whose code is still running.
+        PlayScriptsDelivery delivery(luaDeliveryDepth);
+        host = std::make_shared<KelvorLua>(path);
+    }
+    luaArray.push_back(host);
+    if (luaDeliveryDepth == 0) retireLuas();
+    return host;
+}
+
+void PlayState::retireLuas() {
+    if (!pendingLuaRemovals.empty()) {
+        const auto removals = std::move(pendingLuaRemovals);
+        pendingLuaRemovals.clear();
+        for (const auto& lua : removals) eraseLua(lua);
+    }
+    const size_t count = closeLuas.size();
+    for (size_t i = 0; i < count && i < closeLuas.size(); ++i) {
+        const auto host = closeLuas[i];
+        if (!host) continue;
+        eraseLua(host);
+        host->stop();
+    }
+}
+#else
+std::shared_ptr<KelvorLua> PlayState::startLua(const std::string&) { return nullptr; }
+void PlayState::retireLuas() {}
+#endif
+
+void PlayState::eraseLua(const std::shared_ptr<KelvorLua>& lua) {
+    const auto it = std::find(luaArray.begin(), luaArray.end(), lua);
+    if (it != luaArray.end()) luaArray.erase(it);
+}
+
+void PlayState::removeLua(const std::shared_ptr<KelvorLua>& lua) {
+    if (preventLuaRemove || !lua) return;
+    if (luaDeliveryDepth > 0)
+        pendingLuaRemovals.push_back(lua);
+    else
+        eraseLua(lua);
+}
+
+void PlayState::addTextToDebug(const std::string& text) {
+#ifdef PLAY_SCRIPTS_DEBUG_TEXT
+    if (!luaDebugGroup) return;
+    luaDebugGroup->forEachAlive([](const std::shared_ptr<DebugLuaText>& line) { line->y += 20; });
+    if (luaDebugGroup->slotCount() > 34)
+        if (auto dropped = luaDebugGroup->memberAt(34)) {
+            dropped->destroy();
+            luaDebugGroup->remove(dropped, true);
+        }
+    luaDebugGroup->insert(0, std::make_shared<DebugLuaText>(text, luaDebugGroup));
+#else
+    (void)text;
+#endif
+}
+
+void PlayState::describeStage(rt::ClassBuilder<PlayState>& c) {
+    // Scripts and the engine pass the arguments as one array value.
+    c.method("callOnLuas", [](PlayState& s, const std::string& event, rt::Array args) {
+        return s.callOnLuas(event, args ? *args : std::vector<rt::Dynamic>{});
+    });
+    c.method("setOnLuas", &PlayState::setOnLuas);
+    c.method("addTextToDebug", &PlayState::addTextToDebug);
+#ifdef PLAY_SCRIPTS_HOST
+    c.method("removeLua", &PlayState::removeLua);
+#endif
+    c.method("addCharacterToList", &PlayState::addCharacterToList);
+    c.method("startCharacterLua", &PlayState::startCharacterLua);
+    c.method("startVideo", &PlayState::startVideo);
+    c.method("startDialogue", &PlayState::startDialogue, {rt::Dynamic()});
+    c.method("startNextDialogue", &PlayState::startNextDialogue);
+    c.method("skipDialogue", &PlayState::skipDialogue);
+    c.method("openSubState", &PlayState::openSubState);
+    c.method("closeSubState", &PlayState::closeSubState);
+    c.method("onFocus", &PlayState::onFocus);
+    c.method("onFocusLost", &PlayState::onFocusLost);
+    c.method("openChartEditor", &PlayState::openChartEditor);
+    c.method("checkEventNote", &PlayState::checkEventNote);
+    c.method("triggerEventNote", &PlayState::triggerEventNote);
+    c.method("resetFastCar", &PlayState::resetFastCar);
+    c.method("fastCarDrive", &PlayState::fastCarDrive);
+    c.method("trainStart", &PlayState::trainStart);
+    c.method("updateTrainPos", &PlayState::updateTrainPos);
+    c.method("trainReset", &PlayState::trainReset);
+    c.method("lightningStrikeShit", &PlayState::lightningStrikeShit);
+    c.method("killHenchmen", &PlayState::killHenchmen);
+    c.method("resetLimoKill", &PlayState::resetLimoKill);
+}
+
+static const PlayStateMembers playStateScriptsMembers(&PlayState::describeStage);

@@ -1,0 +1,418 @@
+// The song's scene: settings, cameras, chart and clock, stage, layers, scripts, characters,
+// dialogue, HUD, notes, the camera's start and the intro, in the order each step relies on.
+
+#include "source/PlayState.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "engine/PxObject.h"
+#include "engine/PxSprite.h"
+#include "engine/addons/effects/PxTrail.h"
+#include "engine/math/PxPoint.h"
+#include "engine/math/PxRect.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "engine/tweens/PxEase.h"
+#include "engine/tweens/PxTween.h"
+#include "engine/util/PxTimer.h"
+#include "platform/system/FileSystem.h"
+#include "platform/utils/Assets.h"
+#include "runtime/Str.h"
+#include "runtime/Trace.h"
+#include "source/Boyfriend.h"
+#include "source/Character.h"
+#include "source/ClientPrefs.h"
+#include "source/Conductor.h"
+#include "source/CoolUtil.h"
+#include "source/CustomFadeTransition.h"
+#include "source/NoteSplash.h"
+#include "source/Paths.h"
+#include "source/Song.h"
+#include "source/StageData.h"
+#include "source/StrumNote.h"
+#include "source/WeekData.h"
+
+#include <algorithm>
+
+namespace {
+const char* const kPlayStateSetupBuiltInStages[] = {"stage", "mall", "mallEvil", "school", "schoolEvil",
+                                                   "spooky", "philly", "limo"};
+
+double playStateSetupNumber(const rt::Dynamic& v) { return v.isNumber() ? v.asFloat() : 0; }
+
+double playStateSetupAt(const rt::Dynamic& array, std::size_t i) {
+    if (!array.isArray() || !array.asArray() || i >= array.asArray()->size()) return 0;
+    return playStateSetupNumber((*array.asArray())[i]);
+}
+
+std::string playStateSetupGirlfriend(const std::string& stage) {
+    if (stage == "limo") return "gf-car";
+    if (stage == "mall" || stage == "mallEvil") return "gf-christmas";
+    if (stage == "school" || stage == "schoolEvil") return "gf-pixel";
+    return "gf";
+}
+
+// A name the chart gives for a file of its own kind: one plain name, else the fallback.
+std::string playStateSetupSingleName(const rt::Dynamic& value, const std::string& what, const std::string& fallback) {
+    if (value.isNull()) return fallback;
+    const std::string name = value.toString();
+    if (name.empty()) return fallback;
+    if (Paths::isSafeName(name)) return name;
+    RT_TRACE("The chart's " + what + " \"" + name + "\" is not a plain name; \"" + fallback + "\" is used");
+    return fallback;
+}
+}  // namespace
+
+void PlayState::create() {
+    Paths::destroyLoadedImages();
+    exploding = false;
+    instance = this;
+    readBindingsAndSettings();
+    if (PxG::sound && PxG::sound->music) PxG::sound->music->stop();
+    makeCameras();
+
+    grpNoteSplashes = std::make_shared<PxTypedGroup<NoteSplash>>();
+    PxCamera::set_defaultCameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camGame}));
+    CustomFadeTransition::nextCamera = camOther;
+    persistentUpdate = true;
+    persistentDraw = true;
+
+    if (SONG.isNull()) SONG = Song::loadFromJson("tutorial");
+    Conductor::mapBPMChanges(SONG);
+    Conductor::changeBPM(chartTempo(SONG));
+
+    storyDifficultyText = "-hard";
+    if (isStoryMode) {
+        const auto week = WeekData::getCurrentWeek();
+        detailsText = "Story Mode: " + (week ? week->weekName : std::string());
+    } else {
+        detailsText = "Freeplay";
+    }
+    detailsPausedText = "Paused - " + detailsText;
+    callStatic("GameOverSubstate", "resetVariables", {});
+
+    const std::string songName = songPathName();
+    const rt::Dynamic chartStage = SONG.field("stage");
+    curStage = chartStage.isNull() || chartStage.toString().empty()
+                   ? StageData::stageForSong(SONG.field("song").toString())
+                   : playStateSetupSingleName(chartStage, "stage", "stage");
+    loadStageData();
+
+    boyfriendGroup = std::make_shared<PxSpriteGroup>(BF_X, BF_Y);
+    dadGroup = std::make_shared<PxSpriteGroup>(DAD_X, DAD_Y);
+    gfGroup = std::make_shared<PxSpriteGroup>(GF_X, GF_Y);
+
+    if (std::find(std::begin(kPlayStateSetupBuiltInStages), std::end(kPlayStateSetupBuiltInStages), curStage) !=
+        std::end(kPlayStateSetupBuiltInStages))
+        callByName("buildStage", {});  // the built-in stages' props
+    if (isPixelStage) introSoundsSuffix = "-pixel";
+    addCharacterLayers();
+    makeDebugGroup();
+    if (curStage == "philly") callByName("buildPhillyLightsEvent", {});
+
+    std::vector<std::string> globalFolders;
+    if (!Paths::currentModDirectory.empty()) globalFolders.push_back("mods/" + Paths::currentModDirectory + "/scripts/");
+    globalFolders.push_back("mods/scripts/");
+    globalFolders.push_back("assets/scripts/");
+    startScriptsIn(globalFolders);
+    startScriptFile("stages/" + curStage + ".lua");
+
+    makeBlackOverlay();
+    makeCharacters();
+    loadDialogue();
+    Conductor::songPosition = -5000;
+
+    buildTimeDisplay();
+    opponentStrums = std::make_shared<PxTypedGroup<StrumNote>>();
+    playerStrums = std::make_shared<PxTypedGroup<StrumNote>>();
+    generateSong(SONG.field("song").toString());
+
+    for (const std::string& type : noteTypeMap->keys())
+        if (Paths::isSafeName(type)) startScriptFile("custom_notetypes/" + type + ".lua");
+    for (const std::string& event : eventPushedMap->keys())
+        if (Paths::isSafeName(event)) startScriptFile("custom_events/" + event + ".lua");
+    noteTypeMap = nullptr;
+    eventPushedMap = nullptr;
+
+    startCamera();
+    buildHealthDisplay();
+    giveHudCamera();
+    startingSong = true;
+
+    std::vector<std::string> songFolders;
+    if (Paths::currentModDirectory.empty() == false)
+        songFolders.push_back("mods/" + Paths::currentModDirectory + "/data/" + songName + "/");
+    songFolders.push_back("mods/data/" + songName + "/");
+    songFolders.push_back("assets/data/" + songName + "/");
+    startScriptsIn(songFolders);
+
+    startIntro();
+    callByName("RecalculateRating", {});
+    for (const char* miss : {"missnote1", "missnote2", "missnote3"}) CoolUtil::precacheSound(miss);
+    callStatic("DiscordClient", "changePresence",
+               {rt::Dynamic(detailsText), SONG.field("song"), rt::Dynamic(iconP2 ? iconP2->getCharacter() : "")});
+    if (!ClientPrefs::controllerMode) listenToKeys(true);
+    Conductor::safeZoneOffset = ClientPrefs::safeFrames / 60 * 1000;
+    hook("onCreatePost", rt::makeArray({}));
+
+    if (curStage == "tailsplace") {
+        // Loads the exploding character's graphics before the event that needs them.
+        auto preload = std::make_shared<Character>(0, 0, "bfexplode");
+        add(preload);
+        remove(preload);
+    }
+    makeOverlays();
+    CoolUtil::precacheSound("beep");
+    MusicBeatState::create();
+}
+
+void PlayState::readBindingsAndSettings() {
+    const auto binding = [](const char* name) {
+        return ClientPrefs::keyBinds ? ClientPrefs::copyKey(ClientPrefs::keyBinds->get(name)) : std::vector<int32_t>{};
+    };
+    debugKeysChart = binding("debug_1");
+    debugKeysCharacter = binding("debug_2");
+    keysArray = {binding("note_left"), binding("note_down"), binding("note_up"), binding("note_right")};
+    keysPressed.assign(keysArray.size(), false);
+
+    const auto number = [](const char* name) {
+        const rt::Dynamic v = ClientPrefs::getGameplaySetting(name, rt::Dynamic(1.0));
+        return v.isNumber() ? v.asFloat() : 0.0;
+    };
+    const auto flag = [](const char* name) {
+        return ClientPrefs::getGameplaySetting(name, rt::Dynamic(false)).isTruthy();
+    };
+    healthGain = number("healthgain");
+    healthLoss = number("healthloss");
+    instakillOnMiss = flag("instakill");
+    practiceMode = flag("practice");
+    cpuControlled = flag("botplay");
+}
+
+void PlayState::makeCameras() {
+    camGame = std::make_shared<PxCamera>();
+    camHUD = std::make_shared<PxCamera>();
+    camOther = std::make_shared<PxCamera>();
+    camHUD->bgColor &= 0x00FFFFFFu;
+    camOther->bgColor &= 0x00FFFFFFu;
+    if (!PxG::cameras) return;
+    PxG::cameras->reset(camGame);
+    PxG::cameras->add(camHUD);
+    PxG::cameras->add(camOther);
+}
+
+void PlayState::loadStageData() {
+    rt::Dynamic stage;
+    try {
+        stage = StageData::getStageFile(curStage);
+    } catch (const std::exception& e) {
+        RT_TRACE(std::string(e.what()) + "; the default stage is used");
+    }
+    if (stage.isNull()) stage = StageData::defaultStageFile();
+    const rt::Dynamic zoom = stage.field("defaultZoom");
+    defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;
+    isPixelStage = stage.field("isPixelStage").isTruthy();
+    BF_X = playStateSetupAt(stage.field("boyfriend"), 0);
+    BF_Y = playStateSetupAt(stage.field("boyfriend"), 1);
+    GF_X = playStateSetupAt(stage.field("girlfriend"), 0);
+    GF_Y = playStateSetupAt(stage.field("girlfriend"), 1);
+    DAD_X = playStateSetupAt(stage.field("opponent"), 0);
+    DAD_Y = playStateSetupAt(stage.field("opponent"), 1);
+}
+
+void PlayState::addCharacterLayers() {
+    add(gfGroup);
+    if (curStage == "limo" && limo) add(limo);
+    add(dadGroup);
+    add(boyfriendGroup);
+    if (curStage == "spooky" && halloweenWhite) add(halloweenWhite);
+}
+
+void PlayState::makeBlackOverlay() {
+    // The overlay is a script sprite; it joins once that class exists.
+    const int32_t gfIndex = memberIndex(gfGroup);
+    int32_t position = gfIndex;
+    if (memberIndex(boyfriendGroup) < position) position = memberIndex(boyfriendGroup);
+    else if (memberIndex(dadGroup) < position) position = memberIndex(dadGroup);
+    if (curStage == "philly" && phillyCityLightsEvent) insert(position + 1, phillyCityLightsEvent);
+}
+
+void PlayState::makeCharacters() {
+    const std::string gfVersion = playStateSetupSingleName(SONG.field("gfVersion"), "girlfriend",
+                                                           playStateSetupGirlfriend(curStage));
+    SONG.setField("gfVersion", rt::Dynamic(gfVersion));
+
+    gf = std::make_shared<Character>(0, 0, gfVersion);
+    startCharacterPos(gf);
+    gf->scrollFactor->set(0.95, 0.95);
+    callByName("startCharacterLua", {rt::Dynamic(gf->curCharacter)});
+
+    dad = std::make_shared<Character>(0, 0, playStateSetupSingleName(SONG.field("player2"), "opponent", "dad"));
+    startCharacterPos(dad, true);
+    dadGroup->add(dad);
+    callByName("startCharacterLua", {rt::Dynamic(dad->curCharacter)});
+
+    boyfriend = std::make_shared<Boyfriend>(0, 0, playStateSetupSingleName(SONG.field("player1"), "player", "bf"));
+    startCharacterPos(boyfriend);
+    boyfriendGroup->add(boyfriend);
+    callByName("startCharacterLua", {rt::Dynamic(boyfriend->curCharacter)});
+
+    const PxPointPtr mid = gf->getGraphicMidpoint();
+    cameraStart_ = {mid->x + playStateSetupAt(gf->cameraPosition, 0), mid->y + playStateSetupAt(gf->cameraPosition, 1)};
+    mid->put();
+
+    if (rt::str::startsWith(dad->curCharacter, "gf")) {
+        dad->setPosition(GF_X, GF_Y);
+        gf->set_visible(false);
+    }
+    if (curStage == "limo") {
+        callByName("resetFastCar", {});
+        if (fastCar) insert(memberIndex(gfGroup) - 1, fastCar);
+    } else if (curStage == "schoolEvil") {
+        auto trail = std::make_shared<PxTrail>(dad, PxGraphicAsset(), 4, 24, 0.3, 0.069);
+        insert(memberIndex(dadGroup) - 1, trail);
+    }
+}
+
+void PlayState::loadDialogue() {
+    const std::string songName = songPathName();
+    const std::string dialogueFile = Paths::json(songName + "/dialogue");
+    // Read through the dialogue box class's parser once that class exists.
+    (void)dialogueFile;
+    const std::string legacyFile = Paths::txt(songName + "/" + songName + "Dialogue");
+    if (platform::Assets::exists(legacyFile)) dialogue = CoolUtil::coolTextFile(legacyFile);
+}
+
+void PlayState::startCamera() {
+    camFollow = std::make_shared<PxPoint>();
+    camFollowPos = std::make_shared<PxObject>(0, 0, 1, 1);
+    callByName("snapCamFollowToPos", {rt::Dynamic(cameraStart_.first), rt::Dynamic(cameraStart_.second)});
+    if (prevCamFollow) {
+        camFollow = prevCamFollow;
+        prevCamFollow = nullptr;
+    }
+    if (prevCamFollowPos) {
+        camFollowPos = prevCamFollowPos;
+        prevCamFollowPos = nullptr;
+    }
+    add(camFollowPos);
+    if (PxG::camera) {
+        PxG::camera->follow(camFollowPos, PxCameraFollowStyle::LOCKON, 1);
+        PxG::camera->set_zoom(defaultCamZoom);
+        PxG::camera->focusOn(camFollow);
+    }
+    if (PxG::worldBounds) PxG::worldBounds->set(0, 0, PxG::width, PxG::height);
+    PxG::fixedTimestep = false;
+    callByName("moveCameraSection", {rt::Dynamic(0)});
+}
+
+void PlayState::startIntro() {
+    if (!isStoryMode || seenCutscene) {
+        startCountdown();
+        return;
+    }
+    const std::string name = Paths::formatToSongPath(curSong);
+    if (name == "best-friends") {
+        callByName("startVideo", {rt::Dynamic("cutscene")});
+    } else if (name == "monster") {
+        whiteFlashOpening();
+    } else if (name == "winter-horrorland") {
+        darkOpening();
+    } else if (name == "senpai" || name == "thorns" || name == "roses") {
+        if (name == "roses" && PxG::sound) PxG::sound->play(Paths::sound("ANGRY"));
+        callByName("schoolIntro", {rt::Dynamic()});  // the pixel dialogue box joins once its class exists
+    } else {
+        startCountdown();
+    }
+    seenCutscene = true;
+}
+
+void PlayState::whiteFlashOpening() {
+    auto white = std::make_shared<PxSprite>();
+    white->makeGraphic(PxG::width * 2, PxG::height * 2, static_cast<int32_t>(0xFFFFFFFFu));
+    add(white);
+    white->scrollFactor->set(0, 0);
+    white->set_blend(platform::BlendMode::ADD);
+    if (camHUD) camHUD->set_visible(false);
+    if (dad) {
+        const PxPointPtr mid = dad->getMidpoint();
+        callByName("snapCamFollowToPos", {rt::Dynamic(mid->x + 150), rt::Dynamic(mid->y - 100)});
+        mid->put();
+    }
+    inCutscene = true;
+    std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(weak_from_this().lock());
+    std::weak_ptr<PxSprite> weakWhite = white;
+    const auto done = rt::func([self, weakWhite](const rt::Dynamic&) {
+        auto s = self.lock();
+        if (!s) return;
+        if (s->camHUD) s->camHUD->set_visible(true);
+        if (auto w = weakWhite.lock()) s->remove(w);
+        s->startCountdown();
+    });
+    PxTween::tween(rt::Dynamic(std::static_pointer_cast<rt::Object>(white)), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 1,
+                   rt::makeRecord({{"startDelay", 0.1},
+                                   {"ease", rt::staticFunction(&PxEase::linear)},
+                                   {"onComplete", rt::Dynamic(done)}}));
+    if (PxG::sound) PxG::sound->play(Paths::soundRandom("thunder_", 1, 2));
+    if (gf) gf->playAnim("scared", true);
+    if (boyfriend) boyfriend->playAnim("scared", true);
+}
+
+void PlayState::darkOpening() {
+    auto black = std::make_shared<PxSprite>();
+    black->makeGraphic(PxG::width * 2, PxG::height * 2, static_cast<int32_t>(0xFF000000u));
+    add(black);
+    black->scrollFactor->set(0, 0);
+    if (camHUD) camHUD->set_visible(false);
+    inCutscene = true;
+    std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(weak_from_this().lock());
+    std::weak_ptr<PxSprite> weakBlack = black;
+    const auto removeBlack = [self, weakBlack]() {
+        auto s = self.lock();
+        auto b = weakBlack.lock();
+        if (s && b) s->remove(b);
+    };
+    PxTween::tween(rt::Dynamic(std::static_pointer_cast<rt::Object>(black)), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.7,
+                   rt::makeRecord({{"ease", rt::staticFunction(&PxEase::linear)},
+                                   {"onComplete", rt::Dynamic(rt::func([removeBlack](const rt::Dynamic&) { removeBlack(); }))}}));
+    if (PxG::sound) PxG::sound->play(Paths::sound("Lights_Turn_On"));
+    callByName("snapCamFollowToPos", {rt::Dynamic(400.0), rt::Dynamic(-2050.0)});
+    if (PxG::camera) {
+        if (camFollow) PxG::camera->focusOn(camFollow);
+        PxG::camera->set_zoom(1.5);
+    }
+    auto timer = std::make_shared<PxTimer>();
+    timer->start(0.8, rt::func([self, removeBlack](const rt::Dynamic&) {
+        auto s = self.lock();
+        if (!s) return;
+        if (s->camHUD) s->camHUD->set_visible(true);
+        removeBlack();
+        if (!PxG::camera) return;
+        const auto countdown = rt::func([self](const rt::Dynamic&) {
+            if (auto again = self.lock()) again->startCountdown();
+        });
+        PxTween::tween(rt::Dynamic(std::static_pointer_cast<rt::Object>(PxG::camera)),
+                       rt::Dynamic(rt::makeRecord({{"zoom", s->defaultCamZoom}})), 2.5,
+                       rt::makeRecord({{"ease", rt::staticFunction(&PxEase::quadInOut)}, {"onComplete", rt::Dynamic(countdown)}}));
+    }));
+}
+
+void PlayState::makeOverlays() {
+    const auto overlay = [this](const char* image) {
+        auto sprite = std::make_shared<PxSprite>(0, 0, Paths::image(image, std::string("shared")));
+        add(sprite);
+        sprite->set_alpha(0);
+        sprite->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD}));
+        return sprite;
+    };
+    redVignette = overlay("red_bruh");
+    micWarning = overlay("mic_warning_at_start_of_song");
+}
+
+void PlayState::destroy() {
+    preventLuaRemove = true;
+    // Each host gets "onDestroy" and is stopped once the script host class exists.
+    luaArray.clear();
+    if (!ClientPrefs::controllerMode) listenToKeys(false);
+    MusicBeatState::destroy();
+}

@@ -1,0 +1,5 @@
+#include "source/PxUIDropDownMenuDropDirection.h"
+
+#include "runtime/Reflect.h"
+
+RT_REGISTER_ENUM(PxUIDropDownMenuDropDirection, "PxUIDropDownMenuDropDirection", "Automatic", "Down", "Up")

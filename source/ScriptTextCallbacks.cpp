@@ -1,0 +1,163 @@
+#include "source/ScriptTextCallbacks.h"
+
+#include <optional>
+
+#include "engine/group/PxTypedGroupBase.h"
+#include "llua/Lua_helper.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Str.h"
+#include "source/KelvorLua.h"
+#include "source/ModchartText.h"
+#include "source/Paths.h"
+#include "source/PlayState.h"
+
+namespace {
+
+using ScriptTextArg = std::optional<std::string>;
+
+std::string scriptTextTag(const ScriptTextArg& tag) { return tag.value_or(""); }
+
+std::shared_ptr<ModchartText> scriptTextUnder(const std::string& tag) {
+    const auto texts = KelvorLua::playStateMap("modchartTexts");
+    if (!texts || !texts->exists(tag)) return nullptr;
+    const rt::Dynamic entry = texts->get(tag);
+    return entry.isObject() ? entry.asObject<ModchartText>() : nullptr;
+}
+
+PxTypedGroupBase* scriptTextRoot() {
+    const rt::Dynamic root = KelvorLua::getInstance();
+    return root.isObject() ? dynamic_cast<PxTypedGroupBase*>(root.asObject().get()) : nullptr;
+}
+
+// Colour text: "0x" and hex digits is the ARGB value; any other text gets "0xff" in front. A nil
+// colour reads as the text "null".
+int32_t scriptTextColour(const ScriptTextArg& text) {
+    std::string_view t = text ? std::string_view(*text) : std::string_view("null");
+    uint32_t value = 0xff;
+    if (t.starts_with("0x")) {
+        value = 0;
+        t.remove_prefix(2);
+    }
+    for (const char c : t) {
+        uint32_t d = 0;
+        if (c >= '0' && c <= '9') d = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
+        else break;
+        value = (value << 4) | d;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Runs `apply` on the text the tag names (a script text, else a text of the play state).
+template <class F>
+void withScriptText(const ScriptTextArg& tag, F&& apply) {
+    if (auto text = KelvorLua::getTextObject(scriptTextTag(tag))) apply(*text);
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptTexts::fontPath(const std::string& name) {
+    if (!Paths::isSafeKey(name)) return std::nullopt;
+    const std::string modFile = Paths::modFolders("fonts/" + name);
+    if (platform::FileSystem::exists(modFile)) return modFile;
+    return "assets/fonts/" + name;
+}
+
+void ScriptTexts::reset(const std::string& tag) {
+    const auto texts = KelvorLua::playStateMap("modchartTexts");
+    if (!texts || !texts->exists(tag)) return;
+    if (auto text = scriptTextUnder(tag)) {
+        text->kill();
+        if (text->wasAdded) {
+            if (auto* state = dynamic_cast<PxTypedGroupBase*>(PlayState::instance)) state->remove(text, true);
+        }
+        text->destroy();
+    }
+    texts->remove(tag);
+}
+
+void registerScriptTextCallbacks(KelvorLua& host) {
+    using llua::number;
+    using llua::text;
+    using llua::whole;
+    host.addCallback("makeLuaText", {text(), text(), whole(), number(), number()},
+                     [](ScriptTextArg tag, ScriptTextArg content, int32_t width, double x, double y) {
+                         const auto texts = KelvorLua::playStateMap("modchartTexts");
+                         if (!texts) return;
+                         const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
+                         ScriptTexts::reset(key);
+                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, content.value_or(""), width)));
+                     });
+    host.addCallback("setTextString", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg content) {
+        withScriptText(tag, [&](PxText& t) { t.set_text(content.value_or("")); });
+    });
+    host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {
+        withScriptText(tag, [&](PxText& t) { t.set_size(size); });
+    });
+    host.addCallback("setTextWidth", {text(), number()}, [](ScriptTextArg tag, double width) {
+        withScriptText(tag, [&](PxText& t) { t.set_fieldWidth(width); });
+    });
+    host.addCallback("setTextBorder", {text(), whole(), text()}, [](ScriptTextArg tag, int32_t size, ScriptTextArg colour) {
+        withScriptText(tag, [&](PxText& t) {
+            t.set_borderSize(size);
+            t.set_borderColor(scriptTextColour(colour));
+        });
+    });
+    host.addCallback("setTextColor", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg colour) {
+        withScriptText(tag, [&](PxText& t) { t.set_color(scriptTextColour(colour)); });
+    });
+    host.addCallback("setTextFont", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg font) {
+        // A name that leaves the fonts folders is not a font: the text keeps its own.
+        if (auto path = ScriptTexts::fontPath(font.value_or("null")))
+            withScriptText(tag, [&](PxText& t) { t.set_font(*path); });
+    });
+    host.addCallback("setTextItalic", {text(), llua::flag()}, [](ScriptTextArg tag, bool italic) {
+        withScriptText(tag, [&](PxText& t) { t.set_italic(italic); });
+    });
+    host.addCallback("setTextAlignment", {text(), text("left")}, [](ScriptTextArg tag, ScriptTextArg alignment) {
+        withScriptText(tag, [&](PxText& t) {
+            t.set_alignment(std::string("left"));
+            const std::string wanted = rt::str::toLowerCase(rt::str::trim(alignment.value_or("")));
+            if (wanted == "center" || wanted == "right") t.set_alignment(wanted);
+        });
+    });
+    host.addCallback("getTextString", {text()}, [](ScriptTextArg tag) -> rt::Dynamic {
+        auto t = KelvorLua::getTextObject(scriptTextTag(tag));
+        return t ? rt::Dynamic(t->get_text()) : rt::Dynamic();
+    });
+    host.addCallback("getTextSize", {text()}, [](ScriptTextArg tag) -> int32_t {
+        auto t = KelvorLua::getTextObject(scriptTextTag(tag));
+        return t ? t->get_size() : -1;
+    });
+    host.addCallback("getTextFont", {text()}, [](ScriptTextArg tag) -> rt::Dynamic {
+        auto t = KelvorLua::getTextObject(scriptTextTag(tag));
+        return t ? rt::Dynamic(t->get_font()) : rt::Dynamic();
+    });
+    host.addCallback("getTextWidth", {text()}, [](ScriptTextArg tag) -> double {
+        auto t = KelvorLua::getTextObject(scriptTextTag(tag));
+        return t ? t->get_fieldWidth() : 0.0;
+    });
+    host.addCallback("addLuaText", {text()}, [](ScriptTextArg tag) {
+        auto t = scriptTextUnder(scriptTextTag(tag));
+        if (!t || t->wasAdded) return;
+        if (auto* root = scriptTextRoot()) {
+            root->add(t);
+            t->wasAdded = true;
+        }
+    });
+    host.addCallback("removeLuaText", {text(), llua::flag(true)}, [](ScriptTextArg tag, bool destroy) {
+        const std::string key = scriptTextTag(tag);
+        auto t = scriptTextUnder(key);
+        if (!t) return;
+        if (destroy) t->kill();
+        if (t->wasAdded) {
+            if (auto* root = scriptTextRoot()) root->remove(t, true);
+            t->wasAdded = false;
+        }
+        if (destroy) {
+            t->destroy();
+            if (auto texts = KelvorLua::playStateMap("modchartTexts")) texts->remove(key);
+        }
+    });
+}

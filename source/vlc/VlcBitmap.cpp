@@ -1,0 +1,441 @@
+#include "source/vlc/VlcBitmap.h"
+
+#include "platform/app/Timer.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Stage.h"
+#include "platform/events/Event.h"
+#include "runtime/Trace.h"
+
+#include <vlc/vlc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+std::vector<std::string> VlcBitmap::instanceArgs;
+
+namespace {
+
+// Largest frame side accepted from the decoder, as the bitmaps allow.
+constexpr unsigned kVlcMaxSide = 16384;
+
+const libvlc_event_type_t kVlcPlayerEvents[] = {
+    libvlc_MediaPlayerPlaying,          libvlc_MediaPlayerSnapshotTaken, libvlc_MediaPlayerTimeChanged,
+    libvlc_MediaPlayerPaused,           libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerPositionChanged,  libvlc_MediaPlayerLengthChanged, libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerPausableChanged,  libvlc_MediaPlayerSeekableChanged,
+};
+
+// A raised flag is handled once: 1 becomes -1.
+bool vlcTakeFlag(std::atomic<int32_t>& flag) {
+    int32_t raised = 1;
+    return flag.compare_exchange_strong(raised, -1);
+}
+
+void vlcRun(const VlcBitmap::Callback& callback) {
+    // A copy: the callback may clear the bitmap's own (dispose does).
+    if (VlcBitmap::Callback run = callback) run();
+}
+
+bool vlcHasScheme(const std::string& location) {
+    const size_t colon = location.find("://");
+    return colon != std::string::npos && colon > 0 &&
+           std::all_of(location.begin(), location.begin() + long(colon), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+// ---- native player ----
+
+VlcNativePlayer::VlcNativePlayer() {
+    std::vector<const char*> argv;
+    for (const std::string& a : VlcBitmap::instanceArgs) argv.push_back(a.c_str());
+    instance = libvlc_new(int(argv.size()), argv.empty() ? nullptr : argv.data());
+}
+
+VlcNativePlayer::~VlcNativePlayer() { release(); }
+
+bool VlcNativePlayer::setPath(const std::string& location) {
+    std::cout << "settin' path: " << location << std::endl;
+    if (!instance) return false;
+    // Local files open by path, so no part of the name is read as URI syntax.
+    media = vlcHasScheme(location) ? libvlc_media_new_location(instance, location.c_str())
+                                   : libvlc_media_new_path(instance, location.c_str());
+    if (!media) return false;
+    for (const char* option : {":hwdec=vaapi", ":ffmpeg-hw", ":avcodec-hw=dxva2.lo", ":avcodec-hw=any",
+                               ":avcodec-hw=dxva2", "--avcodec-hw=dxva2", ":avcodec-hw=vaapi"})
+        libvlc_media_add_option(media, option);
+    libvlc_media_add_option(media, ("input-repeat=" + std::to_string(repeat)).c_str());
+    player = libvlc_media_player_new_from_media(media);
+    return player != nullptr;
+}
+
+void VlcNativePlayer::attachEvents() {
+    if (!player || attached_) return;
+    eventManager = libvlc_media_player_event_manager(player);
+    if (!eventManager) return;
+    for (libvlc_event_type_t type : kVlcPlayerEvents) libvlc_event_attach(eventManager, type, &VlcNativePlayer::onEvent, this);
+    attached_ = true;
+}
+
+void VlcNativePlayer::detachEvents() {
+    if (!attached_ || !eventManager) return;
+    for (libvlc_event_type_t type : kVlcPlayerEvents) libvlc_event_detach(eventManager, type, &VlcNativePlayer::onEvent, this);
+    attached_ = false;
+}
+
+void VlcNativePlayer::setVolume(float volume) {
+    volume = std::clamp(volume, 0.0f, 100.0f);
+    if (player) libvlc_audio_set_volume(player, int(volume));
+}
+
+int64_t VlcNativePlayer::getTime() const { return player ? libvlc_media_player_get_time(player) : 0; }
+
+void VlcNativePlayer::release() {
+    if (player) libvlc_media_player_stop(player);  // the frame callbacks have ended when it returns
+    detachEvents();
+    eventManager = nullptr;
+    if (player) libvlc_media_player_release(player);
+    if (media) libvlc_media_release(media);
+    if (instance) libvlc_release(instance);
+    player = nullptr;
+    media = nullptr;
+    instance = nullptr;
+    std::lock_guard<std::mutex> lock(frames.frameMutex);
+    frames.frameBufferA = {};
+    frames.frameBufferB = {};
+    frames.width = frames.height = frames.pitch = 0;
+    frames.hasFrame = false;
+}
+
+void VlcNativePlayer::onEvent(const libvlc_event_t* event, void* data) {
+    auto* self = static_cast<VlcNativePlayer*>(data);
+    if (!self || !event) return;
+    switch (event->type) {
+    case libvlc_MediaPlayerOpening: self->flagOpening = 1; break;
+    case libvlc_MediaPlayerBuffering: self->flagBuffering = 1; break;
+    case libvlc_MediaPlayerPlaying: self->flagPlaying = 1; break;
+    case libvlc_MediaPlayerPaused: self->flagPaused = 1; break;
+    case libvlc_MediaPlayerStopped: self->flagStopped = 1; break;
+    case libvlc_MediaPlayerForward: self->flagForward = 1; break;
+    case libvlc_MediaPlayerBackward: self->flagBackward = 1; break;
+    case libvlc_MediaPlayerEndReached: self->flagEndReached = 1; break;
+    case libvlc_MediaPlayerEncounteredError: self->flagError = 1; break;
+    case libvlc_MediaPlayerTimeChanged: self->lastTime = int32_t(event->u.media_player_time_changed.new_time); break;
+    case libvlc_MediaPlayerSeekableChanged: self->flagSeekableChanged = 1; break;
+    default: return;
+    }
+    if (self->onFlagRaised) self->onFlagRaised();
+}
+
+unsigned VlcNativePlayer::formatSetup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
+                                      unsigned* lines) {
+    auto* frames = static_cast<VlcFrameState*>(*opaque);
+    if (!frames || *width == 0 || *height == 0 || *width > kVlcMaxSide || *height > kVlcMaxSide) return 0;
+    std::memcpy(chroma, "RV32", 4);
+    pitches[0] = *width * 4;
+    lines[0] = *height;
+    std::lock_guard<std::mutex> lock(frames->frameMutex);
+    const size_t bytes = size_t(pitches[0]) * *height;
+    // Cleared, so nothing uninitialised is ever shown.
+    frames->frameBufferA.assign(bytes, 0);
+    frames->frameBufferB.assign(bytes, 0);
+    frames->width = *width;
+    frames->height = *height;
+    frames->pitch = pitches[0];
+    frames->bufferToggle = false;
+    frames->hasFrame = false;
+    return 1;
+}
+
+void VlcNativePlayer::formatCleanup(void*) {}
+
+void* VlcNativePlayer::lockFrame(void* opaque, void** planes) {
+    auto* frames = static_cast<VlcFrameState*>(opaque);
+    frames->frameMutex.lock();
+    planes[0] = frames->bufferToggle ? frames->frameBufferA.data() : frames->frameBufferB.data();
+    frames->bufferToggle = !frames->bufferToggle;
+    return nullptr;
+}
+
+void VlcNativePlayer::unlockFrame(void* opaque, void*, void* const*) {
+    auto* frames = static_cast<VlcFrameState*>(opaque);
+    frames->hasFrame = true;
+    frames->frameMutex.unlock();
+}
+
+void VlcNativePlayer::displayFrame(void*, void*) {}
+
+// ---- bitmap ----
+
+VlcBitmap::VlcBitmap() : platform::Bitmap(nullptr, platform::PixelSnapping::AUTO, true) { init(); }
+
+VlcBitmap::~VlcBitmap() {
+    stopListening();
+    removeEventListener(platform::Event::ADDED_TO_STAGE, addedListener_);
+    if (libvlc) libvlc->release();
+}
+
+void VlcBitmap::init() {
+    addedListener_ = platform::EventListener([this](platform::Event&) { onAddedToStage(); });
+    addEventListener(platform::Event::ADDED_TO_STAGE, addedListener_);
+}
+
+void VlcBitmap::onAddedToStage() {
+    removeEventListener(platform::Event::ADDED_TO_STAGE, addedListener_);
+    if (!libvlc) libvlc = std::make_unique<VlcNativePlayer>();
+    platform::Stage* st = stage();
+    if (!st || listenedStage_) return;
+    listenedStage_ = st;
+    resizeListener_ = platform::EventListener([this](platform::Event&) { onResize(); });
+    frameListener_ = platform::EventListener([this](platform::Event&) { vLoop(); });
+    st->addEventListener(platform::Event::RESIZE, resizeListener_);
+    st->addEventListener(platform::Event::ENTER_FRAME, frameListener_);
+}
+
+void VlcBitmap::stopListening() {
+    if (!listenedStage_) return;
+    listenedStage_->removeEventListener(platform::Event::RESIZE, resizeListener_);
+    listenedStage_->removeEventListener(platform::Event::ENTER_FRAME, frameListener_);
+    listenedStage_ = nullptr;
+}
+
+void VlcBitmap::onResize() {
+    const platform::Stage* st = listenedStage_ ? listenedStage_ : stage();
+    if (!st) return;
+    setHeight(st->stageHeight());
+    setWidth(st->stageHeight() * 1.7777777777777777);
+}
+
+void VlcBitmap::play(const std::optional<std::string>& source) {
+    if (!libvlc || isDisposed) return;
+    libvlc->repeat = repeat;
+    if (source) {
+        if (libvlc->player) {
+            RT_TRACE("A video bitmap plays one video; this one already has a media");
+            return;
+        }
+        if (!libvlc->setPath(*source)) {
+            // Reported like a file libvlc could not open.
+            libvlc->flagError = 1;
+        } else if (inWindow) {
+            libvlc->attachEvents();
+            libvlc_media_player_play(libvlc->player);
+            libvlc_set_fullscreen(libvlc->player, fullscreen);
+        } else {
+            libvlc_video_set_format_callbacks(libvlc->player, &VlcNativePlayer::formatSetup, &VlcNativePlayer::formatCleanup);
+            libvlc_video_set_callbacks(libvlc->player, &VlcNativePlayer::lockFrame, &VlcNativePlayer::unlockFrame,
+                                       &VlcNativePlayer::displayFrame, &libvlc->frames);
+            libvlc->attachEvents();
+            libvlc_media_player_play(libvlc->player);
+            libvlc_audio_set_volume(libvlc->player, 0);
+        }
+    } else if (libvlc->player) {
+        libvlc_media_player_play(libvlc->player);
+    }
+    vlcRun(onPlay);
+}
+
+void VlcBitmap::pause() {
+    if (isDisposed) return;
+    isPlaying = false;
+    if (libvlc && libvlc->player) libvlc_media_player_set_pause(libvlc->player, 1);
+    vlcRun(onPause);
+}
+
+void VlcBitmap::resume() {
+    if (isDisposed) return;
+    // A video that has not started or has ended stays as it is.
+    if (initComplete && !ended_) isPlaying = true;
+    if (libvlc && libvlc->player) libvlc_media_player_set_pause(libvlc->player, 0);
+    vlcRun(onResume);
+}
+
+void VlcBitmap::stop() {
+    isPlaying = false;
+    if (libvlc && libvlc->player) libvlc_media_player_stop(libvlc->player);
+    vlcRun(onStop);
+}
+
+void VlcBitmap::seek(double position) {
+    if (libvlc && libvlc->player) libvlc_media_player_set_position(libvlc->player, float(position));
+    vlcRun(onSeek);
+}
+
+double VlcBitmap::getFPS() const {
+    return initComplete && libvlc && libvlc->player ? libvlc_media_player_get_fps(libvlc->player) : 0;
+}
+
+int32_t VlcBitmap::getTime() const { return initComplete && libvlc ? int32_t(libvlc->getTime()) : 0; }
+
+double VlcBitmap::getVolume() const {
+    return initComplete && libvlc && libvlc->player ? libvlc_audio_get_volume(libvlc->player) : 0;
+}
+
+void VlcBitmap::setVolume(double v) {
+    if (initComplete && libvlc) libvlc->setVolume(float(v * 100));
+}
+
+double VlcBitmap::set_volume(double v) {
+    setVolume(v);
+    volume = v;
+    return v;
+}
+
+void VlcBitmap::setWidth(double value) {
+    _width = value;
+    platform::Bitmap::setWidth(value);
+}
+
+void VlcBitmap::setHeight(double value) {
+    _height = value;
+    platform::Bitmap::setHeight(value);
+}
+
+void VlcBitmap::vLoop() {
+    // A callback may drop the last other reference to this bitmap.
+    const auto keep = weak_from_this().lock();
+    checkFlags();
+    render();
+}
+
+void VlcBitmap::checkFlags() {
+    if (isDisposed || !libvlc) return;
+    VlcNativePlayer& p = *libvlc;
+    if (vlcTakeFlag(p.flagPlaying) && !initComplete) {
+        isPlaying = true;
+        initComplete = true;
+        videoInitComplete();
+    }
+    if (vlcTakeFlag(p.flagPaused)) {
+        isPlaying = false;
+        vlcRun(onPause);
+    }
+    if (vlcTakeFlag(p.flagStopped)) {
+        isPlaying = false;
+        vlcRun(onStop);
+    }
+    if (vlcTakeFlag(p.flagEndReached)) {
+        isPlaying = false;
+        ended_ = true;
+        vlcRun(onComplete);
+    }
+    // A callback may have disposed the bitmap; nothing more is reported then.
+    if (isDisposed) return;
+    time = p.lastTime;
+    vlcRun(onProgress);
+    if (vlcTakeFlag(p.flagError)) statusOnError();
+    if (isDisposed) return;
+    if (vlcTakeFlag(p.flagSeekableChanged)) vlcRun(onSeek);
+    if (vlcTakeFlag(p.flagOpening)) vlcRun(onOpening);
+    if (vlcTakeFlag(p.flagBuffering)) {
+        RT_TRACE("buffering");
+        vlcRun(onBuffer);
+    }
+    vlcTakeFlag(p.flagForward);
+    vlcTakeFlag(p.flagBackward);
+}
+
+void VlcBitmap::statusOnError() {
+    RT_TRACE("VLC ERROR - File not found?");
+    vlcRun(onError);
+}
+
+void VlcBitmap::videoInitComplete() {
+    if (libvlc && libvlc->player) {
+        duration = double(libvlc->media ? libvlc_media_get_duration(libvlc->media) : 0);
+        length = double(libvlc_media_player_get_length(libvlc->player));
+    }
+    fitBitmapToFrames();
+    if (libvlc) libvlc->setVolume(float(volume * 100));
+    initComplete = true;
+    vlcRun(onVideoReady);
+}
+
+void VlcBitmap::fitBitmapToFrames() {
+    unsigned w = 0, h = 0;
+    if (libvlc) {
+        std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+        w = libvlc->frames.width;
+        h = libvlc->frames.height;
+    }
+    // Before the decoder agreed a format, the player's idea of the size stands in.
+    if ((w == 0 || h == 0) && libvlc && libvlc->player) {
+        unsigned pw = 0, ph = 0;
+        if (libvlc_video_get_size(libvlc->player, 0, &pw, &ph) == 0) w = pw, h = ph;
+    }
+    if (bitmapData() && int32_t(w) == videoWidth && int32_t(h) == videoHeight) return;
+    videoWidth = int32_t(w);
+    videoHeight = int32_t(h);
+    if (bitmapData()) bitmapData()->dispose();
+    setBitmapData(videoWidth > 0 && videoHeight > 0 ? platform::BitmapData::create(videoWidth, videoHeight, true, 0)
+                                                    : nullptr);
+    frameRect = platform::Rectangle{0, 0, double(videoWidth), double(videoHeight)};
+    setSmoothing(true);
+    frameSize = videoWidth * videoHeight * 4;
+    setWidth(_width.value_or(videoWidth));
+    setHeight(_height.value_or(videoHeight));
+}
+
+void VlcBitmap::convertFrame(const uint8_t* bgrx, unsigned width, unsigned height, unsigned pitch, uint32_t* argb,
+                             int targetWidth, int targetHeight) {
+    const unsigned rows = std::min(height, unsigned(std::max(targetHeight, 0)));
+    const unsigned cols = std::min(width, unsigned(std::max(targetWidth, 0)));
+    for (unsigned y = 0; y < rows; ++y) {
+        const uint8_t* src = bgrx + size_t(y) * pitch;
+        uint32_t* dst = argb + size_t(y) * size_t(targetWidth);
+        for (unsigned x = 0; x < cols; ++x, src += 4)
+            dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | uint32_t(src[0]);
+    }
+}
+
+void VlcBitmap::render() {
+    const int32_t now = platform::getTimer();
+    if (now - oldTime <= 28) return;
+    oldTime = now;
+    if (!isPlaying || isDisposed || !libvlc) return;
+
+    bool sizeChanged = false;
+    {
+        std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+        const VlcFrameState& f = libvlc->frames;
+        sizeChanged = f.width != 0 && (int32_t(f.width) != videoWidth || int32_t(f.height) != videoHeight);
+    }
+    if (sizeChanged) fitBitmapToFrames();
+
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+        const VlcFrameState& f = libvlc->frames;
+        if (!f.hasFrame) return;
+        const std::vector<uint8_t>& source = f.bufferToggle ? f.frameBufferB : f.frameBufferA;
+        const std::shared_ptr<platform::BitmapData>& target = bitmapData();
+        if (!target || !target->valid() || target->width() != videoWidth || target->height() != videoHeight)
+            failure = "the video's bitmap data is gone";
+        else if (source.size() < size_t(f.pitch) * f.height || f.pitch < f.width * 4)
+            failure = "the frame buffer is smaller than its format";
+        else {
+            convertFrame(source.data(), f.width, f.height, f.pitch, target->mutableData(), target->width(),
+                         target->height());
+            target->markChanged();
+        }
+    }
+    if (!failure.empty()) failRender(failure);
+}
+
+void VlcBitmap::failRender(const std::string& why) {
+    RT_TRACE("error: " + why);
+    isPlaying = false;
+    vlcRun(onError);
+}
+
+void VlcBitmap::dispose() {
+    if (isDisposed) return;
+    stopListening();
+    onVideoReady = onComplete = onPause = onPlay = onResume = onSeek = onStop = onBuffer = onProgress = onError = {};
+    isDisposed = true;
+    isPlaying = false;
+    if (libvlc) libvlc->release();
+    if (bitmapData()) bitmapData()->dispose();
+}

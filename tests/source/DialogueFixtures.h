@@ -1,0 +1,51 @@
+#pragma once
+// A running game on the test's frames for the dialogue boxes: the keyboard on the test's stage,
+// the first player's controls, the lettering atlas, and a press of the accept key between frames.
+
+#include "AlphabetFixtures.h"
+#include "CharacterFixtures.h"
+
+#include "tests/engine/GameLoopFixture.h"
+
+#include "engine/input/keyboard/PxKey.h"
+#include "engine/input/keyboard/PxKeyboard.h"
+#include "source/PlayerSettings.h"
+
+#include <functional>
+
+namespace dialoguetest {
+
+struct DialogueGame : gameloop::GameFixture {
+    gametest::ScratchDir dir;
+    std::shared_ptr<PxKeyboard> keys;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        gametest::resetGameStatics();
+        alphatest::writeAlphabetAtlas(dir);
+        startGame(1280, 720);
+        keys = std::make_shared<PxKeyboard>(stage);
+        PxG::keys = keys;
+        PlayerSettings::init();
+    }
+    void TearDown() override {
+        gametest::resetGameStatics();
+        GameFixture::TearDown();
+    }
+    // One update step of 1/60 s.
+    void step() { frame(17); }
+    void steps(int n, const std::function<void()>& each = {}) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            if (each) each();
+        }
+    }
+    // Accept held for one step, then let go.
+    void pressAccept() {
+        stage->dispatchKey(true, PxKey::ENTER, 0, {}, false, false, false, false);
+        step();
+        stage->dispatchKey(false, PxKey::ENTER, 0, {}, false, false, false, false);
+    }
+};
+
+}  // namespace dialoguetest

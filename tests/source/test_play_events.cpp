@@ -1,0 +1,224 @@
+// Chart events of the play state: firing order and time, the number rules of their values, and
+// the camera, character and scroll-speed events.
+#include "PlayStateFixture.h"
+
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/math/PxPoint.h"
+#include "source/ClientPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+struct PlayEventsTest : playtest::PlayStateFixture {
+    void fire(const std::string& name, const std::string& v1 = "", const std::string& v2 = "") {
+        play->triggerEventNote(name, rt::Dynamic(v1), rt::Dynamic(v2));
+    }
+};
+
+TEST_F(PlayEventsTest, DueEventsFireInListOrderAndLaterOnesWait) {
+    play->eventNotes = {{100, "Set GF Speed", "3", ""}, {100, "Set GF Speed", "2", ""}, {250, "Set GF Speed", "7", ""}};
+    Conductor::songPosition = 99.9;
+    play->checkEventNote();
+    EXPECT_EQ(play->gfSpeed, 1);
+    EXPECT_EQ(play->eventNotes.size(), 3u);
+
+    Conductor::songPosition = 100;  // an event at the song position fires
+    play->checkEventNote();
+    EXPECT_EQ(play->gfSpeed, 2) << "both due events fired, the later entry last";
+    ASSERT_EQ(play->eventNotes.size(), 1u);
+    EXPECT_EQ(play->eventNotes.front().strumTime, 250);
+}
+
+TEST_F(PlayEventsTest, AddCameraZoomReadsItsStepsAndKeepsTheCap) {
+    struct Case {
+        const char* what;
+        std::string v1, v2;
+        double startZoom;
+        bool zoomSetting;
+        double game, hud;
+    };
+    const Case cases[] = {
+        {"empty values take the defaults", "", "", 1.0, true, 1.015, 1.03},
+        {"numbers", "0.1", "0.25", 1.0, true, 1.1, 1.25},
+        {"text that is no number reads NaN, then the default", "zoom", "x2", 1.0, true, 1.015, 1.03},
+        {"at the cap nothing changes", "0.1", "0.1", 1.35, true, 1.35, 1.0},
+        {"zooms off", "0.1", "0.1", 1.0, false, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientPrefs::camZooms = c.zoomSetting;
+        play->camGame->set_zoom(c.startZoom);
+        play->camHUD->set_zoom(1);
+        fire("Add Camera Zoom", c.v1, c.v2);
+        EXPECT_NEAR(play->camGame->get_zoom(), c.game, 1e-9);
+        EXPECT_NEAR(play->camHUD->get_zoom(), c.hud, 1e-9);
+    }
+}
+
+TEST_F(PlayEventsTest, NumberValuesFollowTheirEventsFallbacks) {
+    struct Case {
+        const char* value;
+        int32_t gfSpeed;
+    };
+    // A text without a number gives the event's fallback; a long number saturates, never wraps.
+    for (const Case& c : {Case{"", 1}, Case{"2", 2}, Case{"abc", 1}, Case{"0", 0}, Case{" 4beats", 4},
+                          Case{"99999999999", INT32_MAX}, Case{"-99999999999", INT32_MIN}}) {
+        fire("Set GF Speed", c.value);
+        EXPECT_EQ(play->gfSpeed, c.gfSpeed) << '"' << c.value << '"';
+    }
+    // A script's nil arrives as null and reads as no number too.
+    play->triggerEventNote("Set GF Speed", rt::Dynamic(), rt::Dynamic());
+    EXPECT_EQ(play->gfSpeed, 1);
+}
+
+TEST_F(PlayEventsTest, CameraFollowPosPinsTheTargetUntilTwoNonNumbers) {
+    play->camFollow = std::make_shared<PxPoint>(5, 6);
+    fire("Camera Follow Pos", "300", "");
+    EXPECT_TRUE(play->isCameraOnForcedPos);
+    EXPECT_DOUBLE_EQ(play->camFollow->x, 300);
+    EXPECT_DOUBLE_EQ(play->camFollow->y, 0);
+    fire("Camera Follow Pos", "", "");
+    EXPECT_FALSE(play->isCameraOnForcedPos);
+    EXPECT_DOUBLE_EQ(play->camFollow->x, 300) << "a release leaves the target where it was";
+}
+
+TEST_F(PlayEventsTest, ScreenShakeShakesOnlyTheCamerasWithAPositiveDuration) {
+    fire("Screen Shake", "0.5, 0.01", "");
+    EXPECT_DOUBLE_EQ(play->camGame->_fxShakeDuration, 0.5);
+    EXPECT_DOUBLE_EQ(play->camGame->_fxShakeIntensity, 0.01);
+    EXPECT_DOUBLE_EQ(play->camHUD->_fxShakeDuration, 0);
+    fire("Screen Shake", "", "1");
+    EXPECT_DOUBLE_EQ(play->camHUD->_fxShakeDuration, 0) << "no intensity: no shake";
+}
+
+TEST_F(PlayEventsTest, ChangeCharacterPicksTheSideAndSwapsInAPreloadedCharacter) {
+    struct Case {
+        const char* who;
+        int side;  // 0 player, 1 opponent, 2 girlfriend, 3 nobody
+    };
+    const Case cases[] = {{"BF", 0}, {"Dad", 0}, {"", 0}, {"dad", 1}, {"opponent", 1}, {"1", 1},
+                          {"gf", 2},  {"girlfriend", 2}, {"2", 2}, {"7", 3}, {"-1", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        TearDown();
+        SetUp();
+        const CharacterPtr before[] = {play->boyfriend, play->dad, play->gf};
+        before[0]->set_alpha(0.7);
+        before[1]->set_alpha(0.6);
+        before[2]->set_alpha(0.5);
+        fire("Change Character", c.who, "pico");
+        const CharacterPtr after[] = {play->boyfriend, play->dad, play->gf};
+        const PlayState::MapPtr maps[] = {play->boyfriendMap, play->dadMap, play->gfMap};
+        const PxSpriteGroupPtr groups[] = {play->boyfriendGroup, play->dadGroup, play->gfGroup};
+        for (int side = 0; side < 3; ++side) {
+            if (side != c.side) {
+                EXPECT_EQ(after[side], before[side]) << "side " << side << " unchanged";
+                EXPECT_EQ(maps[side]->size(), 0u);
+                continue;
+            }
+            ASSERT_NE(after[side], before[side]);
+            EXPECT_EQ(after[side]->curCharacter, "pico");
+            EXPECT_EQ(maps[side]->get("pico").asObject<Character>(), after[side]);
+            EXPECT_NEAR(after[side]->alpha, 0.7 - 0.1 * side, 1e-9) << "the new one takes the old one's alpha";
+            EXPECT_NEAR(before[side]->alpha, 0.00001, 1e-9) << "the old one stays, almost invisible";
+            const auto members = groups[side]->membersValue();
+            EXPECT_NE(std::find(members.begin(), members.end(), after[side]), members.end()) << "added to its group";
+        }
+        if (c.side == 0) EXPECT_EQ(play->iconP1->getCharacter(), "pico");
+        if (c.side == 1) EXPECT_EQ(play->iconP2->getCharacter(), "pico");
+    }
+}
+
+TEST_F(PlayEventsTest, ChangeCharacterToTheSameNameOrBackReusesObjects) {
+    const auto first = play->dad;
+    fire("Change Character", "dad", "dad");
+    EXPECT_EQ(play->dad, first) << "the name it already has changes nothing";
+    EXPECT_EQ(play->dadMap->size(), 0u);
+
+    fire("Change Character", "dad", "pico");
+    const auto pico = play->dad;
+    fire("Change Character", "dad", "dad");
+    const auto second = play->dad;
+    EXPECT_NE(second, first) << "the starting character is in no map: a second one is built";
+    fire("Change Character", "dad", "pico");
+    EXPECT_EQ(play->dad, pico) << "a name in the map reuses its object";
+    EXPECT_EQ(play->dadMap->size(), 2u);
+}
+
+TEST_F(PlayEventsTest, AnOpponentGirlfriendHidesTheGirlfriendUntilSheIsSwappedOut) {
+    fire("Change Character", "dad", "gf-car");
+    EXPECT_FALSE(play->gf->visible);
+    fire("Change Character", "dad", "pico");
+    EXPECT_TRUE(play->gf->visible);
+}
+
+TEST_F(PlayEventsTest, ChangeScrollSpeedSetsAtOnceOrTweensThere) {
+    ClientPrefs::gameplaySettings->set("scrollspeed", 1.5);
+    fire("Change Scroll Speed", "2", "");
+    EXPECT_DOUBLE_EQ(play->songSpeed, 6) << "setting x chart speed x multiplier, at once";
+    EXPECT_EQ(play->songSpeedTween, nullptr);
+
+    fire("Change Scroll Speed", "nonsense", "0");
+    EXPECT_DOUBLE_EQ(play->songSpeed, 3) << "a multiplier that is no number counts 1";
+
+    fire("Change Scroll Speed", "1", "1");
+    ASSERT_NE(play->songSpeedTween, nullptr);
+    run(0.5);
+    EXPECT_NEAR(play->songSpeed, 3, 1e-9) << "the same target: the speed holds";
+    fire("Change Scroll Speed", "2", "1");
+    run(0.5);
+    EXPECT_GT(play->songSpeed, 3.5);
+    EXPECT_LT(play->songSpeed, 6);
+    run(0.6);
+    EXPECT_DOUBLE_EQ(play->songSpeed, 6);
+    EXPECT_EQ(play->songSpeedTween, nullptr) << "the finished tween clears its field";
+}
+
+TEST_F(PlayEventsTest, AltIdleAndPlayAnimationTargetByWordOrNumber) {
+    fire("Alt Idle Animation", "GF", "-alt");
+    EXPECT_EQ(play->gf->idleSuffix, "-alt");
+    fire("Alt Idle Animation", "1", "-x");
+    EXPECT_EQ(play->boyfriend->idleSuffix, "-x");
+    fire("Alt Idle Animation", "9", "-o");
+    EXPECT_EQ(play->dad->idleSuffix, "-o");
+
+    fire("Play Animation", "hey", " Boyfriend ");
+    EXPECT_TRUE(play->boyfriend->specialAnim);
+    EXPECT_EQ(*play->boyfriend->animation->get_curAnim()->name, "hey");
+    EXPECT_FALSE(play->dad->specialAnim);
+}
+
+TEST_F(PlayEventsTest, HeyCheersTheChosenSidesForItsDuration) {
+    struct Case {
+        const char* who;
+        const char* duration;
+        bool girl, player;
+        double time;
+    };
+    for (const Case& c : {Case{" GF ", "", true, false, 0.6}, Case{"0", "2", false, true, 2},
+                          Case{"2", "-1", true, true, 0.6}, Case{"", "x", true, true, 0.6}}) {
+        SCOPED_TRACE(c.who);
+        play->gf->heyTimer = play->boyfriend->heyTimer = 0;
+        fire("Hey!", c.who, c.duration);
+        EXPECT_DOUBLE_EQ(play->gf->heyTimer, c.girl ? c.time : 0);
+        EXPECT_DOUBLE_EQ(play->boyfriend->heyTimer, c.player ? c.time : 0);
+    }
+}
+
+TEST_F(PlayEventsTest, ExplosionSwapsThePlayerAndArmsTheBomb) {
+    writeCharacter("bfexplode");
+    PlayState::exploding = false;
+    fire("ExplosionEvent");
+    EXPECT_EQ(play->boyfriend->curCharacter, "bfexplode");
+    EXPECT_EQ(play->explodeTimer, 3);
+    EXPECT_TRUE(PlayState::exploding);
+    PlayState::exploding = false;
+}
+
+}  // namespace
