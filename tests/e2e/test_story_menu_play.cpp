@@ -67,6 +67,9 @@ TEST_F(StoryMenuPlayTest, TheWeeksOfTheDefaultContentAndTheirFirstSong) {
     EXPECT_EQ(PlayState::storyPlaylist, (std::vector<std::string>{"Tutorial"}));
     EXPECT_EQ(PlayState::storyDifficulty, 2);
     EXPECT_EQ(PlayState::SONG.field("song").toString(), "Tutorial");
+    // Leave the song as a player would, so that no play state is left running at the stop.
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
 TEST_F(StoryMenuPlayTest, PauseAndDeathLeadBackToTheStoryMenu) {
