@@ -3,7 +3,6 @@
 #include "PlayStateFixture.h"
 
 #include "engine/animation/PxAnimation.h"
-#include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
