@@ -14,6 +14,7 @@
 #include "platform/utils/AssetManifest.h"
 #include "platform/utils/Assets.h"
 #include "source/CustomFadeTransition.h"
+#include "source/DiscordClient.h"
 #include "source/FlashingState.h"
 #include "source/FreeplayState.h"
 #include "source/MainMenuState.h"
@@ -57,6 +58,7 @@ struct MenuScreenTest : gameloop::GameFixture {
     void TearDown() override {
         if (game && game->parent()) stage->removeChild(game.get());
         game.reset();
+        DiscordClient::shutdown();  // the title screen starts presence
         resetScreenStatics();
         platform::Assets::reset();
         gametest::resetGameStatics();

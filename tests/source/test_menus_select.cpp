@@ -12,6 +12,7 @@
 #include "source/Alphabet.h"
 #include "source/HealthIcon.h"
 #include "source/ResetScoreSubState.h"
+#include "runtime/Json.h"
 #include "source/Song.h"
 
 #include <gtest/gtest.h>
