@@ -83,6 +83,8 @@ void AchievementObject::build(const std::string& name, const PxCameraPtr& camera
 
 void AchievementObject::destroy() {
     if (alphaTween) alphaTween->cancel();
+    // The tween holds the toast: keeping it would keep both once the screen lets go.
+    alphaTween = nullptr;
     PxTypedSpriteGroup<PxSprite>::destroy();
 }
 

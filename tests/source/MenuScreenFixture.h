@@ -13,6 +13,7 @@
 #include "platform/utils/AssetLibrary.h"
 #include "platform/utils/AssetManifest.h"
 #include "platform/utils/Assets.h"
+#include "source/ApplicationMain.h"
 #include "source/CustomFadeTransition.h"
 #include "source/FlashingState.h"
 #include "source/FreeplayState.h"
@@ -54,9 +55,15 @@ struct MenuScreenTest : gameloop::GameFixture {
                 name, platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(std::string("manifest/") + name + ".json")));
         ClientPrefs::globalAntialiasing = false;
     }
-    void TearDown() override {
+    // The running screen goes as a switch would take it, with the tweens and timers that hold it.
+    void endGame() {
+        if (const auto state = PxG::get_state()) state->destroy();
+        ApplicationMain::stopRunningWork();
         if (game && game->parent()) stage->removeChild(game.get());
         game.reset();
+    }
+    void TearDown() override {
+        endGame();
         resetScreenStatics();
         platform::Assets::reset();
         gametest::resetGameStatics();
@@ -65,7 +72,7 @@ struct MenuScreenTest : gameloop::GameFixture {
     // The game with S as its first screen, the default bindings on the player's controls.
     template <class S>
     std::shared_ptr<S> start() {
-        if (game && game->parent()) stage->removeChild(game.get());
+        if (game) endGame();
         game = std::make_shared<PxGame>(1280, 720, PxGame::stateClass<S>(), 1, 60, 60, true);
         game->getTimer = [this] { return now; };
         PlayerSettings::init();

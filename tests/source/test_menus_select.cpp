@@ -12,6 +12,7 @@
 #include "source/Alphabet.h"
 #include "source/HealthIcon.h"
 #include "source/ResetScoreSubState.h"
+#include "runtime/Json.h"
 #include "source/Song.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,9 @@ TEST_F(FreeplayTest, RowsListEveryWeeksSongsAndTheSelectionWraps) {
     EXPECT_EQ(static_cast<uint32_t>(screen->songs[4]->color), 0xFF0A141Eu);
     EXPECT_EQ(screen->songs[4]->week, 2);
     EXPECT_EQ(screen->iconArray[4]->sprTracker, screen->grpSongs->memberAt(4));
+    const auto row = screen->grpSongs->memberAt(0);
+    EXPECT_NEAR(screen->iconArray[0]->x, row->x + row->get_width() + 10, 25) << "the icon stands right of its row";
+    EXPECT_GT(row->get_width(), 200);
 
     struct Case {
         int from;
