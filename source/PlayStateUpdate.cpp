@@ -52,6 +52,7 @@ void PlayState::update(double elapsed) {
     updateStage(elapsed);
     if (!inCutscene) updateCameraAndIdle(elapsed);
     MusicBeatState::update(elapsed);
+    updatePopUps(elapsed);
     updateScoreLine();
     if (botplayTxt && botplayTxt->visible) {
         botplaySine += 180 * elapsed;
