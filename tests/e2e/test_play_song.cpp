@@ -178,7 +178,10 @@ TEST_F(PlaySongTest, APerfectRunScoresEveryNoteSickAndIsSaved) {
     EXPECT_EQ(Highscore::getScore("tutorial", 2), 0) << "another difficulty keeps its own";
 }
 
-TEST_F(PlaySongTest, ARunWithoutAKeyLoses) {
+// Its own suite, so the two long runs can go side by side.
+struct PlaySongLossTest : PlaySongTest {};
+
+TEST_F(PlaySongLossTest, ARunWithoutAKeyLoses) {
     auto play = startSong("tutorial");
     ASSERT_TRUE(play);
     std::weak_ptr<PlayState> weak = play;
