@@ -52,10 +52,6 @@ std::optional<std::string> playStateChartNoteType(const rt::Dynamic& type) {
     return std::string(kPlayStateChartNoteTypes[static_cast<std::size_t>(index)]);
 }
 
-const rt::Dynamic& playStateChartAt(const rt::Array& a, std::size_t i) {
-    static const rt::Dynamic none;
-    return a && i < a->size() ? (*a)[i] : none;
-}
 }  // namespace
 
 std::string PlayState::songPathName() { return Paths::formatToSongPath(SONG.field("song").toString()); }
@@ -84,6 +80,9 @@ void PlayState::generateSong(const std::string&) {
     set_songSpeed(chartSpeed(SONG) * multiplier);
     Conductor::changeBPM(chartTempo(SONG));
     curSong = SONG.field("song").toString();
+    // Scripts started before this may have emptied the maps by name.
+    if (!noteTypeMap) noteTypeMap = std::make_shared<rt::StringMap>();
+    if (!eventPushedMap) eventPushedMap = std::make_shared<rt::StringMap>();
 
     vocals = std::make_shared<PxSound>();
     if (SONG.field("needsVoices").isTruthy()) vocals->loadEmbedded(Paths::voices(curSong));
@@ -135,9 +134,8 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
     const double pieceLead = roundedSpeed > 0 ? stepCrochet / roundedSpeed : 0;
 
     for (const rt::Dynamic& entry : *entries.asArray()) {
-        const rt::Array e = entry.isArray() ? entry.asArray() : nullptr;
-        const rt::Dynamic& timeValue = playStateChartAt(e, 0);
-        const rt::Dynamic& dataValue = playStateChartAt(e, 1);
+        const rt::Dynamic timeValue = entry.at(0);
+        const rt::Dynamic dataValue = entry.at(1);
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         const double data = dataValue.isNumber() ? dataValue.asFloat() : NAN;
         if (!std::isfinite(time) || !std::isfinite(data) || data < 0) {
@@ -146,7 +144,7 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
         }
         const int32_t lane = saturatingInt(std::fmod(data, 4.0));
         const bool mustPress = data > 3 ? !mustHitSection : mustHitSection;
-        const rt::Dynamic& sustainValue = playStateChartAt(e, 2);
+        const rt::Dynamic sustainValue = entry.at(2);
         double sustain = sustainValue.isNumber() ? sustainValue.asFloat() : 0;
         if (!std::isfinite(sustain) || sustain < 0) sustain = 0;
 
@@ -154,7 +152,7 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
         head->mustPress = mustPress;
         head->sustainLength = sustain;
         head->gfNote = gfSection && data < 4;
-        head->set_noteType(playStateChartNoteType(playStateChartAt(e, 3)));
+        head->set_noteType(playStateChartNoteType(entry.at(3)));
         head->scrollFactor->set(0, 0);
 
         const double stepsHeld = stepCrochet > 0 ? std::floor(sustain / stepCrochet) : 0;
@@ -191,18 +189,16 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
 void PlayState::mergeEvents(const rt::Dynamic& events) {
     if (!events.isArray() || !events.asArray()) return;
     for (const rt::Dynamic& event : *events.asArray()) {
-        const rt::Array e = event.isArray() ? event.asArray() : nullptr;
-        const rt::Dynamic& timeValue = playStateChartAt(e, 0);
-        const rt::Dynamic& triples = playStateChartAt(e, 1);
+        const rt::Dynamic timeValue = event.at(0);
+        const rt::Dynamic triples = event.at(1);
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         if (!std::isfinite(time) || !triples.isArray() || !triples.asArray()) {
             RT_TRACE("A chart event " + event.toString() + " has no usable time or list; it is left out");
             continue;
         }
         for (const rt::Dynamic& triple : *triples.asArray()) {
-            const rt::Array t = triple.isArray() ? triple.asArray() : nullptr;
-            const auto text = [&t](std::size_t i) {
-                const rt::Dynamic& v = playStateChartAt(t, i);
+            const auto text = [&triple](std::size_t i) {
+                const rt::Dynamic v = triple.at(i);
                 return v.isNull() ? std::string() : v.toString();
             };
             EventNote note{time, text(0), text(1), text(2)};

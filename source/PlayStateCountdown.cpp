@@ -25,21 +25,15 @@
 #include "source/HealthIcon.h"
 #include "source/Note.h"
 #include "source/Paths.h"
+#include "source/PlaySongLoop.h"
 #include "source/StrumNote.h"
 
 #include <string>
 
 namespace {
-// The playing animation's name; empty when none plays.
-std::string playStateCountdownAnim(const PxSprite& sprite) {
-    if (!sprite.animation) return {};
-    const auto& anim = sprite.animation->get_curAnim();
-    return anim && anim->name ? *anim->name : std::string();
-}
-
 bool playStateCountdownMayDance(const Character& who) {
-    const std::string anim = playStateCountdownAnim(who);
-    return !anim.empty() && !rt::str::startsWith(anim, "sing");
+    const std::string_view anim = playloop::animName(who);
+    return !anim.empty() && !playloop::startsWith(anim, "sing");
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "source/Note.h"
 #include "source/NoteSplash.h"
 #include "source/Paths.h"
+#include "source/PlaySongLoop.h"
 #include "source/StrumNote.h"
 
 #include <algorithm>
@@ -48,11 +49,6 @@ int32_t playStateHudColour(const std::vector<int32_t>& rgb) {
     return static_cast<int32_t>(c);
 }
 
-double playStateHudOffset(const rt::Dynamic& array, std::size_t i) {
-    if (!array.isArray() || !array.asArray() || i >= array.asArray()->size()) return 0;
-    const rt::Dynamic& v = (*array.asArray())[i];
-    return v.isNumber() ? v.asFloat() : 0;
-}
 }  // namespace
 
 void PlayState::buildTimeDisplay() {
@@ -171,6 +167,6 @@ void PlayState::startCharacterPos(const Ptr<Character>& character, bool checkGir
         character->setPosition(GF_X, GF_Y);
         character->scrollFactor->set(0.95, 0.95);
     }
-    character->set_x(character->x + playStateHudOffset(character->positionArray, 0));
-    character->set_y(character->y + playStateHudOffset(character->positionArray, 1));
+    character->set_x(character->x + playloop::numberAt(character->positionArray, 0));
+    character->set_y(character->y + playloop::numberAt(character->positionArray, 1));
 }

@@ -36,6 +36,7 @@
 #include "engine/util/PxColor.h"
 #include "source/NoteSplash.h"
 #include "source/Paths.h"
+#include "source/PlaySongLoop.h"
 #include "source/Song.h"
 #include "source/StageData.h"
 #include "source/StrumNote.h"
@@ -46,13 +47,6 @@
 namespace {
 const char* const kPlayStateSetupBuiltInStages[] = {"stage", "mall", "mallEvil", "school", "schoolEvil",
                                                    "spooky", "philly", "limo"};
-
-double playStateSetupNumber(const rt::Dynamic& v) { return v.isNumber() ? v.asFloat() : 0; }
-
-double playStateSetupAt(const rt::Dynamic& array, std::size_t i) {
-    if (!array.isArray() || !array.asArray() || i >= array.asArray()->size()) return 0;
-    return playStateSetupNumber((*array.asArray())[i]);
-}
 
 std::string playStateSetupGirlfriend(const std::string& stage) {
     if (stage == "limo") return "gf-car";
@@ -86,7 +80,15 @@ void PlayState::create() {
     persistentUpdate = true;
     persistentDraw = true;
 
-    if (SONG.isNull()) SONG = Song::loadFromJson("tutorial");
+    if (SONG.isNull()) {
+        // The tutorial's chart lives in its own folder like every other song's.
+        try {
+            SONG = Song::loadFromJson("tutorial", std::string("tutorial"));
+        } catch (const std::exception& e) {
+            RT_TRACE(std::string("No chart to play and the tutorial's cannot be read (") + e.what() + "); an empty song is played");
+            SONG = rt::Dynamic(rt::makeRecord({{"song", "Tutorial"}, {"bpm", 100}, {"speed", 1}, {"notes", rt::makeArray()}}));
+        }
+    }
     Conductor::mapBPMChanges(SONG);
     Conductor::changeBPM(chartTempo(SONG));
 
@@ -136,9 +138,9 @@ void PlayState::create() {
     playerStrums = std::make_shared<PxTypedGroup<StrumNote>>();
     generateSong(SONG.field("song").toString());
 
-    for (const std::string& type : noteTypeMap->keys())
+    for (const std::string& type : noteTypeMap ? noteTypeMap->keys() : std::vector<std::string>{})
         if (Paths::isSafeName(type)) startScriptFile("custom_notetypes/" + type + ".lua");
-    for (const std::string& event : eventPushedMap->keys())
+    for (const std::string& event : eventPushedMap ? eventPushedMap->keys() : std::vector<std::string>{})
         if (Paths::isSafeName(event)) startScriptFile("custom_events/" + event + ".lua");
     noteTypeMap = nullptr;
     eventPushedMap = nullptr;
@@ -221,12 +223,12 @@ void PlayState::loadStageData() {
     const rt::Dynamic zoom = stage.field("defaultZoom");
     defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;
     isPixelStage = stage.field("isPixelStage").isTruthy();
-    BF_X = playStateSetupAt(stage.field("boyfriend"), 0);
-    BF_Y = playStateSetupAt(stage.field("boyfriend"), 1);
-    GF_X = playStateSetupAt(stage.field("girlfriend"), 0);
-    GF_Y = playStateSetupAt(stage.field("girlfriend"), 1);
-    DAD_X = playStateSetupAt(stage.field("opponent"), 0);
-    DAD_Y = playStateSetupAt(stage.field("opponent"), 1);
+    BF_X = playloop::numberAt(stage.field("boyfriend"), 0);
+    BF_Y = playloop::numberAt(stage.field("boyfriend"), 1);
+    GF_X = playloop::numberAt(stage.field("girlfriend"), 0);
+    GF_Y = playloop::numberAt(stage.field("girlfriend"), 1);
+    DAD_X = playloop::numberAt(stage.field("opponent"), 0);
+    DAD_Y = playloop::numberAt(stage.field("opponent"), 1);
 }
 
 void PlayState::addCharacterLayers() {
@@ -238,6 +240,8 @@ void PlayState::addCharacterLayers() {
 }
 
 void PlayState::makeBlackOverlay() {
+    // A script may have emptied the field by name; the map is the play state's own.
+    if (!modchartSprites) modchartSprites = std::make_shared<rt::StringMap>();
     if (!modchartSprites->exists("blammedLightsBlack")) {
         auto overlay = std::make_shared<ModchartSprite>(PxG::width * -0.5, PxG::height * -0.5);
         overlay->makeGraphic(PxG::width * 2, PxG::height * 2, PxColor::BLACK);
@@ -275,7 +279,7 @@ void PlayState::makeCharacters() {
     startCharacterLua(boyfriend->curCharacter);
 
     const PxPointPtr mid = gf->getGraphicMidpoint();
-    cameraStart_ = {mid->x + playStateSetupAt(gf->cameraPosition, 0), mid->y + playStateSetupAt(gf->cameraPosition, 1)};
+    cameraStart_ = {mid->x + playloop::numberAt(gf->cameraPosition, 0), mid->y + playloop::numberAt(gf->cameraPosition, 1)};
     mid->put();
 
     if (rt::str::startsWith(dad->curCharacter, "gf")) {
