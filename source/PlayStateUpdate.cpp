@@ -52,6 +52,7 @@ void PlayState::update(double elapsed) {
     updateStage(elapsed);
     if (!inCutscene) updateCameraAndIdle(elapsed);
     MusicBeatState::update(elapsed);
+    updatePopUps(elapsed);
     updateScoreLine();
     if (botplayTxt && botplayTxt->visible) {
         botplaySine += 180 * elapsed;
@@ -236,9 +237,13 @@ void PlayState::spawnNotes() {
     const double speed = PxMath::roundDecimal(songSpeed, 2);
     double window = 1500;
     if (speed < 1) window /= speed;
-    while (!unspawnNotes.empty() && unspawnNotes.front() &&
-           unspawnNotes.front()->strumTime - Conductor::songPosition < window) {
-        notes->insert(0, unspawnNotes.front());
+    while (!unspawnNotes.empty() && unspawnNotes.front()) {
+        const NotePtr& next = unspawnNotes.front();
+        // A time that is no number is never due and would hold back every note after it.
+        if (!std::isnan(next->strumTime)) {
+            if (!(next->strumTime - Conductor::songPosition < window)) break;
+            notes->insert(0, next);
+        }
         unspawnNotes.erase(unspawnNotes.begin());
     }
 }
@@ -402,6 +407,19 @@ void PlayState::throwBomb() {
     exploding = false;
 }
 
+namespace {
+
+void playUpdateKeyByName(PlayState& ps, int32_t keyCode, bool down) {
+    platform::KeyboardEvent e(down ? platform::KeyboardEvent::KEY_DOWN : platform::KeyboardEvent::KEY_UP, true, false,
+                              0, keyCode);
+    if (down)
+        ps.onKeyPress(e);
+    else
+        ps.onKeyRelease(e);
+}
+
+}  // namespace
+
 void PlayState::describeSongLoop(rt::ClassBuilder<PlayState>& c) {
     c.method("update", &PlayState::update);
     c.method("stepHit", &PlayState::stepHit);
@@ -415,14 +433,8 @@ void PlayState::describeSongLoop(rt::ClassBuilder<PlayState>& c) {
     c.method("startAchievement", &PlayState::startAchievement);
     c.method("achievementEnd", &PlayState::achievementEnd);
     // By name a key event is its key code: that is all the two listeners read of it.
-    c.method("onKeyPress", [](PlayState& ps, int32_t keyCode) {
-        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_DOWN, true, false, 0, keyCode);
-        ps.onKeyPress(e);
-    });
-    c.method("onKeyRelease", [](PlayState& ps, int32_t keyCode) {
-        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_UP, true, false, 0, keyCode);
-        ps.onKeyRelease(e);
-    });
+    c.method("onKeyPress", [](PlayState& ps, int32_t keyCode) { playUpdateKeyByName(ps, keyCode, true); });
+    c.method("onKeyRelease", [](PlayState& ps, int32_t keyCode) { playUpdateKeyByName(ps, keyCode, false); });
     c.method("getKeyFromEvent", &PlayState::getKeyFromEvent);
     c.method("keyShit", &PlayState::keyShit);
     c.method("goodNoteHit", &PlayState::goodNoteHit);

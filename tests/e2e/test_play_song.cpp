@@ -15,6 +15,7 @@
 #include "platform/utils/Assets.h"
 #include "source/ApplicationMain.h"
 #include "source/Conductor.h"
+#include "source/FlashingState.h"
 #include "source/GameOverSubstate.h"
 #include "source/Highscore.h"
 #include "source/LoadingState.h"
@@ -47,6 +48,8 @@ struct PlaySongTest : gametest::GameTest {
         const std::filesystem::path content = KELVOR_CONTENT_ROOT;
         for (const char* link : {"assets", "manifest"})
             std::filesystem::create_directory_symlink(content / link, std::filesystem::path(dir.root()) / link);
+        resetScreens();
+        FlashingState::leftState = true;  // a player who has seen the warning
         platform::Clock::useManual(true, 1000);
         PxBasePreloader::clock() = [] { return platform::Clock::now(); };
         app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", dir.root() + "/"}})));
@@ -61,7 +64,14 @@ struct PlaySongTest : gametest::GameTest {
         platform::Clock::useManual(false);
         PlayState::SONG = rt::Dynamic();
         Conductor::songPosition = 0;
+        resetScreens();
         GameTest::TearDown();
+    }
+    static void resetScreens() {
+        FlashingState::leftState = false;
+        TitleState::initialized = false;
+        TitleState::closedState = false;
+        PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
     }
 
     // Loads the song's chart as free play does and waits for its play state.
@@ -168,7 +178,10 @@ TEST_F(PlaySongTest, APerfectRunScoresEveryNoteSickAndIsSaved) {
     EXPECT_EQ(Highscore::getScore("tutorial", 2), 0) << "another difficulty keeps its own";
 }
 
-TEST_F(PlaySongTest, ARunWithoutAKeyLoses) {
+// Its own suite, so the two long runs can go side by side.
+struct PlaySongLossTest : PlaySongTest {};
+
+TEST_F(PlaySongLossTest, ARunWithoutAKeyLoses) {
     auto play = startSong("tutorial");
     ASSERT_TRUE(play);
     std::weak_ptr<PlayState> weak = play;

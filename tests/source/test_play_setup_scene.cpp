@@ -6,6 +6,7 @@
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
 #include "engine/ui/PxBar.h"
+#include "platform/display/BitmapData.h"
 #include "engine/util/PxTimer.h"
 #include "source/AttachedSprite.h"
 #include "source/Boyfriend.h"
@@ -96,6 +97,20 @@ TEST_F(PlaySetupSceneTest, AGirlfriendOpponentTakesHerPlace) {
     EXPECT_DOUBLE_EQ(p->dad->y, p->GF_Y);
     EXPECT_FALSE(p->gf->visible);
     EXPECT_EQ(PlayState::SONG.field("gfVersion"), rt::Dynamic("gf")) << "the chosen girlfriend is written back";
+}
+
+TEST_F(PlaySetupSceneTest, TheHealthBarTakesTheCharactersColoursClamped) {
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->healthBar->_emptyBar) << "the fixture draws by blitting";
+    EXPECT_EQ(p->healthBar->_emptyBar->getPixel32(0, 0), 0xFF000000u | uint32_t(p->dad->healthColorArray[0]) << 16 |
+                                                               uint32_t(p->dad->healthColorArray[1]) << 8 |
+                                                               uint32_t(p->dad->healthColorArray[2]));
+    p->dad->healthColorArray = {300, -20, 128};
+    p->boyfriend->healthColorArray = {};
+    p->reloadHealthBarColors();
+    EXPECT_EQ(p->healthBar->_emptyBar->getPixel32(0, 0), 0xFFFF0080u) << "each channel kept to 0..255";
+    EXPECT_EQ(p->healthBar->_filledBar->getPixel32(0, 0), 0xFF000000u) << "missing channels count as 0";
 }
 
 TEST_F(PlaySetupSceneTest, WithoutAChartTheTutorialIsPlayed) {
