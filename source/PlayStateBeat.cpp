@@ -134,8 +134,8 @@ void PlayState::beatHit() {
         icon->updateHitbox();
     }
 
-    // A speed of 0 would divide by zero: it dances on every beat, as 1 does.
-    const int32_t gfEvery = gfSpeed == 0 ? 1 : gfSpeed == INT32_MIN ? INT32_MAX : std::abs(gfSpeed);
+    // A speed of 0 would divide by zero; 0 or less dances on every beat, as 1 does.
+    const int32_t gfEvery = gfSpeed <= 0 ? 1 : gfSpeed;
     const auto notSinging = [](const Character& c) {
         const std::string_view name = animName(c);
         return !name.empty() && !startsWith(name, "sing");

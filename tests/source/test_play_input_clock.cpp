@@ -189,10 +189,18 @@ TEST_F(PlayClockTest, EachBeatIsHandledOnceAndBumpsTheZoomOnEveryFourth) {
     play->curBeat = 12;
     play->beatHit();
     EXPECT_DOUBLE_EQ(play->camGame->zoom, 1.35) << "no bump at 1.35";
-    play->gfSpeed = 0;
-    play->curBeat = 13;
-    play->beatHit();  // a girlfriend speed of 0 dances as 1 does
-    EXPECT_EQ(play->lastBeatHit, 13);
+    // A girlfriend speed of 0 or less dances on every beat, as 1 does (odd beats too).
+    ASSERT_TRUE(play->gf && play->gf->danceIdle);
+    int32_t beat = 13;
+    for (const int32_t speed : {0, -2, -3}) {
+        play->gfSpeed = speed;
+        play->curBeat = beat;
+        const bool before = play->gf->danced;
+        play->beatHit();
+        EXPECT_EQ(play->lastBeatHit, beat);
+        EXPECT_NE(play->gf->danced, before) << "speed " << speed;
+        beat += 2;
+    }
 }
 
 TEST_F(PlayClockTest, TheSectionPointsTheCameraAtItsSinger) {
