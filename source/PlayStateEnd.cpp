@@ -262,6 +262,9 @@ void PlayState::die(const std::string& character) {
         y = at->y - playloop::numberAt(boyfriend->positionArray, 1);
         at->put();
     }
+    // The dead song stops updating, or its pause key would open the pause menu over the game-over
+    // screen.
+    persistentUpdate = false;
     openSubState(std::make_shared<GameOverSubstate>(x, y, camFollowPos ? camFollowPos->x : 0,
                                                     camFollowPos ? camFollowPos->y : 0, deathName));
     // After the sub-screen opened: opening halts script tweens and timers for a pause, and the

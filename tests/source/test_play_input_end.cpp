@@ -82,6 +82,7 @@ TEST_F(PlayEndTest, HealthAtZeroKillsUnlessPractising) {
         if (!c.dies) continue;
         EXPECT_TRUE(play->paused);
         EXPECT_TRUE(play->boyfriend->stunned);
+        EXPECT_FALSE(play->persistentUpdate) << "the dead song no longer updates under the game-over screen";
         EXPECT_EQ(PlayState::deathCounter, 1);
         EXPECT_FALSE(play->doDeathCheck()) << "a dead player does not die again";
         PlayState::deathCounter = 0;
