@@ -21,13 +21,27 @@ constexpr lua_Number kDenseSlack = 64;
 // cycle), and whether it already said so.
 struct ConvertWalk {
     std::vector<const void*> path;
+    size_t budget = Convert::kMaxValues;
     bool reported = false;
+
+    void report() {
+        if (!reported) RT_TRACE("value nested too deep, containing itself or too large: that part is left out");
+        reported = true;
+    }
+    // One more value converted; false once the conversion has converted its most.
+    bool spend() {
+        if (budget == 0) {
+            report();
+            return false;
+        }
+        --budget;
+        return true;
+    }
 
     bool enter(const void* p, lua_State* l) {
         if (int(path.size()) >= Convert::kMaxDepth || std::find(path.begin(), path.end(), p) != path.end() ||
             (l && !lua_checkstack(l, 4))) {
-            if (!reported) RT_TRACE("value nested too deep or containing itself: that part is left out");
-            reported = true;
+            report();
             return false;
         }
         path.push_back(p);
@@ -74,6 +88,10 @@ void pushRecord(lua_State* l, const rt::Record& record, ConvertWalk& walk) {
 }
 
 bool pushValue(lua_State* l, const rt::Dynamic& value, ConvertWalk& walk) {
+    if (!walk.spend()) {
+        lua_pushnil(l);
+        return true;
+    }
     switch (value.type()) {
         case rt::Type::Null: lua_pushnil(l); return true;
         case rt::Type::Bool: lua_pushboolean(l, value.asBool()); return true;
@@ -146,6 +164,7 @@ rt::Dynamic readTable(lua_State* l, int index, ConvertWalk& walk) {
 }
 
 rt::Dynamic readValue(lua_State* l, int index, ConvertWalk& walk) {
+    if (!walk.spend()) return rt::Dynamic();
     switch (lua_type(l, index)) {
         case LUA_TNIL: return rt::Dynamic();
         case LUA_TBOOLEAN: return rt::Dynamic(lua_toboolean(l, index) != 0);

@@ -14,8 +14,12 @@
 // twice the number of entries (or 64), becomes an Array (holes null); any other table a Record
 // keyed by the text form of each key. Huge sparse keys, zero and negative keys therefore make
 // records, so no conversion allocates for keys it does not hold.
-// Structures that contain themselves, and nesting past kMaxDepth, stop: the repeated or too deep
-// part converts to null (nil), with one trace line per conversion.
+// Structures that contain themselves, nesting past kMaxDepth and values past kMaxValues stop: the
+// repeated, too deep or surplus part converts to null (nil), with one trace line per conversion.
+// (Tables shared many times over are copied each time, so without the count a small table could
+// stand for an exponential number of values.)
+
+#include <cstddef>
 
 #include "runtime/Dynamic.h"
 
@@ -27,6 +31,8 @@ class Convert {
 public:
     // Tables and arrays nested deeper than this convert to null / nil.
     static constexpr int kMaxDepth = 64;
+    // Values (of any kind, nested ones included) one conversion converts at most.
+    static constexpr size_t kMaxValues = size_t{1} << 18;
 
     // Pushes exactly one value and gives true for the convertible kinds; pushes nothing and gives
     // false for the others.

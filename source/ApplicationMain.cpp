@@ -16,6 +16,7 @@
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "source/CustomFadeTransition.h"
+#include "source/DiscordClient.h"
 #include "source/Main.h"
 #include "source/ManifestResources.h"
 
@@ -143,6 +144,8 @@ void ApplicationMain::stopRunningWork() {
     // not among the program's final destructors.
     CustomFadeTransition::finishCallback = {};
     CustomFadeTransition::nextCamera = nullptr;
+    // Also where the run ends without the exit event (a test's application going away).
+    DiscordClient::shutdown();
 }
 
 int ApplicationMain::main() { return create(); }

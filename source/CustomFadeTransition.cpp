@@ -9,6 +9,7 @@
 #include "engine/util/PxGradient.h"
 
 #include <algorithm>
+#include <utility>
 
 RT_REGISTER_CLASS(CustomFadeTransition)
 
@@ -66,10 +67,17 @@ void CustomFadeTransition::start(double duration) {
         options->set("onComplete", rt::func([self](rt::Dynamic) {
             auto s = self.lock();
             if (s) s->finished = true;
-            if (finishCallback) finishCallback();
+            runFinishCallback();
         }));
         leTween = PxTween::tween(rt::Dynamic(transGradient), rt::Dynamic(target), duration, options);
     }
+}
+
+// The switch is taken out before it runs: it is done once, and the screen it names is not kept
+// alive by the static after the switch.
+void CustomFadeTransition::runFinishCallback() {
+    const rt::Function callback = std::exchange(finishCallback, rt::Function());
+    if (callback) callback();
 }
 
 void CustomFadeTransition::attachBlock() {
@@ -87,7 +95,7 @@ void CustomFadeTransition::destroy() {
     if (leTween) {
         // A wipe cut short still performs its switch; one that ended has already done it, and
         // a second switch would rebuild the new screen.
-        if (!finished && finishCallback) finishCallback();
+        if (!finished) runFinishCallback();
         finished = true;
         leTween->cancel();
     }

@@ -37,4 +37,5 @@ public:
 private:
     void start(double duration);
     void attachBlock();
+    static void runFinishCallback();
 };

@@ -49,7 +49,8 @@ void HealthIcon::swapOldIcon() {
 
 void HealthIcon::update(double elapsed) {
     PxSprite::update(elapsed);
-    if (sprTracker) setPosition(sprTracker->x + sprTracker->width + 10, sprTracker->y - 30);
+    // A group tracker (a menu row) knows its width only through the accessor.
+    if (sprTracker) setPosition(sprTracker->x + sprTracker->get_width() + 10, sprTracker->y - 30);
 }
 
 void HealthIcon::updateHitbox() {

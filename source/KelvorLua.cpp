@@ -2,11 +2,7 @@
 
 #include <lua.hpp>
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/PxG.h"
-#include "engine/group/PxTypedGroupBase.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"

@@ -1,5 +1,5 @@
-// Game control from scripts: score, health and rating, controls and mouse, assets, chart events,
-// the song's flow, characters, cameras, random numbers, dialogues and videos.
+// Game control from scripts: controls and mouse, assets, characters, the song's flow, cameras,
+// random numbers, other scripts, presence, dialogues and videos.
 #include "source/LuaCallbacks.h"
 
 #include "engine/PxCamera.h"
@@ -25,11 +25,13 @@
 #include "source/CustomFadeTransition.h"
 #include "source/DialogueBoxOrvel.h"
 #include "source/DiscordClient.h"
+#include "source/FreeplayState.h"
 #include "source/MusicBeatState.h"
 #include "source/Paths.h"
 #include "source/PauseSubState.h"
 #include "source/PlayState.h"
 #include "source/KelvorLua.h"
+#include "source/StoryMenuState.h"
 
 #include <cmath>
 
@@ -166,9 +168,8 @@ void exitSong(bool skipTransition) {
     }
     PlayState::cancelMusicFadeTween();
     CustomFadeTransition::nextCamera = PxTransitionableState::skipNextTransIn || !play ? nullptr : play->camOther;
-    // The menus are reached by name: they belong to the menu screens.
-    if (const rt::ClassInfo* menu = rt::findClass(PlayState::isStoryMode ? "StoryMenuState" : "FreeplayState"))
-        if (auto state = std::dynamic_pointer_cast<PxState>(menu->create())) MusicBeatState::switchState(state);
+    if (PlayState::isStoryMode) MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    else MusicBeatState::switchState(std::make_shared<FreeplayState>());
     if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
     PlayState::changedDifficulty = false;
     PlayState::chartingMode = false;

@@ -8,6 +8,7 @@
 #include "engine/tweens/misc/ColorTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/PxTimer.h"
+#include "runtime/Reflect.h"
 #include "runtime/Str.h"
 #include "source/ModchartSprite.h"
 
@@ -31,10 +32,14 @@ rt::Record tweenOptions(const std::optional<std::string>& ease, rt::Function onC
     return rt::makeRecord({{"ease", easeByName(ease)}, {"onComplete", std::move(onComplete)}});
 }
 
-// The engine reads the start value on the tween's first step and cannot take one that is not a
-// number there, so such a target counts as not found.
+// The engine reads the start value and writes the property on the tween's own steps, inside the
+// frame: a property that reads as no number, or that cannot be written, counts as not found.
 bool tweenable(const rt::Dynamic& target, const std::string& property) {
-    return rt::isObjectValue(target) && target.field(property).isNumber();
+    if (!target.field(property).isNumber()) return false;
+    if (target.isRecord()) return true;
+    const rt::ClassInfo* cls = rt::getClass(target);
+    const rt::MemberInfo* member = cls ? cls->findMember(property) : nullptr;
+    return member && member->setFn;
 }
 
 void startTween(const std::string& tag, const rt::Dynamic& target, const std::string& property,

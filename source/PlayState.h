@@ -433,7 +433,21 @@ private:
     const std::string& singName(int32_t lane, std::string_view suffix);
     bool usedPractice() const;
     bool achievementHolds(const std::string& tag, bool usedPractice) const;
-    void popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key);
+    // A rating picture or combo digit on its way up and out, kept for a later hit once faded.
+    struct PopUp {
+        std::shared_ptr<PxSprite> sprite;
+        int32_t key = -1;  // picture index, see popUpKey
+        double age = 0;
+        double delay = 0;  // seconds shown before the fade
+    };
+    static constexpr int32_t kPopUpPictures = 14;  // four ratings, ten digits
+    static int32_t popUpKey(bool pixel, int32_t picture);
+    std::size_t takePopUp(int32_t key, double delay);
+    void updatePopUps(double elapsed);
+    void bumpScoreTexts();
+    std::vector<PopUp> popUps_;
+    // Seconds since the score line's bump on a hit; negative when it rests at scale 1.
+    double scoreBumpAge_ = -1;
     void savePlayedWeek();
     void leaveToNextSong();
     // A hook round and a global write only while a script runs: without scripts a frame builds no

@@ -32,29 +32,6 @@ int32_t playJudgementReceptorSlot(const PlayState& ps) {
     return it == m.end() ? ps.length : static_cast<int32_t>(it - m.begin());
 }
 
-rt::Dynamic playJudgementObject(const std::shared_ptr<rt::Object>& o) { return rt::Dynamic(o); }
-
-// A zoom-back of a HUD text from 1.075 to 1 over 0.2 s; the field clears itself at the end.
-void playJudgementBump(PlayState& ps, const std::shared_ptr<PxText>& text, std::shared_ptr<PxTween> PlayState::*field) {
-    if (!text) return;
-    if (ps.*field) (ps.*field)->cancel();
-    text->scale->set(1.075, 1.075);
-    const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(ps.shared_from_this());
-    ps.*field = PxTween::tween(playJudgementObject(text->scale), rt::Dynamic(rt::makeRecord({{"x", 1}, {"y", 1}})), 0.2,
-                               rt::makeRecord({{"onComplete", rt::Dynamic(rt::func([self, field](const rt::Dynamic&) {
-                                                    if (auto s = self.lock()) (*s).*field = nullptr;
-                                                }))}}));
-}
-
-// A pop-up whose fade ended leaves the member list as well as being destroyed: left in place, every
-// hit of a song would add entries that each frame's update and draw walk past.
-void retirePopUp(const std::weak_ptr<PlayState>& state, const std::weak_ptr<PxSprite>& sprite) {
-    const std::shared_ptr<PxSprite> s = sprite.lock();
-    if (!s) return;
-    if (const std::shared_ptr<PlayState> ps = state.lock()) ps->remove(s, true);
-    s->destroy();
-}
-
 }  // namespace
 
 void PlayState::popUpScore(const NotePtr& note) {
@@ -82,50 +59,25 @@ void PlayState::popUpScore(const NotePtr& note) {
         songHits = rt::addInt(songHits, 1);
         totalPlayed = rt::addInt(totalPlayed, 1);
         RecalculateRating();
-        if (ClientPrefs::scoreZoom) {
-            playJudgementBump(*this, scoreTxt, &PlayState::scoreTxtTween);
-            playJudgementBump(*this, infoTxt, &PlayState::infoTxtTween);
-        }
+        if (ClientPrefs::scoreZoom) bumpScoreTexts();
     }
 
     const bool pixel = isPixelStage;
-    const std::string prefix = pixel ? "pixelUI/" : "";
-    const std::string suffix = pixel ? "-pixel" : "";
-    const double offset0 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 0);
-    const double offset1 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 1);
-    const double offset2 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 2);
-    const double offset3 = playloop::numberAt(rt::Dynamic(ClientPrefs::comboOffset), 3);
+    const rt::Dynamic offsets(ClientPrefs::comboOffset);
+    const double offset0 = playloop::numberAt(offsets, 0), offset1 = playloop::numberAt(offsets, 1);
+    const double offset2 = playloop::numberAt(offsets, 2), offset3 = playloop::numberAt(offsets, 3);
+    const int32_t judged = daRating == "sick" ? 0 : daRating == "good" ? 1 : daRating == "bad" ? 2 : 3;
 
-    const std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
-    auto rating = std::make_shared<PxSprite>();
-    popUpSprite(rating, prefix + daRating + suffix);
-    rating->set_x(anchor - 40);
-    rating->set_y(rating->y - 60);
-    rating->acceleration->y = 550;
-    rating->velocity->y -= PxG::random->int_(140, 175);
-    rating->velocity->x -= PxG::random->int_(0, 10);
-    rating->set_x(rating->x + offset0);
-    rating->set_y(rating->y - offset1);
-    insert(playJudgementReceptorSlot(*this), rating);
+    PxSprite& rating = *popUps_[takePopUp(popUpKey(pixel, judged), Conductor::crochet * 0.001)].sprite;
+    rating.set_x(anchor - 40 + offset0);
+    rating.set_y(rating.y - 60 - offset1);
+    rating.acceleration->y = 550;
+    rating.velocity->y -= PxG::random->int_(140, 175);
+    rating.velocity->x -= PxG::random->int_(0, 10);
 
-    // Never shown: it carries the fade that cleans up the rating picture.
-    auto comboSpr = std::make_shared<PxSprite>();
-    popUpSprite(comboSpr, prefix + "combo" + suffix);
-    comboSpr->set_x(anchor);
-    comboSpr->acceleration->y = 600;
-    comboSpr->velocity->y -= 150;
-    comboSpr->velocity->x += PxG::random->int_(1, 10);
-    comboSpr->set_x(comboSpr->x + offset0);
-    comboSpr->set_y(comboSpr->y - offset1);
-
-    const auto sized = [&](PxSprite& s, double factor) {
-        s.setGraphicSize(saturatingInt(s.width * factor));
-        if (!pixel) s.set_antialiasing(ClientPrefs::globalAntialiasing);
-        s.updateHitbox();
-    };
-    sized(*rating, pixel ? daPixelZoom * 0.85 : 0.7);
-    sized(*comboSpr, pixel ? daPixelZoom * 0.85 : 0.7);
-
+    // Digits, most significant first: at least three, four from 1000 on; shown only from 10 on
+    // (and at 0), so below that none is taken at all.
+    if (combo < 10 && combo != 0) return;
     int32_t digits[4];
     int32_t count = 0;
     if (combo >= 1000) digits[count++] = (combo / 1000) % 10;
@@ -133,40 +85,87 @@ void PlayState::popUpScore(const NotePtr& note) {
     digits[count++] = (combo / 10) % 10;
     digits[count++] = combo % 10;
     for (int32_t i = 0; i < count; ++i) {
-        auto num = std::make_shared<PxSprite>();
-        popUpSprite(num, prefix + "num" + std::to_string(std::abs(digits[i])) + suffix);
-        num->set_x(anchor + 43 * i - 90);
-        num->set_y(num->y + 80);
-        num->set_x(num->x + offset2);
-        num->set_y(num->y - offset3);
-        sized(*num, pixel ? daPixelZoom : 0.5);
-        num->acceleration->y = PxG::random->int_(200, 300);
-        num->velocity->y -= PxG::random->int_(140, 160);
-        num->velocity->x = PxG::random->float_(-5, 5);
-        if (combo >= 10 || combo == 0) insert(playJudgementReceptorSlot(*this), num);
-        PxTween::tween(playJudgementObject(num), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
-                       rt::makeRecord({{"startDelay", Conductor::crochet * 0.002},
-                                       {"onComplete", rt::Dynamic(rt::func([self, weak = std::weak_ptr<PxSprite>(num)](
-                                                                              const rt::Dynamic&) {
-                                            retirePopUp(self, weak);
-                                        }))}}));
+        const int32_t key = popUpKey(pixel, 4 + std::abs(digits[i]));
+        PxSprite& num = *popUps_[takePopUp(key, Conductor::crochet * 0.002)].sprite;
+        num.set_x(anchor + 43 * i - 90 + offset2);
+        num.set_y(num.y + 80 - offset3);
+        num.acceleration->y = PxG::random->int_(200, 300);
+        num.velocity->y -= PxG::random->int_(140, 160);
+        num.velocity->x = PxG::random->float_(-5, 5);
     }
-    PxTween::tween(playJudgementObject(rating), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
-                   rt::makeRecord({{"startDelay", Conductor::crochet * 0.001}}));
-    const std::weak_ptr<PxSprite> weakRating = rating, weakCombo = comboSpr;
-    PxTween::tween(playJudgementObject(comboSpr), rt::Dynamic(rt::makeRecord({{"alpha", 0.0}})), 0.2,
-                   rt::makeRecord({{"startDelay", Conductor::crochet * 0.001},
-                                   {"onComplete", rt::Dynamic(rt::func([self, weakRating, weakCombo](rt::Dynamic) {
-                                       retirePopUp(self, weakCombo);
-                                       retirePopUp(self, weakRating);
-                                   }))}}));
 }
 
-void PlayState::popUpSprite(const std::shared_ptr<PxSprite>& sprite, const std::string& key) {
-    sprite->loadGraphic(Paths::image(key));
-    if (camHUD) sprite->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD}));
-    sprite->screenCenter();
-    sprite->visible = !ClientPrefs::hideHud;
+int32_t PlayState::popUpKey(bool pixel, int32_t picture) { return (pixel ? kPopUpPictures : 0) + picture; }
+
+std::size_t PlayState::takePopUp(int32_t key, double delay) {
+    // A faded pop-up of the same picture comes back: a song's hits load and allocate nothing once
+    // the pool holds what is on screen at one time.
+    std::size_t index = popUps_.size();
+    for (std::size_t i = 0; i < popUps_.size(); ++i)
+        if (popUps_[i].key == key && !popUps_[i].sprite->exists && popUps_[i].sprite->graphic) {
+            index = i;
+            break;
+        }
+    if (index == popUps_.size()) {
+        static const char* const pictures[kPopUpPictures] = {"sick", "good", "bad", "shit", "num0", "num1", "num2",
+                                                             "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
+        const bool pixel = key >= kPopUpPictures;
+        const int32_t picture = key % kPopUpPictures;
+        auto sprite = std::make_shared<PxSprite>();
+        sprite->loadGraphic(Paths::image(std::string(pixel ? "pixelUI/" : "") + pictures[picture] + (pixel ? "-pixel" : "")));
+        if (camHUD) sprite->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD}));
+        const double factor = picture < 4 ? (pixel ? daPixelZoom * 0.85 : 0.7) : (pixel ? daPixelZoom : 0.5);
+        sprite->setGraphicSize(saturatingInt(sprite->width * factor));
+        if (!pixel) sprite->set_antialiasing(ClientPrefs::globalAntialiasing);
+        sprite->updateHitbox();
+        insert(playJudgementReceptorSlot(*this), sprite);
+        popUps_.push_back({sprite, key, 0, 0});
+    }
+    PopUp& p = popUps_[index];
+    p.age = 0;
+    p.delay = delay;
+    PxSprite& s = *p.sprite;
+    s.revive();
+    s.set_alpha(1);
+    s.velocity->set(0, 0);
+    s.acceleration->set(0, 0);
+    s.screenCenter();
+    s.visible = !ClientPrefs::hideHud;
+    return index;
+}
+
+void PlayState::bumpScoreTexts() {
+    // Eased back by the frame (updatePopUps): a tween made on every hit would allocate per hit.
+    for (const auto& text : {scoreTxt, infoTxt}) {
+        if (!text) continue;
+        for (const auto& field : {&PlayState::scoreTxtTween, &PlayState::infoTxtTween})
+            if (this->*field) {
+                (this->*field)->cancel();
+                this->*field = nullptr;
+            }
+        text->scale->set(1.075, 1.075);
+    }
+    scoreBumpAge_ = 0;
+}
+
+void PlayState::updatePopUps(double elapsed) {
+    if (scoreBumpAge_ >= 0) {
+        scoreBumpAge_ += elapsed;
+        const double k = std::min(scoreBumpAge_ / 0.2, 1.0);
+        const double scale = 1.075 + (1 - 1.075) * k;
+        for (const auto& text : {scoreTxt, infoTxt})
+            if (text) text->scale->set(scale, scale);
+        if (k >= 1) scoreBumpAge_ = -1;
+    }
+    // Each stays for its delay, fades out over 0.2 s, and is put away for the next hit.
+    for (PopUp& p : popUps_) {
+        if (!p.sprite->exists) continue;
+        p.age += elapsed;
+        if (p.age >= p.delay + 0.2)
+            p.sprite->kill();
+        else if (p.age > p.delay)
+            p.sprite->set_alpha(1 - (p.age - p.delay) / 0.2);
+    }
 }
 
 void PlayState::RecalculateRating() {

@@ -52,6 +52,7 @@ void PlayState::update(double elapsed) {
     updateStage(elapsed);
     if (!inCutscene) updateCameraAndIdle(elapsed);
     MusicBeatState::update(elapsed);
+    updatePopUps(elapsed);
     updateScoreLine();
     if (botplayTxt && botplayTxt->visible) {
         botplaySine += 180 * elapsed;
@@ -236,9 +237,13 @@ void PlayState::spawnNotes() {
     const double speed = PxMath::roundDecimal(songSpeed, 2);
     double window = 1500;
     if (speed < 1) window /= speed;
-    while (!unspawnNotes.empty() && unspawnNotes.front() &&
-           unspawnNotes.front()->strumTime - Conductor::songPosition < window) {
-        notes->insert(0, unspawnNotes.front());
+    while (!unspawnNotes.empty() && unspawnNotes.front()) {
+        const NotePtr& next = unspawnNotes.front();
+        // A time that is no number is never due and would hold back every note after it.
+        if (!std::isnan(next->strumTime)) {
+            if (!(next->strumTime - Conductor::songPosition < window)) break;
+            notes->insert(0, next);
+        }
         unspawnNotes.erase(unspawnNotes.begin());
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/math/PxPoint.h"
+#include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxStringUtil.h"
 #include "source/DropDownButton.h"
 
@@ -47,6 +48,11 @@ void PxUIDropDownHeader::destroy() {
 
 void PxUIDropDownHeader::describe(rt::ClassBuilder<PxUIDropDownHeader>& c) {
     c.name("PxUIDropDownHeader").parent<PxUIGroup>();
+    c.factory({"width", "background", "text", "button"}, [](std::span<const rt::Dynamic> args) {
+        const auto arg = [&args](size_t i) { return i < args.size() ? args[i] : rt::Dynamic(); };
+        return std::make_shared<PxUIDropDownHeader>(PxFactoryArgs::argOr(args, 0, 120), arg(1).asObject<PxSprite>(),
+                                                    arg(2).asObject<PxUIText>(), arg(3).asObject<DropDownButton>());
+    });
     c.field("background", &PxUIDropDownHeader::background);
     c.field("text", &PxUIDropDownHeader::text);
     c.field("button", &PxUIDropDownHeader::button);

@@ -9,6 +9,7 @@
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/math/PxPoint.h"
+#include "engine/util/PxFactoryArgs.h"
 #include "source/DropDownButton.h"
 #include "source/PxUIDropDownHeader.h"
 
@@ -137,7 +138,7 @@ void PxUIDropDownMenuCustom::selectSomething(const std::string& id, const std::s
     set_selectedLabel(label);
 }
 
-void PxUIDropDownMenuCustom::selectRow(const std::shared_ptr<DropDownButton>&, const std::string& id, const std::string& label) {
+void PxUIDropDownMenuCustom::selectRow(const std::string& id, const std::string& label) {
     _selectedId = id;
     _selectedLabel = label;
     if (header->text) header->text->set_text(label);
@@ -147,7 +148,7 @@ std::string PxUIDropDownMenuCustom::set_selectedId(const std::string& id) {
     if (id == _selectedId) return id;
     for (const auto& button : list)
         if (button && button->name == std::optional<std::string>(id)) {
-            selectRow(button, id, button->labelText());
+            selectRow(id, button->labelText());
             break;
         }
     return id;
@@ -157,7 +158,7 @@ std::string PxUIDropDownMenuCustom::set_selectedLabel(const std::string& label) 
     if (label == _selectedLabel) return label;
     for (const auto& button : list)
         if (button && button->labelText() == label) {
-            selectRow(button, button->name.value_or(""), label);
+            selectRow(button->name.value_or(""), label);
             break;
         }
     return label;
@@ -286,10 +287,28 @@ void PxUIDropDownMenuCustom::destroy() {
 
 void PxUIDropDownMenuCustom::describe(rt::ClassBuilder<PxUIDropDownMenuCustom>& c) {
     c.name("PxUIDropDownMenuCustom").parent<PxUIGroup>();
-    c.factory({"x", "y"}, [](std::span<const rt::Dynamic> args) {
-        return std::make_shared<PxUIDropDownMenuCustom>(args.size() > 0 ? args[0].toNumber() : 0,
-                                                        args.size() > 1 ? args[1].toNumber() : 0);
-    });
+    c.factory({"x", "y", "dataList", "callback", "header", "dropPanel", "btnList", "uiControlCallback"},
+              [](std::span<const rt::Dynamic> args) {
+                  using PxFactoryArgs::argOr;
+                  const auto arg = [&args](size_t i) { return i < args.size() ? args[i] : rt::Dynamic(); };
+                  std::optional<Rows> rows;
+                  if (arg(2).isArray()) {
+                      rows.emplace();
+                      for (const rt::Dynamic& row : *arg(2).asArray()) rows->push_back(row.asObject<StrNameLabel>());
+                  }
+                  Callback callback;
+                  if (arg(3).isFunction()) {
+                      const rt::Dynamic f = arg(3);
+                      callback = [f](const std::string& id) { f.call(id); };
+                  }
+                  std::vector<std::shared_ptr<DropDownButton>> buttons;
+                  if (arg(6).isArray())
+                      for (const rt::Dynamic& b : *arg(6).asArray())
+                          if (auto button = b.asObject<DropDownButton>()) buttons.push_back(button);
+                  return std::make_shared<PxUIDropDownMenuCustom>(argOr(args, 0, 0.0), argOr(args, 1, 0.0), rows, callback,
+                                                                  arg(4).asObject<PxUIDropDownHeader>(),
+                                                                  arg(5).asObject<PxUI9SliceSprite>(), buttons);
+              });
     c.property("skipButtonUpdate", &PxUIDropDownMenuCustom::get_skipButtonUpdate, &PxUIDropDownMenuCustom::set_skipButtonUpdate);
     c.property("selectedId", &PxUIDropDownMenuCustom::get_selectedId, &PxUIDropDownMenuCustom::set_selectedId);
     c.property("selectedLabel", &PxUIDropDownMenuCustom::get_selectedLabel, &PxUIDropDownMenuCustom::set_selectedLabel);

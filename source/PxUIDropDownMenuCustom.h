@@ -79,5 +79,5 @@ public:
 private:
     double rowWidth() const;
     double rowHeight() const;
-    void selectRow(const std::shared_ptr<DropDownButton>& row, const std::string& id, const std::string& label);
+    void selectRow(const std::string& id, const std::string& label);
 };

@@ -13,8 +13,9 @@
 namespace {
 // The script bridge is the play state's own: its calls are reached by name.
 void songExitCall(const char* method, const rt::Dynamic& name, const rt::Dynamic& value) {
-    if (!PlayState::instance) return;
-    const rt::Dynamic call = rt::Dynamic(PlayState::instance->shared_from_this()).field(method);
+    const auto play = PlayState::instance ? PlayState::instance->weak_from_this().lock() : nullptr;
+    if (!play) return;
+    const rt::Dynamic call = rt::Dynamic(play).field(method);
     const rt::Dynamic args[] = {name, value};
     if (call.isFunction()) call.callWith(args);
 }

@@ -22,6 +22,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Json.h"
+#include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/Alphabet.h"
 #include "source/ClientPrefs.h"
@@ -74,26 +75,18 @@ void TitleState::readModList() {
 }
 
 TitleState::Lines TitleState::getIntroTextShit() {
-    Lines out;
     const std::string id = Paths::getPath("data/introText.txt", "TEXT");
     const auto text = platform::Assets::exists(id) ? platform::Assets::getText(id) : std::nullopt;
     if (!text) {
         RT_TRACE("The intro text data/introText.txt cannot be read; the intro shows no lines of its own");
-        return out;
+        return {};
     }
-    std::size_t start = 0;
-    while (start <= text->size()) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        const std::string line = text->substr(start, end - start);
-        std::vector<std::string> parts;
-        std::size_t from = 0;
-        for (std::size_t dash; (dash = line.find("--", from)) != std::string::npos; from = dash + 2)
-            parts.push_back(line.substr(from, dash - from));
-        parts.push_back(line.substr(from));
-        out.push_back(std::move(parts));
-        start = end + 1;
-    }
+    return parseIntroText(*text);
+}
+
+TitleState::Lines TitleState::parseIntroText(const std::string& text) {
+    Lines out;
+    for (const std::string& line : rt::str::split(text, "\n")) out.push_back(rt::str::split(line, "--"));
     return out;
 }
 
@@ -384,4 +377,5 @@ void TitleState::describe(rt::ClassBuilder<TitleState>& c) {
     c.method("addMoreText", &TitleState::addMoreText, {0.0});
     c.method("deleteCoolText", &TitleState::deleteCoolText);
     c.staticFunction("getIntroTextShit", &TitleState::getIntroTextShit);
+    c.staticFunction("parseIntroText", &TitleState::parseIntroText);
 }

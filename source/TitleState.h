@@ -37,6 +37,8 @@ public:
     void addMoreText(const std::string& text, double offset = 0);
     void deleteCoolText();
     static Lines getIntroTextShit();
+    // Lines split on line feeds only, each split on "--"; nothing trimmed.
+    static Lines parseIntroText(const std::string& text);
 
     // The active mod folder named by "modsList.txt": its first line "name|1" with a plain name.
     static void readModList();

@@ -1,7 +1,8 @@
 // The front screens on the default content, played as a person would on the manual clock: the
 // first start's flashing-lights warning, the title's intro and scene, the main menu worked with
 // the mouse, and free play listing the songs of the weeks. A second start does not warn again.
-#include "tests/source/GameTestSupport.h"
+#include "tests/e2e/E2EGame.h"
+#include "tests/source/MenuScreenFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -9,91 +10,27 @@
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
-#include "engine/system/PxBasePreloader.h"
 #include "engine/util/PxSave.h"
-#include "platform/app/Application.h"
-#include "platform/app/Timer.h"
-#include "platform/utils/Assets.h"
 #include "source/Alphabet.h"
-#include "source/ApplicationMain.h"
 #include "source/FlashingState.h"
 #include "source/FreeplayState.h"
-#include "source/Main.h"
 #include "source/MainMenuState.h"
+#include "source/StartupClock.h"
 #include "source/TitleState.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
-
 namespace {
 
-struct MenusFrontTest : gametest::GameTest {
-    std::unique_ptr<platform::Application> app;
-
+struct MenusFrontTest : e2e::GameRun {
     void SetUp() override {
-        GameTest::SetUp();
-        resetScreens();
-        platform::Clock::useManual(true, 1000);
-        PxBasePreloader::clock() = [] { return platform::Clock::now(); };
-        // The built content is the game's root; the save stays in the scratch folder.
-        std::filesystem::current_path(KELVOR_CONTENT_ROOT);
+        GameRun::SetUp();
+        menutest::resetScreenStatics();
     }
     void TearDown() override {
-        stop();
-        PxBasePreloader::clock() = nullptr;
-        platform::Clock::useManual(false);
-        resetScreens();
-        GameTest::TearDown();
-    }
-    static void resetScreens() {
-        FlashingState::leftState = false;
-        TitleState::initialized = false;
-        TitleState::closedState = false;
-        MainMenuState::curSelected = 0;
-        FreeplayState::curSelected = 0;
-        FreeplayState::lastDifficultyName.clear();
-        PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
-    }
-    void launch() {
-        app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", std::string(KELVOR_CONTENT_ROOT) + "/"}})));
-        ASSERT_TRUE(app);
-    }
-    void stop() {
-        if (!app) return;
-        ApplicationMain::stopRunningWork();
-        Main::fpsVar = nullptr;
-        app.reset();
-        platform::Assets::reset();
-    }
-    // Runs frames until the current screen is an S (at most `seconds` of game time).
-    template <class S>
-    std::shared_ptr<S> until(double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (auto s = std::dynamic_pointer_cast<S>(PxG::get_state())) return s;
-            app->runFrames(1);
-        }
-        return std::dynamic_pointer_cast<S>(PxG::get_state());
-    }
-    bool runUntil(double seconds, const std::function<bool()>& done) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (done()) return true;
-            app->runFrames(1);
-        }
-        return done();
-    }
-    void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
-    void key(SDL_Keycode code) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        app->handleEvent(e);
-        app->runFrames(1);
-        e.type = SDL_KEYUP;
-        app->handleEvent(e);
-        app->runFrames(1);
+        GameRun::TearDown();
+        menutest::resetScreenStatics();
     }
     void moveMouse(int x, int y) {
         SDL_Event e{};
@@ -121,6 +58,8 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     launch();
     auto warning = until<FlashingState>(3);
     ASSERT_TRUE(warning) << "a first start without a saved choice shows the warning";
+    app->runFrames(1);
+    EXPECT_GT(StartupClock::firstDrawnAt(), 0) << "the first drawn screen's time since the process began";
     EXPECT_FALSE(warning->subState || warning->_requestedSubState) << "the warning comes without the opening fade";
     ASSERT_TRUE(warning->warnText);
     EXPECT_NE(warning->warnText->get_text().find("flashing lights"), std::string::npos);
@@ -188,7 +127,7 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
 
     // The next start of the program remembers the answer.
     stop();
-    resetScreens();
+    menutest::resetScreenStatics();
     platform::SharedObject::resetForTests();
     launch();
     auto again = until<TitleState>(3);

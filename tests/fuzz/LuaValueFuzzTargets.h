@@ -58,11 +58,23 @@ inline bool sameValue(const rt::Dynamic& a, const rt::Dynamic& b, int depth = 0)
     }
 }
 
+inline size_t valueCount(const rt::Dynamic& v) {
+    size_t n = 1;
+    if (v.isArray())
+        for (const rt::Dynamic& e : *v.asArray()) n += valueCount(e);
+    if (v.isRecord())
+        for (const auto& [name, e] : *v.asRecord()) n += valueCount(e);
+    return n;
+}
+
 // The Lua value at the index crosses to the game; the game value goes back and returns, twice.
 inline void roundTrip(lua_State* l, int index) {
     const int top = lua_gettop(l);
     const rt::Dynamic once = llua::Convert::fromLua(l, index);
     if (lua_gettop(l) != top) throw LuaValueFault("fromLua changed the stack");
+    // A value cut at the value limit may come back cut elsewhere, and large ones cost the fuzzer's
+    // time: only small ones go round.
+    if (valueCount(once) > 4096) return;
     if (!llua::Convert::toLua(l, once)) throw LuaValueFault("a value read from Lua does not go back");
     if (lua_gettop(l) != top + 1) throw LuaValueFault("toLua pushed other than one value");
     const rt::Dynamic twice = llua::Convert::fromLua(l, -1);
@@ -149,7 +161,8 @@ inline void buildOnGame(GameValues& g, const LuaValueProgram& p) {
                     if (std::isnan(k)) container.asArray()->push_back(value);
                     else container.setAt(size_t(std::fmod(std::fabs(k), 64.0)), value);
                 } else if (container.isRecord()) {
-                    container.asRecord()->set(key.toString(), value);
+                    // Containers as keys would make the harness spell out shared structures.
+                    container.asRecord()->set(key.isArray() || key.isRecord() ? "k" : key.toString(), value);
                 }
                 st.resize(st.size() - 2);
                 break;

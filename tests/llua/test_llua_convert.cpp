@@ -4,6 +4,7 @@
 #include "llua/Convert.h"
 #include "runtime/Containers.h"
 #include "runtime/Reflect.h"
+#include "tests/fuzz/LuaValueFuzzTargets.h"
 #include "tests/llua/LuaTestState.h"
 
 namespace {
@@ -94,6 +95,28 @@ TEST_F(LuaToGame, CyclesAndDeepNestingStop) {
     for (rt::Dynamic v = deep; v.isArray(); v = v.at(0)) ++depth;
     EXPECT_EQ(depth, llua::Convert::kMaxDepth);
     EXPECT_GE(tracesWith("nested too deep"), 1);
+}
+
+TEST_F(LuaToGame, SharedTablesStopAtTheValueLimit) {
+    // 25 levels of a table held twice: 2^26 values once copied out.
+    const rt::Dynamic v = eval("local t = {1} for i = 1, 25 do t = {t, t} end return t");
+    // The slots left null once the limit is reached: at most one per open level.
+    EXPECT_LE(fuzz::luavalues::valueCount(v), llua::Convert::kMaxValues + llua::Convert::kMaxDepth);
+    EXPECT_GE(fuzz::luavalues::valueCount(v), llua::Convert::kMaxValues);
+    EXPECT_EQ(tracesWith("too large"), 1);
+}
+
+TEST_F(GameToLua, SharedArraysStopAtTheValueLimit) {
+    rt::Dynamic v = rt::makeArray({1});
+    for (int i = 0; i < 25; ++i) v = rt::makeArray({v, v});
+    ASSERT_TRUE(llua::Convert::toLua(L, v));
+    lua_setglobal(L, "v");
+    push("local function count(t) local n = 1 for _, e in pairs(t) do n = n + (type(e) == 'table' and count(e) or 1) end return n end "
+         "return count(v)");
+    const double n = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    EXPECT_LE(n, double(llua::Convert::kMaxValues));
+    EXPECT_EQ(tracesWith("too large"), 1);
 }
 
 TEST_F(GameToLua, ValuesArriveAsTheirLuaKinds) {

@@ -6,6 +6,7 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
+#include "source/CustomFadeTransition.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,44 @@ struct LuaLibGame : lualibtest::LuaLibTest {
         return cur ? cur->name.value_or("") : "";
     }
 };
+
+TEST_F(LuaLibGame, EveryCallbackOfTheLibraryIsAScriptFunction) {
+    // The library's whole catalogue, texts and sounds included, in registration order.
+    const char* const names[] = {
+        "addLuaScript", "getProperty", "setProperty", "getPropertyFromGroup", "setPropertyFromGroup",
+        "removeFromGroup", "getPropertyFromClass", "setPropertyFromClass", "getObjectOrder", "setObjectOrder",
+        "doTweenX", "doTweenY", "doTweenAngle", "doTweenAlpha", "doTweenZoom", "doTweenColor", "noteTweenX",
+        "noteTweenY", "mouseClicked", "mousePressed", "mouseReleased", "noteTweenAngle", "noteTweenAlpha",
+        "cancelTween", "runTimer", "cancelTimer", "addScore", "addMisses", "addHits", "setScore", "setMisses",
+        "setHits", "setHealth", "addHealth", "getHealth", "getColorFromHex", "keyJustPressed", "keyPressed",
+        "keyReleased", "addCharacterToList", "precacheImage", "precacheSound", "triggerEvent", "startCountdown",
+        "endSong", "restartSong", "exitSong", "getSongPosition", "getCharacterX", "setCharacterX", "getCharacterY",
+        "setCharacterY", "cameraSetTarget", "cameraShake", "cameraFlash", "cameraFade", "setRatingPercent",
+        "setRatingName", "setRatingFC", "getMouseX", "getMouseY", "characterPlayAnim", "characterDance",
+        "makeLuaSprite", "makeAnimatedLuaSprite", "makeGraphic", "addAnimationByPrefix", "addAnimationByIndices",
+        "objectPlayAnimation", "setScrollFactor", "addLuaSprite", "setGraphicSize", "scaleObject", "updateHitbox",
+        "updateHitboxFromGroup", "removeLuaSprite", "setObjectCamera", "setBlendMode", "screenCenter", "isColliding",
+        "getPixelColor", "getRandomInt", "getRandomFloat", "getRandomBool", "startDialogue", "startVideo",
+        "playMusic", "playSound", "stopSound", "pauseSound", "resumeSound", "soundFadeIn", "soundFadeOut",
+        "soundFadeCancel", "getSoundVolume", "setSoundVolume", "getSoundTime", "setSoundTime", "debugPrint", "close",
+        "changePresence", "makeLuaText", "setTextString", "setTextSize", "setTextWidth", "setTextBorder",
+        "setTextColor", "setTextFont", "setTextItalic", "setTextAlignment", "getTextString", "getTextSize",
+        "getTextFont", "getTextWidth", "addLuaText", "removeLuaText", "luaSpriteMakeGraphic",
+        "luaSpriteAddAnimationByPrefix", "luaSpriteAddAnimationByIndices", "luaSpritePlayAnimation",
+        "setLuaSpriteCamera", "setLuaSpriteScrollFactor", "scaleLuaSprite", "getPropertyLuaSprite",
+        "setPropertyLuaSprite", "musicFadeIn", "musicFadeOut"};
+    EXPECT_EQ(std::size(names), 127u);
+    auto catalogue = script("catalogue", R"(
+        function missing(list)
+            local out = {}
+            for _, name in ipairs(list) do if type(_G[name]) ~= 'function' then out[#out + 1] = name end end
+            return table.concat(out, ' ')
+        end
+    )");
+    const rt::Array list = rt::makeArray();
+    for (const char* name : names) list->push_back(name);
+    EXPECT_EQ(catalogue->call("missing", {list}), rt::Dynamic(""));
+}
 
 TEST_F(LuaLibGame, ScoreCountsAndHealthRecalculateTheRatingUnlessAScriptStopsIt) {
     play->songScore = 50;
@@ -185,14 +224,20 @@ TEST_F(LuaLibGame, LeavingTheSongSkipsTheFadesWhenAskedAndClearsTheEditorFlags) 
     PlayState::changedDifficulty = true;
     PxTransitionableState::skipNextTransIn = false;
     PxTransitionableState::skipNextTransOut = false;
+    CustomFadeTransition::nextCamera = play->camHUD;
     lua->call("run", {"exitSong", true});
-    EXPECT_TRUE(PxTransitionableState::skipNextTransIn);
-    EXPECT_TRUE(PxTransitionableState::skipNextTransOut);
+    EXPECT_FALSE(PxTransitionableState::skipNextTransIn) << "taken by the switch, which skipped the leaving fade";
+    EXPECT_TRUE(PxTransitionableState::skipNextTransOut) << "and the menu's entering fade is skipped too";
+    EXPECT_EQ(CustomFadeTransition::nextCamera, nullptr);
     EXPECT_FALSE(PlayState::chartingMode);
     EXPECT_FALSE(PlayState::changedDifficulty);
     EXPECT_TRUE(play->transitioning);
-    PxTransitionableState::skipNextTransIn = false;
+
     PxTransitionableState::skipNextTransOut = false;
+    lua->call("run", {"exitSong"});
+    EXPECT_EQ(CustomFadeTransition::nextCamera, play->camOther) << "the fade draws over everything";
+    EXPECT_FALSE(PxTransitionableState::skipNextTransOut);
+    CustomFadeTransition::nextCamera = nullptr;
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ TEST_F(LuaLibSprites, GraphicsSizesAndPixels) {
     lua->call("run", {"scaleObject", "g", 3, 1});
     EXPECT_DOUBLE_EQ(sprite("g")->width, 12);
     EXPECT_DOUBLE_EQ(sprite("g")->height, 2);
+    // Sizes no bitmap can hold, and numbers beyond any whole number, are no fault of the game's.
+    EXPECT_EQ(lua->call("try", {"makeGraphic", "g", 1e300, -5, "FF0000"}).toString(), "ok");
+    EXPECT_EQ(lua->call("try", {"setGraphicSize", "g", -1e300, 0}).toString(), "ok");
+    EXPECT_EQ(lua->call("try", {"getPixelColor", "g", 1e300, -1e300}), rt::Dynamic("ok"));
+    lua->call("run", {"makeGraphic", "g", 4, 2, "FF0000"});
+    lua->call("run", {"setGraphicSize", "g", 4});
     for (const char* callback : {"setGraphicSize", "scaleObject", "updateHitbox"}) lua->call("run", {callback, "nope", 1, 1});
     EXPECT_EQ(traced("Couldnt find object: nope"), 3);
 

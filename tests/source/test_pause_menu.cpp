@@ -281,6 +281,7 @@ TEST_F(PauseTest, AFinishedWipeSwitchesOnlyOnce) {
     seconds(1.5);
     EXPECT_EQ(current<CountedScreen>(), next);
     EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(CustomFadeTransition::finishCallback) << "the done switch no longer holds its screen";
 
     // One cut short (its screen left before it ended) still performs its switch, once.
     auto other = std::make_shared<CountedScreen>();

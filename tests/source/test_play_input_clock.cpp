@@ -79,7 +79,7 @@ TEST_F(PlayClockTest, NotesSpawnWithinTheirWindow) {
         play->generatedMusic = false;  // only spawning, no note pass
         play->songSpeed = c.speed;
         Conductor::songPosition = 0;
-        for (double t : {c.window - 1, c.window + 1}) {
+        for (double t : {std::nan(""), c.window - 1, c.window + 1}) {
             auto n = std::make_shared<Note>(t, 0);
             n->mustPress = true;
             play->unspawnNotes.push_back(n);
@@ -88,7 +88,7 @@ TEST_F(PlayClockTest, NotesSpawnWithinTheirWindow) {
         play->update(0);
         ASSERT_EQ(play->notes->length, 1);
         EXPECT_DOUBLE_EQ(play->notes->memberAt(0)->strumTime, c.window - 1);
-        EXPECT_EQ(play->unspawnNotes.size(), 1u);
+        EXPECT_EQ(play->unspawnNotes.size(), 1u) << "a note whose time is no number is dropped, not waited for";
     }
 }
 

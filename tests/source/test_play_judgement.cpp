@@ -172,20 +172,30 @@ TEST_F(PlayJudgementTest, AHitShowsItsRatingAndFromCombo10ItsDigitsBelowTheRecep
         key(lane, false);
         keys->update();
     };
+    const auto round = [&](double at) {
+        play->combo = 0;
+        hit(0, at);
+        EXPECT_EQ(play->combo, 1);
+        EXPECT_EQ(popUps(), 1) << "the first hit shows the rating picture but no digits";
+        play->combo = 9;
+        hit(1, at + 200);
+        EXPECT_EQ(popUps(), 1 + 1 + 3) << "combo 10: a second picture and three digits";
+        play->combo = 1233;
+        hit(2, at + 400);
+        EXPECT_EQ(popUps(), 5 + 1 + 4) << "four digits from 1000 on";
+        // The rating stays a beat and the digits two, then they fade out over 0.2 s.
+        const double crochet = Conductor::crochet / 1000;
+        for (double t = 0; t < crochet + 0.25; t += 0.01) frame(10);
+        EXPECT_EQ(popUps(), 7) << "the pictures have gone, the digits stay";
+        for (double t = 0; t < crochet; t += 0.01) frame(10);
+        EXPECT_EQ(popUps(), 0);
+    };
     const int32_t members = play->length;
-    hit(0, 1000);
-    EXPECT_EQ(play->combo, 1);
-    EXPECT_EQ(popUps(), 1) << "the first hit shows the rating picture but no digits";
-    play->combo = 9;
-    hit(1, 1200);
-    EXPECT_EQ(popUps(), 1 + 1 + 3) << "combo 10: a second picture and three digits";
-    play->combo = 1233;
-    hit(2, 1400);
-    EXPECT_EQ(popUps(), 5 + 1 + 4) << "four digits from 1000 on";
-    // The rating fades after a beat, the digits after two, and then they are gone.
-    for (int i = 0; i < 120; ++i) PxTween::globalManager->update(1.0 / 60);
-    EXPECT_EQ(popUps(), 0);
-    EXPECT_EQ(play->length, members) << "finished pop-ups leave the member list: it does not grow with every hit";
+    round(1000);
+    const int32_t pooled = play->length;
+    EXPECT_GT(pooled, members);
+    round(5000);
+    EXPECT_EQ(play->length, pooled) << "faded pop-ups serve the next hits: the member list does not grow";
 }
 
 }  // namespace

@@ -230,4 +230,30 @@ TEST_F(DropDownTest, HidingAndShowingTheWidgetKeepsTheListAsItWas) {
     EXPECT_FALSE(open(*menu)) << "a header whose button is not updated does not open";
 }
 
+TEST_F(DropDownTest, MadeByNameWithRowsAndACallbackAndItsDirectionsByName) {
+    const rt::ClassInfo* rowClass = rt::resolveClass("engine.addons.ui.StrNameLabel");
+    ASSERT_TRUE(rowClass);
+    rt::Array rows = rt::makeArray();
+    for (const char* id : {"left", "right"}) {
+        const rt::Dynamic rowArgs[] = {rt::Dynamic(id), rt::Dynamic(std::string(id) + " label")};
+        rows->push_back(rt::Dynamic(rt::createInstance(rowClass, rowArgs)));
+    }
+    std::vector<std::string> got;
+    const rt::Dynamic args[] = {rt::Dynamic(20.0), rt::Dynamic(30.0), rt::Dynamic(rows),
+                                rt::Dynamic(rt::func([&got](const std::string& id) { got.push_back(id); }))};
+    auto menu = std::dynamic_pointer_cast<Menu>(rt::createInstance(rt::resolveClass("PxUIDropDownMenuCustom"), args));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->x, 20);
+    EXPECT_EQ(menu->get_selectedLabel(), "left label");
+    menu->onClickItem(1);
+    EXPECT_EQ(got, Names{"right"});
+
+    const rt::EnumInfo* directions = rt::findEnum("PxUIDropDownMenuDropDirection");
+    ASSERT_TRUE(directions);
+    EXPECT_EQ(rt::createEnum(directions, "Up")->index, 2);
+    EXPECT_THROW(rt::createEnum(directions, "Sideways"), rt::Error);
+    const rt::Dynamic extra[] = {rt::Dynamic(1)};
+    EXPECT_THROW(rt::createEnum(directions, "Down", extra), rt::Error);
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// The real game on the built default content, driven as a person would on the manual clock:
+// SDL key events handed to the application between frames; the save stays in the scratch folder.
+
+#include "tests/source/GameTestSupport.h"
+
+#include "engine/PxG.h"
+#include "engine/addons/transition/PxTransitionableState.h"
+#include "engine/system/PxBasePreloader.h"
+#include "platform/app/Application.h"
+#include "platform/app/Timer.h"
+#include "platform/utils/Assets.h"
+#include "source/ApplicationMain.h"
+#include "source/Main.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+struct GameRun : gametest::GameTest {
+    std::unique_ptr<platform::Application> app;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        platform::Clock::useManual(true, 1000);
+        PxBasePreloader::clock() = [] { return platform::Clock::now(); };
+        std::filesystem::current_path(KELVOR_CONTENT_ROOT);
+    }
+    void TearDown() override {
+        stop();
+        PxBasePreloader::clock() = nullptr;
+        platform::Clock::useManual(false);
+        PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
+        GameTest::TearDown();
+    }
+    void launch() {
+        app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", std::string(KELVOR_CONTENT_ROOT) + "/"}})));
+        ASSERT_TRUE(app);
+    }
+    void stop() {
+        if (!app) return;
+        ApplicationMain::stopRunningWork();
+        Main::fpsVar = nullptr;
+        app.reset();
+        platform::Assets::reset();
+    }
+    // Runs frames until the current screen is an S (at most `seconds` of game time).
+    template <class S>
+    std::shared_ptr<S> until(double seconds) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (auto s = std::dynamic_pointer_cast<S>(PxG::get_state())) return s;
+            app->runFrames(1);
+        }
+        return std::dynamic_pointer_cast<S>(PxG::get_state());
+    }
+    bool runUntil(double seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (done()) return true;
+            app->runFrames(1);
+        }
+        return done();
+    }
+    void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
+    void key(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        app->handleEvent(e);
+        app->runFrames(1);
+        e.type = SDL_KEYUP;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
+};
+
+}  // namespace e2e
