@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers the play state's song loop shares between its files: names of the current
-// animation without copies, lane checks for numbers that come from charts and scripts, and
-// conversions of outside numbers that saturate instead of wrapping.
+// animation and song without copies, lane checks for numbers that come from charts and scripts,
+// and numbers read from loosely typed values.
 
 #include "engine/PxSprite.h"
 #include "engine/animation/PxAnimation.h"
@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>

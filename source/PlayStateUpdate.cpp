@@ -407,6 +407,19 @@ void PlayState::throwBomb() {
     exploding = false;
 }
 
+namespace {
+
+void playUpdateKeyByName(PlayState& ps, int32_t keyCode, bool down) {
+    platform::KeyboardEvent e(down ? platform::KeyboardEvent::KEY_DOWN : platform::KeyboardEvent::KEY_UP, true, false,
+                              0, keyCode);
+    if (down)
+        ps.onKeyPress(e);
+    else
+        ps.onKeyRelease(e);
+}
+
+}  // namespace
+
 void PlayState::describeSongLoop(rt::ClassBuilder<PlayState>& c) {
     c.method("update", &PlayState::update);
     c.method("stepHit", &PlayState::stepHit);
@@ -420,14 +433,8 @@ void PlayState::describeSongLoop(rt::ClassBuilder<PlayState>& c) {
     c.method("startAchievement", &PlayState::startAchievement);
     c.method("achievementEnd", &PlayState::achievementEnd);
     // By name a key event is its key code: that is all the two listeners read of it.
-    c.method("onKeyPress", [](PlayState& ps, int32_t keyCode) {
-        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_DOWN, true, false, 0, keyCode);
-        ps.onKeyPress(e);
-    });
-    c.method("onKeyRelease", [](PlayState& ps, int32_t keyCode) {
-        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_UP, true, false, 0, keyCode);
-        ps.onKeyRelease(e);
-    });
+    c.method("onKeyPress", [](PlayState& ps, int32_t keyCode) { playUpdateKeyByName(ps, keyCode, true); });
+    c.method("onKeyRelease", [](PlayState& ps, int32_t keyCode) { playUpdateKeyByName(ps, keyCode, false); });
     c.method("getKeyFromEvent", &PlayState::getKeyFromEvent);
     c.method("keyShit", &PlayState::keyShit);
     c.method("goodNoteHit", &PlayState::goodNoteHit);

@@ -2,6 +2,7 @@
 
 #include "tests/support/DrivenClock.h"
 
+#include "engine/animation/PxAnimationController.h"
 #include "engine/PxCamera.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"

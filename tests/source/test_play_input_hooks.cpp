@@ -137,4 +137,21 @@ TEST_F(PlayHooksTest, TheRatingGlobalsAreSentEvenWhenAScriptKeepsItsOwnRating) {
     EXPECT_EQ(host->call("rating_seen").toString(), "70 0.25 ?");
 }
 
+TEST_F(PlayHooksTest, TheSongLoopsMethodsAreReachableByName) {
+    const rt::Dynamic state(std::static_pointer_cast<rt::Object>(play));
+    EXPECT_EQ(state.field("getKeyFromEvent").call(songloop::keyCodes[2]), rt::Dynamic(2));
+    EXPECT_EQ(state.field("getKeyFromEvent").call(-1), rt::Dynamic(-1));
+    ClientPrefs::ghostTapping = false;
+    addNote(1000, 1);
+    Conductor::songPosition = 1000;
+    stage->dispatchKey(true, songloop::keyCodes[1], 0, {}, false, false, false, false);
+    state.field("onKeyPress").call(songloop::keyCodes[1]);
+    EXPECT_EQ(play->sicks, 1) << "a key code by name is a key press";
+    play->totalNotesHit = 1;
+    play->totalPlayed = 4;
+    state.field("RecalculateRating").call();
+    EXPECT_EQ(play->ratingName, "Shit");
+    EXPECT_EQ(state.field("doDeathCheck").call(), rt::Dynamic(false));
+}
+
 }  // namespace
