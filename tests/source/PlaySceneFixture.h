@@ -38,8 +38,7 @@ struct PlaySceneFixture : gameloop::GameFixture {
         PxTransitionableState::skipNextTransOut = true;
     }
     void TearDown() override {
-        if (game && game->parent()) stage->removeChild(game.get());
-        game.reset();
+        leave();
         PxTransitionableState::skipNextTransIn = PxTransitionableState::skipNextTransOut = false;
         CustomFadeTransition::nextCamera = nullptr;
         CustomFadeTransition::finishCallback = {};
@@ -53,6 +52,13 @@ struct PlaySceneFixture : gameloop::GameFixture {
         gametest::resetGameStatics();
         platform::Assets::reset();
         GameFixture::TearDown();
+    }
+
+    // Ends the game as leaving the song would: the screen is destroyed (its bars let go of it).
+    void leave() {
+        if (auto state = PxG::get_state()) state->destroy();
+        if (game && game->parent()) stage->removeChild(game.get());
+        game.reset();
     }
 
     // Starts the game on a play state of the chart given as the JSON of its song record.

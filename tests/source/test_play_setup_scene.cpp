@@ -29,8 +29,7 @@ struct PlaySetupSceneTest : playscene::PlaySceneFixture {
         return it == p->members->end() ? -1 : static_cast<int32_t>(it - p->members->begin());
     }
     void restart() {
-        if (game && game->parent()) stage->removeChild(game.get());
-        game.reset();
+        leave();
         PxTransitionableState::skipNextTransOut = true;
     }
 };
