@@ -181,6 +181,13 @@ bool Character::currentAnimFinished() const {
     return cur && cur->finished;
 }
 
+// A colour tween holds its character as its target: cancel and drop it, or the pair keeps itself alive.
+void Character::destroy() {
+    if (colorTween) colorTween->cancel();
+    colorTween = nullptr;
+    PxSprite::destroy();
+}
+
 void Character::update(double elapsed) {
     if (!debugMode && animation->get_curAnim()) {
         if (heyTimer > 0) {

@@ -21,6 +21,7 @@ public:
     Character(double x = 0, double y = 0, const std::string& character = "bf", bool isPlayer = false);
 
     void update(double elapsed) override;
+    void destroy() override;
     void dance();
     void playAnim(const std::string& name, bool force = false, bool reversed = false, int32_t frame = 0);
     void addOffset(const std::string& name, double x = 0, double y = 0);

@@ -62,6 +62,9 @@ struct PlayStateFixture : gametest::GameTest {
         play->iconP2 = std::make_shared<HealthIcon>("dad", false);
     }
     void TearDown() override {
+        // The groups are not members of this bare play state, so its destroy does not reach them.
+        for (const CharacterPtr& who : {play->gf, play->dad, CharacterPtr(play->boyfriend)})
+            if (who) who->destroy();
         play->destroy();
         play.reset();
         PxG::camera = oldCamera;
