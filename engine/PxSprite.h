@@ -207,6 +207,8 @@ private:
     // Points _frame at frame, or at a clipped private copy of it.
     void showFrame();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
-    void screenBoundsOn(const PxCamera* camera, PxRect& out) const;
+    void screenBoundsOn(const PxCamera* camera, PxRect& out);
     bool helpersMade_ = false;
+    // The angle reduced to [0, 360) when the sine and cosine were last taken.
+    double trigTurn_ = 0;
 };
