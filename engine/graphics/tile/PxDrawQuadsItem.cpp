@@ -44,19 +44,10 @@ void PxDrawQuadsItem::dispose() {
 
 void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix, const platform::ColorTransform* transform) {
     const PxRect& r = *frame.frame;
-    // One element at a time: the in-capacity push inlines, a range insert or a resize does not.
-    rects.push_back(r.x);
-    rects.push_back(r.y);
-    rects.push_back(r.width);
-    rects.push_back(r.height);
-    transforms.push_back(matrix.a);
-    transforms.push_back(matrix.b);
-    transforms.push_back(matrix.c);
-    transforms.push_back(matrix.d);
-    transforms.push_back(matrix.tx);
-    transforms.push_back(matrix.ty);
+    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
+    transforms.insert(transforms.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty});
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
-    for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
+    alphas.insert(alphas.end(), VERTICES_PER_QUAD, alpha);
     if (!colored && !hasColorOffsets) return;
     if (!colorMultipliers) colorMultipliers.emplace();
     if (!colorOffsets) colorOffsets.emplace();
