@@ -465,8 +465,8 @@ void PxSprite::updateTrig() {
     _sinAngle = std::sin(radians);
     _cosAngle = std::cos(radians);
     // The bounds pick their corner by the turn within one revolution.
-    trigTurn_ = std::fmod(angle, 360.0);
-    if (trigTurn_ < 0) trigTurn_ += 360;
+    _trigTurn = std::fmod(angle, 360.0);
+    if (_trigTurn < 0) _trigTurn += 360;
     _angleChanged = false;
 }
 
@@ -507,7 +507,7 @@ void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) {
     out.setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
     // The turn drawn and the turn bounded share one sine and cosine per angle.
     updateTrig();
-    out.rotatedBoundsInto(trigTurn_, _sinAngle, _cosAngle, scaledOriginX, scaledOriginY, out);
+    out.rotatedBoundsInto(_trigTurn, _sinAngle, _cosAngle, scaledOriginX, scaledOriginY, out);
 }
 
 PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
