@@ -140,8 +140,15 @@ void PxSprite::update(double elapsed) {
     spritePrefetch(drag);
     spritePrefetch(_halfSize);
     spritePrefetch(animation);
-    if (animation) spritePrefetch(animation->_curAnim);
     PxObject::update(elapsed);
+    // By now the controller has arrived: fetch the animation and its frame list together.
+    if (animation) {
+        if (PxAnimation* anim = animation->_curAnim.get()) {
+            __builtin_prefetch(anim);
+            __builtin_prefetch(reinterpret_cast<const char*>(anim) + sizeof(PxAnimation) - 1);
+            if (const auto& list = anim->frames; list && !list->empty()) __builtin_prefetch(list->data());
+        }
+    }
     updateAnimation(elapsed);
 }
 
