@@ -2,7 +2,8 @@
 // The headless 1280x720 window and the per-frame measurement shared by the camera benchmarks:
 // update, draw into the camera, render the camera, then the finished frame with the GPU's work
 // waited for, each timed and reported as counters; and loop_ms, the throughput of the same frames
-// run back to back without waiting for the GPU in between.
+// run back to back without waiting for the GPU in between; update_cpu_ms and draw_cpu_ms, the main
+// thread's CPU time in update and draw.
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -75,7 +77,14 @@ void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
     platform::Window& w = window();
-    double totalMs = 0, updateMs = 0, drawMs = 0, renderMs = 0;
+    // The main thread's own CPU time: unlike wall time it leaves out the time the thread waits
+    // while others run, so it stays readable on a loaded machine.
+    auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    double totalMs = 0, updateMs = 0, drawMs = 0, renderMs = 0, updateCpuMs = 0, drawCpuMs = 0;
     int frames = 0, drawCalls = 0;
     uint8_t pixel[4] = {};
     auto drawFrame = [&] {
@@ -87,17 +96,22 @@ void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update
         cam.render();
     };
     for (auto _ : state) {
+        const double c0 = threadMs();
         const auto t0 = Clock::now();
         update();
         const auto t1 = Clock::now();
+        const double c1 = threadMs();
         drawFrame();
         const auto t2 = Clock::now();
+        const double c2 = threadMs();
         w.renderFrame();
         // One pixel back from the GPU: the frame counts only once its drawing has finished.
         glFinish();
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         const auto t3 = Clock::now();
         benchmark::DoNotOptimize(pixel);
+        updateCpuMs += c1 - c0;
+        drawCpuMs += c2 - c1;
         updateMs += ms(t0, t1);
         drawMs += ms(t1, t2);
         renderMs += ms(t2, t3);
@@ -122,6 +136,8 @@ void measureCameraFrames(benchmark::State& state, PxCamera& cam, Update&& update
     state.counters["update_ms"] = updateMs / n;
     state.counters["draw_ms"] = drawMs / n;
     state.counters["render_ms"] = renderMs / n;
+    state.counters["update_cpu_ms"] = updateCpuMs / n;
+    state.counters["draw_cpu_ms"] = drawCpuMs / n;
     state.counters["draw_calls"] = drawCalls;
 }
 

@@ -67,21 +67,30 @@ void PxObject::update(double elapsed) {
 }
 
 void PxObject::updateMotion(double elapsed) {
-    double d = 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                                  maxAngular, elapsed) -
-                      angularVelocity);
+    // Standing still (most sprites), with no negative drag or time to start it moving: every
+    // velocity stays zero, so none is computed and the limits are not read. The writes still
+    // run, so setters see every step.
+    const bool still = angularVelocity == 0 && angularAcceleration == 0 && angularDrag >= 0 && elapsed >= 0 &&
+                       velocity->x == 0 && velocity->y == 0 && acceleration->x == 0 && acceleration->y == 0 &&
+                       drag->x >= 0 && drag->y >= 0;
+    double d = still ? 0.0
+                     : 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
+                                                          maxAngular, elapsed) -
+                              angularVelocity);
     angularVelocity += d;
     set_angle(angle + angularVelocity * elapsed);
     angularVelocity += d;
 
-    d = 0.5 * (PxVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, elapsed) -
-               velocity->x);
+    d = still ? 0.0
+              : 0.5 * (PxVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, elapsed) -
+                       velocity->x);
     velocity->set_x(velocity->x + d);
     set_x(x + velocity->x * elapsed);
     velocity->set_x(velocity->x + d);
 
-    d = 0.5 * (PxVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, elapsed) -
-               velocity->y);
+    d = still ? 0.0
+              : 0.5 * (PxVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, elapsed) -
+                       velocity->y);
     velocity->set_y(velocity->y + d);
     set_y(y + velocity->y * elapsed);
     velocity->set_y(velocity->y + d);

@@ -120,36 +120,38 @@ public:
     static bool updateTouchingFlagsX(const PxObjectPtr& object1, const PxObjectPtr& object2);
     static bool updateTouchingFlagsY(const PxObjectPtr& object1, const PxObjectPtr& object2);
 
+    // Ordered by use: what every frame's update and draw read comes first, in as few cache lines
+    // as it fits, and the rest (collisions, limits, size) after it.
     double x = 0;
     double y = 0;
-    double width = 0;
-    double height = 0;
+    double angle = 0;
+    double angularVelocity = 0;
+    double angularAcceleration = 0;
+    double angularDrag = 0;
     std::optional<bool> pixelPerfectRender;
     bool pixelPerfectPosition = true;
-    double angle = 0;
     bool moves = true;
     bool immovable = false;
+    int32_t touching = NONE;
+    int32_t wasTouching = NONE;
     PxPointPtr scrollFactor;
     PxPointPtr velocity;
     PxPointPtr acceleration;
     PxPointPtr drag;
-    PxPointPtr maxVelocity;
     PxPointPtr last;
-    // Steers the object while active; destroy leaves it alone.
-    std::shared_ptr<PxPath> path;
-    double mass = 1;
-    double elasticity = 0;
-    double angularVelocity = 0;
-    double angularAcceleration = 0;
-    double angularDrag = 0;
-    double maxAngular = 10000;
-    double health = 1;
-    int32_t touching = NONE;
-    int32_t wasTouching = NONE;
-    int32_t allowCollisions = ANY;
-    bool collisonXDrag = true;
     PxPointPtr _point;
     PxRectPtr _rect;
+    // Steers the object while active; destroy leaves it alone.
+    std::shared_ptr<PxPath> path;
+    double width = 0;
+    double height = 0;
+    PxPointPtr maxVelocity;
+    double mass = 1;
+    double elasticity = 0;
+    double maxAngular = 10000;
+    double health = 1;
+    int32_t allowCollisions = ANY;
+    bool collisonXDrag = true;
 
 private:
     PxObjectPtr selfObject();

@@ -36,6 +36,23 @@ int32_t channelOf(double multiplier) {
     return std::clamp(static_cast<int32_t>(roundHalfUp(std::clamp(multiplier, -1.0, 2.0) * 255)), 0, 255);
 }
 
+// rt::toInt without its wrap-around reduction for the sizes that fit (every real one): this
+// runs on every frame change.
+int32_t wholeSize(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
+    return rt::toInt(v);
+}
+
+// Each helper of a sprite is its own heap block, and with thousands of sprites a frame they are
+// rarely in cache: asking for them together lets their misses overlap instead of queueing.
+template <class T>
+void spritePrefetch(const std::shared_ptr<T>& p) {
+    if (!p) return;
+    // Small blocks straddle two lines at most: ask for the first and the last byte.
+    __builtin_prefetch(p.get());
+    __builtin_prefetch(reinterpret_cast<const char*>(p.get()) + sizeof(T) - 1);
+}
+
 const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
 
 std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
@@ -117,7 +134,21 @@ void PxSprite::destroy() {
 }
 
 void PxSprite::update(double elapsed) {
+    spritePrefetch(last);
+    spritePrefetch(velocity);
+    spritePrefetch(acceleration);
+    spritePrefetch(drag);
+    spritePrefetch(_halfSize);
+    spritePrefetch(animation);
     PxObject::update(elapsed);
+    // By now the controller has arrived: fetch the animation and its frame list together.
+    if (animation) {
+        if (PxAnimation* anim = animation->_curAnim.get()) {
+            __builtin_prefetch(anim);
+            __builtin_prefetch(reinterpret_cast<const char*>(anim) + sizeof(PxAnimation) - 1);
+            if (const auto& list = anim->frames; list && !list->empty()) __builtin_prefetch(list->data());
+        }
+    }
     updateAnimation(elapsed);
 }
 
@@ -310,8 +341,8 @@ PxSprite::GraphicPtr PxSprite::set_graphic(GraphicPtr value) {
 
 void PxSprite::resetFrameSize() {
     if (frame && frame->sourceSize) {
-        frameWidth = rt::toInt(frame->sourceSize->x);
-        frameHeight = rt::toInt(frame->sourceSize->y);
+        frameWidth = wholeSize(frame->sourceSize->x);
+        frameHeight = wholeSize(frame->sourceSize->y);
     }
     if (_halfSize) _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
     resetSize();
@@ -440,6 +471,9 @@ void PxSprite::updateTrig() {
     const double radians = angle * std::numbers::pi / 180;
     _sinAngle = std::sin(radians);
     _cosAngle = std::cos(radians);
+    // The bounds pick their corner by the turn within one revolution.
+    _trigTurn = std::fmod(angle, 360.0);
+    if (_trigTurn < 0) _trigTurn += 360;
     _angleChanged = false;
 }
 
@@ -468,7 +502,7 @@ PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
     return rect;
 }
 
-void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) const {
+void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) {
     out.setPosition(x, y);
     if (pixelPerfectPosition) out.floor();
     const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
@@ -478,7 +512,9 @@ void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) const {
     out.y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
     if (pixelPerfectOn(camera)) out.floor();
     out.setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
-    out.rotatedBoundsInto(angle, scaledOriginX, scaledOriginY, out);
+    // The turn drawn and the turn bounded share one sine and cosine per angle.
+    updateTrig();
+    out.rotatedBoundsInto(_trigTurn, _sinAngle, _cosAngle, scaledOriginX, scaledOriginY, out);
 }
 
 PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
@@ -498,6 +534,15 @@ bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
 
 void PxSprite::draw() {
     if (!scale) return;  // destroyed
+    spritePrefetch(scale);
+    spritePrefetch(origin);
+    spritePrefetch(offset);
+    spritePrefetch(scrollFactor);
+    spritePrefetch(_point);
+    spritePrefetch(_rect);
+    spritePrefetch(colorTransform);
+    spritePrefetch(animation);
+    if (animation) spritePrefetch(animation->_curAnim);
     checkEmptyFrame();
     // A shared frame whose graphic was destroyed has lost its region.
     if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY || !_frame->frame) return;

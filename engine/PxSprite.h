@@ -153,48 +153,52 @@ public:
     PxSpritePtr selfSprite() { return std::static_pointer_cast<PxSprite>(shared_from_this()); }
 
     // ---- fields ----
+    // Ordered by use: what every frame's animation step and draw read or write comes first, in
+    // as few cache lines as it fits, and the rest after it.
     std::shared_ptr<PxAnimationController> animation;
-    BitmapDataPtr framePixels;
-    bool useFramePixels = true;
-    bool antialiasing = false;
-    bool dirty = true;
     FramePtr frame;
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    int32_t numFrames = 0;
+    // What is drawn: the collection's frame itself while nothing alters it, else _ownFrame.
+    FramePtr _frame;
     FramesPtr frames;
-    GraphicPtr graphic;
-    double bakedRotationAngle = 0;
-    double alpha = 1.0;
-    int32_t facing = PxDirectionFlags::RIGHT;
-    bool flipX = false;
-    bool flipY = false;
     PxPointPtr origin;
     PxPointPtr offset;
     PxPointPtr scale;
-    Blend blend;
-    int32_t color = 0xffffff;
+    PxPointPtr _halfSize;
     std::shared_ptr<platform::ColorTransform> colorTransform;
-    bool useColorTransform = false;
     PxRectPtr clipRect;
     ShaderPtr shader;
+    BitmapDataPtr framePixels;
+    GraphicPtr _frameGraphic;
+    double alpha = 1.0;
+    double _sinAngle = 0;
+    double _cosAngle = 1;
+    // The angle reduced to [0, 360) when the sine and cosine were last taken.
+    double _trigTurn = 0;
+    double bakedRotationAngle = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    int32_t numFrames = 0;
+    Blend blend;
+    bool useFramePixels = true;
+    bool antialiasing = false;
+    bool dirty = true;
+    bool flipX = false;
+    bool flipY = false;
+    bool _angleChanged = true;
+    platform::Rectangle _flashRect;
+    PxMatrix _matrix;
 
-    // What is drawn: the collection's frame itself while nothing alters it, else _ownFrame.
-    FramePtr _frame;
+    GraphicPtr graphic;
+    int32_t facing = PxDirectionFlags::RIGHT;
+    int32_t color = 0xffffff;
+    bool useColorTransform = false;
     // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
     FramePtr _ownFrame;
-    GraphicPtr _frameGraphic;
     int32_t _facingHorizontalMult = 1;
     int32_t _facingVerticalMult = 1;
     platform::Point _flashPoint;
-    platform::Rectangle _flashRect;
     platform::Rectangle _flashRect2;
     platform::Point _flashPointZero;
-    PxMatrix _matrix;
-    PxPointPtr _halfSize;
-    double _sinAngle = 0;
-    double _cosAngle = 1;
-    bool _angleChanged = true;
     std::unordered_map<int32_t, FacingFlip> _facingFlip;
 
 private:
@@ -207,6 +211,6 @@ private:
     // Points _frame at frame, or at a clipped private copy of it.
     void showFrame();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
-    void screenBoundsOn(const PxCamera* camera, PxRect& out) const;
+    void screenBoundsOn(const PxCamera* camera, PxRect& out);
     bool helpersMade_ = false;
 };

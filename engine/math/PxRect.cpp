@@ -189,14 +189,19 @@ PxRectPtr PxRect::getRotatedBounds(double degrees, PxPointPtr origin, PxRectPtr 
 
 PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const {
     degrees = std::fmod(degrees, 360.0);
+    if (degrees < 0) degrees += 360;
+    const double radians = (std::numbers::pi / 180) * degrees;
+    return rotatedBoundsInto(degrees, std::sin(radians), std::cos(radians), ox, oy, out);
+}
+
+PxRect& PxRect::rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const {
+    // Within one revolution already (the usual case) the reduction would change nothing.
+    if (!(degrees >= 0 && degrees < 360)) degrees = std::fmod(degrees, 360.0);
     if (degrees == 0) {
         out.set(x, y, width, height);
         return out;
     }
     if (degrees < 0) degrees += 360;
-    double radians = (std::numbers::pi / 180) * degrees;
-    double cos = std::cos(radians);
-    double sin = std::sin(radians);
     double left = -ox, top = -oy, right = width - ox, bottom = height - oy;
     double nx, ny;
     if (degrees < 90) {

@@ -52,6 +52,8 @@ public:
     // top-left corner). newRect may be this rectangle itself.
     // The bounds of this rectangle turned by degrees about (x + ox, y + oy), into out (may be this).
     PxRect& rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const;
+    // The same with the angle's sine and cosine given, for callers that keep them per angle.
+    PxRect& rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const;
     PxRectPtr getRotatedBounds(double degrees, PxPointPtr origin = nullptr,
                                PxRectPtr newRect = nullptr) const;
     bool equals(const PxRectPtr& rect) const;

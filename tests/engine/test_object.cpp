@@ -57,6 +57,9 @@ TEST(PxObject, OneMotionStepMovesByTheMeanVelocity) {
         {"drag stops at 0", 10, 0, 50, 10000, 1, 0, 5},
         {"acceleration beats drag", 0, 100, 1000, 10000, 1, 100, 50},
         {"steady", 30, 0, 0, 10000, 0.5, 30, 15},
+        {"still", 0, 0, 50, 10000, 1, 0, 0},
+        {"negative drag starts a still object", 0, 0, -10, 10000, 1, 10, 5},
+        {"drag over backward time starts a still object", 0, 0, 10, 10000, -1, 10, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
