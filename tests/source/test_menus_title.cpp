@@ -3,6 +3,8 @@
 #include "tests/support/DrivenClock.h"
 
 #include "engine/PxCamera.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/PxG.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
