@@ -1,6 +1,7 @@
 // The real game, headless, plays a song of its default content from the count-in to the end:
 // keys pressed at the chart's note times (and held through the held notes) give a perfect run
 // whose score and rating are saved; a run without a key press loses.
+#include "tests/e2e/SongPresses.h"
 #include "tests/source/GameTestSupport.h"
 
 #include "engine/PxG.h"
@@ -33,12 +34,6 @@
 #include <map>
 
 namespace {
-
-// A key the player presses for a lane, down at one song time and up at a later one.
-struct PlaySongPress {
-    int32_t lane;
-    double down, up;
-};
 
 struct PlaySongTest : gametest::GameTest {
     std::shared_ptr<platform::Application> app;
@@ -85,76 +80,15 @@ struct PlaySongTest : gametest::GameTest {
         return std::dynamic_pointer_cast<PlayState>(PxG::get_state());
     }
 
-    // Every key the chart asks of the player: down at a head note's time, up after its last piece.
-    static std::vector<PlaySongPress> pressesFor(const PlayState& play) {
-        std::vector<PlaySongPress> presses;
-        std::map<int32_t, std::size_t> open;  // lane -> press still collecting pieces
-        for (const auto& n : play.unspawnNotes) {
-            if (!n->mustPress) continue;
-            if (!n->isSustainNote) {
-                open[n->noteData] = presses.size();
-                presses.push_back({n->noteData, n->strumTime, n->strumTime + 40});
-            } else if (open.count(n->noteData)) {
-                presses[open[n->noteData]].up = n->strumTime + 40;
-            }
-        }
-        // A key must come up before its lane's next note.
-        for (std::size_t i = 0; i < presses.size(); ++i)
-            for (std::size_t j = i + 1; j < presses.size(); ++j)
-                if (presses[j].lane == presses[i].lane) {
-                    presses[i].up = std::min(presses[i].up, presses[j].down - 10);
-                    break;
-                }
-        return presses;
-    }
-
-    void key(int32_t lane, bool down) const {
-        static const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_RIGHT};
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = arrows[lane];
-        app->handleEvent(e);
-    }
-
-    // Where the song is now: the music's play head once it plays, the count-in clock before.
-    static double songTime() {
-        const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
-        if (music && music->get_channel()) return music->get_channel()->get_position();
-        return Conductor::songPosition;
-    }
-
-    // Runs frames until `done`, pressing and releasing keys at their song times within a frame.
-    void playUntil(std::vector<PlaySongPress> presses, const std::function<bool()>& done, int maxFrames) {
-        struct Edge {
-            double at;
-            int32_t lane;
-            bool down;
-        };
-        std::vector<Edge> edges;
-        for (const PlaySongPress& p : presses) {
-            edges.push_back({p.down, p.lane, true});
-            edges.push_back({p.up, p.lane, false});
-        }
-        std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
-        std::size_t next = 0;
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            const double frameMs = app->frameInterval();
-            const auto play = std::dynamic_pointer_cast<PlayState>(PxG::get_state());
-            while (play && !play->startingSong && next < edges.size() && edges[next].at < songTime() + frameMs) {
-                const double wait = edges[next].at - songTime();
-                if (wait > 0) platform::Clock::advance(wait);
-                key(edges[next].lane, edges[next].down);
-                ++next;
-            }
-            app->runFrames(1);
-        }
+    void playUntil(const std::vector<e2e::SongPress>& presses, const std::function<bool()>& done, int maxFrames) {
+        e2e::playUntil(*app, presses, done, maxFrames);
     }
 };
 
 TEST_F(PlaySongTest, APerfectRunScoresEveryNoteSickAndIsSaved) {
     auto play = startSong("tutorial");
     ASSERT_TRUE(play);
-    const std::vector<PlaySongPress> presses = pressesFor(*play);
+    const std::vector<e2e::SongPress> presses = e2e::pressesFor(*play);
     const int32_t heads = static_cast<int32_t>(presses.size());
     ASSERT_GT(heads, 10);
     std::weak_ptr<PlayState> weak = play;

@@ -1,0 +1,193 @@
+// A player's road through the default content on the driven clock: a perfect free-play run that
+// free play then shows as the personal best; the pause menu's resume, restart and exit; a death,
+// the game-over screen and a retry; the second story week's opening video handing over to its song.
+#include "tests/e2e/E2EGame.h"
+#include "tests/e2e/SongPresses.h"
+#include "tests/source/MenuScreenFixture.h"
+
+#include "engine/text/PxText.h"
+#include "source/Conductor.h"
+#include "source/FlashingState.h"
+#include "source/FreeplayState.h"
+#include "source/GameOverSubstate.h"
+#include "source/MusicBeatState.h"
+#include "source/PauseSubState.h"
+#include "source/PlayState.h"
+#include "source/StoryMenuState.h"
+#include "source/TitleState.h"
+#include "source/vlc/PxVideo.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct PlayerRoadTest : e2e::GameRun {
+    void SetUp() override {
+        GameRun::SetUp();
+        menutest::resetScreenStatics();
+        StoryMenuState::curWeek = 0;
+        StoryMenuState::lastDifficultyName.clear();
+        StoryMenuState::weekCompleted = std::make_shared<rt::StringMap>();
+        PlayState::seenCutscene = false;
+        PlayState::deathCounter = 0;
+    }
+    void TearDown() override {
+        GameRun::TearDown();
+        PlayState::SONG = rt::Dynamic();
+        PlayState::seenCutscene = false;
+        PlayState::deathCounter = 0;
+        Conductor::songPosition = 0;
+        menutest::resetScreenStatics();
+    }
+    bool toTitle() {
+        launch();
+        if (until<FlashingState>(3)) key(SDLK_RETURN);
+        return until<TitleState>(3) != nullptr;
+    }
+    std::shared_ptr<FreeplayState> freeplay() {
+        if (!toTitle()) return nullptr;
+        MusicBeatState::switchState(std::make_shared<FreeplayState>());
+        auto menu = until<FreeplayState>(3);
+        seconds(1.2);  // under its opening fade
+        return menu;
+    }
+    // Accept on free play's first row (the tutorial, normal) and wait for its song's screen.
+    std::shared_ptr<PlayState> startTutorial() {
+        auto menu = freeplay();
+        if (!menu) return nullptr;
+        EXPECT_EQ(menu->songs[FreeplayState::curSelected]->songName, "Tutorial");
+        key(SDLK_RETURN);
+        return until<PlayState>(10);
+    }
+    // A play state other than `old`, once the game has moved to it.
+    std::shared_ptr<PlayState> nextPlay(const std::shared_ptr<PlayState>& old, double within) {
+        std::shared_ptr<PlayState> next;
+        runUntil(within, [&] {
+            next = std::dynamic_pointer_cast<PlayState>(PxG::get_state());
+            return next && next != old;
+        });
+        return next != old ? next : nullptr;
+    }
+};
+
+TEST_F(PlayerRoadTest, APerfectFreePlayRunBecomesThePersonalBestShown) {
+    auto play = startTutorial();
+    ASSERT_TRUE(play);
+    const std::vector<e2e::SongPress> presses = e2e::pressesFor(*play);
+    ASSERT_GT(presses.size(), 10u);
+    const int32_t best = static_cast<int32_t>(presses.size()) * 350;
+    std::weak_ptr<PlayState> weak = play;
+    play.reset();
+    e2e::playUntil(*app, presses, [] { return std::dynamic_pointer_cast<FreeplayState>(PxG::get_state()) != nullptr; },
+                   60 * 60);
+    auto back = std::dynamic_pointer_cast<FreeplayState>(PxG::get_state());
+    ASSERT_TRUE(back) << "the song's end leads back to free play";
+    EXPECT_TRUE(weak.expired()) << "the song's screen is gone";
+    EXPECT_EQ(FreeplayState::curSelected, 0);
+    EXPECT_EQ(back->curDifficulty, 1);
+    EXPECT_EQ(back->intendedScore, best);
+    EXPECT_DOUBLE_EQ(back->intendedRating, 1);
+    ASSERT_TRUE(runUntil(4, [&] { return back->lerpScore == best && back->lerpRating == 1; }))
+        << "the shown score and rating climb to the new ones";
+    app->runFrames(1);
+    EXPECT_EQ(back->scoreText->get_text(), "PERSONAL BEST: " + std::to_string(best) + " (100.00%)");
+
+    // Another difficulty of the same song keeps its own (empty) best.
+    key(SDLK_RIGHT);
+    EXPECT_EQ(back->curDifficulty, 2);
+    EXPECT_EQ(back->intendedScore, 0);
+}
+
+TEST_F(PlayerRoadTest, PauseResumesWhereItStoppedRestartsAndExitsToFreePlay) {
+    auto play = startTutorial();
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(runUntil(12, [&] { return !play->startingSong && Conductor::songPosition > 2000; }));
+    key(SDLK_RETURN);
+    auto pause = std::dynamic_pointer_cast<PauseSubState>(play->subState);
+    ASSERT_TRUE(pause);
+    const double pausedAt = Conductor::songPosition;
+    seconds(1.5);
+    EXPECT_DOUBLE_EQ(Conductor::songPosition, pausedAt) << "the song holds while paused";
+    ASSERT_EQ(pause->curSelected, 0);
+    key(SDLK_RETURN);  // Resume
+    EXPECT_FALSE(play->subState);
+    EXPECT_FALSE(play->paused);
+    seconds(0.5);
+    EXPECT_GT(Conductor::songPosition, pausedAt);
+    EXPECT_LT(Conductor::songPosition, pausedAt + 1000) << "it goes on from the paused place, not the wall time";
+    EXPECT_NEAR(e2e::songTime(), Conductor::songPosition, 100) << "the music goes on with it";
+
+    key(SDLK_RETURN);
+    pause = std::dynamic_pointer_cast<PauseSubState>(play->subState);
+    ASSERT_TRUE(pause);
+    key(SDLK_DOWN);
+    key(SDLK_RETURN);  // Restart Song
+    auto again = nextPlay(play, 4);
+    ASSERT_TRUE(again) << "a fresh play state";
+    play.reset();
+    EXPECT_TRUE(again->startingSong);
+    EXPECT_LT(Conductor::songPosition, 0) << "the count-in again";
+    ASSERT_TRUE(runUntil(12, [&] { return !again->startingSong && Conductor::songPosition > 500; }));
+    EXPECT_LT(Conductor::songPosition, pausedAt) << "the song started from its beginning";
+
+    key(SDLK_RETURN);
+    pause = std::dynamic_pointer_cast<PauseSubState>(again->subState);
+    ASSERT_TRUE(pause);
+    for (int i = 0; i < 3; ++i) key(SDLK_DOWN);
+    key(SDLK_RETURN);  // Exit to menu
+    EXPECT_TRUE(until<FreeplayState>(4)) << "free play again";
+}
+
+TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
+    auto play = startTutorial();
+    ASSERT_TRUE(play);
+    e2e::playUntil(*app, {}, [&] { return play->isDead; }, 60 * 60);
+    ASSERT_TRUE(play->isDead) << "no keys: the health runs out";
+    app->runFrames(2);
+    ASSERT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(play->subState));
+    EXPECT_EQ(PlayState::deathCounter, 1);
+    key(SDLK_RETURN);  // retry
+    auto again = nextPlay(play, 6);
+    ASSERT_TRUE(again) << "retry gives a fresh play state";
+    play.reset();
+    EXPECT_FALSE(again->isDead);
+    EXPECT_DOUBLE_EQ(again->health, 1);
+    EXPECT_EQ(again->songMisses, 0);
+    EXPECT_TRUE(again->startingSong);
+    EXPECT_EQ(PlayState::deathCounter, 1) << "a retry keeps the count";
+    EXPECT_EQ(PlayState::SONG.field("song").toString(), "Tutorial");
+    EXPECT_TRUE(runUntil(8, [&] { return !again->startingSong; })) << "the song plays again";
+    MusicBeatState::switchState(std::make_shared<FreeplayState>());
+    EXPECT_TRUE(until<FreeplayState>(3));
+}
+
+TEST_F(PlayerRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
+    ASSERT_TRUE(toTitle());
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    auto menu = until<StoryMenuState>(3);
+    ASSERT_TRUE(menu);
+    seconds(1.2);
+    key(SDLK_DOWN);  // the tutorial week has no cutscene; the next one opens with a video
+    key(SDLK_RETURN);
+    auto play = until<PlayState>(6);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(PlayState::SONG.field("song").toString(), "Best Friends");
+    EXPECT_TRUE(play->inCutscene) << "the video holds the song";
+    EXPECT_FALSE(play->startedCountdown);
+    EXPECT_TRUE(PlayState::seenCutscene);
+    // The video plays on its own clock: wait on its end with a bounded number of frames, pausing
+    // the thread only while it is still on.
+    for (int i = 0; i < 3000 && !play->startedCountdown; ++i) {
+        if (PxVideo::vlcBitmap) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        app->runFrames(1);
+    }
+    ASSERT_TRUE(play->startedCountdown) << "the video's end starts the count-in";
+    EXPECT_FALSE(PxVideo::vlcBitmap) << "the cutscene has let go of its bitmap";
+    ASSERT_TRUE(runUntil(8, [&] { return !play->startingSong; }));
+    EXPECT_GT(e2e::songTime(), 0) << "the song plays";
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    EXPECT_TRUE(until<StoryMenuState>(3));
+}
+
+}  // namespace
