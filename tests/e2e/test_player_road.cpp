@@ -1,12 +1,14 @@
 // A player's road through the default content on the driven clock: a perfect free-play run that
 // free play then shows as the personal best; the pause menu's resume, restart and exit; a death,
-// the game-over screen and a retry; the second story week's opening video handing over to its song.
+// the game-over screen and a retry; the tutorial's story dialogue and the second story week's
+// opening video, each handing over to its song's count-in.
 #include "tests/e2e/E2EGame.h"
 #include "tests/e2e/SongPresses.h"
 #include "tests/source/MenuScreenFixture.h"
 
 #include "engine/text/PxText.h"
 #include "source/Conductor.h"
+#include "source/DialogueBoxOrvel.h"
 #include "source/FlashingState.h"
 #include "source/FreeplayState.h"
 #include "source/GameOverSubstate.h"
@@ -59,6 +61,14 @@ struct PlayerRoadTest : e2e::GameRun {
         EXPECT_EQ(menu->songs[FreeplayState::curSelected]->songName, "Tutorial");
         key(SDLK_RETURN);
         return until<PlayState>(10);
+    }
+    // The story menu from the title screen, past its opening fade.
+    std::shared_ptr<StoryMenuState> storyMenu() {
+        if (!toTitle()) return nullptr;
+        MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+        auto menu = until<StoryMenuState>(3);
+        seconds(1.2);
+        return menu;
     }
     // A play state other than `old`, once the game has moved to it.
     std::shared_ptr<PlayState> nextPlay(const std::shared_ptr<PlayState>& old, double within) {
@@ -162,13 +172,41 @@ TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     EXPECT_TRUE(until<FreeplayState>(3));
 }
 
-TEST_F(PlayerRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
-    ASSERT_TRUE(toTitle());
+TEST_F(PlayerRoadTest, TheTutorialsStoryDialogueGoesLineByLineThenCountsIn) {
+    ASSERT_TRUE(storyMenu());
+    key(SDLK_RETURN);  // the first week: the tutorial
+    auto play = until<PlayState>(6);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(PlayState::SONG.field("song").toString(), "Tutorial");
+    ASSERT_TRUE(runUntil(2, [&] { return play->orvelDialogue != nullptr; })) << "the song opens with its dialogue";
+    const auto box = play->orvelDialogue;
+    EXPECT_TRUE(play->inCutscene);
+    EXPECT_FALSE(play->startedCountdown) << "the dialogue holds the count-in";
+    const rt::Array lines = box->lines();
+    ASSERT_TRUE(lines);
+    ASSERT_GE(lines->size(), 3u);
+    for (int line = 0; line < int(lines->size()); ++line) {
+        ASSERT_TRUE(runUntil(5, [&] { return box->daText && box->daText->finishedText; }))
+            << "line " << line << " is typed out";
+        EXPECT_EQ(box->currentText, line + 1) << "one press shows one line";
+        EXPECT_EQ(box->textToType, lines->at(size_t(line)).field("text").toString());
+        EXPECT_FALSE(play->startedCountdown) << "still on line " << line;
+        EXPECT_EQ(play->orvelDialogue, box);
+        key(SDLK_RETURN);
+    }
+    EXPECT_TRUE(box->dialogueEnded) << "a press on the last line closes the box";
+    ASSERT_TRUE(runUntil(3, [&] { return play->startedCountdown; })) << "the closed box starts the count-in";
+    EXPECT_FALSE(play->orvelDialogue);
+    EXPECT_FALSE(play->inCutscene);
+    EXPECT_FALSE(box->alive) << "the box has left the screen";
+    ASSERT_TRUE(runUntil(8, [&] { return !play->startingSong; }));
     MusicBeatState::switchState(std::make_shared<StoryMenuState>());
-    auto menu = until<StoryMenuState>(3);
-    ASSERT_TRUE(menu);
-    seconds(1.2);
-    key(SDLK_DOWN);  // the tutorial week has no cutscene; the next one opens with a video
+    EXPECT_TRUE(until<StoryMenuState>(3));
+}
+
+TEST_F(PlayerRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
+    ASSERT_TRUE(storyMenu());
+    key(SDLK_DOWN);  // past the tutorial week, whose song opens with a dialogue; this one opens with a video
     key(SDLK_RETURN);
     auto play = until<PlayState>(6);
     ASSERT_TRUE(play);
