@@ -217,7 +217,8 @@ TEST_F(SongTest, TheDefaultContentsChartsLoad) {
         if (!folder.is_directory()) continue;
         for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
             const std::string name = file.path().stem().string();
-            if (file.path().extension() != ".json" || name == "events") continue;
+            // A song folder also holds its events and dialogue files beside the charts.
+            if (file.path().extension() != ".json" || name == "events" || name == "dialogue") continue;
             SCOPED_TRACE(file.path().string());
             StageData::forceNextDirectory = "unset";
             const rt::Dynamic chart = Song::loadFromJson(name, folder.path().filename().string());
