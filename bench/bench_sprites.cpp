@@ -5,6 +5,7 @@
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
 #include "engine/animation/PxAnimationController.h"
+#include "engine/group/PxTypedGroup.h"
 #include "engine/graphics/tile/PxDrawBaseItem.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/app/Window.h"
@@ -33,6 +34,8 @@ constexpr int kFrames = 8;
 // A little over one animation frame per game frame, so every update moves every sprite on.
 constexpr double kElapsed = 1.0 / 50.0;
 constexpr double kFrameRate = 60.0;
+// Degrees turned a frame.
+constexpr double kTurn = 7.0;
 
 using bench::window;
 
@@ -49,14 +52,17 @@ std::shared_ptr<BitmapData> atlas(int size) {
     return bd;
 }
 
+// The sprites live in a group, as a state's members do, and turn by their own angular velocity.
 struct Scene {
     PxCameraPtr camera;
+    std::shared_ptr<PxTypedGroup<PxSprite>> group;
     std::vector<PxSpritePtr> sprites;
 };
 
 Scene makeScene(int count, int size) {
     Scene scene;
     scene.camera = bench::openCamera(kElapsed);
+    scene.group = std::make_shared<PxTypedGroup<PxSprite>>();
     auto sheet = atlas(size);
     std::vector<int32_t> loop(kFrames);
     for (int f = 0; f < kFrames; ++f) loop[size_t(f)] = f;
@@ -70,12 +76,18 @@ Scene makeScene(int count, int size) {
         s->animation->add("spin", loop, kFrameRate, true);
         s->animation->play("spin", true, false, i % kFrames);
         s->set_angle(i % 360);
+        s->angularVelocity = kTurn / kElapsed;
+        scene.group->add(s);
         scene.sprites.push_back(std::move(s));
     }
     return scene;
 }
 
-void teardown(Scene& scene) { bench::closeCamera(scene.camera, scene.sprites); }
+void teardown(Scene& scene) {
+    scene.group->clear();
+    scene.group->destroy();
+    bench::closeCamera(scene.camera, scene.sprites);
+}
 
 
 // Args: sprite count, sprite size in pixels.
@@ -84,15 +96,8 @@ void BM_AnimatedSprites(benchmark::State& state) {
     Scene scene = makeScene(int(state.range(0)), size);
     bench::measureCameraFrames(
         state, *scene.camera,
-        [&] {
-            for (const auto& s : scene.sprites) {
-                s->update(kElapsed);
-                s->set_angle(s->angle + 7);
-            }
-        },
-        [&] {
-            for (const auto& s : scene.sprites) s->draw();
-        });
+        [&] { scene.group->update(kElapsed); },
+        [&] { scene.group->draw(); });
     state.counters["sprites"] = double(scene.sprites.size());
     teardown(scene);
 }

@@ -29,6 +29,10 @@ void PxBasic::revive() {
 void PxBasic::update(double) {}
 void PxBasic::draw() {}
 
+void PxBasic::prefetchFor(bool, int stage) const {
+    if (stage == 0) __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(PxBasic) - 1);
+}
+
 bool PxBasic::set_visible(bool value) { return visible = value; }
 bool PxBasic::set_active(bool value) { return active = value; }
 bool PxBasic::set_exists(bool value) { return exists = value; }

@@ -51,6 +51,25 @@ public:
     virtual PxCameraPtr set_camera(PxCameraPtr value);
     virtual PxCameraList set_cameras(PxCameraList value);
 
+    // Containers call this on members a few places ahead of the one they update or draw, so the
+    // memory those will touch is on its way while the current one runs: stage 0 asks for the
+    // object's own lines, stage 1 for the blocks it points to, stages 2 and 3 for what those
+    // point to in turn. Only a hint: it changes nothing, and a member may ignore it.
+    virtual void prefetchFor(bool drawing, int stage) const;
+    // The staged hints for the members after index i of a list of count members.
+    template <class List>
+    static void prefetchAhead(const List& list, size_t i, size_t count, bool drawing) {
+        if (i + 12 < count) __builtin_prefetch(list[i + 12].get());
+        if (i + 8 < count)
+            if (const PxBasic* b = list[i + 8].get()) b->prefetchFor(drawing, 0);
+        if (i + 5 < count)
+            if (const PxBasic* b = list[i + 5].get()) b->prefetchFor(drawing, 1);
+        if (i + 3 < count)
+            if (const PxBasic* b = list[i + 3].get()) b->prefetchFor(drawing, 2);
+        if (!drawing && i + 1 < count)
+            if (const PxBasic* b = list[i + 1].get()) b->prefetchFor(drawing, 3);
+    }
+
     PxCameraPtr get_camera() const;
     PxCameraList get_cameras() const;
     std::string toString() const override;

@@ -66,31 +66,64 @@ void PxObject::update(double elapsed) {
     touching = NONE;
 }
 
+namespace {
+// A helper block and the line its end may fall on.
+template <class T>
+void pxObjectPrefetch(const std::shared_ptr<T>& p) {
+    if (!p) return;
+    __builtin_prefetch(p.get());
+    __builtin_prefetch(reinterpret_cast<const char*>(p.get()) + sizeof(T) - 1);
+}
+}  // namespace
+
+void PxObject::prefetchFor(bool drawing, int stage) const {
+    if (stage == 0) {
+        for (size_t line = 64; line < sizeof(PxObject); line += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + line);
+    } else if (stage == 1) {
+        if (drawing) {
+            pxObjectPrefetch(scrollFactor);
+            pxObjectPrefetch(_point);
+            pxObjectPrefetch(_rect);
+        } else {
+            pxObjectPrefetch(last);
+            pxObjectPrefetch(velocity);
+            pxObjectPrefetch(acceleration);
+            pxObjectPrefetch(drag);
+        }
+    }
+}
+
 void PxObject::updateMotion(double elapsed) {
-    // Standing still (most sprites), with no negative drag or time to start it moving: every
-    // velocity stays zero, so none is computed and the limits are not read. The writes still
-    // run, so setters see every step.
-    const bool still = angularVelocity == 0 && angularAcceleration == 0 && angularDrag >= 0 && elapsed >= 0 &&
-                       velocity->x == 0 && velocity->y == 0 && acceleration->x == 0 && acceleration->y == 0 &&
-                       drag->x >= 0 && drag->y >= 0;
-    double d = still ? 0.0
-                     : 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                                          maxAngular, elapsed) -
-                              angularVelocity);
+    // An axis standing still, with no negative drag or time to start it moving, keeps a zero
+    // velocity: its step is not computed and its limit not read. Most objects stand still on
+    // every axis, a turning one on all but its angle. The writes still run, so setters see
+    // every step.
+    const bool forward = elapsed >= 0;
+    const auto still = [forward](double v, double a, double dragValue) {
+        return forward && v == 0 && a == 0 && dragValue >= 0;
+    };
+    double d = still(angularVelocity, angularAcceleration, angularDrag)
+                   ? 0.0
+                   : 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
+                                                        maxAngular, elapsed) -
+                            angularVelocity);
     angularVelocity += d;
     set_angle(angle + angularVelocity * elapsed);
     angularVelocity += d;
 
-    d = still ? 0.0
-              : 0.5 * (PxVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, elapsed) -
-                       velocity->x);
+    d = still(velocity->x, acceleration->x, drag->x)
+            ? 0.0
+            : 0.5 * (PxVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, elapsed) -
+                     velocity->x);
     velocity->set_x(velocity->x + d);
     set_x(x + velocity->x * elapsed);
     velocity->set_x(velocity->x + d);
 
-    d = still ? 0.0
-              : 0.5 * (PxVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, elapsed) -
-                       velocity->y);
+    d = still(velocity->y, acceleration->y, drag->y)
+            ? 0.0
+            : 0.5 * (PxVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, elapsed) -
+                     velocity->y);
     velocity->set_y(velocity->y + d);
     set_y(y + velocity->y * elapsed);
     velocity->set_y(velocity->y + d);
@@ -214,12 +247,16 @@ std::shared_ptr<PxPath> PxObject::set_path(std::shared_ptr<PxPath> value) {
 
 PxPointPtr PxObject::getScreenPosition(PxPointPtr point, const PxCameraPtr& camera) {
     if (!point) point = PxPoint::get();
-    point->set(x, y);
-    if (pixelPerfectPosition) point->floor();
+    screenPositionInto(*point, camera);
+    return point;
+}
+
+void PxObject::screenPositionInto(PxPoint& point, const PxCameraPtr& camera) {
+    point.set(x, y);
+    if (pixelPerfectPosition) point.floor();
     // Floored before the scroll, so a fractional scroll still gives a fractional position.
     const PxCameraPtr& cam = camera ? camera : PxG::camera;
-    if (cam && cam->scroll) point->subtract(cam->scroll->x * scrollFactor->x, cam->scroll->y * scrollFactor->y);
-    return point;
+    if (cam && cam->scroll) point.subtract(cam->scroll->x * scrollFactor->x, cam->scroll->y * scrollFactor->y);
 }
 
 PxPointPtr PxObject::getPosition(PxPointPtr point) const {

@@ -52,6 +52,7 @@ public:
     void initMotionVars();
 
     void update(double elapsed) override;
+    void prefetchFor(bool drawing, int stage) const override;
     void updateMotion(double elapsed);
     void destroy() override;
     std::string toString() const override;
@@ -73,7 +74,11 @@ public:
                                       const PxPointPtr& position = nullptr);
 
     // ---- position, bounds and screen ----
+    // A subclass that overrides this clears _plainScreenPosition, so drawing goes through it.
     virtual PxPointPtr getScreenPosition(PxPointPtr point = nullptr, const PxCameraPtr& camera = nullptr);
+    // getScreenPosition's answer while it is not overridden, written into out; no pooled point
+    // and no reference count touched (drawing asks for it for every object every frame).
+    void screenPositionInto(PxPoint& out, const PxCameraPtr& camera);
     PxPointPtr getPosition(PxPointPtr point = nullptr) const;
     PxPointPtr getMidpoint(PxPointPtr point = nullptr);
     PxRectPtr getHitbox(PxRectPtr rect = nullptr);
@@ -152,6 +157,9 @@ public:
     double health = 1;
     int32_t allowCollisions = ANY;
     bool collisonXDrag = true;
+
+protected:
+    bool _plainScreenPosition = true;
 
 private:
     PxObjectPtr selfObject();

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <span>
 
@@ -134,22 +135,42 @@ void PxSprite::destroy() {
 }
 
 void PxSprite::update(double elapsed) {
-    spritePrefetch(last);
-    spritePrefetch(velocity);
-    spritePrefetch(acceleration);
-    spritePrefetch(drag);
-    spritePrefetch(_halfSize);
-    spritePrefetch(animation);
     PxObject::update(elapsed);
-    // By now the controller has arrived: fetch the animation and its frame list together.
-    if (animation) {
-        if (PxAnimation* anim = animation->_curAnim.get()) {
+    updateAnimation(elapsed);
+}
+
+void PxSprite::prefetchFor(bool drawing, int stage) const {
+    if (stage == 0) {
+        // The lines an update or a draw reads (the rest is cold); the first came with the call.
+        const char* self = reinterpret_cast<const char*>(this);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        const size_t end = drawing ? offsetof(PxSprite, _matrix) + sizeof(PxMatrix) : offsetof(PxSprite, _matrix);
+#pragma GCC diagnostic pop
+        for (size_t line = 64; line < end; line += 64) __builtin_prefetch(self + line);
+        return;
+    }
+    PxObject::prefetchFor(drawing, stage);
+    if (stage == 1) {
+        spritePrefetch(animation);
+        if (drawing) {
+            spritePrefetch(scale);
+            spritePrefetch(origin);
+            spritePrefetch(offset);
+            spritePrefetch(colorTransform);
+        } else {
+            spritePrefetch(_halfSize);
+        }
+    } else if (stage == 2 && animation) {
+        if (const PxAnimation* anim = animation->_curAnim.get()) {
             __builtin_prefetch(anim);
             __builtin_prefetch(reinterpret_cast<const char*>(anim) + sizeof(PxAnimation) - 1);
-            if (const auto& list = anim->frames; list && !list->empty()) __builtin_prefetch(list->data());
         }
+    } else if (stage == 3 && animation) {
+        // The animation's list of positions, read when it moves on a frame.
+        if (const PxAnimation* anim = animation->_curAnim.get(); anim && anim->frames)
+            __builtin_prefetch(anim->frames->data());
     }
-    updateAnimation(elapsed);
 }
 
 PxSpritePtr PxSprite::clone() {
@@ -461,7 +482,7 @@ double PxSprite::set_angle(double value) {
     PxObject::set_angle(value);
     if (changed) {
         _angleChanged = true;
-        if (animation) animation->update(0);
+        if (animation) animation->angleChanged();
     }
     return angle;
 }
@@ -534,15 +555,6 @@ bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
 
 void PxSprite::draw() {
     if (!scale) return;  // destroyed
-    spritePrefetch(scale);
-    spritePrefetch(origin);
-    spritePrefetch(offset);
-    spritePrefetch(scrollFactor);
-    spritePrefetch(_point);
-    spritePrefetch(_rect);
-    spritePrefetch(colorTransform);
-    spritePrefetch(animation);
-    if (animation) spritePrefetch(animation->_curAnim);
     checkEmptyFrame();
     // A shared frame whose graphic was destroyed has lost its region.
     if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY || !_frame->frame) return;
@@ -554,7 +566,12 @@ void PxSprite::draw() {
     if (!cams) return;
     for (const PxCameraPtr& camera : *cams) {
         if (!camera || !camera->visible || !camera->exists || !isOnScreen(camera)) continue;
-        getScreenPosition(_point, camera)->subtract(offset->x, offset->y);
+        if (_plainScreenPosition) {
+            screenPositionInto(*_point, camera);
+            _point->subtract(offset->x, offset->y);
+        } else {
+            getScreenPosition(_point, camera)->subtract(offset->x, offset->y);
+        }
         if (isSimpleRender(camera))
             drawSimple(camera);
         else

@@ -62,6 +62,7 @@ public:
     void destroy() override;
     void update(double elapsed) override;
     void draw() override;
+    void prefetchFor(bool drawing, int stage) const override;
     virtual PxSpritePtr clone();
 
     // ---- graphics and frames ----

@@ -304,6 +304,14 @@ void PxAnimationController::update(double elapsed) {
     }
 }
 
+void PxAnimationController::angleChanged() {
+    // Every sprite turning every frame comes here: skip the call when it would do nothing.
+    if (const PxAnimation* anim = _curAnim.get();
+        anim && (anim->delay == 0 || anim->finished || anim->paused || !(anim->_frameTimer > anim->delay)))
+        return;
+    update(0);
+}
+
 // ---- properties ----
 
 PxAnimationPtr PxAnimationController::set_curAnim(PxAnimationPtr anim) {
@@ -317,7 +325,8 @@ PxAnimationPtr PxAnimationController::set_curAnim(PxAnimationPtr anim) {
 
 int32_t PxAnimationController::set_frameIndex(int32_t value) {
     if (!hasCollection() || _sprite->numFrames <= 0) return frameIndex;
-    value = value % _sprite->numFrames;
+    // A remainder costs a division; a position already in range is its own.
+    if (value < 0 || value >= _sprite->numFrames) value = value % _sprite->numFrames;
     const auto& list = _sprite->frames->frames;
     _sprite->set_frame(value >= 0 && size_t(value) < list.size() ? list[size_t(value)] : nullptr);
     frameIndex = value;

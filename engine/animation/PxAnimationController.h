@@ -80,6 +80,9 @@ public:
     void reverse();
     void randomFrame();
     void update(double elapsed);
+    // update(0) after the sprite turned: a prerotated animation picks its copy for the angle; a
+    // playing one moves on only when its timer is past its delay (after a rate change).
+    void angleChanged();
 
     // Managing.
     PxAnimationPtr getByName(const std::string& name) const;

@@ -87,6 +87,7 @@ PxBasicPtr PxTypedGroupBase::remove(const PxBasicPtr& object, bool splice) {
     if (!members || !object) return nullptr;
     const int32_t index = indexOf(object.get());
     if (index < 0) return nullptr;
+    holdDropped((*members)[static_cast<size_t>(index)]);
     if (splice) {
         members->erase(members->begin() + index);
         length = static_cast<int32_t>(members->size());
@@ -101,6 +102,7 @@ PxBasicPtr PxTypedGroupBase::replace(const PxBasicPtr& oldObject, const PxBasicP
     const int32_t index = indexOf(oldObject.get());
     if (index < 0) return nullptr;
     const PxBasicPtr old = oldObject;
+    holdDropped(old);
     (*members)[static_cast<size_t>(index)] = newObject;
     dispatchRemoved(old);
     dispatchAdded(newObject);
@@ -162,6 +164,8 @@ void PxTypedGroupBase::clear() {
         for (const PxBasicPtr& m : old)
             if (m) _memberRemoved->dispatch(m);
     }
+    if (_passes > 0)
+        for (const PxBasicPtr& m : *members) holdDropped(m);
     members->clear();
 }
 
@@ -256,17 +260,40 @@ int32_t PxTypedGroupBase::set_maxSize(int32_t size) {
         dispatchRemoved(m);
         m->destroy();
     }
-    if (members && static_cast<int32_t>(members->size()) > maxSize)
+    if (members && static_cast<int32_t>(members->size()) > maxSize) {
+        if (_passes > 0)
+            for (size_t i = static_cast<size_t>(maxSize); i < members->size(); ++i) holdDropped((*members)[i]);
         members->resize(static_cast<size_t>(maxSize));
+    }
     if (members) length = static_cast<int32_t>(members->size());
     return maxSize;
+}
+
+struct PxTypedGroupBase::Pass {
+    explicit Pass(PxTypedGroupBase& g) : group(g) { ++group._passes; }
+    ~Pass() {
+        if (--group._passes > 0 || group._held.empty()) return;
+        // Released after the pass, when a destructor reaching back into the group is harmless;
+        // the list keeps its storage for the next pass.
+        Members released;
+        released.swap(group._held);
+        released.clear();
+        if (group._held.empty()) group._held.swap(released);
+    }
+    PxTypedGroupBase& group;
+};
+
+void PxTypedGroupBase::holdDropped(const PxBasicPtr& member) {
+    if (_passes > 0 && member) _held.push_back(member);
 }
 
 void PxTypedGroupBase::update(double elapsed) {
     // A member may drop the last outside hold on this group; keep it until the pass ends.
     const std::shared_ptr<rt::Object> keep = weak_from_this().lock();
+    const Pass pass(*this);
     for (int32_t i = 0; i < slotCount(); ++i) {
-        PxBasicPtr m = (*members)[static_cast<size_t>(i)];
+        prefetchAhead(*members, static_cast<size_t>(i), static_cast<size_t>(slotCount()), false);
+        PxBasic* m = (*members)[static_cast<size_t>(i)].get();
         if (m && m->exists && m->active) m->update(elapsed);
     }
 }
@@ -276,9 +303,13 @@ void PxTypedGroupBase::draw() {
     PxCameraList& defaults = defaultCameras();
     const PxCameraList previous = defaults;
     if (PxCameraList own = get_cameras()) defaults = std::move(own);
-    for (int32_t i = 0; i < slotCount(); ++i) {
-        PxBasicPtr m = (*members)[static_cast<size_t>(i)];
-        if (m && m->exists && m->visible) m->draw();
+    {
+        const Pass pass(*this);
+        for (int32_t i = 0; i < slotCount(); ++i) {
+            prefetchAhead(*members, static_cast<size_t>(i), static_cast<size_t>(slotCount()), true);
+            PxBasic* m = (*members)[static_cast<size_t>(i)].get();
+            if (m && m->exists && m->visible) m->draw();
+        }
     }
     defaults = previous;
 }
@@ -313,6 +344,8 @@ void PxTypedGroupBase::destroy() {
     // The list is dropped first, so a member's destroy that reaches back finds no group to walk.
     const MembersPtr old = std::move(members);
     members = nullptr;
+    if (_passes > 0)
+        for (const PxBasicPtr& m : *old) holdDropped(m);
     const size_t count = std::min(old->size(), static_cast<size_t>(std::max(0, length)));
     for (size_t i = 0; i < count; ++i) {
         PxBasicPtr m = (*old)[i];

@@ -5,8 +5,9 @@
 // leaves a hole that the next add fills. The typed face is PxTypedGroup<T> (PxTypedGroup.h).
 //
 // Members may be added or removed from inside update, draw or a forEach function: every loop
-// re-reads the length after each slot and holds the member it is visiting, so nothing is freed
-// under it. A splice at or before the current index moves the next member into a slot already
+// re-reads the length after each slot and keeps the member it is visiting alive, so nothing is
+// freed under it (update and draw, which visit every member every frame, do so without touching
+// reference counts: what the group lets go of during them is held until they end). A splice at or before the current index moves the next member into a slot already
 // passed, and that member waits for the next pass.
 
 #include "engine/PxBasic.h"
@@ -124,6 +125,13 @@ public:
     int32_t _marker = 0;
 
 private:
+    // Counts the update and draw passes running over the slots; members the group lets go of
+    // meanwhile wait in _held until the outermost pass ends.
+    struct Pass;
+    void holdDropped(const PxBasicPtr& member);
+    int32_t _passes = 0;
+    Members _held;
+
     template <class Test, class F>
     void walk(const Test& test, F& function, bool recurse);
     void dispatchAdded(const PxBasicPtr& object);

@@ -456,6 +456,46 @@ TEST(PxTypedGroup, UpdateSurvivesMembersChangingTheGroup) {
     }
 }
 
+// Update and draw visit members without holding them one by one: what the group lets go of
+// during the pass stays alive until the pass ends, and is freed then.
+TEST(PxTypedGroup, MembersLetGoDuringAPassLiveUntilItEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(PxTypedGroup<GroupProbe>&, const ProbePtr&)> letGo;
+    };
+    const Case cases[] = {
+        {"remove", [](auto& g, const ProbePtr& self) { g.remove(self); }},
+        {"splice", [](auto& g, const ProbePtr& self) { g.remove(self, true); }},
+        {"replace", [](auto& g, const ProbePtr& self) { g.replace(self, probe("x")); }},
+        {"clear", [](auto& g, const ProbePtr&) { g.clear(); }},
+        {"limit", [](auto& g, const ProbePtr&) { g.set_maxSize(1); }},
+        {"destroy", [](auto& g, const ProbePtr&) { g.destroy(); }},
+    };
+    for (const bool drawing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (drawing ? " in draw" : " in update"));
+            auto g = groupOf("abc");
+            std::weak_ptr<GroupProbe> last = g->memberAt(2);
+            std::string afterLetGo;
+            std::function<void()> act = [&g, &c, &last, &afterLetGo] {
+                ProbePtr self = last.lock();
+                GroupProbe* raw = self.get();
+                c.letGo(*g, self);
+                self.reset();
+                // The group's was the only hold; the member is still there to finish its turn.
+                afterLetGo = raw->name;
+            };
+            (drawing ? last.lock()->onDraw : last.lock()->onUpdate) = act;
+            if (drawing)
+                g->draw();
+            else
+                g->update(0.016);
+            EXPECT_EQ(afterLetGo, "c");
+            EXPECT_TRUE(last.expired()) << "freed once the pass is over";
+        }
+    }
+}
+
 TEST(PxTypedGroup, ForEachToleratesRemovalAndDestruction) {
     auto g = groupOf("abcd");
     std::string seen;

@@ -11,7 +11,9 @@ RT_REGISTER_CLASS(PxEffectSprite)
 
 PxEffectSprite::PxEffectSprite(PxSpritePtr targetSprite, std::optional<std::vector<IPxEffectPtr>> list)
     : PxSprite(0, 0), target(std::move(targetSprite)), effects(list ? std::move(list) : std::vector<IPxEffectPtr>()),
-      _effectOffset(PxPoint::get()) {}
+      _effectOffset(PxPoint::get()) {
+    _plainScreenPosition = false;
+}
 
 void PxEffectSprite::destroy() {
     if (effects)
