@@ -142,12 +142,16 @@ void PxSprite::update(double elapsed) {
 void PxSprite::prefetchFor(bool drawing, int stage) const {
     if (stage == 0) {
         // The lines an update or a draw reads (the rest is cold); the first came with the call.
-        const char* self = reinterpret_cast<const char*>(this);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        const size_t end = drawing ? offsetof(PxSprite, _matrix) + sizeof(PxMatrix) : offsetof(PxSprite, _matrix);
+        constexpr size_t updateEnd = offsetof(PxSprite, _matrix);
+        constexpr size_t drawEnd = offsetof(PxSprite, _matrix) + sizeof(PxMatrix);
 #pragma GCC diagnostic pop
-        for (size_t line = 64; line < end; line += 64) __builtin_prefetch(self + line);
+        const char* self = reinterpret_cast<const char*>(this);
+        if (drawing)
+            for (size_t line = 64; line < drawEnd; line += 64) __builtin_prefetch(self + line);
+        else
+            for (size_t line = 64; line < updateEnd; line += 64) __builtin_prefetch(self + line);
         return;
     }
     PxObject::prefetchFor(drawing, stage);
