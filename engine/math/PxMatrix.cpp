@@ -1,18 +1,5 @@
 #include "engine/math/PxMatrix.h"
 
-PxMatrix& PxMatrix::rotateWithTrig(double cos, double sin) {
-    double a1 = a * cos - b * sin;
-    b = b * cos + a * sin;
-    a = a1;
-    double c1 = c * cos - d * sin;
-    d = d * cos + c * sin;
-    c = c1;
-    double tx1 = tx * cos - ty * sin;
-    ty = ty * cos + tx * sin;
-    tx = tx1;
-    return *this;
-}
-
 PxMatrix& PxMatrix::rotateBy180() {
     setTo(-a, -b, -c, -d, -tx, -ty);
     return *this;

@@ -14,8 +14,19 @@ public:
                       double ty = 0)
         : platform::Matrix(a, b, c, d, tx, ty) {}
 
-    // Cosine first.
-    PxMatrix& rotateWithTrig(double cos, double sin);
+    // Cosine first. Inline: every turned sprite runs it every frame.
+    PxMatrix& rotateWithTrig(double cos, double sin) {
+        const double a1 = a * cos - b * sin;
+        b = b * cos + a * sin;
+        a = a1;
+        const double c1 = c * cos - d * sin;
+        d = d * cos + c * sin;
+        c = c1;
+        const double tx1 = tx * cos - ty * sin;
+        ty = ty * cos + tx * sin;
+        tx = tx1;
+        return *this;
+    }
     PxMatrix& rotateBy180();
     PxMatrix& rotateByPositive90();
     PxMatrix& rotateByNegative90();

@@ -4,11 +4,6 @@
 
 namespace platform {
 
-void Matrix::scale(double sx, double sy) {
-    a *= sx; c *= sx; tx *= sx;
-    b *= sy; d *= sy; ty *= sy;
-}
-
 void Matrix::rotate(double radians) {
     double cs = std::cos(radians), sn = std::sin(radians);
     Matrix r(cs, sn, -sn, cs, 0, 0);

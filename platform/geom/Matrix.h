@@ -21,7 +21,10 @@ struct Matrix {
     Matrix clone() const { return *this; }
 
     void translate(double dx, double dy) { tx += dx; ty += dy; }
-    void scale(double sx, double sy);
+    void scale(double sx, double sy) {
+        a *= sx; c *= sx; tx *= sx;
+        b *= sy; d *= sy; ty *= sy;
+    }
     void rotate(double radians);
     // this = this followed by m.
     void concat(const Matrix& m);
