@@ -20,6 +20,9 @@ function(kelvor_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME kelvor_${name})
+  # Nothing replaces a layer's functions at load time, so calls inside a layer may be inlined
+  # and made directly instead of through the symbol table.
+  target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   if(NOT KELVOR_SANITIZE AND NOT KELVOR_FUZZ)
     # A missing definition fails at the library that needs it, not at some later executable.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
