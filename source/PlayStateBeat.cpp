@@ -106,7 +106,15 @@ void PlayState::beatHit() {
         }
     }
 
-    if (generatedMusic && notes) notes->sort(&playBeatByY, ClientPrefs::downScroll ? -1 : 1);
+    if (generatedMusic && notes) {
+        // Notes mostly keep their order between beats; the group's sort takes a buffer each time.
+        const int32_t order = ClientPrefs::downScroll ? -1 : 1;
+        const auto byY = [order](const PxBasicPtr& a, const PxBasicPtr& b) {
+            return playBeatByY(order, std::dynamic_pointer_cast<Note>(a), std::dynamic_pointer_cast<Note>(b)) < 0;
+        };
+        if (!notes->members || !std::is_sorted(notes->members->begin(), notes->members->end(), byY))
+            notes->sort(&playBeatByY, order);
+    }
 
     const int32_t sectionIndex = static_cast<int32_t>(std::floor(curStep / 16.0));
     if (const rt::Dynamic section = playBeatSection(sectionIndex); !section.isNull()) {
@@ -167,13 +175,10 @@ void PlayState::moveCameraSection(int32_t id) {
         callHook("onMoveCamera", {"gf"});
         return;
     }
-    if (section.field("mustHitSection").isTruthy()) {
-        moveCamera(false);
-        callHook("onMoveCamera", {"boyfriend"});
-    } else {
-        moveCamera(true);
-        callHook("onMoveCamera", {"dad"});
-    }
+    const bool player = section.field("mustHitSection").isTruthy();
+    moveCamera(!player);
+    // The hook's argument is made only for scripts to read: every section would allocate it.
+    if (!luaArray.empty()) callHook("onMoveCamera", {player ? "boyfriend" : "dad"});
 }
 
 void PlayState::moveCamera(bool isDad) {
