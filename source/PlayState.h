@@ -309,6 +309,9 @@ public:
 
     // Chart to notes.
     void generateSong(const std::string& dataPath);
+    // The song's notes and sprites give their points and rectangles back to the pools as they
+    // go: room for them is made while loading, so the pools' storage does not grow in play.
+    void reservePoolReturns();
     void eventPushed(const EventNote& event);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
