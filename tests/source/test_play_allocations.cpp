@@ -3,43 +3,20 @@
 // pop-ups. (Drawing is measured by bench_song.)
 #include "SongLoopFixture.h"
 
+#include "tests/support/AllocationCount.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-// Counts every allocation in this binary. Sanitizer builds bring their own operator new; the
-// count is skipped there.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLAY_ALLOC_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PLAY_ALLOC_TEST_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<long> playAllocations{0};
-}
-#ifndef PLAY_ALLOC_TEST_SANITIZED
-void* operator new(std::size_t size) {
-    playAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+KELVOR_COUNT_ALLOCATIONS()
 
 namespace {
 
 using PlayAllocationTest = songloop::SongLoopTest;
 
 TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
-#ifdef PLAY_ALLOC_TEST_SANITIZED
+#ifdef KELVOR_ALLOCATIONS_UNCOUNTED
     GTEST_SKIP() << "allocation counting needs the plain operator new";
 #endif
     for (const bool downScroll : {false, true}) {
@@ -73,16 +50,16 @@ TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
                          [](const NotePtr& a, const NotePtr& b) { return a->strumTime < b->strumTime; });
         play->reservePoolReturns();  // as the song's set-up does once all is made
 
-        const long probeStart = playAllocations.load();
+        const long probeStart = testsupport::allocations.load();
         { auto probe = std::make_shared<Note>(0, 0); }
-        ASSERT_GT(playAllocations.load(), probeStart) << "the counter sees allocations";
+        ASSERT_GT(testsupport::allocations.load(), probeStart) << "the counter sees allocations";
 
         // Past the first held notes' ends and long enough for the pop-ups on screen at once.
         while (Conductor::songPosition < 4000) frame(1000.0 / 60);
         const int32_t comboBefore = play->combo;
         const std::size_t waiting = play->unspawnNotes.size();
         int clipped = 0;
-        const long before = playAllocations.load();
+        const long before = testsupport::allocations.load();
         while (Conductor::songPosition < 6000) {
             frame(1000.0 / 60);
             for (int32_t i = 0; i < play->notes->slotCount(); ++i) {
@@ -90,7 +67,7 @@ TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
                 clipped += n && n->isSustainNote && n->clipRect ? 1 : 0;
             }
         }
-        EXPECT_EQ(playAllocations.load() - before, 0);
+        EXPECT_EQ(testsupport::allocations.load() - before, 0);
         // The window saw what it is meant to: hits with combo digits, held notes cut, notes taken.
         EXPECT_GT(play->combo - comboBefore, 40);
         EXPECT_GT(clipped, 0);
