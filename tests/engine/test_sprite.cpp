@@ -17,7 +17,7 @@
 #include "runtime/Error.h"
 
 #include "tests/engine/GfxTestSupport.h"
-#include "tests/support/AllocationCount.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/EngineRenderState.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-KELVOR_COUNT_ALLOCATIONS()
 
 namespace {
 
@@ -872,7 +870,7 @@ TEST_F(SpriteTest, FrameChangesKeepTheFramePixelsBuffer) {
 }
 
 TEST_F(SpriteTest, SteadyFramesAllocateNothing) {
-#ifdef KELVOR_ALLOCATIONS_UNCOUNTED
+#if !COUNTING_NEW_ENABLED
     GTEST_SKIP() << "allocation counting needs the plain operator new";
 #endif
     auto sheet = coordImage(64, 16);
@@ -896,13 +894,13 @@ TEST_F(SpriteTest, SteadyFramesAllocateNothing) {
             s->draw();
         }
     };
-    const long probeStart = testsupport::allocations.load();
+    const long probeStart = testsupport::countedAllocations.load();
     { auto probe = std::make_shared<PxSprite>(); }
-    ASSERT_GT(testsupport::allocations.load(), probeStart) << "the counter sees allocations";
+    ASSERT_GT(testsupport::countedAllocations.load(), probeStart) << "the counter sees allocations";
     for (int i = 0; i < 3; ++i) frameOnce();
-    const long before = testsupport::allocations.load();
+    const long before = testsupport::countedAllocations.load();
     for (int i = 0; i < 10; ++i) frameOnce();
-    EXPECT_EQ(testsupport::allocations.load() - before, 0);
+    EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
     EXPECT_EQ(quadCount(*camera), sprites.size());
 }
 

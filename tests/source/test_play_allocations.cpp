@@ -3,20 +3,18 @@
 // pop-ups. (Drawing is measured by bench_song.)
 #include "SongLoopFixture.h"
 
-#include "tests/support/AllocationCount.h"
+#include "tests/support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-KELVOR_COUNT_ALLOCATIONS()
 
 namespace {
 
 using PlayAllocationTest = songloop::SongLoopTest;
 
 TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
-#ifdef KELVOR_ALLOCATIONS_UNCOUNTED
+#if !COUNTING_NEW_ENABLED
     GTEST_SKIP() << "allocation counting needs the plain operator new";
 #endif
     for (const bool downScroll : {false, true}) {
@@ -50,16 +48,16 @@ TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
                          [](const NotePtr& a, const NotePtr& b) { return a->strumTime < b->strumTime; });
         play->reservePoolReturns();  // as the song's set-up does once all is made
 
-        const long probeStart = testsupport::allocations.load();
+        const long probeStart = testsupport::countedAllocations.load();
         { auto probe = std::make_shared<Note>(0, 0); }
-        ASSERT_GT(testsupport::allocations.load(), probeStart) << "the counter sees allocations";
+        ASSERT_GT(testsupport::countedAllocations.load(), probeStart) << "the counter sees allocations";
 
         // Past the first held notes' ends and long enough for the pop-ups on screen at once.
         while (Conductor::songPosition < 4000) frame(1000.0 / 60);
         const int32_t comboBefore = play->combo;
         const std::size_t waiting = play->unspawnNotes.size();
         int clipped = 0;
-        const long before = testsupport::allocations.load();
+        const long before = testsupport::countedAllocations.load();
         while (Conductor::songPosition < 6000) {
             frame(1000.0 / 60);
             for (int32_t i = 0; i < play->notes->slotCount(); ++i) {
@@ -67,7 +65,7 @@ TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
                 clipped += n && n->isSustainNote && n->clipRect ? 1 : 0;
             }
         }
-        EXPECT_EQ(testsupport::allocations.load() - before, 0);
+        EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
         // The window saw what it is meant to: hits with combo digits, held notes cut, notes taken.
         EXPECT_GT(play->combo - comboBefore, 40);
         EXPECT_GT(clipped, 0);
