@@ -125,9 +125,9 @@ void PxSprite::destroy() {
     blend.reset();
     set_frames(nullptr);
     set_graphic(nullptr);
-    // _frame may be the collection's own frame, which is not ours to destroy.
-    if (_ownFrame) _ownFrame->destroy();
-    _ownFrame.reset();
+    // _frame may be the collection's own frame, which is not ours to destroy. The clipped copy is
+    // ours alone: it goes back for the next sprite's clip.
+    PxFrame::recycle(_ownFrame);
     _frame.reset();
     if (_frameGraphic) _frameGraphic->destroy();
     _frameGraphic.reset();

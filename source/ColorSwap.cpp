@@ -1,5 +1,6 @@
 #include "source/ColorSwap.h"
 
+#include "platform/display/ShaderParameter.h"
 #include "runtime/Num.h"
 #include "source/ClientPrefs.h"
 
@@ -54,6 +55,13 @@ ColorSwapShader::ColorSwapShader() : PxGraphicsShader({}, fragmentSource()) {}
 ColorSwap::ColorSwap() : shader(std::make_shared<ColorSwapShader>()) {
     if (auto* p = shader->parameter("uTime")) p->setValue({0, 0, 0});
     if (auto* p = shader->parameter("awesomeOutline")) p->setValue({0});
+    // Room for what every draw writes (the two flags, a quad's per-vertex alpha and colour): a
+    // note is first drawn mid-song, where making these would allocate. No value and an empty one
+    // both upload as zeros.
+    for (auto* p : {shader->hasTransform, shader->hasColorTransform})
+        if (p) p->setValue({0});
+    for (auto [p, size] : {std::pair{shader->alpha, 4}, std::pair{shader->colorMultiplier, 16}, std::pair{shader->colorOffset, 16}})
+        if (p) p->value.emplace().reserve(size);
 }
 
 double ColorSwap::store(int index, double& field, double value) {

@@ -198,6 +198,19 @@ void Note::update(double elapsed) {
     if (tooLate && !inEditor && alpha > 0.3) set_alpha(0.3);
 }
 
+void Note::destroy() {
+    PxSprite::destroy();
+    if (!playClip_) return;
+    if (clipRect == playClip_) set_clipRect(nullptr);
+    playClip_->put();
+    playClip_.reset();
+}
+
+const PxRectPtr& Note::playClip() {
+    if (!playClip_) playClip_ = PxRect::get();
+    return playClip_;
+}
+
 RT_REGISTER_CLASS(Note)
 
 void Note::describe(rt::ClassBuilder<Note>& c) {

@@ -81,6 +81,10 @@ public:
     void loadNoteAnims();
     void loadPixelNoteAnims();
     void update(double elapsed) override;
+    void destroy() override;
+    // The rectangle the play state clips this piece with: taken from the pool once and put back
+    // when the note is destroyed (a clip rectangle belongs to whoever gave it, not to the sprite).
+    const PxRectPtr& playClip();
 
     // Loads the image "pixelUI/" + key as a grid of columns x rows equal cells.
     static void loadPixelGrid(PxSprite& sprite, const std::string& key, int columns, int rows);
@@ -89,4 +93,5 @@ private:
     void playLaneAnim(const std::string& suffix);
 
     NotePtr prevNote_;
+    PxRectPtr playClip_;
 };

@@ -11,6 +11,7 @@
 #include "runtime/Reflect.h"
 #include "source/MusicBeatState.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class Note;
 class NoteSplash;
 class PxBar;
 class PxCamera;
+class PxFramesCollection;
 class PxObject;
 class PxPoint;
 class PxSound;
@@ -307,6 +309,9 @@ public:
 
     // Chart to notes.
     void generateSong(const std::string& dataPath);
+    // The song's notes and sprites give their points and rectangles back to the pools as they
+    // go: room for them is made while loading, so the pools' storage does not grow in play.
+    void reservePoolReturns();
     void eventPushed(const EventNote& event);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
@@ -443,9 +448,14 @@ private:
     static constexpr int32_t kPopUpPictures = 14;  // four ratings, ten digits
     static int32_t popUpKey(bool pixel, int32_t picture);
     std::size_t takePopUp(int32_t key, double delay);
+    // Turns a free pop-up to another picture; false when that picture's graphic is gone.
+    bool showPopUpPicture(PxSprite& sprite, int32_t key);
+    void sizePopUp(PxSprite& sprite, int32_t key);
     void updatePopUps(double elapsed);
     void bumpScoreTexts();
     std::vector<PopUp> popUps_;
+    // The frames each picture was loaded as, by popUpKey.
+    std::array<std::shared_ptr<PxFramesCollection>, 2 * kPopUpPictures> popUpPictures_{};
     // Seconds since the score line's bump on a hit; negative when it rests at scale 1.
     double scoreBumpAge_ = -1;
     void savePlayedWeek();

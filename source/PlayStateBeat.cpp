@@ -55,6 +55,21 @@ int32_t playBeatByY(int32_t order, const NotePtr& a, const NotePtr& b) {
     return 0;
 }
 
+// The group's stable sort by y, done in place: the notes keep their order between beats but for
+// the few spawned since, and the group's sort would take a buffer on every beat.
+void playBeatSortByY(std::vector<PxBasicPtr>& members, int32_t order) {
+    const auto before = [order](const PxBasicPtr& a, const PxBasicPtr& b) {
+        return playBeatByY(order, std::dynamic_pointer_cast<Note>(a), std::dynamic_pointer_cast<Note>(b)) < 0;
+    };
+    for (std::size_t i = 1; i < members.size(); ++i) {
+        if (!before(members[i], members[i - 1])) continue;
+        PxBasicPtr moving = std::move(members[i]);
+        std::size_t j = i;
+        for (; j > 0 && before(moving, members[j - 1]); --j) members[j] = std::move(members[j - 1]);
+        members[j] = std::move(moving);
+    }
+}
+
 }  // namespace
 
 void PlayState::stepHit() {
@@ -106,7 +121,7 @@ void PlayState::beatHit() {
         }
     }
 
-    if (generatedMusic && notes) notes->sort(&playBeatByY, ClientPrefs::downScroll ? -1 : 1);
+    if (generatedMusic && notes && notes->members) playBeatSortByY(*notes->members, ClientPrefs::downScroll ? -1 : 1);
 
     const int32_t sectionIndex = static_cast<int32_t>(std::floor(curStep / 16.0));
     if (const rt::Dynamic section = playBeatSection(sectionIndex); !section.isNull()) {
@@ -167,13 +182,10 @@ void PlayState::moveCameraSection(int32_t id) {
         callHook("onMoveCamera", {"gf"});
         return;
     }
-    if (section.field("mustHitSection").isTruthy()) {
-        moveCamera(false);
-        callHook("onMoveCamera", {"boyfriend"});
-    } else {
-        moveCamera(true);
-        callHook("onMoveCamera", {"dad"});
-    }
+    const bool player = section.field("mustHitSection").isTruthy();
+    moveCamera(!player);
+    // The hook's argument is made only for scripts to read: every section would allocate it.
+    if (!luaArray.empty()) callHook("onMoveCamera", {player ? "boyfriend" : "dad"});
 }
 
 void PlayState::moveCamera(bool isDad) {

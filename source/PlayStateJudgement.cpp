@@ -5,6 +5,8 @@
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/graphics/frames/PxFramesCollection.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
 #include "engine/sound/PxSound.h"
@@ -98,26 +100,34 @@ void PlayState::popUpScore(const NotePtr& note) {
 int32_t PlayState::popUpKey(bool pixel, int32_t picture) { return (pixel ? kPopUpPictures : 0) + picture; }
 
 std::size_t PlayState::takePopUp(int32_t key, double delay) {
-    // A faded pop-up of the same picture comes back: a song's hits load and allocate nothing once
-    // the pool holds what is on screen at one time.
-    std::size_t index = popUps_.size();
-    for (std::size_t i = 0; i < popUps_.size(); ++i)
-        if (popUps_[i].key == key && !popUps_[i].sprite->exists && popUps_[i].sprite->graphic) {
+    // A faded pop-up comes back: of the same picture when one is free, else turned to this
+    // picture. Once the pool holds what is on screen at one time, hits load and allocate nothing.
+    const bool pixel = key >= kPopUpPictures;
+    const std::size_t none = popUps_.size();
+    std::size_t index = none, other = none;
+    for (std::size_t i = 0; i < popUps_.size(); ++i) {
+        const PopUp& p = popUps_[i];
+        if (p.sprite->exists || !p.sprite->graphic) continue;
+        if (p.key == key) {
             index = i;
             break;
         }
-    if (index == popUps_.size()) {
+        if (other == none && (p.key >= kPopUpPictures) == pixel) other = i;
+    }
+    if (index == none && other != none && showPopUpPicture(*popUps_[other].sprite, key)) {
+        index = other;
+        popUps_[index].key = key;
+    }
+    if (index == none) {
         static const char* const pictures[kPopUpPictures] = {"sick", "good", "bad", "shit", "num0", "num1", "num2",
                                                              "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
-        const bool pixel = key >= kPopUpPictures;
         const int32_t picture = key % kPopUpPictures;
         auto sprite = std::make_shared<PxSprite>();
         sprite->loadGraphic(Paths::image(std::string(pixel ? "pixelUI/" : "") + pictures[picture] + (pixel ? "-pixel" : "")));
+        popUpPictures_[static_cast<std::size_t>(key)] = sprite->frames;
         if (camHUD) sprite->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD}));
-        const double factor = picture < 4 ? (pixel ? daPixelZoom * 0.85 : 0.7) : (pixel ? daPixelZoom : 0.5);
-        sprite->setGraphicSize(saturatingInt(sprite->width * factor));
+        sizePopUp(*sprite, key);
         if (!pixel) sprite->set_antialiasing(ClientPrefs::globalAntialiasing);
-        sprite->updateHitbox();
         insert(playJudgementReceptorSlot(*this), sprite);
         popUps_.push_back({sprite, key, 0, 0});
     }
@@ -132,6 +142,23 @@ std::size_t PlayState::takePopUp(int32_t key, double delay) {
     s.screenCenter();
     s.visible = !ClientPrefs::hideHud;
     return index;
+}
+
+bool PlayState::showPopUpPicture(PxSprite& sprite, int32_t key) {
+    const auto& frames = popUpPictures_[static_cast<std::size_t>(key)];
+    // A graphic the cache has destroyed since (it drops its key) is loaded again with a new sprite.
+    const auto graphic = frames ? frames->get_parent() : nullptr;
+    if (!graphic || !graphic->key) return false;
+    sprite.set_frames(frames);
+    sizePopUp(sprite, key);
+    return true;
+}
+
+void PlayState::sizePopUp(PxSprite& sprite, int32_t key) {
+    const bool pixel = key >= kPopUpPictures;
+    const double factor = key % kPopUpPictures < 4 ? (pixel ? daPixelZoom * 0.85 : 0.7) : (pixel ? daPixelZoom : 0.5);
+    sprite.setGraphicSize(saturatingInt(sprite.width * factor));
+    sprite.updateHitbox();
 }
 
 void PlayState::bumpScoreTexts() {

@@ -174,7 +174,13 @@ void PlayState::create() {
     }
     makeOverlays();
     CoolUtil::precacheSound("beep");
+    reservePoolReturns();
     MusicBeatState::create();
+}
+
+void PlayState::reservePoolReturns() {
+    PxPoint::get_pool().reserveReturns();
+    PxRect::get_pool().reserveReturns();
 }
 
 void PlayState::readBindingsAndSettings() {

@@ -339,19 +339,22 @@ void PlayState::clipSustain(Note& n, double centre, bool downScroll) {
     if (!passed) return;
     const double sy = n.scale->y, sx = n.scale->x;
     if (sy == 0 || sx == 0) return;
-    // The note's own rectangle is reused frame after frame: clipping allocates nothing.
-    PxRectPtr rect = n.clipRect ? n.clipRect : PxRect::get();
+    double top = 0, height = 0, width = 0;
     if (downScroll) {
         if (n.y - n.offset->y * sy + n.height < centre) return;
-        rect->set(0, 0, n.frameWidth, n.frameHeight);
-        rect->height = (centre - n.y) / sy;
-        rect->y = n.frameHeight - rect->height;
+        width = n.frameWidth;
+        height = (centre - n.y) / sy;
+        top = n.frameHeight - height;
     } else {
         if (n.y + n.offset->y * sy > centre) return;
-        rect->set(0, 0, n.width / sx, n.height / sy);
-        rect->y = (centre - n.y) / sy;
-        rect->height -= rect->y;
+        width = n.width / sx;
+        top = (centre - n.y) / sy;
+        height = n.height / sy - top;
     }
+    // A rectangle already given is reused; else the note's own, kept frame after frame, so
+    // clipping allocates nothing.
+    const PxRectPtr rect = n.clipRect ? n.clipRect : n.playClip();
+    rect->set(0, top, width, height);
     n.set_clipRect(rect);
 }
 

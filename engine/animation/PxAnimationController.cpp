@@ -443,11 +443,19 @@ void PxAnimationController::remove(const std::string& name) {
 }
 
 void PxAnimationController::clearAnimations() {
-    if (_animations) {
-        auto old = std::move(_animations);
-        for (const auto& entry : *old) entry.second->destroy();
+    if (_animations && _animations.use_count() == 1) {
+        // Ours alone: emptied in place, so a sprite's destroy or new frames allocate nothing.
+        const AnimationMapPtr map = _animations;
+        for (const auto& entry : *map) entry.second->destroy();
+        map->clear();
+    } else {
+        // Someone else holds the map: it keeps its (destroyed) entries and we start a new one.
+        if (_animations) {
+            auto old = std::move(_animations);
+            for (const auto& entry : *old) entry.second->destroy();
+        }
+        _animations = std::make_shared<AnimationMap>();
     }
-    _animations = std::make_shared<AnimationMap>();
     _curAnim = nullptr;
 }
 

@@ -48,6 +48,7 @@ public:
     explicit PxPool(Factory factory = &makeDefault) : _class(factory) {}
 
     Ptr get() {
+        ++_out;
         if (_count == 0) return _class();
         --_count;
         const Ptr& obj = _pool[static_cast<size_t>(_count)];
@@ -70,8 +71,13 @@ public:
     void putUnsafe(const Ptr& obj) {
         if (!obj) return;
         obj->destroy();
+        if (_out > 0) --_out;
         store(obj);
     }
+
+    // Storage for every object get() handed out to come back without growing it: a state that
+    // will destroy many pooled objects mid-play makes the room while it loads.
+    void reserveReturns() { _pool.reserve(static_cast<size_t>(_count) + static_cast<size_t>(_out)); }
 
     void preAllocate(int32_t numObjects) override {
         for (int32_t i = 0; i < numObjects; ++i) store(_class());
@@ -109,6 +115,8 @@ public:
 
     std::vector<Ptr> _pool;
     Factory _class;
+    // Handed out by get() and not put back since (objects made elsewhere count as none).
+    int64_t _out = 0;
 
 protected:
     size_t storageSize() const override { return _pool.size(); }

@@ -17,6 +17,7 @@
 #include "runtime/Error.h"
 
 #include "tests/engine/GfxTestSupport.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/EngineRenderState.h"
 
 #include <gtest/gtest.h>
@@ -26,30 +27,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-// Counts every allocation in this binary, so a test can prove a frame's drawing makes none.
-// Sanitizer builds bring their own operator new; the count is skipped there.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SPRITE_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SPRITE_TEST_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-#ifndef SPRITE_TEST_SANITIZED
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -893,7 +870,7 @@ TEST_F(SpriteTest, FrameChangesKeepTheFramePixelsBuffer) {
 }
 
 TEST_F(SpriteTest, SteadyFramesAllocateNothing) {
-#ifdef SPRITE_TEST_SANITIZED
+#if !COUNTING_NEW_ENABLED
     GTEST_SKIP() << "allocation counting needs the plain operator new";
 #endif
     auto sheet = coordImage(64, 16);
@@ -917,13 +894,13 @@ TEST_F(SpriteTest, SteadyFramesAllocateNothing) {
             s->draw();
         }
     };
-    const long probeStart = gAllocations.load();
+    const long probeStart = testsupport::countedAllocations.load();
     { auto probe = std::make_shared<PxSprite>(); }
-    ASSERT_GT(gAllocations.load(), probeStart) << "the counter sees allocations";
+    ASSERT_GT(testsupport::countedAllocations.load(), probeStart) << "the counter sees allocations";
     for (int i = 0; i < 3; ++i) frameOnce();
-    const long before = gAllocations.load();
+    const long before = testsupport::countedAllocations.load();
     for (int i = 0; i < 10; ++i) frameOnce();
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
     EXPECT_EQ(quadCount(*camera), sprites.size());
 }
 

@@ -3,6 +3,7 @@
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/util/PxDestroyUtil.h"
+#include "engine/util/PxPool.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Num.h"
 
@@ -40,12 +41,51 @@ void setMatrix(platform::Matrix& m, const std::vector<double>& v) {
 
 }  // namespace
 
-PxFrame::PxFrame(const PxGraphicPtr& parent, int angle, bool flipX, bool flipY)
-    : angle(angle), flipX(flipX), flipY(flipY), _parent(parent) {
-    sourceSize = PxPoint::get(0, 0);
-    offset = PxPoint::get(0, 0);
+PxFrame::PxFrame(const PxGraphicPtr& parent, int angle, bool flipX, bool flipY) { renew(parent, angle, flipX, flipY); }
+
+namespace {
+void setPoint(PxPointPtr& p, double x, double y) {
+    if (!p) p = PxPoint::get(x, y);
+    else p->set(x, y);
+}
+
+PxPool<PxFrame>& pxFramePool() {
+    static PxPool<PxFrame> pool;
+    return pool;
+}
+}  // namespace
+
+void PxFrame::renew(const PxGraphicPtr& parent, int angle_, bool flipX_, bool flipY_) {
+    _parent = parent;
+    angle = angle_;
+    flipX = flipX_;
+    flipY = flipY_;
+    type = PxFrameType::REGULAR;
+    dropName();
+    setPoint(sourceSize, 0, 0);
+    setPoint(offset, 0, 0);
     blitMatrix.assign(6, 0.0);
-    if (PxG::renderTile) tileMatrix.assign(6, 0.0);
+    if (PxG::renderTile)
+        tileMatrix.assign(6, 0.0);
+    else
+        tileMatrix.clear();
+}
+
+void PxFrame::takeName(const std::optional<std::string>& from) {
+    if (!from) return dropName();
+    if (!name) name.emplace(std::move(spareName_));
+    *name = *from;
+}
+
+void PxFrame::dropName() {
+    if (name) spareName_ = std::move(*name);
+    name.reset();
+}
+
+void PxFrame::recycle(PxFramePtr& frame) {
+    if (!frame) return;
+    pxFramePool().putUnsafe(frame);
+    frame.reset();
 }
 
 PxRectPtr PxFrame::set_frame(PxRectPtr value) {
@@ -190,7 +230,11 @@ platform::Rectangle& PxFrame::getDrawFrameRect(const platform::Matrix& m) {
 }
 
 PxFramePtr PxFrame::targetFor(PxFramePtr target) {
-    if (!target) return std::make_shared<PxFrame>(get_parent(), angle);
+    if (!target) {
+        target = pxFramePool().get();
+        target->renew(get_parent(), angle, false, false);
+        return target;
+    }
     target->_parent = _parent;
     target->angle = angle;
     target->frame = PxDestroyUtil::put(target->frame);
@@ -215,13 +259,6 @@ void PxFrame::mapToStored(double& x1, double& y1, double& x2, double& y2) {
     const double l = std::min(x1, x2), t = std::min(y1, y2), r = std::max(x1, x2), btm = std::max(y1, y2);
     x1 = l + f.x, y1 = t + f.y, x2 = r + f.x, y2 = btm + f.y;
 }
-
-namespace {
-void setPoint(PxPointPtr& p, double x, double y) {
-    if (!p) p = PxPoint::get(x, y);
-    else p->set(x, y);
-}
-}  // namespace
 
 PxFramePtr PxFrame::showArea(PxFramePtr target, double x, double y, double width, double height, double offsetX,
                               double offsetY) {
@@ -260,7 +297,7 @@ PxFramePtr PxFrame::subFrameTo(const PxRectPtr& r, PxFramePtr target) {
 PxFramePtr PxFrame::clipTo(const PxRectPtr& r, PxFramePtr target) {
     target = targetFor(std::move(target));
     setPoint(target->sourceSize, sourceSize->x, sourceSize->y);
-    target->name = name;
+    target->takeName(name);
     if (type == PxFrameType::EMPTY) {
         target->type = PxFrameType::EMPTY;
         setPoint(target->offset, 0, 0);
@@ -277,7 +314,7 @@ PxFramePtr PxFrame::setBorderTo(const PxPointPtr& border, PxFramePtr target) {
     const double bx = border ? border->x : 0, by = border ? border->y : 0;
     const PxRectPtr inner = PxRect::get(bx, by, sourceSize->x - 2 * bx, sourceSize->y - 2 * by);
     target = subFrameTo(inner, std::move(target));
-    target->name = name;
+    target->takeName(name);
     inner->put();
     return target;
 }
@@ -291,13 +328,13 @@ PxFramePtr PxFrame::copyTo(PxFramePtr target) {
     const Box f = boxOf(frame);
     target->set_frame(PxRect::get(f.x, f.y, f.width, f.height));
     target->type = type;
-    if (target->name != name) target->name = name;
+    if (target->name != name) target->takeName(name);
     target->cacheFrameMatrix();
     return target;
 }
 
 void PxFrame::destroy() {
-    name.reset();
+    dropName();
     _parent.reset();
     sourceSize = PxDestroyUtil::put(sourceSize);
     offset = PxDestroyUtil::put(offset);

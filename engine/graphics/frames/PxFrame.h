@@ -67,6 +67,10 @@ public:
 
     void destroy() override;
     std::string toString() const override;
+    // Destroys a frame nothing else refers to (a sprite's private clipped copy) and keeps it for
+    // the next frame that clipping or copying makes, so a steady stream of clipped sprites
+    // allocates no frames. Leaves the pointer null.
+    static void recycle(PxFramePtr& frame);
 
     static void sort(std::vector<PxFramePtr>& frames, int prefixLength, int postfixLength);
     static int sortByName(const PxFramePtr& frame1, const PxFramePtr& frame2, int prefixLength, int postfixLength);
@@ -90,6 +94,11 @@ public:
 
 private:
     PxFramePtr targetFor(PxFramePtr target);
+    // What a new frame holds; shared by the constructor and frames taken back from the pool.
+    void renew(const PxGraphicPtr& parent, int angle, bool flipX, bool flipY);
+    // Names are set and dropped through these, so a recycled frame reuses its old name's storage.
+    void takeName(const std::optional<std::string>& from);
+    void dropName();
     // Maps a rectangle of the upright trimmed image back into the parent bitmap.
     void mapToStored(double& x1, double& y1, double& x2, double& y2);
     // Makes target show the given area of this frame's upright image (empty when it has no size),
@@ -99,4 +108,5 @@ private:
     PxFramePtr self() { return std::static_pointer_cast<PxFrame>(shared_from_this()); }
 
     std::weak_ptr<PxGraphic> _parent;
+    std::string spareName_;
 };
