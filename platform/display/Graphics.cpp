@@ -245,46 +245,51 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->positions.resize(most * 8);
     q->uvs.resize(most * 8);
     q->attributes.resize(most * 4 * static_cast<std::size_t>(q->attributeFloats));
-    q->alphas.resize(alphaAttr ? most * 4 : 0);
     float* pos = q->positions.data();
     float* uv = q->uvs.data();
     float* attr = q->attributes.data();
-    float* alpha = q->alphas.data();
     const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
+    const std::size_t alphaCount = alphaValues ? alphaValues->size() : 0;
+    // One division per axis; every corner's texture coordinate is then a product.
+    const double itw = 1.0 / tw, ith = 1.0 / th;
+    const double* tdata = transforms ? transforms->data() : nullptr;
+    const std::size_t tSize = transforms ? transforms->size() : 0;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (int i = 0; i < quadCount; ++i) {
         const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
         if (r < 0 || r >= rectCount) continue;
-        const double rx = rects[static_cast<std::size_t>(r) * 4], ry = rects[static_cast<std::size_t>(r) * 4 + 1];
-        const double rw = rects[static_cast<std::size_t>(r) * 4 + 2], rh = rects[static_cast<std::size_t>(r) * 4 + 3];
+        const double* rc = rects.data() + static_cast<std::size_t>(r) * 4;
+        const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-        if (tStride == 6 && transforms->size() >= static_cast<std::size_t>(i) * 6 + 6) {
-            const double* t = transforms->data() + static_cast<std::size_t>(i) * 6;
+        const std::size_t ti = static_cast<std::size_t>(i);
+        if (tStride == 6) {
+            const double* t = tdata + ti * 6;
             a = t[0]; b = t[1]; c = t[2]; d = t[3]; tx = t[4]; ty = t[5];
-        } else if (tStride == 2 && transforms->size() >= static_cast<std::size_t>(i) * 2 + 2) {
-            tx = (*transforms)[static_cast<std::size_t>(i) * 2];
-            ty = (*transforms)[static_cast<std::size_t>(i) * 2 + 1];
+        } else if (tStride == 2 && tSize >= ti * 2 + 2) {
+            tx = tdata[ti * 2];
+            ty = tdata[ti * 2 + 1];
         }
-        const double cx[4] = {0, rw, 0, rw}, cy[4] = {0, 0, rh, rh};
+        // Corners (0,0) (w,0) (0,h) (w,h) under the transform.
+        const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
+        const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
+        const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
         for (int k = 0; k < 4; ++k) {
-            const double px = a * cx[k] + c * cy[k] + tx, py = b * cx[k] + d * cy[k] + ty;
-            pos[0] = static_cast<float>(px);
-            pos[1] = static_cast<float>(py);
-            pos += 2;
-            x0 = std::min(x0, px); y0 = std::min(y0, py); x1 = std::max(x1, px); y1 = std::max(y1, py);
-            uv[0] = static_cast<float>((rx + cx[k]) / tw);
-            uv[1] = static_cast<float>((ry + cy[k]) / th);
-            uv += 2;
+            pos[k * 2] = static_cast<float>(px[k]);
+            pos[k * 2 + 1] = static_cast<float>(py[k]);
         }
+        pos += 8;
+        x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
+        x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
+        y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
+        y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
+        const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
+        const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
+        uv[0] = u0; uv[1] = v0;
+        uv[2] = u1; uv[3] = v0;
+        uv[4] = u0; uv[5] = v1;
+        uv[6] = u1; uv[7] = v1;
+        uv += 8;
         const int first = q->quads * 4;
-        if (alphaAttr) {
-            const std::size_t n = alphaValues ? alphaValues->size() : 0;
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t v = static_cast<std::size_t>(first + k);
-                const std::size_t at = n >= v + 1 ? v : 0;
-                *alpha++ = at < n ? static_cast<float>((*alphaValues)[at]) : 0.0f;
-            }
-        }
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {
                 for (ShaderParameter* p : shader->customAttributes()) {
@@ -307,11 +312,24 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->uvs.resize(used * 8);
     q->attributes.resize(used * 4 * static_cast<std::size_t>(q->attributeFloats));
     q->alphas.resize(alphaAttr ? used * 4 : 0);
+    float* alpha = q->alphas.data();
     if (q->quads == 0) {
         --quadsUsed_;
         return;
     }
     q->bounds[0] = x0; q->bounds[1] = y0; q->bounds[2] = x1; q->bounds[3] = y1;
+    // Alpha of the k-th vertex drawn: the k-th value while the array reaches, past its end the
+    // first, none at all zero.
+    q->sameAlpha = true;
+    if (alphaAttr) {
+        const std::size_t n = used * 4, direct = std::min(n, alphaCount);
+        const double* src = alphaValues ? alphaValues->data() : nullptr;
+        for (std::size_t v = 0; v < direct; ++v) alpha[v] = static_cast<float>(src[v]);
+        std::fill(alpha + direct, alpha + n, alphaCount > 0 ? static_cast<float>(src[0]) : 0.0f);
+        bool same = true;
+        for (std::size_t v = 0; v < n; ++v) same &= alpha[v] == alpha[0];  // false for NaN too
+        q->sameAlpha = same;
+    }
     q->uniformValues.clear();
     q->uniformOffsets.clear();
     q->samplerInputs.clear();

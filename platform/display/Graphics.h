@@ -41,6 +41,7 @@ struct QuadBatch {
     bool plain = false;
     bool plainIgnoresPaintColorTransform = false;
     std::vector<float> alphas;
+    bool sameAlpha = true;  // every value in `alphas` is the first
     // Uniform values: one entry per non-built-in uniform of the shader, in parameter order.
     std::vector<double> uniformValues;
     std::vector<int> uniformOffsets;  // start in uniformValues, -1 when the parameter had no value
