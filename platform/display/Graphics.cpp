@@ -242,11 +242,9 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->attributeFloats = shader && !q->plain ? shader->customAttributeFloats() : 0;
     // Sized for every quad up front (growing only zero-fills new storage), trimmed at the end.
     const std::size_t most = static_cast<std::size_t>(quadCount);
-    q->positions.resize(most * 8);
-    q->uvs.resize(most * 8);
+    q->vertices.resize(most * 16);
     q->attributes.resize(most * 4 * static_cast<std::size_t>(q->attributeFloats));
-    float* pos = q->positions.data();
-    float* uv = q->uvs.data();
+    float* out = q->vertices.data();
     float* attr = q->attributes.data();
     const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
     const std::size_t alphaCount = alphaValues ? alphaValues->size() : 0;
@@ -273,22 +271,20 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
         const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
         const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
-        for (int k = 0; k < 4; ++k) {
-            pos[k * 2] = static_cast<float>(px[k]);
-            pos[k * 2 + 1] = static_cast<float>(py[k]);
-        }
-        pos += 8;
         x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
         x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
         y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
         y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
         const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
         const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
-        uv[0] = u0; uv[1] = v0;
-        uv[2] = u1; uv[3] = v0;
-        uv[4] = u0; uv[5] = v1;
-        uv[6] = u1; uv[7] = v1;
-        uv += 8;
+        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+        for (int k = 0; k < 4; ++k) {
+            out[0] = static_cast<float>(px[k]);
+            out[1] = static_cast<float>(py[k]);
+            out[2] = us[k];
+            out[3] = vs[k];
+            out += 4;
+        }
         const int first = q->quads * 4;
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {
@@ -308,8 +304,7 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         ++q->quads;
     }
     const std::size_t used = static_cast<std::size_t>(q->quads);
-    q->positions.resize(used * 8);
-    q->uvs.resize(used * 8);
+    q->vertices.resize(used * 16);
     q->attributes.resize(used * 4 * static_cast<std::size_t>(q->attributeFloats));
     q->alphas.resize(alphaAttr ? used * 4 : 0);
     float* alpha = q->alphas.data();

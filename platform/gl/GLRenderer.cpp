@@ -1042,10 +1042,9 @@ struct GLRenderer::Impl {
         const int extra = p->stride - kBaseFloats;
         for (int i = 0; i < q.quads; ++i) {
             for (int k = 0; k < 4; ++k) {
-                const float* pos = q.positions.data() + i * 8 + k * 2;
-                const float* uv = q.uvs.data() + i * 8 + k * 2;
+                const float* c = q.vertices.data() + static_cast<std::size_t>(i * 4 + k) * QuadBatch::kVertexFloats;
                 const float alpha = perVertexAlpha ? baseAlpha * q.alphas[static_cast<std::size_t>(i * 4 + k)] : baseAlpha;
-                writeVertex(v, pos[0], pos[1], paint.m, uv[0], uv[1], alpha, paint.ct);
+                writeVertex(v, c[0], c[1], paint.m, c[2], c[3], alpha, paint.ct);
                 if (captured) {
                     const float* src = q.attributes.data() + static_cast<std::size_t>((i * 4 + k) * q.attributeFloats);
                     const int n = std::min(q.attributeFloats, extra);
@@ -1068,8 +1067,9 @@ struct GLRenderer::Impl {
         const Matrix& m = paint.m;
         const float baseAlpha = static_cast<float>(paint.alpha);
         const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
-        const float* pos = q.positions.data();
-        const float* uv = q.uvs.data();
+        const float* src = q.vertices.data();
+        // Content that lands on the stage unmoved (a camera at 1x zoom) streams as it is.
+        const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
@@ -1079,23 +1079,27 @@ struct GLRenderer::Impl {
             float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
                              q.quads * 4, false);
             batchAlpha = a;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = pos[i * 2], y = pos[i * 2 + 1];
-                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-                v[2] = uv[i * 2];
-                v[3] = uv[i * 2 + 1];
-                v += kFlatFloats;
+            static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
+            if (identity) {
+                std::memcpy(v, src, n * kFlatFloats * sizeof(float));
+            } else {
+                for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
+                    const double x = src[0], y = src[1];
+                    v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+                    v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+                    v[2] = src[2];
+                    v[3] = src[3];
+                }
             }
         } else {
             float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
                              q.quads * 4, false);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = pos[i * 2], y = pos[i * 2 + 1];
-                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-                v[2] = uv[i * 2];
-                v[3] = uv[i * 2 + 1];
+            for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats) {
+                const double x = src[0], y = src[1];
+                v[0] = identity ? src[0] : static_cast<float>(m.a * x + m.c * y + m.tx);
+                v[1] = identity ? src[1] : static_cast<float>(m.b * x + m.d * y + m.ty);
+                v[2] = src[2];
+                v[3] = src[3];
                 v[4] = alphas ? baseAlpha * alphas[i] : baseAlpha;
                 v += kLeanFloats;
             }

@@ -115,7 +115,7 @@ TEST_F(BatchReuseTest, BatchStorageIsKeptAcrossFrames) {
     const double* rects = item.rects.data();
     const platform::QuadBatch* batch = firstBatch();
     ASSERT_NE(batch, nullptr);
-    const float* positions = batch->positions.data();
+    const float* vertices = batch->vertices.data();
 
     // Fewer quads, elsewhere: the same item and batch, in the same storage.
     drawFrame({{false, 10, 60, nullptr}, {false, 50, 60, nullptr}});
@@ -124,10 +124,10 @@ TEST_F(BatchReuseTest, BatchStorageIsKeptAcrossFrames) {
     EXPECT_EQ(item.rects.size(), 8u);
     EXPECT_EQ(item.alphas, std::vector<double>(8, 1.0));
     EXPECT_EQ(firstBatch(), batch);
-    EXPECT_EQ(batch->positions.data(), positions);
+    EXPECT_EQ(batch->vertices.data(), vertices);
     ASSERT_EQ(batch->quads, 2);
-    EXPECT_EQ((std::vector<float>(batch->positions.begin(), batch->positions.begin() + 8)),
-              (std::vector<float>{10, 60, 26, 60, 10, 76, 26, 76}));
+    EXPECT_EQ((std::vector<float>(batch->vertices.begin(), batch->vertices.begin() + 16)),
+              (std::vector<float>{10, 60, 0, 0, 26, 60, 1, 0, 10, 76, 0, 1, 26, 76, 1, 1}));
 
     // The smaller upload reuses the renderer's buffer; nothing of the six quads before is left.
     auto f = captureFrame();
