@@ -319,10 +319,18 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     if (alphaAttr) {
         const std::size_t n = used * 4, direct = std::min(n, alphaCount);
         const double* src = alphaValues ? alphaValues->data() : nullptr;
-        for (std::size_t v = 0; v < direct; ++v) alpha[v] = static_cast<float>(src[v]);
-        std::fill(alpha + direct, alpha + n, alphaCount > 0 ? static_cast<float>(src[0]) : 0.0f);
-        bool same = true;
-        for (std::size_t v = 0; v < n; ++v) same &= alpha[v] == alpha[0];  // false for NaN too
+        // Four at a time (n is a multiple of four), so the compiler can use vector conversions.
+        if (direct == n) {
+            for (std::size_t v = 0; v < n; v += 4)
+                for (std::size_t k = 0; k < 4; ++k) alpha[v + k] = static_cast<float>(src[v + k]);
+        } else {
+            for (std::size_t v = 0; v < direct; ++v) alpha[v] = static_cast<float>(src[v]);
+            std::fill(alpha + direct, alpha + n, alphaCount > 0 ? static_cast<float>(src[0]) : 0.0f);
+        }
+        const float a0 = alpha[0];
+        bool same = true;  // false for NaN too
+        for (std::size_t v = 0; v < n; v += 4)
+            same &= (alpha[v] == a0) & (alpha[v + 1] == a0) & (alpha[v + 2] == a0) & (alpha[v + 3] == a0);
         q->sameAlpha = same;
     }
     q->uniformValues.clear();
