@@ -172,6 +172,10 @@ struct GLRenderer::Impl {
     int W = 0, H = 0;
     bool flipY = true;  // default framebuffer: stage y down maps to GL y up
     FloatBuffer verts;
+    // A batch that is one flat quad batch at 1x streams from the QuadBatch's own vertices, which
+    // live until the frame's traversal ends; anything joining the batch copies them first.
+    const float* borrowed = nullptr;
+    std::size_t borrowedFloats = 0;
     std::vector<uint32_t> indices;  // only for batches holding a mesh; quads use quadEbo
     bool meshInBatch = false;
     std::vector<uint32_t> scratch;  // premultiplied upload buffer
@@ -444,7 +448,14 @@ struct GLRenderer::Impl {
         repeat = rp;
         blend = bm;
         hasCT = hasCT || ct;
+        if (newVertices > 0) ownBorrowed();
         return verts.grow(static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
+    }
+
+    void ownBorrowed() {
+        if (!borrowed) return;
+        std::memcpy(verts.grow(borrowedFloats), borrowed, borrowedFloats * sizeof(float));
+        borrowed = nullptr;
     }
 
     static void pushQuadIndices(std::vector<uint32_t>& out, uint32_t b) {
@@ -717,6 +728,7 @@ struct GLRenderer::Impl {
 
     void discardBatch() {
         verts.clear();
+        borrowed = nullptr;
         indices.clear();
         meshInBatch = false;
         vertexCount = 0;
@@ -729,6 +741,7 @@ struct GLRenderer::Impl {
             drawBatch(mode);
             return;
         }
+        ownBorrowed();
         // The pixels the batch can touch, within the clip rectangle: all three passes stay there.
         const int stride = prog->stride;
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
@@ -827,7 +840,8 @@ struct GLRenderer::Impl {
         samplerState(tex, texEntry, smooth, repeat);
         glActiveTexture(GL_TEXTURE0);
         uploadUniforms(p);
-        stream(GL_ARRAY_BUFFER, vbo, vboBytes, verts.data(), verts.size() * sizeof(float));
+        if (borrowed) stream(GL_ARRAY_BUFFER, vbo, vboBytes, borrowed, borrowedFloats * sizeof(float));
+        else stream(GL_ARRAY_BUFFER, vbo, vboBytes, verts.data(), verts.size() * sizeof(float));
         GLsizei indexCount = 0;
         if (meshInBatch) {
             stream(GL_ELEMENT_ARRAY_BUFFER, ebo, eboBytes, indices.data(), indices.size() * sizeof(uint32_t));
@@ -1076,11 +1090,15 @@ struct GLRenderer::Impl {
         if (flat) {
             const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
-            float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             q.quads * 4, false);
-            batchAlpha = a;
             static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
-            if (identity) {
+            const bool lone = identity && vertexCount == 0 && verts.size() == 0;
+            float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
+                             lone ? 0 : q.quads * 4, false);
+            batchAlpha = a;
+            if (lone) {
+                borrowed = src;
+                borrowedFloats = n * kFlatFloats;
+            } else if (identity) {
                 std::memcpy(v, src, n * kFlatFloats * sizeof(float));
             } else {
                 for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {

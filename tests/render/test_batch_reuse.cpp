@@ -6,6 +6,7 @@
 #include "engine/graphics/frames/PxFrame.h"
 #include "engine/graphics/tile/PxDrawBaseItem.h"
 #include "engine/graphics/tile/PxDrawQuadsItem.h"
+#include "engine/graphics/tile/PxGraphicsShader.h"
 #include "platform/app/Window.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
@@ -187,6 +188,29 @@ TEST_F(BatchReuseTest, ProgramsChangingBetweenBatchesKeepTheirVertexLayout) {
         EXPECT_TRUE(reuseNear(f->getPixel32(128, 8), kReuseRed)) << round;
         EXPECT_TRUE(reuseNear(f->getPixel32(8, 40), kReuseBlack)) << round;
         EXPECT_EQ(PxDrawBaseItem::drawCalls, 5) << round;
+    }
+}
+
+TEST_F(BatchReuseTest, QuadBatchesJoiningOneDrawKeepEveryQuad) {
+    // Two camera batches of one texture whose shaders both draw plainly (the engine's own and a
+    // second copy of it) become one GL draw; the second must not lose the first's vertices.
+    auto twin = std::make_shared<PxGraphicsShader>();
+    for (int round = 0; round < 2; ++round) {
+        camera->clearDrawStack();
+        camera->canvas->graphics().clear();
+        PxDrawBaseItem::drawCalls = 0;
+        const PxMatrix left(4, 0, 0, 4, 10, 10), right(4, 0, 0, 4, 90, 10), below(4, 0, 0, 4, 50, 60);
+        camera->drawPixels(redFrame.get(), nullptr, left, nullptr);
+        camera->drawPixels(redFrame.get(), nullptr, right, nullptr, std::nullopt, false, twin);
+        camera->drawPixels(redFrame.get(), nullptr, below, nullptr);
+        camera->render();
+        EXPECT_EQ(PxDrawBaseItem::drawCalls, 3) << round;
+        auto f = captureFrame();
+        EXPECT_EQ(drawCalls(), 1) << round;
+        EXPECT_TRUE(reuseNear(f->getPixel32(18, 18), kReuseRed)) << round;
+        EXPECT_TRUE(reuseNear(f->getPixel32(98, 18), kReuseRed)) << round;
+        EXPECT_TRUE(reuseNear(f->getPixel32(58, 68), kReuseRed)) << round;
+        EXPECT_TRUE(reuseNear(f->getPixel32(58, 18), kReuseBlack)) << round;
     }
 }
 
