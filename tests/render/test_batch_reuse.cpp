@@ -14,40 +14,14 @@
 #include "platform/display/Stage.h"
 #include "platform/geom/ColorTransform.h"
 
+#include "tests/support/CountingNew.h"
 #include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
 #include "tests/support/RenderWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Counts this binary's allocations, so a test can show that steady frames make none. Sanitizer
-// builds bring their own operator new; the count is skipped there.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BATCH_REUSE_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define BATCH_REUSE_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<long> gBatchReuseAllocations{0};
-}
-#ifndef BATCH_REUSE_SANITIZED
-void* operator new(std::size_t size) {
-    gBatchReuseAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 using platform::ColorTransform;
 
@@ -139,7 +113,7 @@ TEST_F(BatchReuseTest, BatchStorageIsKeptAcrossFrames) {
 }
 
 TEST_F(BatchReuseTest, SteadyFramesThroughTheRendererAllocateNothing) {
-#ifdef BATCH_REUSE_SANITIZED
+#if !COUNTING_NEW_ENABLED
     GTEST_SKIP() << "allocation counting needs the plain operator new";
 #endif
     const ColorTransform half(1, 1, 1, 0.5), tint(0, 1, 1, 1, 0, 255, 0, 0);
@@ -156,20 +130,20 @@ TEST_F(BatchReuseTest, SteadyFramesThroughTheRendererAllocateNothing) {
     };
     std::vector<std::vector<Quad>> frames;
     for (int i = 0; i < 8; ++i) frames.push_back(frameAt(i));
-    const long probe = gBatchReuseAllocations.load();
+    const long probe = testsupport::countedAllocations.load();
     { auto p = std::make_shared<int>(1); }
-    ASSERT_GT(gBatchReuseAllocations.load(), probe) << "the counter sees allocations";
+    ASSERT_GT(testsupport::countedAllocations.load(), probe) << "the counter sees allocations";
 
     for (int i = 0; i < 3; ++i) {
         drawFrame(frames[static_cast<std::size_t>(4 + i)]);  // the largest frames warm everything up
         window_->renderFrame();
     }
-    const long before = gBatchReuseAllocations.load();
+    const long before = testsupport::countedAllocations.load();
     for (int i = 0; i < 8; ++i) {
         drawFrame(frames[static_cast<std::size_t>(i)]);
         window_->renderFrame();
     }
-    EXPECT_EQ(gBatchReuseAllocations.load() - before, 0);
+    EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
 }
 
 TEST_F(BatchReuseTest, ProgramsChangingBetweenBatchesKeepTheirVertexLayout) {
