@@ -198,6 +198,37 @@ const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, b
     return plain ? a : nullptr;
 }
 
+bool sameAlphas(const float* a, std::size_t n) {
+    bool same = true;  // false for NaN too
+    for (std::size_t v = 0; v < n; ++v) same &= a[v] == a[0];
+    return same;
+}
+
+// The alpha of n vertices (a multiple of four): value k while the array reaches, past its end
+// the first value, no values at all zero. Whether all are one value comes in the same pass.
+bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n) {
+    const std::size_t count = values ? values->size() : 0;
+    if (n == 0) return true;
+    if (count < n) {
+        const double* src = count ? values->data() : nullptr;
+        for (std::size_t v = 0; v < count; ++v) out[v] = static_cast<float>(src[v]);
+        std::fill(out + count, out + n, count ? static_cast<float>(src[0]) : 0.0f);
+        return sameAlphas(out, n);
+    }
+    const double* src = values->data();
+    const float a0 = static_cast<float>(src[0]);
+    bool same = true;
+    // Four at a time, so the compiler can use vector conversions.
+    for (std::size_t v = 0; v < n; v += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const float f = static_cast<float>(src[v + k]);
+            out[v + k] = f;
+            same &= f == a0;
+        }
+    }
+    return same;
+}
+
 } // namespace
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
@@ -247,7 +278,10 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     float* out = q->vertices.data();
     float* attr = q->attributes.data();
     const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
-    const std::size_t alphaCount = alphaValues ? alphaValues->size() : 0;
+    // Vertex k of the batch takes alpha value k whichever quads are drawn, so the values convert
+    // up front while the copy the caller just made is still in cache.
+    q->alphas.resize(alphaAttr ? most * 4 : 0);
+    q->sameAlpha = !alphaAttr || convertAlphas(alphaValues, q->alphas.data(), most * 4);
     // One division per axis; every corner's texture coordinate is then a product.
     const double itw = 1.0 / tw, ith = 1.0 / th;
     const double* tdata = transforms ? transforms->data() : nullptr;
@@ -307,32 +341,13 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->vertices.resize(used * 16);
     q->attributes.resize(used * 4 * static_cast<std::size_t>(q->attributeFloats));
     q->alphas.resize(alphaAttr ? used * 4 : 0);
-    float* alpha = q->alphas.data();
+    const float* alpha = q->alphas.data();
     if (q->quads == 0) {
         --quadsUsed_;
         return;
     }
     q->bounds[0] = x0; q->bounds[1] = y0; q->bounds[2] = x1; q->bounds[3] = y1;
-    // Alpha of the k-th vertex drawn: the k-th value while the array reaches, past its end the
-    // first, none at all zero.
-    q->sameAlpha = true;
-    if (alphaAttr) {
-        const std::size_t n = used * 4, direct = std::min(n, alphaCount);
-        const double* src = alphaValues ? alphaValues->data() : nullptr;
-        // Four at a time (n is a multiple of four), so the compiler can use vector conversions.
-        if (direct == n) {
-            for (std::size_t v = 0; v < n; v += 4)
-                for (std::size_t k = 0; k < 4; ++k) alpha[v + k] = static_cast<float>(src[v + k]);
-        } else {
-            for (std::size_t v = 0; v < direct; ++v) alpha[v] = static_cast<float>(src[v]);
-            std::fill(alpha + direct, alpha + n, alphaCount > 0 ? static_cast<float>(src[0]) : 0.0f);
-        }
-        const float a0 = alpha[0];
-        bool same = true;  // false for NaN too
-        for (std::size_t v = 0; v < n; v += 4)
-            same &= (alpha[v] == a0) & (alpha[v + 1] == a0) & (alpha[v + 2] == a0) & (alpha[v + 3] == a0);
-        q->sameAlpha = same;
-    }
+    if (alphaAttr && used < most) q->sameAlpha = sameAlphas(alpha, used * 4);  // quads were skipped
     q->uniformValues.clear();
     q->uniformOffsets.clear();
     q->samplerInputs.clear();
