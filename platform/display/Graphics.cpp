@@ -218,13 +218,13 @@ bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n)
     const double* src = values->data();
     const float a0 = static_cast<float>(src[0]);
     bool same = true;
-    // Four at a time, so the compiler can use vector conversions.
-    for (std::size_t v = 0; v < n; v += 4) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const float f = static_cast<float>(src[v + k]);
-            out[v + k] = f;
-            same &= f == a0;
-        }
+    // In blocks that stay in the first-level cache: a plain conversion loop and a plain compare
+    // loop, both of which the compiler turns into vector code.
+    constexpr std::size_t kBlock = 256;
+    for (std::size_t at = 0; at < n; at += kBlock) {
+        const std::size_t end = std::min(n, at + kBlock);
+        for (std::size_t v = at; v < end; ++v) out[v] = static_cast<float>(src[v]);
+        for (std::size_t v = at; v < end; ++v) same &= out[v] == a0;
     }
     return same;
 }
