@@ -622,7 +622,7 @@ void PxCamera::copyPixels(PxFrame* frame, platform::BitmapData* pixels, const pl
     const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
     const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
     startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader)
-        .addQuad(*frame, _helperMatrix, transform);
+        .PxDrawQuadsItem::addQuad(*frame, _helperMatrix, transform);
 }
 
 void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const PxMatrix& matrix,
@@ -649,7 +649,8 @@ void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const Px
     PxDrawQuadsItem* head = openQuadBatch(isColored, hasOffsets, blend, smoothing, shader);
     if (!head || !frame->hasParent(head->graphics))
         head = &startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader);
-    head->addQuad(*frame, matrix, transform);
+    // The camera makes its quads items itself, all of this exact class: a direct call.
+    head->PxDrawQuadsItem::addQuad(*frame, matrix, transform);
 }
 
 void PxCamera::drawTriangles(const std::shared_ptr<PxGraphic>& graphic, const std::vector<double>& vertices,

@@ -198,6 +198,37 @@ const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, b
     return plain ? a : nullptr;
 }
 
+bool sameAlphas(const float* a, std::size_t n) {
+    bool same = true;  // false for NaN too
+    for (std::size_t v = 0; v < n; ++v) same &= a[v] == a[0];
+    return same;
+}
+
+// The alpha of n vertices (a multiple of four): value k while the array reaches, past its end
+// the first value, no values at all zero. Whether all are one value comes in the same pass.
+bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n) {
+    const std::size_t count = values ? values->size() : 0;
+    if (n == 0) return true;
+    if (count < n) {
+        const double* src = count ? values->data() : nullptr;
+        for (std::size_t v = 0; v < count; ++v) out[v] = static_cast<float>(src[v]);
+        std::fill(out + count, out + n, count ? static_cast<float>(src[0]) : 0.0f);
+        return sameAlphas(out, n);
+    }
+    const double* src = values->data();
+    const float a0 = static_cast<float>(src[0]);
+    bool same = true;
+    // In blocks that stay in the first-level cache: a plain conversion loop and a plain compare
+    // loop, both of which the compiler turns into vector code.
+    constexpr std::size_t kBlock = 256;
+    for (std::size_t at = 0; at < n; at += kBlock) {
+        const std::size_t end = std::min(n, at + kBlock);
+        for (std::size_t v = at; v < end; ++v) out[v] = static_cast<float>(src[v]);
+        for (std::size_t v = at; v < end; ++v) same &= out[v] == a0;
+    }
+    return same;
+}
+
 } // namespace
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
@@ -242,49 +273,53 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->attributeFloats = shader && !q->plain ? shader->customAttributeFloats() : 0;
     // Sized for every quad up front (growing only zero-fills new storage), trimmed at the end.
     const std::size_t most = static_cast<std::size_t>(quadCount);
-    q->positions.resize(most * 8);
-    q->uvs.resize(most * 8);
+    q->vertices.resize(most * 16);
     q->attributes.resize(most * 4 * static_cast<std::size_t>(q->attributeFloats));
-    q->alphas.resize(alphaAttr ? most * 4 : 0);
-    float* pos = q->positions.data();
-    float* uv = q->uvs.data();
+    float* out = q->vertices.data();
     float* attr = q->attributes.data();
-    float* alpha = q->alphas.data();
     const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
+    // Vertex k of the batch takes alpha value k whichever quads are drawn, so the values convert
+    // up front while the copy the caller just made is still in cache.
+    q->alphas.resize(alphaAttr ? most * 4 : 0);
+    q->sameAlpha = !alphaAttr || convertAlphas(alphaValues, q->alphas.data(), most * 4);
+    // One division per axis; every corner's texture coordinate is then a product.
+    const double itw = 1.0 / tw, ith = 1.0 / th;
+    const double* tdata = transforms ? transforms->data() : nullptr;
+    const std::size_t tSize = transforms ? transforms->size() : 0;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (int i = 0; i < quadCount; ++i) {
         const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
         if (r < 0 || r >= rectCount) continue;
-        const double rx = rects[static_cast<std::size_t>(r) * 4], ry = rects[static_cast<std::size_t>(r) * 4 + 1];
-        const double rw = rects[static_cast<std::size_t>(r) * 4 + 2], rh = rects[static_cast<std::size_t>(r) * 4 + 3];
+        const double* rc = rects.data() + static_cast<std::size_t>(r) * 4;
+        const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-        if (tStride == 6 && transforms->size() >= static_cast<std::size_t>(i) * 6 + 6) {
-            const double* t = transforms->data() + static_cast<std::size_t>(i) * 6;
+        const std::size_t ti = static_cast<std::size_t>(i);
+        if (tStride == 6) {
+            const double* t = tdata + ti * 6;
             a = t[0]; b = t[1]; c = t[2]; d = t[3]; tx = t[4]; ty = t[5];
-        } else if (tStride == 2 && transforms->size() >= static_cast<std::size_t>(i) * 2 + 2) {
-            tx = (*transforms)[static_cast<std::size_t>(i) * 2];
-            ty = (*transforms)[static_cast<std::size_t>(i) * 2 + 1];
+        } else if (tStride == 2 && tSize >= ti * 2 + 2) {
+            tx = tdata[ti * 2];
+            ty = tdata[ti * 2 + 1];
         }
-        const double cx[4] = {0, rw, 0, rw}, cy[4] = {0, 0, rh, rh};
+        // Corners (0,0) (w,0) (0,h) (w,h) under the transform.
+        const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
+        const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
+        const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
+        x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
+        x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
+        y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
+        y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
+        const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
+        const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
+        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
         for (int k = 0; k < 4; ++k) {
-            const double px = a * cx[k] + c * cy[k] + tx, py = b * cx[k] + d * cy[k] + ty;
-            pos[0] = static_cast<float>(px);
-            pos[1] = static_cast<float>(py);
-            pos += 2;
-            x0 = std::min(x0, px); y0 = std::min(y0, py); x1 = std::max(x1, px); y1 = std::max(y1, py);
-            uv[0] = static_cast<float>((rx + cx[k]) / tw);
-            uv[1] = static_cast<float>((ry + cy[k]) / th);
-            uv += 2;
+            out[0] = static_cast<float>(px[k]);
+            out[1] = static_cast<float>(py[k]);
+            out[2] = us[k];
+            out[3] = vs[k];
+            out += 4;
         }
         const int first = q->quads * 4;
-        if (alphaAttr) {
-            const std::size_t n = alphaValues ? alphaValues->size() : 0;
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t v = static_cast<std::size_t>(first + k);
-                const std::size_t at = n >= v + 1 ? v : 0;
-                *alpha++ = at < n ? static_cast<float>((*alphaValues)[at]) : 0.0f;
-            }
-        }
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {
                 for (ShaderParameter* p : shader->customAttributes()) {
@@ -303,15 +338,16 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         ++q->quads;
     }
     const std::size_t used = static_cast<std::size_t>(q->quads);
-    q->positions.resize(used * 8);
-    q->uvs.resize(used * 8);
+    q->vertices.resize(used * 16);
     q->attributes.resize(used * 4 * static_cast<std::size_t>(q->attributeFloats));
     q->alphas.resize(alphaAttr ? used * 4 : 0);
+    const float* alpha = q->alphas.data();
     if (q->quads == 0) {
         --quadsUsed_;
         return;
     }
     q->bounds[0] = x0; q->bounds[1] = y0; q->bounds[2] = x1; q->bounds[3] = y1;
+    if (alphaAttr && used < most) q->sameAlpha = sameAlphas(alpha, used * 4);  // quads were skipped
     q->uniformValues.clear();
     q->uniformOffsets.clear();
     q->samplerInputs.clear();

@@ -32,8 +32,10 @@ struct QuadBatch {
     bool repeat = false;
     std::optional<BlendMode> blend;        // from overrideBlendMode
     int quads = 0;
-    std::vector<float> positions;  // 8 per quad: corners (0,0) (w,0) (0,h) (w,h) in local space
-    std::vector<float> uvs;        // 8 per quad, normalised over the texture
+    // x, y, u, v per corner, corners (0,0) (w,0) (0,h) (w,h): 16 per quad. Positions are in local
+    // space, texture coordinates normalised over the texture; the order the renderer streams.
+    std::vector<float> vertices;
+    static constexpr int kVertexFloats = 4;
     std::vector<float> attributes; // shader's custom attributes, 4 vertices per quad
     int attributeFloats = 0;       // per vertex
     // The shader draws plainly for this batch (Shader::plainForm): `attributes` stays empty and
@@ -41,6 +43,7 @@ struct QuadBatch {
     bool plain = false;
     bool plainIgnoresPaintColorTransform = false;
     std::vector<float> alphas;
+    bool sameAlpha = true;  // every value in `alphas` is the first
     // Uniform values: one entry per non-built-in uniform of the shader, in parameter order.
     std::vector<double> uniformValues;
     std::vector<int> uniformOffsets;  // start in uniformValues, -1 when the parameter had no value

@@ -71,6 +71,7 @@ void releaseTexture(BitmapData& bd) {
 struct Program {
     GLuint id = 0;
     uint64_t generation = 0;
+    uint64_t serial = 0;  // unique per program made, unlike its address or GL name
     GLint aPos = -1, aUV = -1, aAlpha = -1, aMul = -1, aOff = -1;
     GLint uMatrix = -1, uHasCT = -1, uTexSize = -1, uBatchAlpha = -1;
     struct Attr { GLint loc; int size; int offset; };
@@ -156,6 +157,11 @@ struct GLRenderer::Impl {
     uint64_t generation = 0;
     uint64_t frameNumber = 1;
     GLuint vao = 0, vbo = 0, ebo = 0, quadEbo = 0, white = 0;
+    // Bytes of storage the streaming buffers have; uploads that fit reuse it.
+    std::size_t vboBytes = 0, eboBytes = 0;
+    // Serial of the program whose vertex layout the attribute arrays hold (0: unknown).
+    uint64_t glLayout = 0;
+    uint64_t programSerials = 0;
     int quadEboQuads = 0;  // quads the shared quad index buffer covers
     std::shared_ptr<GraphicsShader> defaultShader;
     std::shared_ptr<GraphicsShader> plainShader;
@@ -166,6 +172,10 @@ struct GLRenderer::Impl {
     int W = 0, H = 0;
     bool flipY = true;  // default framebuffer: stage y down maps to GL y up
     FloatBuffer verts;
+    // A batch that is one flat quad batch at 1x streams from the QuadBatch's own vertices, which
+    // live until the frame's traversal ends; anything joining the batch copies them first.
+    const float* borrowed = nullptr;
+    std::size_t borrowedFloats = 0;
     std::vector<uint32_t> indices;  // only for batches holding a mesh; quads use quadEbo
     bool meshInBatch = false;
     std::vector<uint32_t> scratch;  // premultiplied upload buffer
@@ -290,6 +300,7 @@ struct GLRenderer::Impl {
             return nullptr;
         auto p = std::make_shared<Program>();
         p->generation = generation;
+        p->serial = ++programSerials;
         std::string log;
         const std::string vs = glsl::translate(s.expandedVertexSource(), true);
         const std::string fs = glsl::translate(s.expandedFragmentSource(), false);
@@ -437,7 +448,14 @@ struct GLRenderer::Impl {
         repeat = rp;
         blend = bm;
         hasCT = hasCT || ct;
+        if (newVertices > 0) ownBorrowed();
         return verts.grow(static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
+    }
+
+    void ownBorrowed() {
+        if (!borrowed) return;
+        std::memcpy(verts.grow(borrowedFloats), borrowed, borrowedFloats * sizeof(float));
+        borrowed = nullptr;
     }
 
     static void pushQuadIndices(std::vector<uint32_t>& out, uint32_t b) {
@@ -470,6 +488,17 @@ struct GLRenderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(uint32_t)), all.data(),
                      GL_STATIC_DRAW);
         quadEboQuads = n;
+    }
+
+    // Writes bytes at the start of a streaming buffer. Its storage is only reallocated to grow,
+    // so batches of changing size neither allocate nor free in the driver.
+    static void stream(GLenum target, GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+        glBindBuffer(target, buffer);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, std::max<std::size_t>(capacity * 2, 1 << 16));
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
     }
 
     void uploadUniforms(Program& p) {
@@ -699,6 +728,7 @@ struct GLRenderer::Impl {
 
     void discardBatch() {
         verts.clear();
+        borrowed = nullptr;
         indices.clear();
         meshInBatch = false;
         vertexCount = 0;
@@ -711,6 +741,7 @@ struct GLRenderer::Impl {
             drawBatch(mode);
             return;
         }
+        ownBorrowed();
         // The pixels the batch can touch, within the clip rectangle: all three passes stay there.
         const int stride = prog->stride;
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
@@ -766,12 +797,11 @@ struct GLRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, bt.src);
         const float q[8] = {float(x0), float(y0), float(x1), float(y0), float(x0), float(y1), float(x1), float(y1)};
         const uint32_t qi[6] = {0, 1, 2, 2, 1, 3};
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof qi, qi, GL_STREAM_DRAW);
+        stream(GL_ARRAY_BUFFER, vbo, vboBytes, q, sizeof q);
+        stream(GL_ELEMENT_ARRAY_BUFFER, ebo, eboBytes, qi, sizeof qi);
         for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
         attrib(bpPos, 2, 0, 2);
+        glLayout = 0;
         glDisable(GL_BLEND);  // the program writes the finished pixel
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
         glEnable(GL_BLEND);
@@ -810,26 +840,28 @@ struct GLRenderer::Impl {
         samplerState(tex, texEntry, smooth, repeat);
         glActiveTexture(GL_TEXTURE0);
         uploadUniforms(p);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
-                     GL_STREAM_DRAW);
+        if (borrowed) stream(GL_ARRAY_BUFFER, vbo, vboBytes, borrowed, borrowedFloats * sizeof(float));
+        else stream(GL_ARRAY_BUFFER, vbo, vboBytes, verts.data(), verts.size() * sizeof(float));
         GLsizei indexCount = 0;
         if (meshInBatch) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                         indices.data(), GL_STREAM_DRAW);
+            stream(GL_ELEMENT_ARRAY_BUFFER, ebo, eboBytes, indices.data(), indices.size() * sizeof(uint32_t));
             indexCount = static_cast<GLsizei>(indices.size());
         } else {
             bindQuadIndices(vertexCount / 4);
             indexCount = static_cast<GLsizei>(vertexCount / 4 * 6);
         }
-        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
-        attrib(p.aPos, 2, 0, p.stride);
-        attrib(p.aUV, 2, 2, p.stride);
-        attrib(p.aAlpha, 1, 4, p.stride);
-        attrib(p.aMul, 4, 5, p.stride);
-        attrib(p.aOff, 4, 9, p.stride);
-        for (auto& a : p.custom) attrib(a.loc, a.size, a.offset, p.stride);
+        // The layout is the vertex array's state and every batch streams through one buffer at
+        // offset 0, so it changes only with the program.
+        if (glLayout != p.serial) {
+            for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
+            attrib(p.aPos, 2, 0, p.stride);
+            attrib(p.aUV, 2, 2, p.stride);
+            attrib(p.aAlpha, 1, 4, p.stride);
+            attrib(p.aMul, 4, 5, p.stride);
+            attrib(p.aOff, 4, 9, p.stride);
+            for (auto& a : p.custom) attrib(a.loc, a.size, a.offset, p.stride);
+            glLayout = p.serial;
+        }
         // openfl_Position is a vec4: z = 0, w = 1 come from the attribute defaults.
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -1024,10 +1056,9 @@ struct GLRenderer::Impl {
         const int extra = p->stride - kBaseFloats;
         for (int i = 0; i < q.quads; ++i) {
             for (int k = 0; k < 4; ++k) {
-                const float* pos = q.positions.data() + i * 8 + k * 2;
-                const float* uv = q.uvs.data() + i * 8 + k * 2;
+                const float* c = q.vertices.data() + static_cast<std::size_t>(i * 4 + k) * QuadBatch::kVertexFloats;
                 const float alpha = perVertexAlpha ? baseAlpha * q.alphas[static_cast<std::size_t>(i * 4 + k)] : baseAlpha;
-                writeVertex(v, pos[0], pos[1], paint.m, uv[0], uv[1], alpha, paint.ct);
+                writeVertex(v, c[0], c[1], paint.m, c[2], c[3], alpha, paint.ct);
                 if (captured) {
                     const float* src = q.attributes.data() + static_cast<std::size_t>((i * 4 + k) * q.attributeFloats);
                     const int n = std::min(q.attributeFloats, extra);
@@ -1050,35 +1081,43 @@ struct GLRenderer::Impl {
         const Matrix& m = paint.m;
         const float baseAlpha = static_cast<float>(paint.alpha);
         const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
-        const float* pos = q.positions.data();
-        const float* uv = q.uvs.data();
+        const float* src = q.vertices.data();
+        // Content that lands on the stage unmoved (a camera at 1x zoom) streams as it is.
+        const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
-        bool same = true;
-        for (std::size_t i = 1; alphas && same && i < n; ++i) same = alphas[i] == alphas[0];
+        const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
         if (flat) {
             const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
+            static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
+            const bool lone = identity && vertexCount == 0 && verts.size() == 0;
             float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             q.quads * 4, false);
+                             lone ? 0 : q.quads * 4, false);
             batchAlpha = a;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = pos[i * 2], y = pos[i * 2 + 1];
-                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-                v[2] = uv[i * 2];
-                v[3] = uv[i * 2 + 1];
-                v += kFlatFloats;
+            if (lone) {
+                borrowed = src;
+                borrowedFloats = n * kFlatFloats;
+            } else if (identity) {
+                std::memcpy(v, src, n * kFlatFloats * sizeof(float));
+            } else {
+                for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
+                    const double x = src[0], y = src[1];
+                    v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+                    v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+                    v[2] = src[2];
+                    v[3] = src[3];
+                }
             }
         } else {
             float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
                              q.quads * 4, false);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = pos[i * 2], y = pos[i * 2 + 1];
-                v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-                v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-                v[2] = uv[i * 2];
-                v[3] = uv[i * 2 + 1];
+            for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats) {
+                const double x = src[0], y = src[1];
+                v[0] = identity ? src[0] : static_cast<float>(m.a * x + m.c * y + m.tx);
+                v[1] = identity ? src[1] : static_cast<float>(m.b * x + m.d * y + m.ty);
+                v[2] = src[2];
+                v[3] = src[3];
                 v[4] = alphas ? baseAlpha * alphas[i] : baseAlpha;
                 v += kLeanFloats;
             }
@@ -1580,6 +1619,7 @@ struct GLRenderer::Impl {
         W = std::max(1, width);
         H = std::max(1, height);
         glBindVertexArray(vao);
+        glLayout = 0;  // other code may have used the context since the last frame
         fboStack.clear();
         clips.clear();
         stencilDepth = 0;

@@ -32,8 +32,10 @@ void drawQuadsCpu(const QuadBatch& q, BitmapData& target, const Matrix& m, const
     GraphicsCommandList cmds;
     cmds.reserve(static_cast<std::size_t>(q.quads) * 6);
     for (int i = 0; i < q.quads; ++i) {
-        const float* p = q.positions.data() + i * 8;
-        const float* uv = q.uvs.data() + i * 8;
+        const float* c = q.vertices.data() + i * 16;
+        // Corner k's position and texture coordinate.
+        const float p[8] = {c[0], c[1], c[4], c[5], c[8], c[9], c[12], c[13]};
+        const float uv[8] = {c[2], c[3], c[6], c[7], c[10], c[11], c[14], c[15]};
         // The quad maps texture pixels (u*tw, v*th) to local positions affinely; solve from corners.
         const double u0 = uv[0] * tw, v0 = uv[1] * th, u1 = uv[2] * tw, v2 = uv[5] * th;
         const double du = u1 - u0, dv = v2 - v0;

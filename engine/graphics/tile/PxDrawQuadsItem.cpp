@@ -42,25 +42,32 @@ void PxDrawQuadsItem::dispose() {
     colorOffsets.reset();
 }
 
-void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix, const platform::ColorTransform* transform) {
+// Flattened: once a batch's storage has grown, a quad is a few stores with no library call.
+[[gnu::flatten]] void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix,
+                                               const platform::ColorTransform* transform) {
     const PxRect& r = *frame.frame;
-    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
-    transforms.insert(transforms.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty});
+    rects.push_back(r.x);
+    rects.push_back(r.y);
+    rects.push_back(r.width);
+    rects.push_back(r.height);
+    transforms.push_back(matrix.a);
+    transforms.push_back(matrix.b);
+    transforms.push_back(matrix.c);
+    transforms.push_back(matrix.d);
+    transforms.push_back(matrix.tx);
+    transforms.push_back(matrix.ty);
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
-    alphas.insert(alphas.end(), VERTICES_PER_QUAD, alpha);
+    for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
     if (!colored && !hasColorOffsets) return;
     if (!colorMultipliers) colorMultipliers.emplace();
     if (!colorOffsets) colorOffsets.emplace();
+    const double mul[4] = {transform ? transform->redMultiplier : 1.0, transform ? transform->greenMultiplier : 1.0,
+                           transform ? transform->blueMultiplier : 1.0, 1.0};
+    const double off[4] = {transform ? transform->redOffset : 0.0, transform ? transform->greenOffset : 0.0,
+                           transform ? transform->blueOffset : 0.0, transform ? transform->alphaOffset : 0.0};
     for (int i = 0; i < VERTICES_PER_QUAD; ++i) {
-        if (transform) {
-            colorMultipliers->insert(colorMultipliers->end(),
-                                     {transform->redMultiplier, transform->greenMultiplier, transform->blueMultiplier, 1.0});
-            colorOffsets->insert(colorOffsets->end(), {transform->redOffset, transform->greenOffset,
-                                                       transform->blueOffset, transform->alphaOffset});
-        } else {
-            colorMultipliers->insert(colorMultipliers->end(), {1.0, 1.0, 1.0, 1.0});
-            colorOffsets->insert(colorOffsets->end(), {0.0, 0.0, 0.0, 0.0});
-        }
+        for (double m : mul) colorMultipliers->push_back(m);
+        for (double o : off) colorOffsets->push_back(o);
     }
 }
 
