@@ -489,6 +489,7 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
         item = std::static_pointer_cast<PxDrawQuadsItem>(_storageTilesHead);
         _storageTilesHead = item->nextTyped;
         item->reset();
+        item->reserveQuads(PxDrawQuadsItem::quadHighWater);
     } else {
         item = std::make_shared<PxDrawQuadsItem>();
     }

@@ -273,13 +273,17 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->attributeFloats = shader && !q->plain ? shader->customAttributeFloats() : 0;
     // Sized for every quad up front (growing only zero-fills new storage), trimmed at the end.
     const std::size_t most = static_cast<std::size_t>(quadCount);
+    quadHighWater_ = std::max(quadHighWater_, most);
+    q->vertices.reserve(quadHighWater_ * 16);
     q->vertices.resize(most * 16);
+    q->attributes.reserve(quadHighWater_ * 4 * static_cast<std::size_t>(q->attributeFloats));
     q->attributes.resize(most * 4 * static_cast<std::size_t>(q->attributeFloats));
     float* out = q->vertices.data();
     float* attr = q->attributes.data();
     const std::vector<double>* alphaValues = alphaAttr && alphaAttr->value ? &*alphaAttr->value : nullptr;
     // Vertex k of the batch takes alpha value k whichever quads are drawn, so the values convert
     // up front while the copy the caller just made is still in cache.
+    if (alphaAttr) q->alphas.reserve(quadHighWater_ * 4);
     q->alphas.resize(alphaAttr ? most * 4 : 0);
     q->sameAlpha = !alphaAttr || convertAlphas(alphaValues, q->alphas.data(), most * 4);
     // One division per axis; every corner's texture coordinate is then a product.

@@ -126,6 +126,9 @@ private:
     std::vector<std::optional<BlendMode>> blends_;
     std::vector<std::shared_ptr<QuadBatch>> quadPool_;
     std::size_t quadsUsed_ = 0;
+    // The most quads one batch has held: pooled batches are refilled in the order drawn, which
+    // shifts when batches come and go, so each gets room for the largest at once.
+    std::size_t quadHighWater_ = 0;
     std::vector<std::shared_ptr<MeshBatch>> meshPool_;
     std::size_t meshesUsed_ = 0;
     std::optional<BlendMode> override_;

@@ -11,6 +11,8 @@
 #include "platform/display/Sprite.h"
 #include "platform/geom/ColorTransform.h"
 
+#include <algorithm>
+
 namespace {
 
 // A graphic's own shader when the graphic type carries one; null otherwise.
@@ -24,7 +26,18 @@ std::shared_ptr<PxGraphicsShader> shaderOf(G& graphic) {
 
 PxDrawQuadsItem::PxDrawQuadsItem() { type = PxDrawItemType::TILES; }
 
+std::size_t PxDrawQuadsItem::quadHighWater = 0;
+
+void PxDrawQuadsItem::reserveQuads(std::size_t quads) {
+    rects.reserve(quads * 4);
+    transforms.reserve(quads * 6);
+    alphas.reserve(quads * VERTICES_PER_QUAD);
+    if (colorMultipliers) colorMultipliers->reserve(quads * VERTICES_PER_QUAD * 4);
+    if (colorOffsets) colorOffsets->reserve(quads * VERTICES_PER_QUAD * 4);
+}
+
 void PxDrawQuadsItem::reset() {
+    quadHighWater = std::max(quadHighWater, rects.size() / 4);
     PxDrawBaseItem::reset();
     rects.clear();
     transforms.clear();
@@ -59,8 +72,8 @@ void PxDrawQuadsItem::dispose() {
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
     for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
     if (!colored && !hasColorOffsets) return;
-    if (!colorMultipliers) colorMultipliers.emplace();
-    if (!colorOffsets) colorOffsets.emplace();
+    if (!colorMultipliers) colorMultipliers.emplace().reserve(quadHighWater * VERTICES_PER_QUAD * 4);
+    if (!colorOffsets) colorOffsets.emplace().reserve(quadHighWater * VERTICES_PER_QUAD * 4);
     const double mul[4] = {transform ? transform->redMultiplier : 1.0, transform ? transform->greenMultiplier : 1.0,
                            transform ? transform->blueMultiplier : 1.0, 1.0};
     const double off[4] = {transform ? transform->redOffset : 0.0, transform ? transform->greenOffset : 0.0,

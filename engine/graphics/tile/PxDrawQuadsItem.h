@@ -4,6 +4,7 @@
 
 #include "engine/graphics/tile/PxDrawBaseItem.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     void dispose() override;
     void render(PxCamera& camera) override;
     void addQuad(const PxFrame& frame, const PxMatrix& matrix, const platform::ColorTransform* transform) override;
+
+    // Items are pooled across cameras and taken in no fixed order, so every item is given room
+    // for the largest batch seen so far: one that grows does so once, not again for each item.
+    static std::size_t quadHighWater;
+    void reserveQuads(std::size_t quads);
 
     // Gives the parameter a value of at least one element and sets its first to the flag.
     static void setParameterValue(platform::ShaderParameter* parameter, bool value);
