@@ -174,6 +174,7 @@ void PxText::destroy() {
     _defaultFormat = TextFormat();
     _formatAdjusted = TextFormat();
     _formatRanges.clear();
+    rangeFormats_.clear();
     _borderPixels = nullptr;
     _borderColorTransform.reset();
     shadowOffset = PxDestroyUtil::put(shadowOffset);
@@ -390,30 +391,32 @@ void PxText::applyFormats(TextFormat& formatAdjusted, bool useBorderColor) {
     textField->setTextFormat(formatAdjusted);
 
     const int32_t length = textField->length();
+    std::size_t slot = 0;
     for (const PxTextFormatRangePtr& r : _formatRanges) {
         const int32_t start = r->range.start;
         if (start > length - 1) break;  // sorted by start: no later range applies
         const int32_t end = std::min(r->range.end, length);
         // A reversed range would make the text field raise; it formats nothing.
         if (start >= 0 && end >= 0 && start > end) continue;
+        // The whole text's alignment with the range's own look. Each range keeps its own format
+        // object, so a font set by one range and unset by the next costs no new string per rebuild.
+        if (slot == rangeFormats_.size()) rangeFormats_.emplace_back();
+        TextFormat& ranged = rangeFormats_[slot++];
         const TextFormat& own = r->format->format;
-        copyTextFormat(own, formatAdjusted, false);
-        formatAdjusted.color = useBorderColor ? std::optional<uint32_t>(rgbOf(r->format->borderColor)) : own.color;
-        textField->setTextFormat(formatAdjusted, start, end);
+        ranged.align = formatAdjusted.align;
+        copyTextFormat(own, ranged, false);
+        ranged.color = useBorderColor ? std::optional<uint32_t>(rgbOf(r->format->borderColor)) : own.color;
+        textField->setTextFormat(ranged, start, end);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // properties
 
-std::string PxText::set_text(std::string value) {
-    text = std::move(value);
-    if (textField) {
-        const std::string before = textField->text();
-        // Setting the same text again would only reset the field's formats.
-        if (text != before) textField->setText(text);
-        if (textField->text() != before) _regen = true;
-    }
+const std::string& PxText::set_text(const std::string& value) {
+    text.assign(value);  // into the text's own storage: a changing score allocates nothing
+    // Setting the same text again would only reset the field's formats.
+    if (textField && text != textField->text() && textField->setText(text)) _regen = true;
     return text;
 }
 

@@ -86,7 +86,7 @@ public:
 
     // ---- properties ----
     const std::string& get_text() const { return text; }
-    virtual std::string set_text(std::string value);
+    virtual const std::string& set_text(const std::string& value);
     int32_t get_size() const;
     virtual int32_t set_size(int32_t value);
     const std::string& get_font() const { return _font; }
@@ -131,6 +131,7 @@ public:
 
 private:
     bool regenerating_ = false;
+    std::vector<platform::TextFormat> rangeFormats_;  // the format applied for each range, reused
     void sortRanges();
     // Regeneration from const measurements: the bitmap is a cache of the text.
     void regenFromConst() const { const_cast<PxText*>(this)->regenGraphic(); }

@@ -41,9 +41,16 @@ const char* genericFamily(const std::string& name) {
     return nullptr;
 }
 
+bool equalsIgnoringCase(const std::string& s, std::string_view lowerCase) {
+    return s.size() == lowerCase.size() &&
+           std::equal(s.begin(), s.end(), lowerCase.begin(),
+                      [](unsigned char a, char b) { return char(std::tolower(a)) == b; });
+}
+
+// Compared in place: a text's every layout asks.
 bool isGenericName(const std::string& name) {
-    std::string l = lower(name);
-    return l == "sans" || l == "sans-serif" || l == "serif" || l == "monospace";
+    return equalsIgnoringCase(name, "sans") || equalsIgnoringCase(name, "sans-serif") ||
+           equalsIgnoringCase(name, "serif") || equalsIgnoringCase(name, "monospace");
 }
 
 struct Registry {
@@ -52,6 +59,7 @@ struct Registry {
     std::unordered_map<std::string, FontPtr> byName;         // lower-case family name or alias
     std::unordered_map<std::string, std::string> layoutName; // lower-case name -> family to ask for
     std::unordered_map<std::string, std::string> resolved;   // cache of resolveFamily
+    std::string resolvedKey;                                 // reused for every cache lookup
     std::unordered_map<std::string, bool> installed;         // cache of family lookups
     std::unordered_set<std::string> badPaths;                // font paths that failed to load
     std::vector<FontPtr> registered;
@@ -252,22 +260,41 @@ std::vector<FontPtr> Font::enumerateFonts(bool enumerateDeviceFonts) {
 }
 
 std::string Font::resolveFamily(const std::string& name, bool embedded) {
-    if (name.empty()) return kDefaultFamily;
-    if (const char* generic = genericFamily(name)) return generic;
-    if (isGenericName(name)) return name;
+    std::string family;
+    resolveFamilyInto(name, embedded, family);
+    return family;
+}
+
+void Font::resolveFamilyInto(const std::string& name, bool embedded, std::string& family) {
+    if (name.empty()) {
+        family = kDefaultFamily;
+        return;
+    }
+    if (const char* generic = genericFamily(name)) {
+        family = generic;
+        return;
+    }
+    if (isGenericName(name)) {
+        family = name;
+        return;
+    }
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    std::string key = (embedded ? "e:" : "d:") + name;
-    if (auto it = r.resolved.find(key); it != r.resolved.end()) return it->second;
+    r.resolvedKey.assign(embedded ? "e:" : "d:").append(name);
+    if (auto it = r.resolved.find(r.resolvedKey); it != r.resolved.end()) {
+        family = it->second;
+        return;
+    }
 
-    std::string family;
-    if (!embedded && familyInstalled(r, name)) family = name;
-    if (family.empty()) family = registeredFamily(r, name);
-    if (family.empty() && looksLikeFontPath(name)) family = familyFromPath(r, name);
-    if (family.empty() && familyInstalled(r, name)) family = name;
-    if (family.empty()) family = kDefaultFamily;
-    r.resolved[key] = family;  // after any registration above, which clears the cache
-    return family;
+    std::string key = r.resolvedKey;  // the lookups below may resolve again
+    std::string found;
+    if (!embedded && familyInstalled(r, name)) found = name;
+    if (found.empty()) found = registeredFamily(r, name);
+    if (found.empty() && looksLikeFontPath(name)) found = familyFromPath(r, name);
+    if (found.empty() && familyInstalled(r, name)) found = name;
+    if (found.empty()) found = kDefaultFamily;
+    r.resolved[key] = found;  // after any registration above, which clears the cache
+    family = std::move(found);
 }
 
 const std::string& Font::defaultFamily() {

@@ -40,6 +40,8 @@ public:
     // which is loaded on first use; an installed family; the default family otherwise.
     // Registered fonts are tried first when `embedded`, installed families first when not.
     static std::string resolveFamily(const std::string& name, bool embedded = true);
+    // resolveFamily into `family`, whose storage is reused: a layout asks on every change.
+    static void resolveFamilyInto(const std::string& name, bool embedded, std::string& family);
     static const std::string& defaultFamily();
     // True when the family is installed on the system or registered.
     static bool hasFamily(const std::string& family);

@@ -62,14 +62,19 @@ uint32_t decodeAt(const std::string& s, std::size_t& i) {
     return cp;
 }
 
-// Valid UTF-8 without NUL characters, which the layout cannot carry.
-std::string normalise(const std::string& s) {
-    std::string out;
+// Valid UTF-8 without NUL characters, which the layout cannot carry; into `out`'s storage.
+void normaliseInto(const std::string& s, std::string& out) {
+    out.clear();
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         uint32_t cp = decodeAt(s, i);
         appendUtf8(out, cp == 0 ? kReplacement : cp);
     }
+}
+
+std::string normalise(const std::string& s) {
+    std::string out;
+    normaliseInto(s, out);
     return out;
 }
 
@@ -98,9 +103,9 @@ TextFormat builtInFormat() {
     return f;
 }
 
-// The paragraph-wide members of a format; they apply to whole paragraphs.
-TextFormat paragraphPart(const TextFormat& f) {
-    TextFormat p;
+// The paragraph-wide members of a format, which apply to whole paragraphs, into `p`, whose
+// other members stay unset.
+void paragraphPartInto(const TextFormat& f, TextFormat& p) {
     p.align = f.align;
     p.blockIndent = f.blockIndent;
     p.bullet = f.bullet;
@@ -109,7 +114,6 @@ TextFormat paragraphPart(const TextFormat& f) {
     p.leftMargin = f.leftMargin;
     p.rightMargin = f.rightMargin;
     p.tabStops = f.tabStops;
-    return p;
 }
 
 [[noreturn]] void outOfBounds() {
@@ -152,14 +156,20 @@ TextField::~TextField() = default;
 
 // --- text
 
-void TextField::setText(const std::string& value) {
-    std::string normalised = normalise(value);
-    std::vector<TextFormatRun> before = std::move(runs_);
-    bool same = normalised == text_;
-    text_ = std::move(normalised);
-    if (!same) rebuildIndex();
-    resetFormats();
-    if (!same || runs_ != before) changed();
+bool TextField::setText(const std::string& value) {
+    normaliseInto(value, incoming_);
+    const bool same = incoming_ == text_;
+    if (!same) {
+        text_.assign(incoming_);  // into the text's own storage: no allocation once it is big enough
+        rebuildIndex();
+    }
+    // Already one default run over the whole text: resetting would change nothing.
+    const bool reset = cpCount_ == 0 ? runs_.empty()
+                                     : runs_.size() == 1 && runs_[0].begin == 0 && runs_[0].end == int(cpCount_) &&
+                                           runs_[0].format == defaultFormat_;
+    if (!reset) resetFormats();
+    if (!same || !reset) changed();
+    return !same;
 }
 
 void TextField::appendText(const std::string& value) {
@@ -201,57 +211,85 @@ int TextField::byteOf(int cp) const {
 
 // --- formats
 
+TextFormatRun& TextField::appendRun(std::vector<TextFormatRun>& runs) {
+    if (spareRuns_.empty()) return runs.emplace_back();
+    runs.push_back(std::move(spareRuns_.back()));
+    spareRuns_.pop_back();
+    return runs.back();
+}
+
+void TextField::dropRunsFrom(std::vector<TextFormatRun>& runs, std::size_t count) {
+    while (runs.size() > count) {
+        spareRuns_.push_back(std::move(runs.back()));
+        runs.pop_back();
+    }
+}
+
 void TextField::resetFormats() {
-    runs_.clear();
-    if (cpCount_ > 0) runs_.push_back({0, int(cpCount_), defaultFormat_});
+    dropRunsFrom(runs_, cpCount_ > 0 ? 1 : 0);
+    if (cpCount_ == 0) return;
+    TextFormatRun& run = runs_.empty() ? appendRun(runs_) : runs_.front();
+    run.begin = 0;
+    run.end = int(cpCount_);
+    run.format = defaultFormat_;
 }
 
 void TextField::setDefaultTextFormat(const TextFormat& format) {
-    TextFormat before = defaultFormat_;
+    if (!defaultFormat_.mergeChanges(format)) return;
     defaultFormat_.merge(format);
-    if (runs_.empty() && defaultFormat_ != before) changed();  // an empty field's line height follows it
+    if (runs_.empty()) changed();  // an empty field's line height follows it
+}
+
+bool TextField::rangeChangedBy(const TextFormat& format, int begin, int end) const {
+    for (const TextFormatRun& r : runs_)
+        if (r.end > begin && r.begin < end && r.format.mergeChanges(format)) return true;
+    return false;
 }
 
 void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endIndex) {
     int b = beginIndex, e = endIndex;
     if (!resolveRange(length(), b, e)) return;
-    std::vector<TextFormatRun> before = runs_;
-    applyRange(format, b, e);
-    TextFormat paragraph = paragraphPart(format);
-    if (!paragraph.empty()) {
-        auto [pb, pe] = paragraphAround(b, e);
-        applyRange(paragraph, pb, pe);
-    }
-    mergeRuns();
+    paragraphPartInto(format, paragraphScratch_);
+    const bool paragraph = !paragraphScratch_.empty();
+    const auto [pb, pe] = paragraph ? paragraphAround(b, e) : std::pair<int, int>(0, 0);
     // Callers re-apply the same formats before every redraw; that must not cost a new layout.
-    if (runs_ != before) changed();
+    if (!rangeChangedBy(format, b, e) && !(paragraph && rangeChangedBy(paragraphScratch_, pb, pe))) return;
+    applyRange(format, b, e);
+    if (paragraph) applyRange(paragraphScratch_, pb, pe);
+    mergeRuns();
+    changed();
 }
 
 void TextField::applyRange(const TextFormat& format, int begin, int end) {
-    std::vector<TextFormatRun> out;
-    out.reserve(runs_.size() + 2);
+    dropRunsFrom(runScratch_, 0);
     for (const TextFormatRun& r : runs_) {
         int cuts[] = {r.begin, std::clamp(begin, r.begin, r.end), std::clamp(end, r.begin, r.end), r.end};
         for (int k = 0; k < 3; ++k) {
             if (cuts[k] >= cuts[k + 1]) continue;
-            TextFormatRun cut{cuts[k], cuts[k + 1], r.format};
+            TextFormatRun& cut = appendRun(runScratch_);
+            cut.begin = cuts[k];
+            cut.end = cuts[k + 1];
+            cut.format = r.format;
             if (k == 1) cut.format.merge(format);
-            out.push_back(std::move(cut));
         }
     }
-    runs_ = std::move(out);
+    runs_.swap(runScratch_);
 }
 
+// In place; the runs left over keep their storage for later.
 void TextField::mergeRuns() {
-    std::vector<TextFormatRun> out;
-    for (TextFormatRun& r : runs_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        TextFormatRun& r = runs_[i];
         if (r.begin >= r.end) continue;
-        if (!out.empty() && out.back().end == r.begin && out.back().format == r.format)
-            out.back().end = r.end;
-        else
-            out.push_back(std::move(r));
+        if (kept > 0 && runs_[kept - 1].end == r.begin && runs_[kept - 1].format == r.format) {
+            runs_[kept - 1].end = r.end;
+        } else {
+            if (kept != i) std::swap(runs_[kept], r);
+            ++kept;
+        }
     }
-    runs_ = std::move(out);
+    dropRunsFrom(runs_, kept);
 }
 
 std::pair<int, int> TextField::paragraphAround(int begin, int end) const {
@@ -283,14 +321,16 @@ uint32_t TextField::textColor() const {
 }
 
 void TextField::setTextColor(uint32_t rgb) {
-    std::vector<TextFormatRun> before = runs_;
-    defaultFormat_.color = rgb & 0xFFFFFFu;
-    for (TextFormatRun& r : runs_) r.format.color = rgb & 0xFFFFFFu;
+    const uint32_t colour = rgb & 0xFFFFFFu;
+    const bool recoloured = std::any_of(runs_.begin(), runs_.end(),
+                                        [colour](const TextFormatRun& r) { return r.format.color != colour; });
+    defaultFormat_.color = colour;
+    for (TextFormatRun& r : runs_) r.format.color = colour;
     mergeRuns();
-    if (runs_ != before || runs_.empty()) changed();
+    if (recoloured || runs_.empty()) changed();
 }
 
-TextFormat TextField::paragraphFormat() const {
+const TextFormat& TextField::paragraphFormat() const {
     return runs_.empty() ? defaultFormat_ : runs_.front().format;
 }
 
@@ -410,7 +450,7 @@ void TextField::repainted() {
 
 void TextField::ensureLayout() const {
     if (!layoutDirty_ && !layout_.stale()) return;
-    TextFormat paragraph = paragraphFormat();
+    const TextFormat& paragraph = paragraphFormat();
     TextLayoutSettings settings{width_, wordWrap_, displayAsPassword_, embedFonts_, gridFitType_};
     layout_.update(text_, runs_, paragraph, settings);
     if (autoSize_ != TextFieldAutoSize::NONE) {

@@ -39,8 +39,8 @@ public:
 
     // --- text. Invalid UTF-8 is stored as U+FFFD, so text() may differ from what was set.
     const std::string& text() const { return text_; }
-    // Replaces the text; the whole text takes the default format.
-    void setText(const std::string& value);
+    // Replaces the text; the whole text takes the default format. True when the text changed.
+    bool setText(const std::string& value);
     // The appended characters take the default format.
     void appendText(const std::string& value);
     // Replaces characters [beginIndex, endIndex) (clamped to the text); new ones take the default format.
@@ -142,9 +142,14 @@ private:
     void ensureLayout() const;
     void ensureRaster() const;
     void resetFormats();
-    TextFormat paragraphFormat() const;
+    const TextFormat& paragraphFormat() const;
     void applyRange(const TextFormat& format, int begin, int end);
     void mergeRuns();
+    // True when applying `format` to [begin, end) would change a character's format.
+    bool rangeChangedBy(const TextFormat& format, int begin, int end) const;
+    // Run storage is recycled, strings and all, so re-applying formats allocates nothing.
+    TextFormatRun& appendRun(std::vector<TextFormatRun>& runs);
+    void dropRunsFrom(std::vector<TextFormatRun>& runs, std::size_t count);
     std::pair<int, int> paragraphAround(int begin, int end) const;
     void rebuildIndex();
     int byteOf(int cp) const;
@@ -155,6 +160,10 @@ private:
     std::size_t cpCount_ = 0;
     TextFormat defaultFormat_;
     std::vector<TextFormatRun> runs_;
+    std::vector<TextFormatRun> runScratch_;  // applyRange's output, swapped with runs_
+    std::vector<TextFormatRun> spareRuns_;   // runs no longer in use, kept with their storage
+    TextFormat paragraphScratch_;
+    std::string incoming_;                   // a new text, normalised
 
     bool multiline_ = false;
     bool wordWrap_ = false;

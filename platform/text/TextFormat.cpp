@@ -27,8 +27,8 @@ void keepCommon(std::optional<T>& mine, const std::optional<T>& theirs) {
 
 // Applies f(member of a, member of b) to every member pair, so merge, intersect and the
 // text form never miss one.
-template <typename F>
-void eachMember(TextFormat& a, const TextFormat& b, F&& f) {
+template <typename A, typename F>
+void eachMember(A& a, const TextFormat& b, F&& f) {
     f(a.align, b.align);
     f(a.blockIndent, b.blockIndent);
     f(a.bold, b.bold);
@@ -59,6 +59,12 @@ std::string numberText(double v) {
 
 void TextFormat::merge(const TextFormat& other) {
     eachMember(*this, other, [](auto& a, const auto& b) { take(a, b); });
+}
+
+bool TextFormat::mergeChanges(const TextFormat& other) const {
+    bool changes = false;
+    eachMember(*this, other, [&changes](const auto& a, const auto& b) { changes = changes || (b && a != b); });
+    return changes;
 }
 
 void TextFormat::intersect(const TextFormat& other) {

@@ -45,6 +45,8 @@ public:
 
     // Sets every member that `other` sets; leaves the rest.
     void merge(const TextFormat& other);
+    // True when merge(other) would change a member: the field skips re-applying what is there.
+    bool mergeChanges(const TextFormat& other) const;
     // Unsets every member whose value differs from `other`'s (used to read a range's common format).
     void intersect(const TextFormat& other);
     // True when no member is set.

@@ -39,9 +39,11 @@ double sizeOf(const TextFormat& f) {
     return std::isfinite(size) ? std::clamp(size, kMinSize, kMaxSize) : 12.0;
 }
 
-PangoFontDescription* describe(const TextFormat& f, bool embedFonts) {
+// `family` is the caller's buffer for the resolved name, kept so a layout allocates nothing.
+PangoFontDescription* describe(const TextFormat& f, bool embedFonts, std::string& family) {
+    static const std::string noFont;
     PangoFontDescription* d = pango_font_description_new();
-    std::string family = Font::resolveFamily(f.font.value_or(std::string()), embedFonts);
+    Font::resolveFamilyInto(f.font ? *f.font : noFont, embedFonts, family);
     pango_font_description_set_family(d, family.c_str());
     pango_font_description_set_absolute_size(d, sizeOf(f) * kUnit);
     pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -62,6 +64,8 @@ struct TextLayout::Impl {
     PangoContext* context = nullptr;
     uint64_t generation = 0;
     std::vector<int> cpByte;  // byte offset in the laid-out string of each character, plus the end
+    std::string masked;       // the shown string of a password field
+    std::string family;       // the resolved family of the font being described
     std::vector<Line> lines;
     bool empty = true;
     double textWidth = 0, textHeight = 0;
@@ -107,15 +111,14 @@ struct TextLayout::Impl {
         }
     }
 
-    std::string layoutString(const std::string& text, bool password) {
+    const std::string& layoutString(const std::string& text, bool password) {
         cpByte.clear();
-        std::string out;
         if (password) {
             int n = 0;
             for (unsigned char c : text) n += isLeadByte(c);
-            out.assign(std::size_t(n), '*');
+            masked.assign(std::size_t(n), '*');
             for (int i = 0; i <= n; ++i) cpByte.push_back(i);
-            return out;
+            return masked;
         }
         for (std::size_t i = 0; i < text.size(); ++i)
             if (isLeadByte(static_cast<unsigned char>(text[i]))) cpByte.push_back(int(i));
@@ -131,7 +134,7 @@ struct TextLayout::Impl {
             if (b >= e) continue;
             unsigned sb = unsigned(cpByte[b]), eb = unsigned(cpByte[e]);
             const TextFormat& f = run.format;
-            PangoFontDescription* d = describe(f, embedFonts);
+            PangoFontDescription* d = describe(f, embedFonts, family);
             insert(list, pango_attr_font_desc_new(d), sb, eb);
             pango_font_description_free(d);
             uint32_t c = f.color.value_or(0);
@@ -235,10 +238,10 @@ void TextLayout::update(const std::string& text, const std::vector<TextFormatRun
                         const TextLayoutSettings& settings) {
     Impl& m = *impl_;
     m.prepare(settings.gridFit);
-    std::string shown = m.layoutString(text, settings.displayAsPassword);
+    const std::string& shown = m.layoutString(text, settings.displayAsPassword);
     m.empty = shown.empty();
     // Families resolve before the generation is taken: resolving may load a font file.
-    PangoFontDescription* base = describe(paragraph, settings.embedFonts);
+    PangoFontDescription* base = describe(paragraph, settings.embedFonts, m.family);
     PangoAttrList* attrs = m.attributes(runs, settings.embedFonts);
     m.prepare(settings.gridFit);
     pango_layout_set_font_description(m.layout, base);

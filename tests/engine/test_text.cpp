@@ -17,6 +17,9 @@
 #include "runtime/Reflect.h"
 
 #include "tests/support/EngineRenderState.h"
+// The counter's operator new is defined by test_sprite.cpp.
+#define COUNTING_NEW_COUNTER_ONLY
+#include "tests/support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
@@ -441,6 +444,78 @@ TEST_F(TextTest, RebuildsOnlyWhenStale) {
     t->regenGraphic();
     EXPECT_EQ(t->graphic, graphic);
     EXPECT_FALSE(t->_regen);
+}
+
+// Texts that change on every beat of play (the song clock, the score line) reuse their field's
+// runs, layout strings and their bitmap: once each string was shown, showing it again allocates
+// nothing, and draws exactly what a fresh text with that string draws.
+TEST_F(TextTest, ChangingAmongShownTextsAllocatesNothingAndDrawsTheSame) {
+#if !COUNTING_NEW_ENABLED
+    GTEST_SKIP() << "allocation counting needs the plain operator new";
+#endif
+    struct Case {
+        const char* name;
+        double fieldWidth;
+        int32_t size;
+        PxTextBorderStyle border;
+        uint32_t borderColour;
+        bool ranges;
+        std::vector<std::string> texts;  // one bitmap size: the first comes back after the others
+    };
+    const Case cases[] = {
+        {"clock", 400, 32, PxTextBorderStyle::OUTLINE, 0xFF000000u, false, {"12", "345", "0:07"}},
+        {"score line", 1000, 20, PxTextBorderStyle::OUTLINE, 0xFF000000u, false,
+         {"Score: 350 | Misses: 0 | Rating: Sick! (100%) - SFC", "Score: 12700 | Misses: 3 | Rating: Good (91.5%) - SDCB",
+          "Score: 0 | Misses: 0 | Rating: ?"}},
+        {"ranges, translucent shadow", 300, 16, PxTextBorderStyle::SHADOW, 0x80000000u, true,
+         {"a coloured line of text here", "ab", "another coloured line, longer still"}},
+    };
+    const auto make = [](const Case& c, const std::string& text) {
+        auto t = std::make_shared<PxText>(0, 0, c.fieldWidth, text, c.size);
+        t->setFormat(std::nullopt, c.size, int32_t(0xFFFFFFFFu), std::string("center"), c.border,
+                     int32_t(c.borderColour));
+        if (c.ranges) {
+            t->addFormat(colour(0xFF0000), 1, 4);
+            t->addFormat(std::make_shared<PxTextFormat>(int32_t(0xFF00FF00u), true, std::nullopt, 0xFF0000FF), 6, 9);
+        }
+        t->regenGraphic();
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = make(c, c.texts.front());
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& s : c.texts) {
+                t->set_text(s);
+                t->draw();
+            }
+        const auto graphic = t->graphic;
+        const long before = testsupport::countedAllocations.load();
+        for (int round = 0; round < 3; ++round)
+            for (const std::string& s : c.texts) {
+                t->set_text(s);
+                t->regenGraphic();
+                t->draw();
+            }
+        EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
+        EXPECT_EQ(t->graphic, graphic) << "the bitmap of the same size is drawn into again";
+
+        // What the reused bitmap shows is what a fresh text with that string shows.
+        t->set_text(c.texts.front());
+        t->regenGraphic();
+        const auto fresh = make(c, c.texts.front());
+        const platform::BitmapData& got = *t->graphic->bitmap;
+        const platform::BitmapData& want = *fresh->graphic->bitmap;
+        ASSERT_EQ(got.width(), want.width());
+        ASSERT_EQ(got.height(), want.height());
+        int inked = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                ASSERT_EQ(got.getPixel32(x, y), want.getPixel32(x, y)) << x << "," << y;
+                inked += (want.getPixel32(x, y) >> 24) != 0;
+            }
+        EXPECT_GT(inked, 20) << "the text is drawn at all";
+    }
 }
 
 TEST_F(TextTest, NewSizeReplacesTheCachedGraphic) {

@@ -73,4 +73,54 @@ TEST_F(PlayAllocationTest, SteadyFramesOfADenseSongAllocateNothing) {
     }
 }
 
+// In normal play every hit changes the score line: the keys are pressed by the test on the
+// driven clock, and the score text is the game's (a fixed-width line with an outline), redrawn
+// each frame.
+TEST_F(PlayAllocationTest, HitsThatChangeTheScoreLineAllocateNothing) {
+#if !COUNTING_NEW_ENABLED
+    GTEST_SKIP() << "allocation counting needs the plain operator new";
+#endif
+    PxG::renderTile = true;
+    PxG::renderBlit = false;
+    play->cpuControlled = false;
+    play->add(play->grpNoteSplashes);  // the game's splashes play out and are recycled
+    play->scoreTxt = std::make_shared<PxText>(0, 0, 1280, "", 20);
+    play->scoreTxt->setFormat(std::nullopt, 20, int32_t(0xFFFFFFFFu), std::string("center"), PxTextBorderStyle::OUTLINE,
+                              int32_t(0xFF000000u));
+    // A note every 250 ms, one lane after another, the player's only.
+    for (double t = 500; t < 9000; t += 250) {
+        auto n = std::make_shared<Note>(t, static_cast<int32_t>(t / 250) % 4);
+        n->mustPress = true;
+        play->unspawnNotes.push_back(n);
+    }
+    play->reservePoolReturns();
+
+    std::size_t next = 0;  // the next note to press for, in time order
+    std::vector<double> times;
+    for (const NotePtr& n : play->unspawnNotes) times.push_back(n->strumTime);
+    int32_t held = -1;
+    const auto playFrame = [&] {
+        if (held >= 0) {
+            key(held, false);
+            held = -1;
+        }
+        frame(1000.0 / 60);
+        if (next < times.size() && Conductor::songPosition >= times[next]) {
+            held = static_cast<int32_t>(times[next] / 250) % 4;
+            key(held, true);
+            ++next;
+        }
+        play->scoreTxt->draw();
+    };
+    while (Conductor::songPosition < 6000) playFrame();
+    const int32_t scoreBefore = play->songScore;
+    const std::string lineBefore = play->scoreTxt->get_text();
+    const long before = testsupport::countedAllocations.load();
+    while (Conductor::songPosition < 8000) playFrame();
+    EXPECT_EQ(testsupport::countedAllocations.load() - before, 0);
+    EXPECT_GT(play->songScore - scoreBefore, 1000) << "the window's hits scored";
+    EXPECT_NE(play->scoreTxt->get_text(), lineBefore);
+    EXPECT_EQ(play->songMisses, 0);
+}
+
 }  // namespace

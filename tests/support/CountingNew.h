@@ -1,7 +1,8 @@
 #pragma once
 // Counts every allocation made through operator new in the binary that includes this header
-// (include it from one source file only), so a test can show that steady frames allocate
-// nothing. Sanitizer builds bring their own operator new: there COUNTING_NEW_ENABLED is 0 and
+// (include it from one source file only; other files of that binary define
+// COUNTING_NEW_COUNTER_ONLY first to read the count), so a test can show that steady frames
+// allocate nothing. Sanitizer builds bring their own operator new: there COUNTING_NEW_ENABLED is 0 and
 // the count stays at zero.
 #include <atomic>
 #include <cstdlib>
@@ -24,6 +25,7 @@ inline std::atomic<long> countedAllocations{0};
 #define COUNTING_NEW_ENABLED 0
 #else
 #define COUNTING_NEW_ENABLED 1
+#ifndef COUNTING_NEW_COUNTER_ONLY
 void* operator new(std::size_t size) {
     testsupport::countedAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -31,4 +33,5 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 #endif
