@@ -489,10 +489,11 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
         item = std::static_pointer_cast<PxDrawQuadsItem>(_storageTilesHead);
         _storageTilesHead = item->nextTyped;
         item->reset();
-        item->reserveQuads(PxDrawQuadsItem::quadHighWater);
     } else {
+        // A frame with more batches than any before.
         item = std::make_shared<PxDrawQuadsItem>();
     }
+    item->reserveQuads(PxDrawQuadsItem::quadHighWater);
     item->graphics = graphic;
     item->colored = colored;
     item->antialiasing = smooth;

@@ -5,6 +5,7 @@
 #include "platform/display/Shader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform {
@@ -273,7 +274,7 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     q->attributeFloats = shader && !q->plain ? shader->customAttributeFloats() : 0;
     // Sized for every quad up front (growing only zero-fills new storage), trimmed at the end.
     const std::size_t most = static_cast<std::size_t>(quadCount);
-    quadHighWater_ = std::max(quadHighWater_, most);
+    quadHighWater_ = std::max(quadHighWater_, std::bit_ceil(most));
     q->vertices.reserve(quadHighWater_ * 16);
     q->vertices.resize(most * 16);
     q->attributes.reserve(quadHighWater_ * 4 * static_cast<std::size_t>(q->attributeFloats));

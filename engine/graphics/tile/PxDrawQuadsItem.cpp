@@ -12,6 +12,7 @@
 #include "platform/geom/ColorTransform.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -29,6 +30,9 @@ PxDrawQuadsItem::PxDrawQuadsItem() { type = PxDrawItemType::TILES; }
 std::size_t PxDrawQuadsItem::quadHighWater = 0;
 
 void PxDrawQuadsItem::reserveQuads(std::size_t quads) {
+    // Rounded up as the vectors themselves grow, so a batch a little larger than the largest
+    // yet still fits.
+    quads = std::bit_ceil(quads);
     rects.reserve(quads * 4);
     transforms.reserve(quads * 6);
     alphas.reserve(quads * VERTICES_PER_QUAD);
@@ -72,8 +76,8 @@ void PxDrawQuadsItem::dispose() {
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
     for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
     if (!colored && !hasColorOffsets) return;
-    if (!colorMultipliers) colorMultipliers.emplace().reserve(quadHighWater * VERTICES_PER_QUAD * 4);
-    if (!colorOffsets) colorOffsets.emplace().reserve(quadHighWater * VERTICES_PER_QUAD * 4);
+    if (!colorMultipliers) colorMultipliers.emplace().reserve(std::bit_ceil(quadHighWater) * VERTICES_PER_QUAD * 4);
+    if (!colorOffsets) colorOffsets.emplace().reserve(std::bit_ceil(quadHighWater) * VERTICES_PER_QUAD * 4);
     const double mul[4] = {transform ? transform->redMultiplier : 1.0, transform ? transform->greenMultiplier : 1.0,
                            transform ? transform->blueMultiplier : 1.0, 1.0};
     const double off[4] = {transform ? transform->redOffset : 0.0, transform ? transform->greenOffset : 0.0,
