@@ -27,28 +27,15 @@
 #include "source/PlayerSettings.h"
 
 #include "bench/CameraFrameBench.h"
+#include "tests/support/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> benchSongAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    benchSongAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -146,11 +133,11 @@ void BM_DenseSongFrame(benchmark::State& state) {
             state.SkipWithError("the song ran out before the measurement did");
             break;
         }
-        const long before = benchSongAllocations.load(std::memory_order_relaxed);
+        const long before = testsupport::countedAllocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         frame();
         const auto t1 = Clock::now();
-        allocs += benchSongAllocations.load(std::memory_order_relaxed) - before;
+        allocs += testsupport::countedAllocations.load(std::memory_order_relaxed) - before;
         render();
         totalMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();

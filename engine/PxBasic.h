@@ -56,6 +56,21 @@ public:
     // object's own lines, stage 1 for the blocks it points to, stages 2 and 3 for what those
     // point to in turn. Only a hint: it changes nothing, and a member may ignore it.
     virtual void prefetchFor(bool drawing, int stage) const;
+    // A block's first line and the one its end falls on (small blocks straddle two at most).
+    template <class T>
+    static void prefetchBlock(const T* p) {
+        if (!p) return;
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + sizeof(T) - 1);
+    }
+    template <class T>
+    static void prefetchBlock(const std::shared_ptr<T>& p) {
+        prefetchBlock(p.get());
+    }
+    // The lines of an object from its second up to byte `end` (the first came with the call).
+    static void prefetchLines(const void* object, size_t end) {
+        for (size_t line = 64; line < end; line += 64) __builtin_prefetch(static_cast<const char*>(object) + line);
+    }
     // The staged hints for the members after index i of a list of count members.
     template <class List>
     static void prefetchAhead(const List& list, size_t i, size_t count, bool drawing) {

@@ -66,30 +66,19 @@ void PxObject::update(double elapsed) {
     touching = NONE;
 }
 
-namespace {
-// A helper block and the line its end may fall on.
-template <class T>
-void pxObjectPrefetch(const std::shared_ptr<T>& p) {
-    if (!p) return;
-    __builtin_prefetch(p.get());
-    __builtin_prefetch(reinterpret_cast<const char*>(p.get()) + sizeof(T) - 1);
-}
-}  // namespace
-
 void PxObject::prefetchFor(bool drawing, int stage) const {
     if (stage == 0) {
-        for (size_t line = 64; line < sizeof(PxObject); line += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + line);
+        prefetchLines(this, sizeof(PxObject));
     } else if (stage == 1) {
         if (drawing) {
-            pxObjectPrefetch(scrollFactor);
-            pxObjectPrefetch(_point);
-            pxObjectPrefetch(_rect);
+            prefetchBlock(scrollFactor);
+            prefetchBlock(_point);
+            prefetchBlock(_rect);
         } else {
-            pxObjectPrefetch(last);
-            pxObjectPrefetch(velocity);
-            pxObjectPrefetch(acceleration);
-            pxObjectPrefetch(drag);
+            prefetchBlock(last);
+            prefetchBlock(velocity);
+            prefetchBlock(acceleration);
+            prefetchBlock(drag);
         }
     }
 }

@@ -44,16 +44,6 @@ int32_t wholeSize(double v) {
     return rt::toInt(v);
 }
 
-// Each helper of a sprite is its own heap block, and with thousands of sprites a frame they are
-// rarely in cache: asking for them together lets their misses overlap instead of queueing.
-template <class T>
-void spritePrefetch(const std::shared_ptr<T>& p) {
-    if (!p) return;
-    // Small blocks straddle two lines at most: ask for the first and the last byte.
-    __builtin_prefetch(p.get());
-    __builtin_prefetch(reinterpret_cast<const char*>(p.get()) + sizeof(T) - 1);
-}
-
 const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
 
 std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
@@ -147,29 +137,24 @@ void PxSprite::prefetchFor(bool drawing, int stage) const {
         constexpr size_t updateEnd = offsetof(PxSprite, _matrix);
         constexpr size_t drawEnd = offsetof(PxSprite, _matrix) + sizeof(PxMatrix);
 #pragma GCC diagnostic pop
-        const char* self = reinterpret_cast<const char*>(this);
-        if (drawing)
-            for (size_t line = 64; line < drawEnd; line += 64) __builtin_prefetch(self + line);
-        else
-            for (size_t line = 64; line < updateEnd; line += 64) __builtin_prefetch(self + line);
+        prefetchLines(this, drawing ? drawEnd : updateEnd);
         return;
     }
     PxObject::prefetchFor(drawing, stage);
+    // Each helper of a sprite is its own heap block, rarely in cache with thousands of sprites a
+    // frame: asking for them together lets their misses overlap instead of queueing.
     if (stage == 1) {
-        spritePrefetch(animation);
+        prefetchBlock(animation);
         if (drawing) {
-            spritePrefetch(scale);
-            spritePrefetch(origin);
-            spritePrefetch(offset);
-            spritePrefetch(colorTransform);
+            prefetchBlock(scale);
+            prefetchBlock(origin);
+            prefetchBlock(offset);
+            prefetchBlock(colorTransform);
         } else {
-            spritePrefetch(_halfSize);
+            prefetchBlock(_halfSize);
         }
     } else if (stage == 2 && animation) {
-        if (const PxAnimation* anim = animation->_curAnim.get()) {
-            __builtin_prefetch(anim);
-            __builtin_prefetch(reinterpret_cast<const char*>(anim) + sizeof(PxAnimation) - 1);
-        }
+        prefetchBlock(animation->_curAnim);
     } else if (stage == 3 && animation) {
         // The animation's list of positions, read when it moves on a frame.
         if (const PxAnimation* anim = animation->_curAnim.get(); anim && anim->frames)
@@ -497,8 +482,7 @@ void PxSprite::updateTrig() {
     _sinAngle = std::sin(radians);
     _cosAngle = std::cos(radians);
     // The bounds pick their corner by the turn within one revolution.
-    _trigTurn = std::fmod(angle, 360.0);
-    if (_trigTurn < 0) _trigTurn += 360;
+    _trigTurn = PxRect::turnWithinRevolution(angle);
     _angleChanged = false;
 }
 

@@ -163,15 +163,13 @@ void PlayState::sizePopUp(PxSprite& sprite, int32_t key) {
 
 void PlayState::bumpScoreTexts() {
     // Eased back by the frame (updatePopUps): a tween made on every hit would allocate per hit.
-    for (const auto& text : {scoreTxt, infoTxt}) {
-        if (!text) continue;
-        for (const auto& field : {&PlayState::scoreTxtTween, &PlayState::infoTxtTween})
-            if (this->*field) {
-                (this->*field)->cancel();
-                this->*field = nullptr;
-            }
-        text->scale->set(1.075, 1.075);
-    }
+    for (const auto& field : {&PlayState::scoreTxtTween, &PlayState::infoTxtTween})
+        if (this->*field) {
+            (this->*field)->cancel();
+            this->*field = nullptr;
+        }
+    for (const auto& text : {scoreTxt, infoTxt})
+        if (text) text->scale->set(1.075, 1.075);
     scoreBumpAge_ = 0;
 }
 

@@ -91,7 +91,7 @@ int32_t PxAnimation::set_curFrame(int32_t frame) {
 }
 
 void PxAnimation::update(double elapsed) {
-    if (delay == 0 || finished || paused) return;
+    if (idle()) return;
     _frameTimer += elapsed;
     const int32_t last = get_numFrames() - 1;
     while (_frameTimer > delay && !finished) {

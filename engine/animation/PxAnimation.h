@@ -34,6 +34,8 @@ public:
     std::vector<int32_t> get_frames() const { return frames ? *frames : std::vector<int32_t>(); }
 
     void update(double elapsed) override;
+    // Time does not move it on: no rate, finished or paused.
+    bool idle() const { return delay == 0 || finished || paused; }
     void destroy() override;
     PxBaseAnimationPtr clone(PxAnimationController* parent) override;
 

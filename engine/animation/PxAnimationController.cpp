@@ -306,8 +306,7 @@ void PxAnimationController::update(double elapsed) {
 
 void PxAnimationController::angleChanged() {
     // Every sprite turning every frame comes here: skip the call when it would do nothing.
-    if (const PxAnimation* anim = _curAnim.get();
-        anim && (anim->delay == 0 || anim->finished || anim->paused || !(anim->_frameTimer > anim->delay)))
+    if (const PxAnimation* anim = _curAnim.get(); anim && (anim->idle() || !(anim->_frameTimer > anim->delay)))
         return;
     update(0);
 }

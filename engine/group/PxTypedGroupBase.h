@@ -7,8 +7,9 @@
 // Members may be added or removed from inside update, draw or a forEach function: every loop
 // re-reads the length after each slot and keeps the member it is visiting alive, so nothing is
 // freed under it (update and draw, which visit every member every frame, do so without touching
-// reference counts: what the group lets go of during them is held until they end). A splice at or before the current index moves the next member into a slot already
-// passed, and that member waits for the next pass.
+// reference counts: what the group lets go of during them is held until they end). A splice at
+// or before the current index moves the next member into a slot already passed, and that member
+// waits for the next pass.
 
 #include "engine/PxBasic.h"
 #include "engine/util/PxTypedSignal.h"

@@ -187,21 +187,25 @@ PxRectPtr PxRect::getRotatedBounds(double degrees, PxPointPtr origin, PxRectPtr 
     return newRect;
 }
 
-PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const {
+double PxRect::turnWithinRevolution(double degrees) {
+    // Within one revolution already (the usual case) the reduction would change nothing.
+    if (degrees >= 0 && degrees < 360) return degrees;
     degrees = std::fmod(degrees, 360.0);
-    if (degrees < 0) degrees += 360;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const {
+    degrees = turnWithinRevolution(degrees);
     const double radians = (std::numbers::pi / 180) * degrees;
     return rotatedBoundsInto(degrees, std::sin(radians), std::cos(radians), ox, oy, out);
 }
 
 PxRect& PxRect::rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const {
-    // Within one revolution already (the usual case) the reduction would change nothing.
-    if (!(degrees >= 0 && degrees < 360)) degrees = std::fmod(degrees, 360.0);
+    degrees = turnWithinRevolution(degrees);
     if (degrees == 0) {
         out.set(x, y, width, height);
         return out;
     }
-    if (degrees < 0) degrees += 360;
     double left = -ox, top = -oy, right = width - ox, bottom = height - oy;
     double nx, ny;
     if (degrees < 90) {

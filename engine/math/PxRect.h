@@ -52,6 +52,9 @@ public:
     // top-left corner). newRect may be this rectangle itself.
     // The bounds of this rectangle turned by degrees about (x + ox, y + oy), into out (may be this).
     PxRect& rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const;
+    // The angle within one revolution, [0, 360) (a tiny negative one rounds up to 360), as the
+    // bounds pick their corner by it; NaN stays NaN.
+    static double turnWithinRevolution(double degrees);
     // The same with the angle's sine and cosine given, for callers that keep them per angle.
     PxRect& rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const;
     PxRectPtr getRotatedBounds(double degrees, PxPointPtr origin = nullptr,

@@ -76,8 +76,11 @@ void PxDrawQuadsItem::dispose() {
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
     for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
     if (!colored && !hasColorOffsets) return;
-    if (!colorMultipliers) colorMultipliers.emplace().reserve(std::bit_ceil(quadHighWater) * VERTICES_PER_QUAD * 4);
-    if (!colorOffsets) colorOffsets.emplace().reserve(std::bit_ceil(quadHighWater) * VERTICES_PER_QUAD * 4);
+    if (!colorMultipliers || !colorOffsets) {
+        if (!colorMultipliers) colorMultipliers.emplace();
+        if (!colorOffsets) colorOffsets.emplace();
+        reserveQuads(quadHighWater);
+    }
     const double mul[4] = {transform ? transform->redMultiplier : 1.0, transform ? transform->greenMultiplier : 1.0,
                            transform ? transform->blueMultiplier : 1.0, 1.0};
     const double off[4] = {transform ? transform->redOffset : 0.0, transform ? transform->greenOffset : 0.0,
