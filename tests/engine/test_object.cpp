@@ -104,6 +104,35 @@ TEST(PxObject, AngularMotionFollowsTheSameRule) {
     EXPECT_DOUBLE_EQ(o->angle, 45 + 75);
 }
 
+// Plain points are written directly; a callback point as velocity or last still hears every
+// write of every step, standing still or not.
+TEST(PxObject, MotionStepsReachCallbackPointsAndSetters) {
+    struct Counting : PxObject {
+        int xs = 0, angles = 0;
+        double set_x(double v) override { ++xs; return PxObject::set_x(v); }
+        double set_angle(double v) override { ++angles; return PxObject::set_angle(v); }
+    };
+    auto o = std::make_shared<Counting>();
+    int vx = 0, vy = 0, lastSets = 0;
+    o->velocity = std::make_shared<PxCallbackPoint>([&](PxPoint&) { ++vx; }, [&](PxPoint&) { ++vy; }, nullptr);
+    o->last = std::make_shared<PxCallbackPoint>(nullptr, nullptr, [&](PxPoint&) { ++lastSets; });
+    o->update(0.5);  // standing still on every axis
+    EXPECT_EQ(vx, 2);
+    EXPECT_EQ(vy, 2);
+    EXPECT_EQ(lastSets, 1);
+    EXPECT_EQ(o->xs, 1);
+    EXPECT_EQ(o->angles, 1);
+    o->velocity->x = 10;
+    o->angularVelocity = 4;
+    o->update(0.5);
+    EXPECT_EQ(vx, 4);
+    EXPECT_EQ(o->xs, 2);
+    EXPECT_EQ(o->angles, 2);
+    EXPECT_DOUBLE_EQ(o->x, 5);
+    EXPECT_DOUBLE_EQ(o->angle, 2);
+    EXPECT_EQ(lastSets, 2);
+}
+
 TEST(PxObject, UpdateWithoutMovesStillRollsLastAndContacts) {
     auto o = object(1, 2);
     o->velocity->x = 100;
