@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <numbers>
 #include <span>
+#include <typeinfo>
 
 namespace {
 
@@ -117,8 +118,9 @@ void PxSprite::destroy() {
     set_graphic(nullptr);
     // _frame may be the collection's own frame, which is not ours to destroy. The clipped copy is
     // ours alone: it goes back for the next sprite's clip.
-    PxFrame::recycle(_ownFrame);
     _frame.reset();
+    _heldFrame.reset();
+    PxFrame::recycle(_ownFrame);
     if (_frameGraphic) _frameGraphic->destroy();
     _frameGraphic.reset();
     shader.reset();
@@ -313,29 +315,82 @@ PxSprite::FramesPtr PxSprite::set_frames(FramesPtr collection) {
     return collection;
 }
 
-PxSprite::FramePtr PxSprite::set_frame(FramePtr value) {
-    frame = std::move(value);
-    if (frame) {
-        resetFrameSize();
-    } else if (frames && !frames->frames.empty() && numFrames > 0) {
-        frame = frames->frames.front();
-    } else {
-        return nullptr;
+// Inlined into every frame change.
+[[gnu::always_inline]] inline void PxSprite::takeFrameSize() {
+    if (frame && frame->sourceSize) {
+        frameWidth = wholeSize(frame->sourceSize->x);
+        frameHeight = wholeSize(frame->sourceSize->y);
     }
-    dirty = true;
-    if (PxG::renderTile) dropFrameGraphic();
-    showFrame();
+    if (PxPoint* half = _halfSize.get()) {
+        // A plain point is written in place; any other kind sees its writes as before.
+        if (typeid(*half) == typeid(PxPoint)) {
+            half->x = 0.5 * frameWidth;
+            half->y = 0.5 * frameHeight;
+        } else {
+            half->set(0.5 * frameWidth, 0.5 * frameHeight);
+        }
+    }
+    resetSize();
+}
+
+PxSprite::FramePtr PxSprite::set_frame(FramePtr value) {
+    showFrameOf(value);
     return frame;
 }
 
+void PxSprite::showFrameOf(const FramePtr& value) {
+    if (!value) {
+        showNoFrame();
+        return;
+    }
+    frame = value;
+    takeFrameSize();
+    dirty = true;
+    if (PxG::renderTile && _frameGraphic) dropFrameGraphic();
+    showFrame();
+}
+
+void PxSprite::showNoFrame() {
+    if (frames && !frames->frames.empty() && numFrames > 0) {
+        // The first frame stands in, with the size of the frame before it.
+        frame = frames->frames.front();
+        dirty = true;
+        if (PxG::renderTile) dropFrameGraphic();
+        showFrame();
+        return;
+    }
+    // Nothing new to show: what was drawn stays drawn, so it must stay alive.
+    if (_frame && _frame == frame) _heldFrame = std::move(frame);
+    frame.reset();
+}
+
 void PxSprite::showFrame() {
-    if (clipRect) {
+    if (_heldFrame) _heldFrame.reset();
+    // Nothing writes into a frame that is drawn as it is, so sharing it saves a copy per change.
+    if (!clipRect)
+        _frame = frame;
+    else
+        showClippedFrame();
+}
+
+void PxSprite::showClippedFrame() {
+    if (frame) {
         _ownFrame = frame->clipTo(clipRect, _ownFrame);
         _frame = _ownFrame;
     } else {
-        // Nothing writes into a frame that is drawn as it is, so sharing it saves a copy per change.
-        _frame = frame;
+        // A collection can hold a null frame: a clip of nothing is nothing.
+        _frame.reset();
     }
+}
+
+PxSprite::FramePtr PxSprite::get_drawnFrame() const {
+    return _frame ? std::static_pointer_cast<PxFrame>(_frame->weak_from_this().lock()) : nullptr;
+}
+
+PxSprite::FramePtr PxSprite::set_drawnFrame(FramePtr value) {
+    _heldFrame = std::move(value);
+    _frame = _heldFrame;
+    return _heldFrame;
 }
 
 PxSprite::GraphicPtr PxSprite::set_graphic(GraphicPtr value) {
@@ -349,14 +404,7 @@ PxSprite::GraphicPtr PxSprite::set_graphic(GraphicPtr value) {
 
 // ---- size, hitbox, origin, offset ----
 
-void PxSprite::resetFrameSize() {
-    if (frame && frame->sourceSize) {
-        frameWidth = wholeSize(frame->sourceSize->x);
-        frameHeight = wholeSize(frame->sourceSize->y);
-    }
-    if (_halfSize) _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
-    resetSize();
-}
+void PxSprite::resetFrameSize() { takeFrameSize(); }
 
 void PxSprite::resetSize() { _flashRect = platform::Rectangle(0, 0, frameWidth, frameHeight); }
 
@@ -832,7 +880,9 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.property("useFramePixels", &PxSprite::useFramePixels, &PxSprite::set_useFramePixels);
     c.property("antialiasing", &PxSprite::antialiasing, &PxSprite::set_antialiasing);
     c.field("dirty", &PxSprite::dirty);
-    c.property("frame", &PxSprite::frame, &PxSprite::set_frame);
+    // Read through a getter, so a raw write by name shows its frame too: _frame must never be
+    // left on a frame nothing owns.
+    c.property("frame", &PxSprite::get_frame, &PxSprite::set_frame);
     c.property("frameWidth", &PxSprite::get_frameWidth);
     c.property("frameHeight", &PxSprite::get_frameHeight);
     c.property("numFrames", &PxSprite::get_numFrames);
@@ -850,7 +900,7 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.field("useColorTransform", &PxSprite::useColorTransform);
     c.property("clipRect", &PxSprite::clipRect, &PxSprite::set_clipRect);
     c.field("shader", &PxSprite::shader);
-    c.field("_frame", &PxSprite::_frame);
+    c.property("_frame", &PxSprite::get_drawnFrame, &PxSprite::set_drawnFrame);
     c.field("_frameGraphic", &PxSprite::_frameGraphic);
     c.field("_facingHorizontalMult", &PxSprite::_facingHorizontalMult);
     c.field("_facingVerticalMult", &PxSprite::_facingVerticalMult);

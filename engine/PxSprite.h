@@ -8,6 +8,7 @@
 
 #include "engine/PxObject.h"
 #include "engine/graphics/PxGraphicAsset.h"
+#include "engine/graphics/frames/PxFrameRef.h"
 #include "engine/math/PxMatrix.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRect.h"
@@ -132,7 +133,14 @@ public:
     // ---- accessors with side effects ----
     virtual BitmapDataPtr get_pixels() const;
     virtual BitmapDataPtr set_pixels(BitmapDataPtr pixels);
+    // For scripts and subclasses; the engine's own callers use showFrameOf.
     virtual FramePtr set_frame(FramePtr value);
+    // The frame change of an animation step: what set_frame does, without copying the pointer.
+    void showFrameOf(const FramePtr& value);
+    const FramePtr& get_frame() const { return frame; }
+    // "_frame" by name: a shared handle on what is drawn; a write keeps the frame it was given.
+    FramePtr get_drawnFrame() const;
+    FramePtr set_drawnFrame(FramePtr value);
     virtual int32_t set_facing(int32_t direction);
     virtual double set_alpha(double value);
     virtual int32_t set_color(int32_t value);
@@ -158,8 +166,14 @@ public:
     // as few cache lines as it fits, and the rest after it.
     std::shared_ptr<PxAnimationController> animation;
     FramePtr frame;
-    // What is drawn: the collection's frame itself while nothing alters it, else _ownFrame.
-    FramePtr _frame;
+    // What is drawn: the frame itself while nothing alters it, else _ownFrame (or _heldFrame).
+    // Never outlives those owners: every write of one of them points it again.
+    PxFrameRef _frame;
+    // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
+    FramePtr _ownFrame;
+    // Keeps alive what _frame shows when no other owner does: a frame written by name, or the
+    // last frame left on screen when the frame is cleared with no collection to fall back to.
+    FramePtr _heldFrame;
     FramesPtr frames;
     PxPointPtr origin;
     PxPointPtr offset;
@@ -193,8 +207,6 @@ public:
     int32_t facing = PxDirectionFlags::RIGHT;
     int32_t color = 0xffffff;
     bool useColorTransform = false;
-    // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
-    FramePtr _ownFrame;
     int32_t _facingHorizontalMult = 1;
     int32_t _facingVerticalMult = 1;
     platform::Point _flashPoint;
@@ -211,6 +223,11 @@ private:
     void dropFrameGraphic();
     // Points _frame at frame, or at a clipped private copy of it.
     void showFrame();
+    void showClippedFrame();
+    // A null frame given: the collection's first, or nothing new.
+    void showNoFrame();
+    // frameWidth, frameHeight, _halfSize and _flashRect from the frame's source size.
+    void takeFrameSize();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
     void screenBoundsOn(const PxCamera* camera, PxRect& out);
     bool helpersMade_ = false;

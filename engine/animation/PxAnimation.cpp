@@ -90,6 +90,8 @@ int32_t PxAnimation::set_curFrame(int32_t frame) {
     return frame;
 }
 
+int32_t PxAnimation::set_curIndex(int32_t value) { return PxBaseAnimation::set_curIndex(value); }
+
 void PxAnimation::update(double elapsed) {
     if (idle()) return;
     _frameTimer += elapsed;

@@ -33,7 +33,9 @@ public:
     // A copy of the positions, for by-name readers.
     std::vector<int32_t> get_frames() const { return frames ? *frames : std::vector<int32_t>(); }
 
-    void update(double elapsed) override;
+    // Final, so a step calls them directly.
+    int32_t set_curIndex(int32_t value) final;
+    void update(double elapsed) final;
     // Time does not move it on: no rate, finished or paused.
     bool idle() const { return delay == 0 || finished || paused; }
     void destroy() override;

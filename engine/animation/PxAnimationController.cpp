@@ -323,13 +323,20 @@ PxAnimationPtr PxAnimationController::set_curAnim(PxAnimationPtr anim) {
 }
 
 int32_t PxAnimationController::set_frameIndex(int32_t value) {
-    if (!hasCollection() || _sprite->numFrames <= 0) return frameIndex;
+    PxSprite* sprite = _sprite;
+    if (!sprite || !sprite->frames) return frameIndex;
+    const int32_t count = sprite->numFrames;
+    if (count <= 0) return frameIndex;
     // A remainder costs a division; a position already in range is its own.
-    if (value < 0 || value >= _sprite->numFrames) value = value % _sprite->numFrames;
-    const auto& list = _sprite->frames->frames;
-    _sprite->set_frame(value >= 0 && size_t(value) < list.size() ? list[size_t(value)] : nullptr);
+    if (value < 0 || value >= count) value = value % count;
+    const auto& list = sprite->frames->frames;
+    // The list's own pointer, not a copy: showing a frame never changes the list.
+    if (value >= 0 && size_t(value) < list.size())
+        sprite->showFrameOf(list[size_t(value)]);
+    else
+        sprite->showFrameOf(nullptr);
     frameIndex = value;
-    callFrameCallback(value);
+    if (callback) callFrameCallback(value);
     return frameIndex;
 }
 

@@ -12,7 +12,9 @@
 #include "runtime/Error.h"
 #include "runtime/Function.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -618,6 +620,85 @@ TEST_F(AnimTest, ControllerFollowsTheSpriteAngleWithItsPrerotatedCopies) {
 
     anims.clearPrerotated();
     EXPECT_EQ(anims._prerotated, nullptr);
+}
+
+TEST_F(AnimTest, EachStepLeavesTheSpriteAsShowingItsFrameByNameWould) {
+    // Frames of different sizes, some repeated, so a step both keeps and changes the size.
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{4, 4}, {6, 2}, {6, 2}, {3, 5}, {4, 4}};
+    auto graphic = PxG::bitmap().add(coordImage(40, 8), false, "sized-sheet");
+    // Each case's sprites let go of it; the next case needs it whole.
+    graphic->set_destroyOnNoUse(false);
+    auto atlas = PxFramesCollection::make<PxAtlasFrames>(graphic);
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        atlas->addAtlasFrame(PxRect::get(double(8 * i), 0, sizes[i].w, sizes[i].h),
+                             PxPoint::get(sizes[i].w, sizes[i].h), PxPoint::get(), "s" + std::to_string(i));
+
+    struct Case {
+        const char* label;
+        bool clip;
+        bool callbackHalfSize;
+    };
+    const Case cases[] = {
+        {"plain", false, false},
+        {"clipped", true, false},
+        {"half size with callbacks", false, true},
+        {"clipped, half size with callbacks", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int stepped = 0, named = 0;
+        auto makeSprite = [&](int* halfSizeWrites) {
+            auto s = std::make_shared<PxSprite>();
+            s->set_frames(atlas);
+            if (c.callbackHalfSize)
+                s->_halfSize = std::make_shared<PxCallbackPoint>([halfSizeWrites](PxPoint&) { ++*halfSizeWrites; });
+            if (c.clip) s->set_clipRect(PxRect::get(1, 0, 4, 3));
+            return s;
+        };
+        auto s = makeSprite(&stepped);
+        auto ref = makeSprite(&named);
+        s->animation->add("all", Ints{0, 1, 2, 3, 4}, 10);
+        s->animation->play("all");
+        const rt::Dynamic byName(std::static_pointer_cast<rt::Object>(ref));
+        stepped = named = 0;
+        for (int step = 1; step <= 5; ++step) {
+            SCOPED_TRACE(step);
+            const int heardBefore = stepped;
+            s->dirty = ref->dirty = false;
+            s->animation->update(0.11);
+            const int shown = step % 5;
+            ASSERT_EQ(s->animation->frameIndex, shown);
+            byName.setField("frame", rt::Dynamic(std::static_pointer_cast<rt::Object>(atlas->frames[size_t(shown)])));
+
+            EXPECT_EQ(s->frame, atlas->frames[size_t(shown)]);
+            EXPECT_EQ(s->frame, ref->frame);
+            EXPECT_EQ(s->frameWidth, sizes[shown].w);
+            EXPECT_EQ(s->frameHeight, sizes[shown].h);
+            EXPECT_DOUBLE_EQ(s->_halfSize->x, 0.5 * sizes[shown].w);
+            EXPECT_DOUBLE_EQ(s->_halfSize->y, 0.5 * sizes[shown].h);
+            EXPECT_DOUBLE_EQ(s->_flashRect.width, sizes[shown].w);
+            EXPECT_DOUBLE_EQ(s->_flashRect.height, sizes[shown].h);
+            EXPECT_DOUBLE_EQ(ref->_flashRect.width, sizes[shown].w);
+            EXPECT_TRUE(s->dirty);
+            EXPECT_TRUE(ref->dirty);
+            ASSERT_TRUE(s->_frame && s->_frame->frame);
+            if (c.clip) {
+                EXPECT_NE(s->_frame, s->frame);
+                EXPECT_EQ(s->_frame, s->_ownFrame);
+                EXPECT_DOUBLE_EQ(s->_frame->frame->x, 8 * shown + 1);
+                EXPECT_DOUBLE_EQ(s->_frame->frame->width, std::min(4, sizes[shown].w - 1));
+                EXPECT_DOUBLE_EQ(s->_frame->frame->height, ref->_frame->frame->height);
+            } else {
+                EXPECT_EQ(s->_frame, s->frame);
+            }
+            // Every change writes the half size, so a point that listens hears each one.
+            EXPECT_EQ(stepped, named);
+            if (c.callbackHalfSize) EXPECT_GT(stepped, heardBefore);
+        }
+    }
 }
 
 TEST_F(AnimTest, PropertiesByName) {

@@ -9,12 +9,14 @@
 #include "engine/graphics/frames/PxFrame.h"
 #include "engine/graphics/frames/PxFrameType.h"
 #include "engine/graphics/frames/PxFramesCollection.h"
+#include "engine/graphics/frames/PxImageFrame.h"
 #include "engine/graphics/frames/PxTileFrames.h"
 #include "engine/graphics/tile/PxDrawQuadsItem.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Error.h"
+#include "runtime/Reflect.h"
 
 #include "tests/engine/GfxTestSupport.h"
 #include "tests/support/CountingNew.h"
@@ -25,7 +27,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -816,6 +820,85 @@ TEST_F(SpriteTest, UnalteredFramesAreSharedAndSurviveTheirSprites) {
     b->graphic->destroy();
     b->draw();
     EXPECT_EQ(quadCount(*camera), 0u);
+}
+
+TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
+    // Each case leaves the sprite drawing a frame whose other owners it then drops; run under the
+    // address sanitizer, a frame drawn after it was freed fails here.
+    auto graphic = PxG::bitmap().add(coordImage(16, 8), false, "owned-sheet");
+    auto looseFrame = [&] { return graphic->get_imageFrame()->get_frame()->copyTo(); };
+    int sheets = 0;
+    // Its own graphic each time: a destroyed collection stays filed with its graphic.
+    auto sheetSprite = [&] {
+        auto sheet = PxG::bitmap().add(coordImage(16, 8), false, "owned-sheet-" + std::to_string(sheets++));
+        auto s = std::make_shared<PxSprite>();
+        s->set_frames(PxTileFrames::fromGraphic(sheet, PxPoint::get(8, 8)));
+        s->animation->set_frameIndex(1);
+        return s;
+    };
+    struct Case {
+        const char* label;
+        std::function<PxSpritePtr()> run;
+        size_t quads;
+    };
+    const std::vector<Case> cases = {
+        {"a frame cleared with no collection stays on screen",
+         [&] {
+             auto s = std::make_shared<PxSprite>();
+             auto f = looseFrame();
+             s->set_frame(f);
+             s->set_frame(nullptr);
+             EXPECT_FALSE(s->frame);
+             return s;
+         },
+         1},
+        {"a frame written by name is kept by the sprite",
+         [&] {
+             auto s = std::make_shared<PxSprite>();
+             s->makeGraphic(4, 4);
+             auto f = looseFrame();
+             const rt::Dynamic d(std::static_pointer_cast<rt::Object>(s));
+             d.setField("_frame", rt::Dynamic(rt::ObjectPtr(f)));
+             EXPECT_EQ(d.field("_frame").asObject<PxFrame>(), f);
+             return s;
+         },
+         1},
+        {"a raw write of the frame shows it",
+         [&] {
+             auto s = std::make_shared<PxSprite>();
+             rt::setFieldRaw(rt::Dynamic(std::static_pointer_cast<rt::Object>(s)), "frame",
+                             rt::Dynamic(rt::ObjectPtr(looseFrame())));
+             EXPECT_EQ(s->_frame, s->frame);
+             return s;
+         },
+         1},
+        {"the collection destroyed and dropped while its frame is shown",
+         [&] {
+             auto s = sheetSprite();
+             s->frames->destroy();
+             s->frames.reset();
+             return s;
+         },
+         0},
+        {"the collection dropped under a clipped frame",
+         [&] {
+             auto s = sheetSprite();
+             s->set_clipRect(PxRect::get(0, 0, 4, 4));
+             s->set_frames(nullptr);
+             return s;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        camera->clearDrawStack();
+        PxSpritePtr s = c.run();
+        ASSERT_TRUE(s->_frame);
+        s->draw();
+        EXPECT_EQ(quadCount(*camera), c.quads);
+        s->destroy();
+        EXPECT_FALSE(s->_frame);
+    }
 }
 
 TEST_F(SpriteTest, TileModeNeverTakesTheSimplePath) {
