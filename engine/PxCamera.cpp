@@ -840,8 +840,7 @@ bool PxCamera::containsPoint(const PxPointPtr& point, double w, double h) const 
 }
 
 bool PxCamera::containsRect(const PxRectPtr& rect) const {
-    const bool inside = rect->x + rect->width > viewOffsetX && rect->x < viewOffsetWidth &&
-                        rect->y + rect->height > viewOffsetY && rect->y < viewOffsetHeight;
+    const bool inside = containsBounds(platform::Rectangle(rect->x, rect->y, rect->width, rect->height));
     rect->putWeak();
     return inside;
 }

@@ -169,6 +169,11 @@ public:
     // ---- view tests and transforms ----
     bool containsPoint(const PxPointPtr& point, double width = 0, double height = 0) const;
     bool containsRect(const PxRectPtr& rect) const;
+    // Whether any of r lies within the view.
+    bool containsBounds(const platform::Rectangle& r) const {
+        return r.x + r.width > viewOffsetX && r.x < viewOffsetWidth && r.y + r.height > viewOffsetY &&
+               r.y < viewOffsetHeight;
+    }
     PxPoint& transformPoint(PxPoint& point) const;
     PxPoint& transformVector(PxPoint& vector) const;
     PxRect& transformRect(PxRect& rect) const;

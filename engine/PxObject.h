@@ -160,6 +160,8 @@ public:
 
 protected:
     bool _plainScreenPosition = true;
+    // A subclass that overrides isOnScreen clears this, so drawing asks it.
+    bool _plainOnScreen = true;
 
 private:
     PxObjectPtr selfObject();

@@ -45,6 +45,9 @@ int32_t wholeSize(double v) {
     return rt::toInt(v);
 }
 
+// PxPoint::floor and PxRect::floor on one coordinate: floored, then through the float-to-int rule.
+double floorWhole(double v) { return wholeSize(std::floor(v)); }
+
 const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
 
 std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
@@ -560,18 +563,30 @@ PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
 }
 
 void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) {
-    out.setPosition(x, y);
-    if (pixelPerfectPosition) out.floor();
+    const platform::Rectangle b = screenBoundsOf(camera, pixelPerfectOn(camera));
+    out.set(b.x, b.y, b.width, b.height);
+}
+
+platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect) {
+    double bx = x, by = y;
+    if (pixelPerfectPosition) {
+        bx = floorWhole(bx);
+        by = floorWhole(by);
+    }
     const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
     const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
-    out.x += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
-    out.y += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
-    if (pixelPerfectOn(camera)) out.floor();
-    out.setSize(frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y));
+    bx += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
+    by += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
+    if (pixelPerfect) {
+        bx = floorWhole(bx);
+        by = floorWhole(by);
+    }
     // The turn drawn and the turn bounded share one sine and cosine per angle.
     updateTrig();
-    out.rotatedBoundsInto(_trigTurn, _sinAngle, _cosAngle, scaledOriginX, scaledOriginY, out);
+    return PxRect::rotatedBounds(
+        platform::Rectangle(bx, by, frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y)),
+        PxRect::turnWithinRevolution(_trigTurn), _sinAngle, _cosAngle, scaledOriginX, scaledOriginY);
 }
 
 PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
@@ -600,8 +615,14 @@ void PxSprite::draw() {
     // Held by reference: drawing never changes the camera lists.
     const PxCameraList& cams = _cameras ? _cameras : defaultCameras();
     if (!cams) return;
+    const bool direct = PxG::renderTile && !PxG::renderBlit && _plainScreenPosition && _plainOnScreen;
     for (const PxCameraPtr& camera : *cams) {
-        if (!camera || !camera->visible || !camera->exists || !isOnScreen(camera)) continue;
+        if (!camera || !camera->visible || !camera->exists) continue;
+        if (direct) {
+            drawQuadOn(*camera);
+            continue;
+        }
+        if (!isOnScreen(camera)) continue;
         if (_plainScreenPosition) {
             screenPositionInto(*_point, camera);
             _point->subtract(offset->x, offset->y);
@@ -613,6 +634,27 @@ void PxSprite::draw() {
         else
             drawComplex(camera);
     }
+}
+
+void PxSprite::drawQuadOn(PxCamera& camera) {
+    const bool pixelPerfect = pixelPerfectRender ? *pixelPerfectRender : camera.pixelPerfectRender;
+    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect))) return;
+    // screenPositionInto less the offset, plus the origin, as drawComplex places it.
+    double px = x, py = y;
+    if (pixelPerfectPosition) {
+        px = floorWhole(px);
+        py = floorWhole(py);
+    }
+    if (camera.scroll) {
+        px -= camera.scroll->x * scrollFactor->x;
+        py -= camera.scroll->y * scrollFactor->y;
+    }
+    px = origin->x + (px - offset->x);
+    py = origin->y + (py - offset->y);
+    const bool prepared = _frameGraphic != nullptr;
+    placeMatrix(px, py, pixelPerfect, prepared);
+    camera.drawPixels(drawnFrame(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
+                      antialiasing, shader);
 }
 
 bool PxSprite::isSimpleRender(const PxCameraPtr& camera) const {
@@ -638,22 +680,26 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
     // Pixels prepared on the CPU already carry the flips and the tint; applying them again
     // would mirror the frame back and tint it twice.
     const bool prepared = PxG::renderTile && _frameGraphic;
-    _frame->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
-                          prepared ? false : checkFlipY());
+    _point->add(origin->x, origin->y);
+    placeMatrix(_point->x, _point->y, pixelPerfectOn(camera.get()), prepared);
+    camera->drawPixels(_frame.get(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
+                       antialiasing, shader);
+}
+
+void PxSprite::placeMatrix(double px, double py, bool pixelPerfect, bool prepared) {
+    drawnFrame()->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
+                                prepared ? false : checkFlipY());
     _matrix.translate(-origin->x, -origin->y);
     _matrix.scale(scale->x, scale->y);
     if (bakedRotationAngle <= 0) {
         updateTrig();
         if (angle != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
     }
-    _point->add(origin->x, origin->y);
-    _matrix.translate(_point->x, _point->y);
-    if (pixelPerfectOn(camera.get())) {
+    _matrix.translate(px, py);
+    if (pixelPerfect) {
         _matrix.tx = std::floor(_matrix.tx);
         _matrix.ty = std::floor(_matrix.ty);
     }
-    camera->drawPixels(_frame.get(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
-                       antialiasing, shader);
 }
 
 void PxSprite::calcFrame(bool runOnTile) {

@@ -230,5 +230,15 @@ private:
     void takeFrameSize();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
     void screenBoundsOn(const PxCamera* camera, PxRect& out);
+    // Those bounds, pixelPerfect being pixelPerfectOn(camera).
+    platform::Rectangle screenBoundsOf(const PxCamera* camera, bool pixelPerfect);
+    // _matrix as drawComplex draws the frame with its origin at the screen point (px, py).
+    void placeMatrix(double px, double py, bool pixelPerfect, bool prepared);
+    // One camera's share of draw() under the tile renderer while neither the screen position
+    // nor the on-screen test is overridden: the same test and quad as the general path, with
+    // no virtual call and no scratch point or rectangle written.
+    void drawQuadOn(PxCamera& camera);
+    // The one read of the drawn frame on the draw path.
+    PxFrame* drawnFrame() const { return _frame.get(); }
     bool helpersMade_ = false;
 };

@@ -187,13 +187,6 @@ PxRectPtr PxRect::getRotatedBounds(double degrees, PxPointPtr origin, PxRectPtr 
     return newRect;
 }
 
-double PxRect::turnWithinRevolution(double degrees) {
-    // Within one revolution already (the usual case) the reduction would change nothing.
-    if (degrees >= 0 && degrees < 360) return degrees;
-    degrees = std::fmod(degrees, 360.0);
-    return degrees < 0 ? degrees + 360 : degrees;
-}
-
 PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const {
     degrees = turnWithinRevolution(degrees);
     const double radians = (std::numbers::pi / 180) * degrees;
@@ -201,29 +194,9 @@ PxRect& PxRect::rotatedBoundsInto(double degrees, double ox, double oy, PxRect& 
 }
 
 PxRect& PxRect::rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const {
-    degrees = turnWithinRevolution(degrees);
-    if (degrees == 0) {
-        out.set(x, y, width, height);
-        return out;
-    }
-    double left = -ox, top = -oy, right = width - ox, bottom = height - oy;
-    double nx, ny;
-    if (degrees < 90) {
-        nx = x + ox + cos * left - sin * bottom;
-        ny = y + oy + sin * left + cos * top;
-    } else if (degrees < 180) {
-        nx = x + ox + cos * right - sin * bottom;
-        ny = y + oy + sin * left + cos * bottom;
-    } else if (degrees < 270) {
-        nx = x + ox + cos * right - sin * top;
-        ny = y + oy + sin * right + cos * bottom;
-    } else {
-        nx = x + ox + cos * left - sin * top;
-        ny = y + oy + sin * right + cos * top;
-    }
-    double nw = std::abs(height * sin) + std::abs(width * cos);
-    double nh = std::abs(height * cos) + std::abs(width * sin);
-    out.set(nx, ny, nw, nh);
+    const platform::Rectangle b =
+        rotatedBounds(platform::Rectangle(x, y, width, height), turnWithinRevolution(degrees), sin, cos, ox, oy);
+    out.set(b.x, b.y, b.width, b.height);
     return out;
 }
 

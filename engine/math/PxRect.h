@@ -3,8 +3,9 @@
 // height may be zero or negative; nothing normalises them.
 
 #include "engine/math/PxPoint.h"
+#include "platform/geom/Rectangle.h"
 
-namespace platform { struct Rectangle; }
+#include <cmath>
 
 class PxRect : public rt::Object, public IPxPooled {
     RT_CLASS(PxRect)
@@ -54,9 +55,48 @@ public:
     PxRect& rotatedBoundsInto(double degrees, double ox, double oy, PxRect& out) const;
     // The angle within one revolution, [0, 360) (a tiny negative one rounds up to 360), as the
     // bounds pick their corner by it; NaN stays NaN.
-    static double turnWithinRevolution(double degrees);
+    static double turnWithinRevolution(double degrees) {
+        // Within one revolution already (the usual case) the reduction would change nothing.
+        if (degrees >= 0 && degrees < 360) return degrees;
+        double turn;
+        if (std::abs(degrees) < 4.0e15) {
+            // The same value fmod gives, without the library call: below 2^52 the floored
+            // quotient is at most one off and every difference here is exact.
+            const double m = std::abs(degrees);
+            double r = m - std::floor(m / 360) * 360;
+            if (r < 0) r += 360;
+            else if (r >= 360) r -= 360;
+            turn = degrees < 0 ? -r : r;
+        } else {
+            turn = std::fmod(degrees, 360.0);
+        }
+        return turn < 0 ? turn + 360 : turn;
+    }
     // The same with the angle's sine and cosine given, for callers that keep them per angle.
     PxRect& rotatedBoundsInto(double degrees, double sin, double cos, double ox, double oy, PxRect& out) const;
+    // The bounds of r turned by turn (within one revolution, as turnWithinRevolution gives)
+    // about (r.x + ox, r.y + oy), from the turn's sine and cosine.
+    static platform::Rectangle rotatedBounds(const platform::Rectangle& r, double turn, double sin, double cos,
+                                             double ox, double oy) {
+        if (turn == 0) return r;
+        const double left = -ox, top = -oy, right = r.width - ox, bottom = r.height - oy;
+        double nx, ny;
+        if (turn < 90) {
+            nx = r.x + ox + cos * left - sin * bottom;
+            ny = r.y + oy + sin * left + cos * top;
+        } else if (turn < 180) {
+            nx = r.x + ox + cos * right - sin * bottom;
+            ny = r.y + oy + sin * left + cos * bottom;
+        } else if (turn < 270) {
+            nx = r.x + ox + cos * right - sin * top;
+            ny = r.y + oy + sin * right + cos * bottom;
+        } else {
+            nx = r.x + ox + cos * left - sin * top;
+            ny = r.y + oy + sin * right + cos * top;
+        }
+        return {nx, ny, std::abs(r.height * sin) + std::abs(r.width * cos),
+                std::abs(r.height * cos) + std::abs(r.width * sin)};
+    }
     PxRectPtr getRotatedBounds(double degrees, PxPointPtr origin = nullptr,
                                PxRectPtr newRect = nullptr) const;
     bool equals(const PxRectPtr& rect) const;
