@@ -872,11 +872,20 @@ TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
              return s;
          },
          1},
-        {"the collection destroyed and dropped while its frame is shown",
+        {"the collection and its graphic destroyed while its frame is shown",
          [&] {
              auto s = sheetSprite();
              s->frames->destroy();
-             s->frames.reset();
+             s->graphic->destroy();
+             return s;
+         },
+         0},
+        {"the collection let go of while its frame is shown",
+         [&] {
+             auto s = sheetSprite();
+             const PxGraphicPtr sheet = s->graphic;
+             s->set_frames(nullptr);
+             PxG::bitmap().remove(sheet);
              return s;
          },
          0},
