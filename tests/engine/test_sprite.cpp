@@ -889,6 +889,16 @@ TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
              return s;
          },
          0},
+        {"a raw write of the collection lets go of it as set_frames does",
+         [&] {
+             auto s = sheetSprite();
+             const PxGraphicPtr sheet = s->graphic;
+             rt::setFieldRaw(rt::Dynamic(std::static_pointer_cast<rt::Object>(s)), "frames", rt::Dynamic());
+             PxG::bitmap().remove(sheet);
+             EXPECT_FALSE(s->frames);
+             return s;
+         },
+         0},
         {"the collection dropped under a clipped frame",
          [&] {
              auto s = sheetSprite();
