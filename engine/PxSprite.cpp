@@ -301,6 +301,8 @@ PxSprite& PxSprite::setFrames(const FramesPtr& collection, bool saveAnimations) 
 
 PxSprite::FramesPtr PxSprite::set_frames(FramesPtr collection) {
     if (animation) animation->destroyAnimations();
+    // The frame shown may be borrowed from the collection let go of here.
+    frame.own();
     if (collection) {
         set_graphic(collection->get_parent());
         frames = collection;
@@ -347,6 +349,15 @@ void PxSprite::showFrameOf(const FramePtr& value) {
         return;
     }
     frame = value;
+    frameChanged();
+}
+
+void PxSprite::showCollectionFrame(PxFrame* value) {
+    frame.borrow(value);
+    frameChanged();
+}
+
+[[gnu::always_inline]] inline void PxSprite::frameChanged() {
     takeFrameSize();
     dirty = true;
     if (PxG::renderTile && _frameGraphic) dropFrameGraphic();
@@ -363,7 +374,7 @@ void PxSprite::showNoFrame() {
         return;
     }
     // Nothing new to show: what was drawn stays drawn, so it must stay alive.
-    if (_frame && _frame == frame) _heldFrame = std::move(frame);
+    if (_frame && _frame == frame) _heldFrame = frame.shared();
     frame.reset();
 }
 
@@ -371,7 +382,7 @@ void PxSprite::showFrame() {
     if (_heldFrame) _heldFrame.reset();
     // Nothing writes into a frame that is drawn as it is, so sharing it saves a copy per change.
     if (!clipRect)
-        _frame = frame;
+        _frame = PxFrameRef(frame.get());
     else
         showClippedFrame();
 }
@@ -932,7 +943,8 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.property("frameWidth", &PxSprite::get_frameWidth);
     c.property("frameHeight", &PxSprite::get_frameHeight);
     c.property("numFrames", &PxSprite::get_numFrames);
-    c.property("frames", &PxSprite::frames, &PxSprite::set_frames);
+    // Through a getter, so a raw write by name goes through set_frames too.
+    c.property("frames", &PxSprite::get_frames, &PxSprite::set_frames);
     c.property("graphic", &PxSprite::graphic, &PxSprite::set_graphic);
     c.property("bakedRotationAngle", &PxSprite::get_bakedRotationAngle);
     c.property("alpha", &PxSprite::alpha, &PxSprite::set_alpha);

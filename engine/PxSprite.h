@@ -135,9 +135,11 @@ public:
     virtual BitmapDataPtr set_pixels(BitmapDataPtr pixels);
     // For scripts and subclasses; the engine's own callers use showFrameOf.
     virtual FramePtr set_frame(FramePtr value);
-    // The frame change of an animation step: what set_frame does, without copying the pointer.
+    // What set_frame does, without copying the pointer more than once.
     void showFrameOf(const FramePtr& value);
-    const FramePtr& get_frame() const { return frame; }
+    // The frame change of an animation step: value is one of the frames of `frames`.
+    void showCollectionFrame(PxFrame* value);
+    FramePtr get_frame() const { return frame.shared(); }
     // "_frame" by name: a shared handle on what is drawn; a write keeps the frame it was given.
     FramePtr get_drawnFrame() const;
     FramePtr set_drawnFrame(FramePtr value);
@@ -157,6 +159,7 @@ public:
     int32_t get_frameWidth() const { return frameWidth; }
     int32_t get_frameHeight() const { return frameHeight; }
     int32_t get_numFrames() const { return numFrames; }
+    const FramesPtr& get_frames() const { return frames; }
     double get_bakedRotationAngle() const { return bakedRotationAngle; }
 
     PxSpritePtr selfSprite() { return std::static_pointer_cast<PxSprite>(shared_from_this()); }
@@ -165,7 +168,8 @@ public:
     // Ordered by use: what every frame's animation step and draw read or write comes first, in
     // as few cache lines as it fits, and the rest after it.
     std::shared_ptr<PxAnimationController> animation;
-    FramePtr frame;
+    // Borrowed while it is a frame of `frames` (set_frames takes a share before letting go of it).
+    PxFrameSlot frame;
     // What is drawn: the frame itself while nothing alters it, else _ownFrame (or _heldFrame).
     // Never outlives those owners: every write of one of them points it again.
     PxFrameRef _frame;
@@ -228,6 +232,8 @@ private:
     void showNoFrame();
     // frameWidth, frameHeight, _halfSize and _flashRect from the frame's source size.
     void takeFrameSize();
+    // What a new, non-null frame sets off.
+    void frameChanged();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
     void screenBoundsOn(const PxCamera* camera, PxRect& out);
     // Those bounds, pixelPerfect being pixelPerfectOn(camera).

@@ -330,9 +330,10 @@ int32_t PxAnimationController::set_frameIndex(int32_t value) {
     // A remainder costs a division; a position already in range is its own.
     if (value < 0 || value >= count) value = value % count;
     const auto& list = sprite->frames->frames;
-    // The list's own pointer, not a copy: showing a frame never changes the list.
-    if (value >= 0 && size_t(value) < list.size())
-        sprite->showFrameOf(list[size_t(value)]);
+    // Borrowed from the list: the sprite's collection keeps its frames while the sprite holds it.
+    PxFrame* shown = value >= 0 && size_t(value) < list.size() ? list[size_t(value)].get() : nullptr;
+    if (shown)
+        sprite->showCollectionFrame(shown);
     else
         sprite->showFrameOf(nullptr);
     frameIndex = value;

@@ -872,11 +872,30 @@ TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
              return s;
          },
          1},
-        {"the collection destroyed and dropped while its frame is shown",
+        {"the collection and its graphic destroyed while its frame is shown",
          [&] {
              auto s = sheetSprite();
              s->frames->destroy();
-             s->frames.reset();
+             s->graphic->destroy();
+             return s;
+         },
+         0},
+        {"the collection let go of while its frame is shown",
+         [&] {
+             auto s = sheetSprite();
+             const PxGraphicPtr sheet = s->graphic;
+             s->set_frames(nullptr);
+             PxG::bitmap().remove(sheet);
+             return s;
+         },
+         0},
+        {"a raw write of the collection lets go of it as set_frames does",
+         [&] {
+             auto s = sheetSprite();
+             const PxGraphicPtr sheet = s->graphic;
+             rt::setFieldRaw(rt::Dynamic(std::static_pointer_cast<rt::Object>(s)), "frames", rt::Dynamic());
+             PxG::bitmap().remove(sheet);
+             EXPECT_FALSE(s->frames);
              return s;
          },
          0},

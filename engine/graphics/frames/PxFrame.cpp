@@ -82,6 +82,15 @@ void PxFrame::dropName() {
     name.reset();
 }
 
+void PxFrameSlot::own() {
+    if (ptr_ && !owner_) owner_ = shared();
+}
+
+std::shared_ptr<PxFrame> PxFrameSlot::shared() const {
+    if (owner_ || !ptr_) return owner_;
+    return std::static_pointer_cast<PxFrame>(ptr_->weak_from_this().lock());
+}
+
 void PxFrame::recycle(PxFramePtr& frame) {
     if (!frame) return;
     pxFramePool().putUnsafe(frame);

@@ -4,6 +4,7 @@
 // transforms that place its pixels in source-image space.
 
 #include "engine/graphics/frames/PxFrameAngle.h"
+#include "engine/graphics/frames/PxFrameRef.h"
 #include "engine/graphics/frames/PxFrameType.h"
 #include "engine/math/PxMatrix.h"
 #include "engine/math/PxPoint.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 PxFramesCollection::PxFramesCollection(const PxGraphicPtr& parent, std::optional<PxFrameCollectionType> t,
                                        PxPointPtr b)
@@ -99,8 +100,15 @@ PxFramesCollectionPtr PxFramesCollection::addBorder(const PxPointPtr&) {
     throw rt::Error("To be overriden in subclasses");
 }
 
+void PxFramesCollection::retireFrames() {
+    retired_.insert(retired_.end(), std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end()));
+    frames.clear();
+}
+
 void PxFramesCollection::destroy() {
-    PxDestroyUtil::destroyArray(frames);
+    for (const PxFramePtr& f : frames)
+        if (f) f->destroy();
+    retireFrames();
     border = PxDestroyUtil::put(border);
     framesHash.clear();
     _parent.reset();

@@ -67,5 +67,11 @@ public:
 
 protected:
     void fileWithParent();
+    // Takes the frames out of the list but keeps them alive while the collection lives: a
+    // sprite borrows the frame it shows from its collection.
+    void retireFrames();
     std::weak_ptr<PxGraphic> _parent;
+
+private:
+    std::vector<PxFramePtr> retired_;
 };

@@ -298,7 +298,7 @@ PxFramesCollectionPtr PxTileFrames::addBorder(const PxPointPtr& b) {
 
 void PxTileFrames::destroy() {
     if (!ownsFrames) {
-        frames.clear();
+        retireFrames();
         framesHash.clear();
     }
     PxFramesCollection::destroy();
