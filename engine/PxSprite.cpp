@@ -12,6 +12,7 @@
 #include "engine/graphics/frames/PxImageFrame.h"
 #include "engine/graphics/frames/PxTileFrames.h"
 #include "engine/graphics/tile/PxGraphicsShader.h"
+#include "engine/math/PxWhole.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/PxBitmapDataUtil.h"
 #include "engine/util/PxColorTransformUtil.h"
@@ -45,7 +46,7 @@ int32_t wholeSize(double v) {
 }
 
 // PxPoint::floor and PxRect::floor on one coordinate: floored, then through the float-to-int rule.
-double floorWhole(double v) { return wholeSize(std::floor(v)); }
+double floorWhole(double v) { return wholeSize(PxWhole::floor(v)); }
 
 const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
 
@@ -528,8 +529,8 @@ platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelP
     const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
     const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
-    bx += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
-    by += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
+    bx += -PxWhole::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
+    by += -PxWhole::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
     if (pixelPerfect) {
         bx = floorWhole(bx);
         by = floorWhole(by);
@@ -649,8 +650,8 @@ void PxSprite::placeMatrix(double px, double py, bool pixelPerfect, bool prepare
     }
     _matrix.translate(px, py);
     if (pixelPerfect) {
-        _matrix.tx = std::floor(_matrix.tx);
-        _matrix.ty = std::floor(_matrix.ty);
+        _matrix.tx = PxWhole::floor(_matrix.tx);
+        _matrix.ty = PxWhole::floor(_matrix.ty);
     }
 }
 
