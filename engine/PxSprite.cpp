@@ -642,17 +642,22 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
 void PxSprite::placeMatrix(double px, double py, bool pixelPerfect, bool prepared) {
     drawnFrame()->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
                                 prepared ? false : checkFlipY());
-    _matrix.translate(-origin->x, -origin->y);
-    _matrix.scale(scale->x, scale->y);
+    // Worked on a copy: the member could alias the points read in between, so each step
+    // would go through memory.
+    platform::Matrix m = _matrix;
+    const double originX = origin->x, originY = origin->y;
+    m.translate(-originX, -originY);
+    m.scale(scale->x, scale->y);
     if (bakedRotationAngle <= 0) {
         updateTrig();
-        if (angle != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+        if (angle != 0) PxMatrix::rotateWithTrig(m, _cosAngle, _sinAngle);
     }
-    _matrix.translate(px, py);
+    m.translate(px, py);
     if (pixelPerfect) {
-        _matrix.tx = PxWhole::floor(_matrix.tx);
-        _matrix.ty = PxWhole::floor(_matrix.ty);
+        m.tx = PxWhole::floor(m.tx);
+        m.ty = PxWhole::floor(m.ty);
     }
+    static_cast<platform::Matrix&>(_matrix) = m;
 }
 
 void PxSprite::calcFrame(bool runOnTile) {
