@@ -233,6 +233,29 @@ bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n)
     return same;
 }
 
+// One rectangle's four corners (0,0) (w,0) (0,h) (w,h) under the transform, x, y, u, v each,
+// and the bounds grown to take them.
+inline void placeQuad(const double* rc, double a, double b, double c, double d, double tx, double ty, double itw,
+                      double ith, float* out, double& x0, double& y0, double& x1, double& y1) {
+    const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
+    const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
+    const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
+    const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
+    x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
+    x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
+    y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
+    y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
+    const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
+    const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
+    const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+    for (int k = 0; k < 4; ++k) {
+        out[k * 4] = static_cast<float>(px[k]);
+        out[k * 4 + 1] = static_cast<float>(py[k]);
+        out[k * 4 + 2] = us[k];
+        out[k * 4 + 3] = vs[k];
+    }
+}
+
 // Every rectangle in order, each with its own full transform: corners, texture coordinates
 // and bounds as the general loop in drawQuads works them out, two coordinates at a time.
 void placeQuads(const double* rects, const double* transforms, std::size_t count, double itw, double ith,
@@ -267,24 +290,8 @@ void placeQuads(const double* rects, const double* transforms, std::size_t count
     y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
 #else
     for (std::size_t i = 0; i < count; ++i, rects += 4, transforms += 6, out += 16) {
-        const double rx = rects[0], ry = rects[1], rw = rects[2], rh = rects[3];
-        const double *t = transforms;
-        const double aw = t[0] * rw, bw = t[1] * rw, ch = t[2] * rh, dh = t[3] * rh;
-        const double px[4] = {t[4], aw + t[4], ch + t[4], aw + ch + t[4]};
-        const double py[4] = {t[5], bw + t[5], dh + t[5], bw + dh + t[5]};
-        x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
-        x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
-        y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
-        y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
-        const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
-        const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
-        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
-        for (int k = 0; k < 4; ++k) {
-            out[k * 4] = static_cast<float>(px[k]);
-            out[k * 4 + 1] = static_cast<float>(py[k]);
-            out[k * 4 + 2] = us[k];
-            out[k * 4 + 3] = vs[k];
-        }
+        const double* t = transforms;
+        placeQuad(rects, t[0], t[1], t[2], t[3], t[4], t[5], itw, ith, out, x0, y0, x1, y1);
     }
 #endif
 }
@@ -360,7 +367,6 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
         if (r < 0 || r >= rectCount) continue;
         const double* rc = rects.data() + static_cast<std::size_t>(r) * 4;
-        const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
         const std::size_t ti = static_cast<std::size_t>(i);
         if (tStride == 6) {
@@ -370,24 +376,8 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
             tx = tdata[ti * 2];
             ty = tdata[ti * 2 + 1];
         }
-        // Corners (0,0) (w,0) (0,h) (w,h) under the transform.
-        const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
-        const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
-        const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
-        x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
-        x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
-        y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
-        y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
-        const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
-        const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
-        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
-        for (int k = 0; k < 4; ++k) {
-            out[0] = static_cast<float>(px[k]);
-            out[1] = static_cast<float>(py[k]);
-            out[2] = us[k];
-            out[3] = vs[k];
-            out += 4;
-        }
+        placeQuad(rc, a, b, c, d, tx, ty, itw, ith, out, x0, y0, x1, y1);
+        out += 16;
         const int first = q->quads * 4;
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {
