@@ -516,16 +516,17 @@ PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
 }
 
 void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) {
-    const platform::Rectangle b = screenBoundsOf(camera, pixelPerfectOn(camera));
+    const platform::Point at = drawnPosition();
+    const platform::Rectangle b = screenBoundsOf(camera, pixelPerfectOn(camera), at.x, at.y);
     out.set(b.x, b.y, b.width, b.height);
 }
 
-platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect) {
-    double bx = x, by = y;
-    if (pixelPerfectPosition) {
-        bx = floorWhole(bx);
-        by = floorWhole(by);
-    }
+platform::Point PxSprite::drawnPosition() const {
+    if (!pixelPerfectPosition) return platform::Point(x, y);
+    return platform::Point(floorWhole(x), floorWhole(y));
+}
+
+platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect, double bx, double by) {
     const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
     const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
@@ -591,13 +592,10 @@ void PxSprite::draw() {
 
 void PxSprite::drawQuadOn(PxCamera& camera) {
     const bool pixelPerfect = pixelPerfectRender ? *pixelPerfectRender : camera.pixelPerfectRender;
-    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect))) return;
+    const platform::Point at = drawnPosition();
+    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect, at.x, at.y))) return;
     // screenPositionInto less the offset, plus the origin, as drawComplex places it.
-    double px = x, py = y;
-    if (pixelPerfectPosition) {
-        px = floorWhole(px);
-        py = floorWhole(py);
-    }
+    double px = at.x, py = at.y;
     if (camera.scroll) {
         px -= camera.scroll->x * scrollFactor->x;
         py -= camera.scroll->y * scrollFactor->y;
