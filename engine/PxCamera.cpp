@@ -507,7 +507,8 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
     return *item;
 }
 
-PxDrawQuadsItem* PxCamera::openQuadBatch(bool colored, bool hasColorOffsets, Blend blend, bool smooth,
+// Inline: drawPixels asks it for every quad.
+[[gnu::always_inline]] inline PxDrawQuadsItem* PxCamera::openQuadBatch(bool colored, bool hasColorOffsets, Blend blend, bool smooth,
                                          const std::shared_ptr<PxGraphicsShader>& shader) const {
     if (!_currentDrawItem || _currentDrawItem->type != PxDrawItemType::TILES) return nullptr;
     auto& head = static_cast<PxDrawQuadsItem&>(*_headTiles);

@@ -12,6 +12,7 @@
 #include "engine/graphics/frames/PxImageFrame.h"
 #include "engine/graphics/frames/PxTileFrames.h"
 #include "engine/graphics/tile/PxGraphicsShader.h"
+#include "engine/math/PxWhole.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/PxBitmapDataUtil.h"
 #include "engine/util/PxColorTransformUtil.h"
@@ -46,7 +47,7 @@ int32_t wholeSize(double v) {
 }
 
 // PxPoint::floor and PxRect::floor on one coordinate: floored, then through the float-to-int rule.
-double floorWhole(double v) { return wholeSize(std::floor(v)); }
+double floorWhole(double v) { return wholeSize(PxWhole::floor(v)); }
 
 const PxCameraPtr& orDefault(const PxCameraPtr& camera) { return camera ? camera : PxG::camera; }
 
@@ -574,21 +575,22 @@ PxRectPtr PxSprite::getScreenBounds(PxRectPtr rect, PxCameraPtr camera) {
 }
 
 void PxSprite::screenBoundsOn(const PxCamera* camera, PxRect& out) {
-    const platform::Rectangle b = screenBoundsOf(camera, pixelPerfectOn(camera));
+    const platform::Point at = drawnPosition();
+    const platform::Rectangle b = screenBoundsOf(camera, pixelPerfectOn(camera), at.x, at.y);
     out.set(b.x, b.y, b.width, b.height);
 }
 
-platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect) {
-    double bx = x, by = y;
-    if (pixelPerfectPosition) {
-        bx = floorWhole(bx);
-        by = floorWhole(by);
-    }
+platform::Point PxSprite::drawnPosition() const {
+    if (!pixelPerfectPosition) return platform::Point(x, y);
+    return platform::Point(floorWhole(x), floorWhole(y));
+}
+
+platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect, double bx, double by) {
     const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
     const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
     const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
-    bx += -std::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
-    by += -std::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
+    bx += -PxWhole::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
+    by += -PxWhole::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
     if (pixelPerfect) {
         bx = floorWhole(bx);
         by = floorWhole(by);
@@ -649,13 +651,10 @@ void PxSprite::draw() {
 
 void PxSprite::drawQuadOn(PxCamera& camera) {
     const bool pixelPerfect = pixelPerfectRender ? *pixelPerfectRender : camera.pixelPerfectRender;
-    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect))) return;
+    const platform::Point at = drawnPosition();
+    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect, at.x, at.y))) return;
     // screenPositionInto less the offset, plus the origin, as drawComplex places it.
-    double px = x, py = y;
-    if (pixelPerfectPosition) {
-        px = floorWhole(px);
-        py = floorWhole(py);
-    }
+    double px = at.x, py = at.y;
     if (camera.scroll) {
         px -= camera.scroll->x * scrollFactor->x;
         py -= camera.scroll->y * scrollFactor->y;
@@ -700,17 +699,22 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
 void PxSprite::placeMatrix(double px, double py, bool pixelPerfect, bool prepared) {
     drawnFrame()->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
                                 prepared ? false : checkFlipY());
-    _matrix.translate(-origin->x, -origin->y);
-    _matrix.scale(scale->x, scale->y);
+    // Worked on a copy: the member could alias the points read in between, so each step
+    // would go through memory.
+    platform::Matrix m = _matrix;
+    const double originX = origin->x, originY = origin->y;
+    m.translate(-originX, -originY);
+    m.scale(scale->x, scale->y);
     if (bakedRotationAngle <= 0) {
         updateTrig();
-        if (angle != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+        if (angle != 0) PxMatrix::rotateWithTrig(m, _cosAngle, _sinAngle);
     }
-    _matrix.translate(px, py);
+    m.translate(px, py);
     if (pixelPerfect) {
-        _matrix.tx = std::floor(_matrix.tx);
-        _matrix.ty = std::floor(_matrix.ty);
+        m.tx = PxWhole::floor(m.tx);
+        m.ty = PxWhole::floor(m.ty);
     }
+    static_cast<platform::Matrix&>(_matrix) = m;
 }
 
 void PxSprite::calcFrame(bool runOnTile) {

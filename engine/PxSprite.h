@@ -236,8 +236,10 @@ private:
     void frameChanged();
     // The bounds getScreenBounds gives, written into out with no pooled objects.
     void screenBoundsOn(const PxCamera* camera, PxRect& out);
-    // Those bounds, pixelPerfect being pixelPerfectOn(camera).
-    platform::Rectangle screenBoundsOf(const PxCamera* camera, bool pixelPerfect);
+    // (x, y), floored when pixelPerfectPosition: where bounds and screen position start.
+    platform::Point drawnPosition() const;
+    // Those bounds from drawnPosition() (bx, by), pixelPerfect being pixelPerfectOn(camera).
+    platform::Rectangle screenBoundsOf(const PxCamera* camera, bool pixelPerfect, double bx, double by);
     // _matrix as drawComplex draws the frame with its origin at the screen point (px, py).
     void placeMatrix(double px, double py, bool pixelPerfect, bool prepared);
     // One camera's share of draw() under the tile renderer while neither the screen position

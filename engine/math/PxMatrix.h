@@ -16,16 +16,13 @@ public:
 
     // Cosine first. Inline: every turned sprite runs it every frame.
     PxMatrix& rotateWithTrig(double cos, double sin) {
-        const double a1 = a * cos - b * sin;
-        b = b * cos + a * sin;
-        a = a1;
-        const double c1 = c * cos - d * sin;
-        d = d * cos + c * sin;
-        c = c1;
-        const double tx1 = tx * cos - ty * sin;
-        ty = ty * cos + tx * sin;
-        tx = tx1;
+        rotateWithTrig(*this, cos, sin);
         return *this;
+    }
+    // The same on a plain matrix, which a caller can keep in registers.
+    static void rotateWithTrig(platform::Matrix& m, double cos, double sin) {
+        m.setTo(m.a * cos - m.b * sin, m.b * cos + m.a * sin, m.c * cos - m.d * sin, m.d * cos + m.c * sin,
+                m.tx * cos - m.ty * sin, m.ty * cos + m.tx * sin);
     }
     PxMatrix& rotateBy180();
     PxMatrix& rotateByPositive90();

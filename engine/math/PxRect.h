@@ -3,6 +3,7 @@
 // height may be zero or negative; nothing normalises them.
 
 #include "engine/math/PxPoint.h"
+#include "engine/math/PxWhole.h"
 #include "platform/geom/Rectangle.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ public:
             // The same value fmod gives, without the library call: below 2^52 the floored
             // quotient is at most one off and every difference here is exact.
             const double m = std::abs(degrees);
-            double r = m - std::floor(m / 360) * 360;
+            double r = m - PxWhole::floor(m / 360) * 360;
             if (r < 0) r += 360;
             else if (r >= 360) r -= 360;
             turn = degrees < 0 ? -r : r;

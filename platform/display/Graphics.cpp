@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -230,6 +233,69 @@ bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n)
     return same;
 }
 
+// One rectangle's four corners (0,0) (w,0) (0,h) (w,h) under the transform, x, y, u, v each,
+// and the bounds grown to take them.
+inline void placeQuad(const double* rc, double a, double b, double c, double d, double tx, double ty, double itw,
+                      double ith, float* out, double& x0, double& y0, double& x1, double& y1) {
+    const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
+    const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
+    const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
+    const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
+    x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
+    x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
+    y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
+    y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
+    const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
+    const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
+    const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+    for (int k = 0; k < 4; ++k) {
+        out[k * 4] = static_cast<float>(px[k]);
+        out[k * 4 + 1] = static_cast<float>(py[k]);
+        out[k * 4 + 2] = us[k];
+        out[k * 4 + 3] = vs[k];
+    }
+}
+
+// Every rectangle in order, each with its own full transform: corners, texture coordinates
+// and bounds as the general loop in drawQuads works them out, two coordinates at a time.
+void placeQuads(const double* rects, const double* transforms, std::size_t count, double itw, double ith,
+                float* out, double& x0, double& y0, double& x1, double& y1) {
+#if defined(__SSE2__)
+    // The operands of each min and max are in the order that keeps std::min and std::max's
+    // answer where they compare equal or unordered.
+    __m128d lo = _mm_set_pd(y0, x0), hi = _mm_set_pd(y1, x1);
+    const __m128d inv = _mm_set_pd(ith, itw);
+    for (std::size_t i = 0; i < count; ++i, rects += 4, transforms += 6, out += 16) {
+        const __m128d at = _mm_loadu_pd(rects), size = _mm_loadu_pd(rects + 2);
+        const __m128d ab = _mm_loadu_pd(transforms), cd = _mm_loadu_pd(transforms + 2);
+        const __m128d t = _mm_loadu_pd(transforms + 4);
+        const __m128d across = _mm_mul_pd(ab, _mm_unpacklo_pd(size, size));
+        const __m128d down = _mm_mul_pd(cd, _mm_unpackhi_pd(size, size));
+        const __m128d p0 = t, p1 = _mm_add_pd(across, t), p2 = _mm_add_pd(down, t);
+        const __m128d p3 = _mm_add_pd(_mm_add_pd(across, down), t);
+        lo = _mm_min_pd(_mm_min_pd(_mm_min_pd(p3, p2), _mm_min_pd(p1, p0)), lo);
+        hi = _mm_max_pd(_mm_max_pd(_mm_max_pd(p3, p2), _mm_max_pd(p1, p0)), hi);
+        const __m128 uv0 = _mm_cvtpd_ps(_mm_mul_pd(at, inv));
+        const __m128 uv1 = _mm_cvtpd_ps(_mm_mul_pd(_mm_add_pd(at, size), inv));
+        const __m128 u1v0 = _mm_shuffle_ps(uv1, uv0, _MM_SHUFFLE(1, 1, 0, 0));
+        const __m128 u0v1 = _mm_shuffle_ps(uv0, uv1, _MM_SHUFFLE(1, 1, 0, 0));
+        _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(p0), uv0));
+        _mm_storeu_ps(out + 4, _mm_shuffle_ps(_mm_cvtpd_ps(p1), u1v0, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(out + 8, _mm_shuffle_ps(_mm_cvtpd_ps(p2), u0v1, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(out + 12, _mm_movelh_ps(_mm_cvtpd_ps(p3), uv1));
+    }
+    x0 = _mm_cvtsd_f64(lo);
+    y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+    x1 = _mm_cvtsd_f64(hi);
+    y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+    for (std::size_t i = 0; i < count; ++i, rects += 4, transforms += 6, out += 16) {
+        const double* t = transforms;
+        placeQuad(rects, t[0], t[1], t[2], t[3], t[4], t[5], itw, ith, out, x0, y0, x1, y1);
+    }
+#endif
+}
+
 } // namespace
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
@@ -292,11 +358,15 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     const double* tdata = transforms ? transforms->data() : nullptr;
     const std::size_t tSize = transforms ? transforms->size() : 0;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (int i = 0; i < quadCount; ++i) {
+    if (!indices && tStride == 6 && q->attributeFloats == 0) {
+        // The common batch: every rectangle once, each with its own transform.
+        placeQuads(rects.data(), tdata, most, itw, ith, out, x0, y0, x1, y1);
+        q->quads = quadCount;
+    }
+    for (int i = q->quads; i < quadCount; ++i) {
         const int r = indices ? (*indices)[static_cast<std::size_t>(i)] : i;
         if (r < 0 || r >= rectCount) continue;
         const double* rc = rects.data() + static_cast<std::size_t>(r) * 4;
-        const double rx = rc[0], ry = rc[1], rw = rc[2], rh = rc[3];
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
         const std::size_t ti = static_cast<std::size_t>(i);
         if (tStride == 6) {
@@ -306,24 +376,8 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
             tx = tdata[ti * 2];
             ty = tdata[ti * 2 + 1];
         }
-        // Corners (0,0) (w,0) (0,h) (w,h) under the transform.
-        const double aw = a * rw, bw = b * rw, ch = c * rh, dh = d * rh;
-        const double px[4] = {tx, aw + tx, ch + tx, aw + ch + tx};
-        const double py[4] = {ty, bw + ty, dh + ty, bw + dh + ty};
-        x0 = std::min(x0, std::min(std::min(px[0], px[1]), std::min(px[2], px[3])));
-        x1 = std::max(x1, std::max(std::max(px[0], px[1]), std::max(px[2], px[3])));
-        y0 = std::min(y0, std::min(std::min(py[0], py[1]), std::min(py[2], py[3])));
-        y1 = std::max(y1, std::max(std::max(py[0], py[1]), std::max(py[2], py[3])));
-        const float u0 = static_cast<float>(rx * itw), u1 = static_cast<float>((rx + rw) * itw);
-        const float v0 = static_cast<float>(ry * ith), v1 = static_cast<float>((ry + rh) * ith);
-        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
-        for (int k = 0; k < 4; ++k) {
-            out[0] = static_cast<float>(px[k]);
-            out[1] = static_cast<float>(py[k]);
-            out[2] = us[k];
-            out[3] = vs[k];
-            out += 4;
-        }
+        placeQuad(rc, a, b, c, d, tx, ty, itw, ith, out, x0, y0, x1, y1);
+        out += 16;
         const int first = q->quads * 4;
         if (q->attributeFloats > 0) {
             for (int k = 0; k < 4; ++k) {

@@ -1,12 +1,16 @@
 #include "engine/math/PxMath.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRect.h"
+#include "engine/math/PxWhole.h"
 #include "platform/geom/Rectangle.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -205,6 +209,47 @@ TEST_F(PxRectTest, PutIsIdempotentThroughTheFlag) {
     EXPECT_EQ(PxRect::get_pool().length(), 1);
     r->putWeak();
     EXPECT_EQ(PxRect::get_pool().length(), 1);
+}
+
+double rectTurnByFmod(double degrees) {
+    if (degrees >= 0 && degrees < 360) return degrees;
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+TEST(RectTurn, TurnWithinRevolutionIsFmodsTurn) {
+    std::vector<double> angles = {0.0, -0.0, 359.99999999999994, 360, 360.5, 719.9999999999999, 720, 1e6 + 0.1,
+                                  -1e-20, -360, -720, -359.5, -0.5, 3.9999999999999e15, 4.0e15, 1e16, -1e16,
+                                  1e300, std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(), 1079.9999999999998, 1080.0000000000002};
+    // A fixed walk over many magnitudes, positive and negative.
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        const double magnitude = std::pow(10.0, (i % 17) - 2);
+        angles.push_back((i % 2 ? -1 : 1) * unit * magnitude * 360);
+    }
+    for (double a : angles) {
+        const double want = rectTurnByFmod(a), got = PxRect::turnWithinRevolution(a);
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << "angle " << a;
+    }
+    for (double a : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(std::isnan(PxRect::turnWithinRevolution(a))) << a;
+}
+
+TEST(RectTurn, WholePartsAreTheLibrarys) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.5, -2.5, 1e-300, -1e-300, 123456.75, -123456.75,
+                             4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 9.3e18, -9.3e18, 1e300,
+                             -1e300, inf, -inf, 2147483647.9, -2147483648.1};
+    for (double v : values) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(PxWhole::trunc(v)), std::bit_cast<uint64_t>(std::trunc(v))) << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(PxWhole::floor(v)), std::bit_cast<uint64_t>(std::floor(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(PxWhole::trunc(std::nan(""))));
+    EXPECT_TRUE(std::isnan(PxWhole::floor(std::nan(""))));
 }
 
 }  // namespace

@@ -25,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1034,6 +1036,135 @@ TEST_F(SpriteTest, BlitModeCopiesFramePixelsIntoTheBuffer) {
     EXPECT_EQ(blitCamera->buffer->getPixel32(26, 8), coordPixel(7, 0));
     EXPECT_EQ(blitCamera->buffer->getPixel32(41, 15), coordPixel(0, 3));
     blitCamera->destroy();
+}
+
+// ---------------------------------------------------------------- the direct draw of tile mode
+
+// A sprite's draw in tile mode takes a direct path unless its screen position or on-screen test
+// is overridden; both paths must cull the same sprites and batch the same quads, bit for bit.
+
+// Draws through the general path: as a subclass with its own on-screen test would.
+struct GeneralPathSprite : PxSprite {
+    GeneralPathSprite() : PxSprite(0, 0) { _plainOnScreen = false; }
+};
+
+struct SpriteDrawCase {
+    double x, y, angle, scaleX, scaleY, originX, originY, offsetX, offsetY, scrollFactorX, scrollFactorY;
+    bool flipX, flipY, pixelPerfectPosition;
+    std::optional<bool> pixelPerfectRender;
+    double scrollX, scrollY;
+    bool cameraPixelPerfect;
+    std::string describe() const {
+        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") angle " + std::to_string(angle) +
+               " scale " + std::to_string(scaleX) + "x" + std::to_string(scaleY) + " origin (" +
+               std::to_string(originX) + ", " + std::to_string(originY) + ") scroll (" + std::to_string(scrollX) +
+               ", " + std::to_string(scrollY) + ")";
+    }
+};
+
+struct SpriteDrawBatch {
+    std::vector<double> rects, transforms, alphas;
+    bool operator==(const SpriteDrawBatch&) const = default;
+};
+
+void spriteDrawApply(PxSprite& s, const SpriteDrawCase& c) {
+    s.makeGraphic(20, 12, static_cast<int32_t>(0xFF00FF00u), false, std::string("draw-path-graphic"));
+    s.x = c.x;
+    s.y = c.y;
+    s.set_angle(c.angle);
+    s.scale->set(c.scaleX, c.scaleY);
+    s.origin->set(c.originX, c.originY);
+    s.offset->set(c.offsetX, c.offsetY);
+    s.scrollFactor->set(c.scrollFactorX, c.scrollFactorY);
+    s.set_flipX(c.flipX);
+    s.set_flipY(c.flipY);
+    s.pixelPerfectPosition = c.pixelPerfectPosition;
+    s.set_pixelPerfectRender(c.pixelPerfectRender);
+}
+
+SpriteDrawBatch spriteDrawnOn(PxCamera& camera, PxSprite& s) {
+    camera.clearDrawStack();
+    s.draw();
+    SpriteDrawBatch b;
+    for (auto* i = camera._headOfDrawStack.get(); i; i = i->next) {
+        auto* q = dynamic_cast<PxDrawQuadsItem*>(i);
+        if (!q) continue;
+        b.rects.insert(b.rects.end(), q->rects.begin(), q->rects.end());
+        b.transforms.insert(b.transforms.end(), q->transforms.begin(), q->transforms.end());
+        b.alphas.insert(b.alphas.end(), q->alphas.begin(), q->alphas.end());
+    }
+    return b;
+}
+
+TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPath) {
+    const double xs[] = {100.25, -15.5, 630.75, 300, -200, 5000, 0.5};
+    const double ys[] = {50.5, -8.25, 474, 200.75, -300, 10};
+    const double angles[] = {0, 30, 90, 180, 270, 359.5, 725.125, -45, -720.25, 1e7 + 0.3};
+    const double scales[][2] = {{1, 1}, {2, 0.5}, {-1.5, 1}, {0.25, -3}};
+    const double origins[][2] = {{10, 6}, {0, 0}, {3.5, -2}};
+    const double offsets[][2] = {{0, 0}, {2.5, -1.25}};
+    const double factors[][2] = {{1, 1}, {0.5, 0}, {0, 2.25}};
+    const std::optional<bool> perfect[] = {std::nullopt, true, false};
+    const double scrolls[][2] = {{0, 0}, {3.7, -12.2}, {-40.5, 25.25}};
+
+    int culled = 0, shown = 0;
+    for (int i = 0; i < 600; ++i) {
+        // Co-prime strides walk the option lists so the cases mix every setting with the others.
+        const SpriteDrawCase c{xs[i % 7], ys[(i * 5) % 6], angles[(i * 3) % 10], scales[(i * 7) % 4][0],
+                         scales[(i * 7) % 4][1], origins[(i * 11) % 3][0], origins[(i * 11) % 3][1],
+                         offsets[(i / 2) % 2][0], offsets[(i / 2) % 2][1], factors[(i * 13) % 3][0],
+                         factors[(i * 13) % 3][1], (i / 3) % 2 == 1, (i / 5) % 2 == 1, (i / 7) % 2 == 0,
+                         perfect[(i / 11) % 3], scrolls[(i * 17) % 3][0], scrolls[(i * 17) % 3][1],
+                         (i / 13) % 2 == 1};
+        camera->scroll->set(c.scrollX, c.scrollY);
+        camera->pixelPerfectRender = c.cameraPixelPerfect;
+        auto direct = std::make_shared<PxSprite>(0, 0);
+        auto general = std::make_shared<GeneralPathSprite>();
+        spriteDrawApply(*direct, c);
+        spriteDrawApply(*general, c);
+        const SpriteDrawBatch want = spriteDrawnOn(*camera, *general);
+        const SpriteDrawBatch got = spriteDrawnOn(*camera, *direct);
+        ASSERT_EQ(got, want) << "case " << i << ": " << c.describe();
+        (want.rects.empty() ? culled : shown)++;
+        direct->destroy();
+        general->destroy();
+    }
+    // The table reaches both sides of the test.
+    EXPECT_GT(culled, 50);
+    EXPECT_GT(shown, 50);
+}
+
+TEST_F(SpriteTest, BothPathsDrawOnEveryCameraThatShowsTheSprite) {
+    auto second = std::make_shared<PxCamera>(0, 0, 320, 240);
+    second->scroll->set(200, 100);
+    auto hidden = std::make_shared<PxCamera>(0, 0, 320, 240);
+    hidden->scroll->set(-1000, 0);
+    std::vector<double> placed[2][3];
+    for (int general = 0; general < 2; ++general) {
+        PxSpritePtr s = general ? std::make_shared<GeneralPathSprite>() : std::make_shared<PxSprite>(0, 0);
+        s->makeGraphic(16, 16);
+        s->x = 250;
+        s->y = 150;
+        s->set_angle(45);
+        s->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camera, second, hidden}));
+        int k = 0;
+        for (const PxCameraPtr& cam : {camera, second, hidden}) cam->clearDrawStack();
+        s->draw();
+        for (const PxCameraPtr& cam : {camera, second, hidden}) {
+            if (auto* q = dynamic_cast<PxDrawQuadsItem*>(cam->_headOfDrawStack.get())) placed[general][k] = q->transforms;
+            ++k;
+        }
+        s->destroy();
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(placed[0][k], placed[1][k]) << "camera " << k;
+    ASSERT_EQ(placed[0][0].size(), 6u);
+    ASSERT_EQ(placed[0][1].size(), 6u);
+    EXPECT_TRUE(placed[0][2].empty()) << "scrolled away from the sprite";
+    // The second camera's scroll moves the quad by its amount and nothing else.
+    EXPECT_DOUBLE_EQ(placed[0][1][4], placed[0][0][4] - 200);
+    EXPECT_DOUBLE_EQ(placed[0][1][5], placed[0][0][5] - 100);
+    second->destroy();
+    hidden->destroy();
 }
 
 }  // namespace

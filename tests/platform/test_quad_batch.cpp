@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -174,4 +176,39 @@ TEST(QuadBatchTest, ABatchRefilledSmallerKeepsItsStorageAndOnlyItsNewQuads) {
     Rectangle b;
     ASSERT_TRUE(g.bounds(b));
     EXPECT_EQ(b, Rectangle(30, 40, 2, 2));
+}
+
+// Every rectangle once with its own transform takes a loop of its own; it must capture what the
+// picked-rectangle loop captures for the same quads, bit for bit, bounds included.
+TEST(QuadBatchTest, AllRectanglesInOrderCaptureAsPickedOnes) {
+    auto tex = BitmapData::create(24, 10, true, 0xFFFFFFFF);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> rects{0, 0, 4, 4, 4.5, 1, -3, 2.25, 8, 2, 0, 0, 1, 1, 7, 9, 3, 3, 1e-3, 6};
+    const std::vector<double> transforms{0.7071, 0.7071, -0.7071, 0.7071, 20.25, 5.5,   // turned
+                                         -1, 0, 0, 1, -0.0, 0.0,                          // mirrored, signed zeros
+                                         2, 0, 0, -3, 1e12, -1e12,                        // far away, of no size
+                                         1, 0, 0, 1, 3, 3,                                // equal corners
+                                         nan, 0, 0, 1, 4, nan};                           // NaN in the transform
+    std::vector<int> picked{0, 1, 2, 3, 4};
+    const QuadBatch* got[2] = {};
+    Graphics g[2];
+    for (int k = 0; k < 2; ++k) {
+        g[k].beginBitmapFill(tex, nullptr, false, false);
+        g[k].drawQuads(rects, k ? &picked : nullptr, &transforms);
+        got[k] = onlyBatch(g[k]);
+        ASSERT_NE(got[k], nullptr);
+    }
+    ASSERT_EQ(got[0]->quads, 5);
+    ASSERT_EQ(got[1]->quads, 5);
+    ASSERT_EQ(got[0]->vertices.size(), got[1]->vertices.size());
+    for (std::size_t i = 0; i < got[0]->vertices.size(); ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(got[0]->vertices[i]), std::bit_cast<uint32_t>(got[1]->vertices[i]))
+            << "vertex value " << i;
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[0]->bounds[b]), std::bit_cast<uint64_t>(got[1]->bounds[b])) << b;
+    // And what they capture is right: the first quad's far corner, the texture coordinates.
+    EXPECT_FLOAT_EQ(got[0]->vertices[12], static_cast<float>(0.7071 * 4 + -0.7071 * 4 + 20.25));
+    EXPECT_FLOAT_EQ(got[0]->vertices[14], 4.0f / 24);
+    EXPECT_EQ(got[0]->bounds[0], 0);  // the mirrored quad's left edge
+    EXPECT_EQ(got[0]->bounds[2], 1e12);  // the far quad, of no size: all its corners in one place
 }

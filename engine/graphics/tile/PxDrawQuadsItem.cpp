@@ -74,7 +74,11 @@ void PxDrawQuadsItem::dispose() {
     transforms.push_back(matrix.tx);
     transforms.push_back(matrix.ty);
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
-    for (int i = 0; i < VERTICES_PER_QUAD; ++i) alphas.push_back(alpha);
+    static_assert(VERTICES_PER_QUAD == 4);
+    alphas.push_back(alpha);
+    alphas.push_back(alpha);
+    alphas.push_back(alpha);
+    alphas.push_back(alpha);
     if (!colored && !hasColorOffsets) return;
     if (!colorMultipliers || !colorOffsets) {
         if (!colorMultipliers) colorMultipliers.emplace();
