@@ -838,6 +838,14 @@ TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
         s->animation->set_frameIndex(1);
         return s;
     };
+    // The sprite lets go of its collection by drop, then the graphic leaves the cache.
+    auto letGoOfSheet = [&](const std::function<void(PxSprite&)>& drop) {
+        auto s = sheetSprite();
+        const PxGraphicPtr sheet = s->graphic;
+        drop(*s);
+        PxG::bitmap().remove(sheet);
+        return s;
+    };
     struct Case {
         const char* label;
         std::function<PxSpritePtr()> run;
@@ -883,22 +891,14 @@ TEST_F(SpriteTest, WhatIsDrawnOutlivesEveryOtherHandleOnIt) {
          },
          0},
         {"the collection let go of while its frame is shown",
-         [&] {
-             auto s = sheetSprite();
-             const PxGraphicPtr sheet = s->graphic;
-             s->set_frames(nullptr);
-             PxG::bitmap().remove(sheet);
-             return s;
-         },
-         0},
+         [&] { return letGoOfSheet([](PxSprite& s) { s.set_frames(nullptr); }); }, 0},
         {"a raw write of the collection lets go of it as set_frames does",
          [&] {
-             auto s = sheetSprite();
-             const PxGraphicPtr sheet = s->graphic;
-             rt::setFieldRaw(rt::Dynamic(std::static_pointer_cast<rt::Object>(s)), "frames", rt::Dynamic());
-             PxG::bitmap().remove(sheet);
-             EXPECT_FALSE(s->frames);
-             return s;
+             return letGoOfSheet([](PxSprite& s) {
+                 rt::setFieldRaw(rt::Dynamic(std::static_pointer_cast<rt::Object>(s.selfSprite())), "frames",
+                                 rt::Dynamic());
+                 EXPECT_FALSE(s.frames);
+             });
          },
          0},
         {"the collection dropped under a clipped frame",
