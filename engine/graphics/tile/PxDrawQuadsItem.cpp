@@ -59,26 +59,42 @@ void PxDrawQuadsItem::dispose() {
     colorOffsets.reset();
 }
 
-// Flattened: once a batch's storage has grown, a quad is a few stores with no library call.
+namespace {
+
+// Lengthens v by n and returns where the new elements start; the caller writes all n. Callers
+// make the room beforehand, so in steady frames this is a bound move, not a reallocation.
+[[gnu::always_inline]] inline double* pxDrawQuadsAppend(std::vector<double>& v, std::size_t n) {
+    const std::size_t at = v.size();
+    v.resize(at + n);
+    return v.data() + at;
+}
+
+} // namespace
+
+// Flattened: once a batch's storage has grown, a quad is one room check and plain stores.
 [[gnu::flatten]] void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix,
                                                const platform::ColorTransform* transform) {
-    const PxRect& r = *frame.frame;
-    rects.push_back(r.x);
-    rects.push_back(r.y);
-    rects.push_back(r.width);
-    rects.push_back(r.height);
-    transforms.push_back(matrix.a);
-    transforms.push_back(matrix.b);
-    transforms.push_back(matrix.c);
-    transforms.push_back(matrix.d);
-    transforms.push_back(matrix.tx);
-    transforms.push_back(matrix.ty);
-    const double alpha = transform ? transform->alphaMultiplier : 1.0;
     static_assert(VERTICES_PER_QUAD == 4);
-    alphas.push_back(alpha);
-    alphas.push_back(alpha);
-    alphas.push_back(alpha);
-    alphas.push_back(alpha);
+    // The three vectors grow a quad at a time together, so the smallest spare room decides.
+    if (rects.capacity() - rects.size() < 4 || transforms.capacity() - transforms.size() < 6 ||
+        alphas.capacity() - alphas.size() < VERTICES_PER_QUAD) [[unlikely]]
+        reserveQuads(rects.size() / 4 + 1);
+    const PxRect& r = *frame.frame;
+    double* rp = pxDrawQuadsAppend(rects, 4);
+    rp[0] = r.x;
+    rp[1] = r.y;
+    rp[2] = r.width;
+    rp[3] = r.height;
+    double* tp = pxDrawQuadsAppend(transforms, 6);
+    tp[0] = matrix.a;
+    tp[1] = matrix.b;
+    tp[2] = matrix.c;
+    tp[3] = matrix.d;
+    tp[4] = matrix.tx;
+    tp[5] = matrix.ty;
+    const double alpha = transform ? transform->alphaMultiplier : 1.0;
+    double* ap = pxDrawQuadsAppend(alphas, VERTICES_PER_QUAD);
+    for (int i = 0; i < VERTICES_PER_QUAD; ++i) ap[i] = alpha;
     if (!colored && !hasColorOffsets) return;
     if (!colorMultipliers || !colorOffsets) {
         if (!colorMultipliers) colorMultipliers.emplace();
@@ -89,9 +105,11 @@ void PxDrawQuadsItem::dispose() {
                            transform ? transform->blueMultiplier : 1.0, 1.0};
     const double off[4] = {transform ? transform->redOffset : 0.0, transform ? transform->greenOffset : 0.0,
                            transform ? transform->blueOffset : 0.0, transform ? transform->alphaOffset : 0.0};
-    for (int i = 0; i < VERTICES_PER_QUAD; ++i) {
-        for (double m : mul) colorMultipliers->push_back(m);
-        for (double o : off) colorOffsets->push_back(o);
+    double* mp = pxDrawQuadsAppend(*colorMultipliers, VERTICES_PER_QUAD * 4);
+    double* op = pxDrawQuadsAppend(*colorOffsets, VERTICES_PER_QUAD * 4);
+    for (int i = 0; i < VERTICES_PER_QUAD * 4; ++i) {
+        mp[i] = mul[i % 4];
+        op[i] = off[i % 4];
     }
 }
 
