@@ -622,8 +622,8 @@ void PxCamera::copyPixels(PxFrame* frame, platform::BitmapData* pixels, const pl
     if (!frame) return;
     _helperMatrix.identity();
     _helperMatrix.translate(destPoint.x + frame->offset->x, destPoint.y + frame->offset->y);
-    const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
-    const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
+    bool isColored, hasOffsets;
+    PxColorTransformUtil::tintFlags(transform, isColored, hasOffsets);
     startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader)
         .PxDrawQuadsItem::addQuad(*frame, _helperMatrix, transform);
 }
@@ -646,8 +646,8 @@ void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const Px
         return;
     }
     if (!frame) return;
-    const bool isColored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
-    const bool hasOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
+    bool isColored, hasOffsets;
+    PxColorTransformUtil::tintFlags(transform, isColored, hasOffsets);
     // Most quads join the open batch: match its graphic without locking the frame's parent.
     PxDrawQuadsItem* head = openQuadBatch(isColored, hasOffsets, blend, smoothing, shader);
     if (!head || !frame->hasParent(head->graphics))

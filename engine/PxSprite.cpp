@@ -57,6 +57,10 @@ std::optional<platform::BlendMode> blendFromValue(const rt::Dynamic& v) {
     return std::nullopt;
 }
 
+// The default camera list itself, held once: every sprite without cameras of its own draws
+// through it each frame, and the accessor is a call with a guard.
+PxCameraList& pxSpriteDefaultCameras = PxBasic::defaultCameras();
+
 using PxFactoryArgs::argOr;
 
 }  // namespace
@@ -619,14 +623,17 @@ bool PxSprite::isOnScreen(const PxCameraPtr& camera) {
 
 void PxSprite::draw() {
     if (!scale) return;  // destroyed
-    checkEmptyFrame();
+    if (!_frame) checkEmptyFrame();
     // A shared frame whose graphic was destroyed has lost its region.
     if (alpha == 0 || !_frame || _frame->type == PxFrameType::EMPTY || !_frame->frame) return;
-    if (dirty) calcFrame(useFramePixels);
+    // A plain sprite's calcFrame does nothing in tile mode unless it uses frame pixels; only
+    // the exact class is known not to override it (a duplicate type record just takes the call).
+    if (dirty && (useFramePixels || !PxG::renderTile || &typeid(*this) != &typeid(PxSprite)))
+        calcFrame(useFramePixels);
     // A frame whose graphic has gone has no texture to draw from.
     if (PxG::renderTile && _frame->parentGone()) return;
     // Held by reference: drawing never changes the camera lists.
-    const PxCameraList& cams = _cameras ? _cameras : defaultCameras();
+    const PxCameraList& cams = _cameras ? _cameras : pxSpriteDefaultCameras;
     if (!cams) return;
     const bool direct = PxG::renderTile && !PxG::renderBlit && _plainScreenPosition && _plainOnScreen;
     for (const PxCameraPtr& camera : *cams) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace {
 
@@ -61,8 +62,8 @@ void PxDrawQuadsItem::dispose() {
 
 namespace {
 
-// Lengthens v by n and returns where the new elements start; the caller writes all n. Callers
-// make the room beforehand, so in steady frames this is a bound move, not a reallocation.
+// Lengthens v by n and returns where the new elements start; the caller writes all n. Growth
+// doubles as push_back's does, so in steady frames this is a bound move and plain stores.
 [[gnu::always_inline]] inline double* pxDrawQuadsAppend(std::vector<double>& v, std::size_t n) {
     const std::size_t at = v.size();
     v.resize(at + n);
@@ -71,31 +72,24 @@ namespace {
 
 } // namespace
 
-// Flattened: once a batch's storage has grown, a quad is one room check and plain stores.
+// Flattened: once a batch's storage has grown, a quad is a few stores with no library call.
 [[gnu::flatten]] void PxDrawQuadsItem::addQuad(const PxFrame& frame, const PxMatrix& matrix,
                                                const platform::ColorTransform* transform) {
     static_assert(VERTICES_PER_QUAD == 4);
-    // The three vectors grow a quad at a time together, so the smallest spare room decides.
-    if (rects.capacity() - rects.size() < 4 || transforms.capacity() - transforms.size() < 6 ||
-        alphas.capacity() - alphas.size() < VERTICES_PER_QUAD) [[unlikely]]
-        reserveQuads(rects.size() / 4 + 1);
     const PxRect& r = *frame.frame;
-    double* rp = pxDrawQuadsAppend(rects, 4);
-    rp[0] = r.x;
-    rp[1] = r.y;
-    rp[2] = r.width;
-    rp[3] = r.height;
-    double* tp = pxDrawQuadsAppend(transforms, 6);
-    tp[0] = matrix.a;
-    tp[1] = matrix.b;
-    tp[2] = matrix.c;
-    tp[3] = matrix.d;
-    tp[4] = matrix.tx;
-    tp[5] = matrix.ty;
     const double alpha = transform ? transform->alphaMultiplier : 1.0;
-    double* ap = pxDrawQuadsAppend(alphas, VERTICES_PER_QUAD);
-    for (int i = 0; i < VERTICES_PER_QUAD; ++i) ap[i] = alpha;
-    if (!colored && !hasColorOffsets) return;
+    // A range append checks the room once and copies the fixed-size block.
+    const double rect[4] = {r.x, r.y, r.width, r.height};
+    const double place[6] = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty};
+    const double quadAlphas[VERTICES_PER_QUAD] = {alpha, alpha, alpha, alpha};
+    rects.insert(rects.end(), std::begin(rect), std::end(rect));
+    transforms.insert(transforms.end(), std::begin(place), std::end(place));
+    alphas.insert(alphas.end(), std::begin(quadAlphas), std::end(quadAlphas));
+    if (colored || hasColorOffsets) [[unlikely]] addQuadColors(transform);
+}
+
+// Out of line: a tinted batch is rare, and its code would make the plain quad save registers.
+[[gnu::noinline]] void PxDrawQuadsItem::addQuadColors(const platform::ColorTransform* transform) {
     if (!colorMultipliers || !colorOffsets) {
         if (!colorMultipliers) colorMultipliers.emplace();
         if (!colorOffsets) colorOffsets.emplace();

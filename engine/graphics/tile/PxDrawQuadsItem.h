@@ -43,6 +43,10 @@ public:
     // Made on the first quad that carries colour; kept (emptied) across resets.
     std::optional<std::vector<double>> colorMultipliers;
     std::optional<std::vector<double>> colorOffsets;
+
+private:
+    // The per-vertex multipliers and offsets of the quad just added.
+    void addQuadColors(const platform::ColorTransform* transform);
 };
 
 using PxDrawQuadsItemPtr = std::shared_ptr<PxDrawQuadsItem>;
