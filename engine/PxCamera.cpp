@@ -631,18 +631,8 @@ void PxCamera::copyPixels(PxFrame* frame, platform::BitmapData* pixels, const pl
 void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const PxMatrix& matrix,
                           const platform::ColorTransform* transform, Blend blend, bool smoothing,
                           const std::shared_ptr<PxGraphicsShader>& shader) {
-    if (PxG::renderBlit) {
-        if (!pixels || !buffer) return;
-        _helperMatrix.copyFrom(matrix);
-        if (_useBlitMatrix) {
-            _helperMatrix.concat(_blitMatrix);
-            buffer->draw(*pixels, &_helperMatrix, nullptr, platform::BlendMode::NORMAL, nullptr,
-                         smoothing || antialiasing);
-        } else {
-            _helperMatrix.translate(-viewOffsetX, -viewOffsetY);
-            buffer->draw(*pixels, &_helperMatrix, nullptr, blend.value_or(platform::BlendMode::NORMAL), nullptr,
-                         smoothing || antialiasing);
-        }
+    if (PxG::renderBlit) [[unlikely]] {
+        drawPixelsBlit(pixels, matrix, blend, smoothing);
         return;
     }
     if (!frame) return;
@@ -654,6 +644,20 @@ void PxCamera::drawPixels(PxFrame* frame, platform::BitmapData* pixels, const Px
         head = &startQuadBatch(frame->get_parent(), isColored, hasOffsets, blend, smoothing, shader);
     // The camera makes its quads items itself, all of this exact class: a direct call.
     head->PxDrawQuadsItem::addQuad(*frame, matrix, transform);
+}
+
+[[gnu::noinline]] void PxCamera::drawPixelsBlit(platform::BitmapData* pixels, const PxMatrix& matrix, Blend blend,
+                                                bool smoothing) {
+    if (!pixels || !buffer) return;
+    _helperMatrix.copyFrom(matrix);
+    if (_useBlitMatrix) {
+        _helperMatrix.concat(_blitMatrix);
+        buffer->draw(*pixels, &_helperMatrix, nullptr, platform::BlendMode::NORMAL, nullptr, smoothing || antialiasing);
+    } else {
+        _helperMatrix.translate(-viewOffsetX, -viewOffsetY);
+        buffer->draw(*pixels, &_helperMatrix, nullptr, blend.value_or(platform::BlendMode::NORMAL), nullptr,
+                     smoothing || antialiasing);
+    }
 }
 
 void PxCamera::drawTriangles(const std::shared_ptr<PxGraphic>& graphic, const std::vector<double>& vertices,

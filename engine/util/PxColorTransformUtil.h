@@ -7,8 +7,9 @@
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
 
-#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class PxColorTransformUtil : public rt::Object {
     RT_CLASS(PxColorTransformUtil)
@@ -31,18 +32,19 @@ public:
     }
     static bool hasRGBAOffsets(const platform::ColorTransform& t) { return hasRGBOffsets(t) || t.alphaOffset != 0; }
     // hasRGBMultipliers and hasRGBAOffsets of a transform that may be null (then neither). The
-    // usual transform holds exactly the neutral bits and is told with one branch; any other bits
-    // (-0, NaN, a real tint) take the two tests as written.
+    // usual transform holds exactly the neutral bytes and is told by two block compares; any
+    // other bytes (-0, NaN, a real tint) take the two tests as written.
     static void tintFlags(const platform::ColorTransform* t, bool& colored, bool& offsets) {
         colored = offsets = false;
         if (!t) return;
-        constexpr uint64_t one = std::bit_cast<uint64_t>(1.0);
-        const uint64_t diff = (std::bit_cast<uint64_t>(t->redMultiplier) ^ one) |
-                              (std::bit_cast<uint64_t>(t->greenMultiplier) ^ one) |
-                              (std::bit_cast<uint64_t>(t->blueMultiplier) ^ one) |
-                              std::bit_cast<uint64_t>(t->redOffset) | std::bit_cast<uint64_t>(t->greenOffset) |
-                              std::bit_cast<uint64_t>(t->blueOffset) | std::bit_cast<uint64_t>(t->alphaOffset);
-        if (diff == 0) [[likely]] return;
+        static_assert(offsetof(platform::ColorTransform, blueMultiplier) == 2 * sizeof(double) &&
+                      offsetof(platform::ColorTransform, alphaOffset) - offsetof(platform::ColorTransform, redOffset) ==
+                          3 * sizeof(double));
+        static constexpr double neutralMultipliers[3] = {1.0, 1.0, 1.0};
+        static constexpr double neutralOffsets[4] = {0.0, 0.0, 0.0, 0.0};
+        if (std::memcmp(&t->redMultiplier, neutralMultipliers, sizeof neutralMultipliers) == 0 &&
+            std::memcmp(&t->redOffset, neutralOffsets, sizeof neutralOffsets) == 0) [[likely]]
+            return;
         colored = hasRGBMultipliers(*t);
         offsets = hasRGBAOffsets(*t);
     }

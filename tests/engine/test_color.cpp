@@ -296,4 +296,32 @@ TEST(PxColorTransformUtil, TestsAndSetters) {
     EXPECT_EQ(cls->getStatic("hasRGBMultipliers").call(record), rt::Dynamic(true));
 }
 
+// The combined answer drawing uses must be the two tests' answer, also where the bytes differ from
+// the neutral ones but the values do not (-0) or compare oddly (NaN).
+TEST(PxColorTransformUtil, TintFlagsMatchTheSeparateTests) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const platform::ColorTransform cases[] = {
+        platform::ColorTransform(),
+        platform::ColorTransform(1, 1, 1, 0.25),
+        platform::ColorTransform(1, 1, 1, 1, -0.0, -0.0, -0.0, -0.0),
+        platform::ColorTransform(1, 1, 1, 1, 0, 0, 0, tiny),
+        platform::ColorTransform(1, 0.5, 1, 1),
+        platform::ColorTransform(1, 1, nan, 1),
+        platform::ColorTransform(1, 1, 1, 1, 0, nan, 0, 0),
+        platform::ColorTransform(2, 1, 1, 0, 0, 0, 0, 7),
+        platform::ColorTransform(1, 1, 1, nan, 0, 0, 0, 0),
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bool colored = true, offsets = true;
+        PxColorTransformUtil::tintFlags(&cases[i], colored, offsets);
+        EXPECT_EQ(colored, PxColorTransformUtil::hasRGBMultipliers(cases[i])) << i;
+        EXPECT_EQ(offsets, PxColorTransformUtil::hasRGBAOffsets(cases[i])) << i;
+    }
+    bool colored = true, offsets = true;
+    PxColorTransformUtil::tintFlags(nullptr, colored, offsets);
+    EXPECT_FALSE(colored);
+    EXPECT_FALSE(offsets);
+}
+
 }  // namespace
