@@ -1134,6 +1134,43 @@ TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPath) {
     EXPECT_GT(shown, 50);
 }
 
+// Counts the recalculations draw asks for, as a subclass with its own frame work would see them.
+struct CalcFrameCountingSprite : PxSprite {
+    CalcFrameCountingSprite() : PxSprite(0, 0) {}
+    void calcFrame(bool runOnTile) override {
+        ++calls;
+        lastRunOnTile = runOnTile;
+        PxSprite::calcFrame(runOnTile);
+    }
+    int calls = 0;
+    bool lastRunOnTile = false;
+};
+
+// Draw skips the frame recalculation only where it is known to do nothing: an override is
+// always asked, and a plain sprite that uses frame pixels still has them made.
+TEST_F(SpriteTest, DrawRecalculatesTheFrameWhereThatDoesSomething) {
+    ASSERT_TRUE(PxG::renderTile);
+    for (bool framePixels : {false, true}) {
+        auto counted = std::make_shared<CalcFrameCountingSprite>();
+        counted->makeGraphic(8, 8);
+        counted->useFramePixels = framePixels;
+        counted->dirty = true;
+        counted->draw();
+        EXPECT_EQ(counted->calls, 1) << framePixels;
+        EXPECT_EQ(counted->lastRunOnTile, framePixels);
+        counted->destroy();
+
+        auto plain = std::make_shared<PxSprite>(0, 0);
+        plain->makeGraphic(8, 8);
+        plain->useFramePixels = framePixels;
+        plain->dirty = true;
+        plain->draw();
+        // Making the frame pixels is what clears the flag; without them it stays as it was.
+        EXPECT_EQ(plain->dirty, !framePixels) << framePixels;
+        plain->destroy();
+    }
+}
+
 TEST_F(SpriteTest, BothPathsDrawOnEveryCameraThatShowsTheSprite) {
     auto second = std::make_shared<PxCamera>(0, 0, 320, 240);
     second->scroll->set(200, 100);
