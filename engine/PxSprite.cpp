@@ -631,11 +631,13 @@ void PxSprite::draw() {
     if (dirty && (useFramePixels || !PxG::renderTile || &typeid(*this) != &typeid(PxSprite)))
         calcFrame(useFramePixels);
     // A frame whose graphic has gone has no texture to draw from.
-    if (PxG::renderTile && _frame->parentGone()) return;
+    // Read once: nothing from here to the cameras can change the mode.
+    const bool tile = PxG::renderTile;
+    if (tile && _frame->parentGone()) return;
     // Held by reference: drawing never changes the camera lists.
     const PxCameraList& cams = _cameras ? _cameras : pxSpriteDefaultCameras;
     if (!cams) return;
-    const bool direct = PxG::renderTile && !PxG::renderBlit && _plainScreenPosition && _plainOnScreen;
+    const bool direct = tile && _plainScreenPosition && _plainOnScreen && !PxG::renderBlit;
     for (const PxCameraPtr& camera : *cams) {
         if (!camera || !camera->visible || !camera->exists) continue;
         if (direct) {
