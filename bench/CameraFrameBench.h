@@ -12,6 +12,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/system/HugePages.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -24,6 +25,17 @@
 #include <vector>
 
 namespace bench {
+
+// The benchmarks' main: started as the game starts, with the allocator on huge pages where the
+// kernel offers them.
+inline int runBenchmarks(int argc, char** argv) {
+    platform::HugePages::restart(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 inline platform::Window& window() {
     static std::unique_ptr<platform::Window> w = [] {

@@ -28,6 +28,7 @@
 
 #include "bench/CameraFrameBench.h"
 #include "tests/support/CountingNew.h"
+#include "platform/system/HugePages.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -162,6 +163,7 @@ void BM_DenseSongFrame(benchmark::State& state) {
 BENCHMARK(BM_DenseSongFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    platform::HugePages::restart(argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);

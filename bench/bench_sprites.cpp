@@ -108,4 +108,4 @@ BENCHMARK(BM_AnimatedSprites)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

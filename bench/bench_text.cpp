@@ -81,4 +81,4 @@ BENCHMARK(BM_ChangingTexts)->ArgName("outline")->Arg(0)->Arg(1)->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -1,13 +1,16 @@
-// Process entry: numbers in the C locale, unbuffered standard output, then the game's start-up.
+// Process entry: the heap on huge pages where the kernel offers them on request (one restart),
+// numbers in the C locale, unbuffered standard output, then the game's start-up.
 // Any error that escapes it is shown in the "Error" box and ends the process with -1.
 #include "platform/app/Application.h"
 #include "source/ApplicationMain.h"
+#include "platform/system/HugePages.h"
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
+    platform::HugePages::restart(argv);
     std::setlocale(LC_NUMERIC, "C");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     try {
