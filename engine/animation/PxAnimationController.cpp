@@ -323,8 +323,8 @@ PxAnimationPtr PxAnimationController::set_curAnim(PxAnimationPtr anim) {
 }
 
 int32_t PxAnimationController::set_frameIndex(int32_t value) {
+    if (!hasCollection()) return frameIndex;
     PxSprite* sprite = _sprite;
-    if (!sprite || !sprite->frames) return frameIndex;
     const int32_t count = sprite->numFrames;
     if (count <= 0) return frameIndex;
     // A remainder costs a division; a position already in range is its own.
