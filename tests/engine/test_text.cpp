@@ -467,7 +467,9 @@ TEST_F(TextTest, ChangingAmongShownTextsAllocatesNothingAndDrawsTheSame) {
         {"score line", 1000, 20, PxTextBorderStyle::OUTLINE, 0xFF000000u, false,
          {"Score: 350 | Misses: 0 | Rating: Sick! (100%) - SFC", "Score: 12700 | Misses: 3 | Rating: Good (91.5%) - SDCB",
           "Score: 0 | Misses: 0 | Rating: ?"}},
-        {"ranges, translucent shadow", 300, 16, PxTextBorderStyle::SHADOW, 0x80000000u, true,
+        // Wide enough that the longest line stays one line in every font a suite may have
+        // registered before (the engine's own is wider than the fallback).
+        {"ranges, translucent shadow", 600, 16, PxTextBorderStyle::SHADOW, 0x80000000u, true,
          {"a coloured line of text here", "ab", "another coloured line, longer still"}},
     };
     const auto make = [](const Case& c, const std::string& text) {
