@@ -68,8 +68,17 @@ public:
         prefetchBlock(p.get());
     }
     // The lines of an object from its second up to byte `end` (the first came with the call).
-    static void prefetchLines(const void* object, size_t end) {
-        for (size_t line = 64; line < end; line += 64) __builtin_prefetch(static_cast<const char*>(object) + line);
+    template <size_t End>
+    static void prefetchLines(const void* object) {
+        prefetchRange<64, End>(object);
+    }
+    // The lines that hold bytes First to End of an object. Constant bounds: a row of hints.
+    template <size_t First, size_t End>
+    static void prefetchRange(const void* object) {
+        const char* p = static_cast<const char*>(object);
+#pragma GCC unroll 32
+        for (size_t at = First; at < End; at += 64) __builtin_prefetch(p + at);
+        if constexpr ((End - First) % 64 != 0) __builtin_prefetch(p + End - 1);
     }
     // The staged hints for the members after index i of a list of count members.
     template <class List>

@@ -11,6 +11,7 @@
 #include "runtime/Num.h"
 
 #include <cmath>
+#include <typeinfo>
 
 double PxObject::SEPARATE_BIAS = 4;
 bool PxObject::defaultPixelPerfectPosition = false;
@@ -57,8 +58,19 @@ PxObjectPtr PxObject::selfObject() {
     return std::static_pointer_cast<PxObject>(weak_from_this().lock());
 }
 
+namespace {
+// A point of the plain kind, whose setters only store (the exact class: a duplicate type
+// record just takes the calls).
+inline bool plainPoint(const PxPoint* p) { return &typeid(*p) == &typeid(PxPoint); }
+}  // namespace
+
 void PxObject::update(double elapsed) {
-    last->set(x, y);
+    if (PxPoint* l = last.get(); plainPoint(l)) {
+        l->x = x;
+        l->y = y;
+    } else {
+        last->set(x, y);
+    }
     // The path steers by velocity, so it runs before the motion.
     if (path && path->active) path->update(elapsed);
     if (moves) updateMotion(elapsed);
@@ -68,7 +80,7 @@ void PxObject::update(double elapsed) {
 
 void PxObject::prefetchFor(bool drawing, int stage) const {
     if (stage == 0) {
-        prefetchLines(this, sizeof(PxObject));
+        prefetchLines<sizeof(PxObject)>(this);
     } else if (stage == 1) {
         if (drawing) {
             prefetchBlock(scrollFactor);
@@ -100,6 +112,25 @@ void PxObject::updateMotion(double elapsed) {
     angularVelocity += d;
     set_angle(angle + angularVelocity * elapsed);
     angularVelocity += d;
+
+    // Plain setters and a plain velocity take the same steps as direct writes.
+    if (PxPoint* v = velocity.get(); _plainPosition && plainPoint(v)) {
+        // The limit is read only for a moving axis.
+        const auto step = [&](double& speed, double& position, double a, double dragValue, bool horizontal) {
+            const double half =
+                still(speed, a, dragValue)
+                    ? 0.0
+                    : 0.5 * (PxVelocity::computeVelocity(speed, a, dragValue,
+                                                         horizontal ? maxVelocity->x : maxVelocity->y, elapsed) -
+                             speed);
+            speed += half;
+            position += speed * elapsed;
+            speed += half;
+        };
+        step(v->x, x, acceleration->x, drag->x, true);
+        step(v->y, y, acceleration->y, drag->y, false);
+        return;
+    }
 
     d = still(velocity->x, acceleration->x, drag->x)
             ? 0.0

@@ -125,43 +125,51 @@ public:
     static bool updateTouchingFlagsX(const PxObjectPtr& object1, const PxObjectPtr& object2);
     static bool updateTouchingFlagsY(const PxObjectPtr& object1, const PxObjectPtr& object2);
 
-    // Ordered by use: what every frame's update and draw read comes first, in as few cache lines
-    // as it fits, and the rest (collisions, limits, size) after it.
+    // Ordered by pass, in the cache lines of an aligned object: what both the update and the
+    // draw read, what only the update reads, the cold rest, and last what only the draw reads,
+    // so that a sprite's draw fields follow on from it.
     double x = 0;
     double y = 0;
     double angle = 0;
+
+protected:
+    // A subclass that overrides getScreenPosition clears this, so drawing goes through it.
+    bool _plainScreenPosition = true;
+    // A subclass that overrides isOnScreen clears this, so drawing asks it.
+    bool _plainOnScreen = true;
+    // A subclass that overrides set_x or set_y clears this, so the motion step calls them.
+    bool _plainPosition = true;
+
+public:
+    bool moves = true;
+    int32_t touching = NONE;
+    int32_t wasTouching = NONE;
     double angularVelocity = 0;
     double angularAcceleration = 0;
     double angularDrag = 0;
-    std::optional<bool> pixelPerfectRender;
-    bool pixelPerfectPosition = true;
-    bool moves = true;
-    bool immovable = false;
-    int32_t touching = NONE;
-    int32_t wasTouching = NONE;
-    PxPointPtr scrollFactor;
+    double maxAngular = 10000;
     PxPointPtr velocity;
     PxPointPtr acceleration;
     PxPointPtr drag;
     PxPointPtr last;
-    PxPointPtr _point;
-    PxRectPtr _rect;
     // Steers the object while active; destroy leaves it alone.
     std::shared_ptr<PxPath> path;
+
+    PxPointPtr maxVelocity;
+    PxPointPtr _point;
+    PxRectPtr _rect;
     double width = 0;
     double height = 0;
-    PxPointPtr maxVelocity;
     double mass = 1;
     double elasticity = 0;
-    double maxAngular = 10000;
     double health = 1;
     int32_t allowCollisions = ANY;
     bool collisonXDrag = true;
+    bool immovable = false;
 
-protected:
-    bool _plainScreenPosition = true;
-    // A subclass that overrides isOnScreen clears this, so drawing asks it.
-    bool _plainOnScreen = true;
+    std::optional<bool> pixelPerfectRender;
+    bool pixelPerfectPosition = true;
+    PxPointPtr scrollFactor;
 
 private:
     PxObjectPtr selfObject();

@@ -139,18 +139,31 @@ void PxSprite::update(double elapsed) {
     updateAnimation(elapsed);
 }
 
+inline bool PxSprite::directDraw() const {
+    return PxG::renderTile && _plainScreenPosition && _plainOnScreen && !PxG::renderBlit;
+}
+
 void PxSprite::prefetchFor(bool drawing, int stage) const {
     if (stage == 0) {
         // The lines an update or a draw reads (the rest is cold); the first came with the call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        constexpr size_t updateEnd = offsetof(PxSprite, _matrix);
-        constexpr size_t drawEnd = offsetof(PxSprite, _matrix) + sizeof(PxMatrix);
+        if (drawing) {
+            prefetchRange<offsetof(PxSprite, x), offsetof(PxSprite, moves)>(this);
+            prefetchRange<offsetof(PxSprite, pixelPerfectRender), offsetof(PxSprite, frame)>(this);
+        } else {
+            prefetchRange<offsetof(PxSprite, x), offsetof(PxSprite, maxVelocity)>(this);
+            prefetchRange<offsetof(PxSprite, dirty), offsetof(PxSprite, _ownFrame)>(this);
+        }
 #pragma GCC diagnostic pop
-        prefetchLines(this, drawing ? drawEnd : updateEnd);
         return;
     }
-    PxObject::prefetchFor(drawing, stage);
+    if (drawing && stage == 1 && directDraw()) {
+        // The one-pass draw writes no scratch point or rectangle.
+        prefetchBlock(scrollFactor);
+    } else {
+        PxObject::prefetchFor(drawing, stage);
+    }
     // Each helper of a sprite is its own heap block, rarely in cache with thousands of sprites a
     // frame: asking for them together lets their misses overlap instead of queueing.
     if (stage == 1) {
@@ -637,7 +650,7 @@ void PxSprite::draw() {
     // Held by reference: drawing never changes the camera lists.
     const PxCameraList& cams = _cameras ? _cameras : pxSpriteDefaultCameras;
     if (!cams) return;
-    const bool direct = tile && _plainScreenPosition && _plainOnScreen && !PxG::renderBlit;
+    const bool direct = directDraw();
     for (const PxCameraPtr& camera : *cams) {
         if (!camera || !camera->visible || !camera->exists) continue;
         if (direct) {

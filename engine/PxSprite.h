@@ -165,48 +165,51 @@ public:
     PxSpritePtr selfSprite() { return std::static_pointer_cast<PxSprite>(shared_from_this()); }
 
     // ---- fields ----
-    // Ordered by use: what every frame's animation step and draw read or write comes first, in
-    // as few cache lines as it fits, and the rest after it.
-    std::shared_ptr<PxAnimationController> animation;
-    // Borrowed while it is a frame of `frames` (set_frames takes a share before letting go of it).
-    PxFrameSlot frame;
-    // What is drawn: the frame itself while nothing alters it, else _ownFrame (or _heldFrame).
-    // Never outlives those owners: every write of one of them points it again.
-    PxFrameRef _frame;
-    // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
-    FramePtr _ownFrame;
-    // Keeps alive what _frame shows when no other owner does: a frame written by name, or the
-    // last frame left on screen when the frame is cleared with no collection to fall back to.
-    FramePtr _heldFrame;
-    FramesPtr frames;
+    // Ordered by pass, following on from the object's draw fields: what only the draw reads,
+    // what both the draw and the animation step read, what only the step reads or writes, and
+    // the cold rest after it.
     PxPointPtr origin;
     PxPointPtr offset;
     PxPointPtr scale;
-    PxPointPtr _halfSize;
     std::shared_ptr<platform::ColorTransform> colorTransform;
-    PxRectPtr clipRect;
     ShaderPtr shader;
     BitmapDataPtr framePixels;
-    GraphicPtr _frameGraphic;
     double alpha = 1.0;
     double _sinAngle = 0;
     double _cosAngle = 1;
     // The angle reduced to [0, 360) when the sine and cosine were last taken.
     double _trigTurn = 0;
     double bakedRotationAngle = 0;
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    int32_t numFrames = 0;
+    PxMatrix _matrix;
     Blend blend;
     bool useFramePixels = true;
     bool antialiasing = false;
-    bool dirty = true;
     bool flipX = false;
     bool flipY = false;
-    bool _angleChanged = true;
-    platform::Rectangle _flashRect;
-    PxMatrix _matrix;
 
+    bool dirty = true;
+    bool _angleChanged = true;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    std::shared_ptr<PxAnimationController> animation;
+    // What is drawn: the frame itself while nothing alters it, else _ownFrame (or _heldFrame).
+    // Never outlives those owners: every write of one of them points it again.
+    PxFrameRef _frame;
+    GraphicPtr _frameGraphic;
+
+    // Borrowed while it is a frame of `frames` (set_frames takes a share before letting go of it).
+    PxFrameSlot frame;
+    // Keeps alive what _frame shows when no other owner does: a frame written by name, or the
+    // last frame left on screen when the frame is cleared with no collection to fall back to.
+    FramePtr _heldFrame;
+    PxRectPtr clipRect;
+    PxPointPtr _halfSize;
+    FramesPtr frames;
+    int32_t numFrames = 0;
+    platform::Rectangle _flashRect;
+
+    // Private copy for a clipped frame or prepared pixels; kept for reuse once made.
+    FramePtr _ownFrame;
     GraphicPtr graphic;
     int32_t facing = PxDirectionFlags::RIGHT;
     int32_t color = 0xffffff;
@@ -246,6 +249,8 @@ private:
     // nor the on-screen test is overridden: the same test and quad as the general path, with
     // no virtual call and no scratch point or rectangle written.
     void drawQuadOn(PxCamera& camera);
+    // Whether draw takes the one-pass path (drawQuadOn) on every camera.
+    bool directDraw() const;
     // The one read of the drawn frame on the draw path.
     PxFrame* drawnFrame() const { return _frame.get(); }
     bool helpersMade_ = false;

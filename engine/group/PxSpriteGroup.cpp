@@ -10,6 +10,7 @@
 #include <limits>
 
 PxSpriteGroup::PxSpriteGroup(double px, double py, int32_t maxSize) : PxSprite(px, py) {
+    _plainPosition = false;  // moving the group moves its members
     // The sprite part made its own helpers; a group keeps none of them.
     if (animation) animation->destroy();
     animation.reset();

@@ -22,9 +22,12 @@ std::optional<std::string> HugePages::tunables(const char* current) {
     return std::string(current) + ":" + value;
 }
 
+bool HugePages::underValgrind(const char* preload) {
+    return preload && std::strstr(preload, "vgpreload");
+}
+
 void HugePages::restart(char** argv) {
-    // Under valgrind the program's image is valgrind's own.
-    if (!argv || !argv[0] || std::getenv("VALGRIND_LAUNCHER")) return;
+    if (!argv || !argv[0] || underValgrind(std::getenv("LD_PRELOAD"))) return;
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string setting;
     if (!file || !std::getline(file, setting) || !onRequest(setting)) return;

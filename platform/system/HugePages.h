@@ -16,6 +16,10 @@ struct HugePages {
     // The tunables to start again with, or nothing when the allocator's huge-page setting is
     // already given (by us or by the user: theirs stands).
     static std::optional<std::string> tunables(const char* current);
+    // Whether valgrind runs us, by the preload it gives every program it runs (it takes its
+    // launcher variable out of our environment). Starting /proc/self/exe again there would start
+    // valgrind's tool alone.
+    static bool underValgrind(const char* preload);
     // Starts this program again with the allocator on huge pages when that helps and has not
     // been done; returns (changing nothing) when it is not needed or not possible.
     static void restart(char** argv);

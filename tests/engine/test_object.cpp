@@ -108,6 +108,7 @@ TEST(PxObject, AngularMotionFollowsTheSameRule) {
 // write of every step, standing still or not.
 TEST(PxObject, MotionStepsReachCallbackPointsAndSetters) {
     struct Counting : PxObject {
+        Counting() { _plainPosition = false; }
         int xs = 0, angles = 0;
         double set_x(double v) override { ++xs; return PxObject::set_x(v); }
         double set_angle(double v) override { ++angles; return PxObject::set_angle(v); }
@@ -131,6 +132,11 @@ TEST(PxObject, MotionStepsReachCallbackPointsAndSetters) {
     EXPECT_DOUBLE_EQ(o->x, 5);
     EXPECT_DOUBLE_EQ(o->angle, 2);
     EXPECT_EQ(lastSets, 2);
+    // With a plain velocity the overridden setters still see each step.
+    o->velocity = std::make_shared<PxPoint>(10, 0);
+    o->update(0.5);
+    EXPECT_EQ(o->xs, 3);
+    EXPECT_DOUBLE_EQ(o->x, 10);
 }
 
 TEST(PxObject, UpdateWithoutMovesStillRollsLastAndContacts) {
@@ -318,7 +324,7 @@ TEST(PxObject, DestroyReturnsItsPointsOnce) {
 }
 
 struct CountingObject : PxObject {
-    using PxObject::PxObject;
+    CountingObject() { _plainPosition = false; }
     int xWrites = 0;
     double set_x(double v) override {
         ++xWrites;

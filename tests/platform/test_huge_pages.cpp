@@ -30,4 +30,14 @@ TEST(HugePages, TheUsersTunablesAreKeptAndTheirHugePageSettingStands) {
     }
 }
 
+TEST(HugePages, ValgrindIsKnownByItsPreloadAndOtherPreloadsAreNot) {
+    using platform::HugePages;
+    EXPECT_TRUE(HugePages::underValgrind(
+        "/usr/libexec/valgrind/vgpreload_core-amd64-linux.so:"
+        "/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so"));
+    EXPECT_FALSE(HugePages::underValgrind("/usr/lib/x86_64-linux-gnu/libasan.so.8"));
+    EXPECT_FALSE(HugePages::underValgrind(""));
+    EXPECT_FALSE(HugePages::underValgrind(nullptr));
+}
+
 }  // namespace
