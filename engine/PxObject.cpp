@@ -104,7 +104,10 @@ void PxObject::updateMotion(double elapsed) {
     const auto still = [forward](double v, double a, double dragValue) {
         return forward && v == 0 && a == 0 && dragValue >= 0;
     };
-    double d = still(angularVelocity, angularAcceleration, angularDrag)
+    // Turning at a steady rate within the limit, the step is zero too (a sprite spinning on its own).
+    const bool coasting = angularAcceleration == 0 && angularDrag == 0 && std::isfinite(angularVelocity) &&
+                          (maxAngular == 0 || (angularVelocity <= maxAngular && angularVelocity >= -maxAngular));
+    double d = coasting || still(angularVelocity, angularAcceleration, angularDrag)
                    ? 0.0
                    : 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
                                                         maxAngular, elapsed) -

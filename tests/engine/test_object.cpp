@@ -1,13 +1,17 @@
 #include "engine/PxG.h"
 #include "engine/PxCamera.h"
 #include "engine/PxObject.h"
+#include "engine/math/PxVelocity.h"
 #include "engine/util/PxPath.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -102,6 +106,40 @@ TEST(PxObject, AngularMotionFollowsTheSameRule) {
     o->update(1);
     EXPECT_DOUBLE_EQ(o->angularVelocity, 60);
     EXPECT_DOUBLE_EQ(o->angle, 45 + 75);
+}
+
+// The angular step equals the general rule bit for bit, NaN and infinities included, whichever
+// shortcut it takes.
+TEST(PxObject, AngularStepIsTheVelocityRuleBitForBit) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double velocity, acceleration, drag, max, elapsed;
+    };
+    const Case cases[] = {
+        {350, 0, 0, 10000, 0.02},  {-350, 0, 0, 10000, 0.02}, {20000, 0, 0, 10000, 0.02},
+        {-20000, 0, 0, 10000, 0.5}, {3, 0, 0, 0, 0.5},         {inf, 0, 0, 10000, 0.5},
+        {inf, 0, 0, 0, 0.5},       {-inf, 0, 0, inf, 0.5},     {nan, 0, 0, 10000, 0.5},
+        {5, 0, 0, -3, 0.5},        {5, 0, 0, nan, 0.5},        {3, 0, 0, 10000, -0.5},
+        {3, 0, 2, 10000, 0.5},     {3, 1, 0, 10000, 0.5},      {-0.0, 0, 0, 10000, 0.5},
+        {0, 0, -2, 10000, 0.5},    {1e308, 0, 0, inf, 2},
+    };
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.velocity << " " << c.acceleration << " " << c.drag << " " << c.max
+                                        << " " << c.elapsed);
+        auto o = object();
+        o->set_angle(10);
+        o->angularVelocity = c.velocity;
+        o->angularAcceleration = c.acceleration;
+        o->angularDrag = c.drag;
+        o->maxAngular = c.max;
+        o->update(c.elapsed);
+        const double d =
+            0.5 * (PxVelocity::computeVelocity(c.velocity, c.acceleration, c.drag, c.max, c.elapsed) - c.velocity);
+        const double v1 = c.velocity + d;
+        EXPECT_EQ(bits(o->angle), bits(10 + v1 * c.elapsed));
+        EXPECT_EQ(bits(o->angularVelocity), bits(v1 + d));
+    }
 }
 
 // Plain points are written directly; a callback point as velocity or last still hears every
