@@ -158,8 +158,9 @@ void PxSprite::prefetchFor(bool drawing, int stage) const {
 #pragma GCC diagnostic pop
         return;
     }
-    if (drawing && stage == 1 && directDraw()) {
-        // The one-pass draw writes no scratch point or rectangle.
+    if (drawing && stage == 1 && _plainScreenPosition && _plainOnScreen) {
+        // The one-pass draw writes no scratch point or rectangle (only a hint: the render mode
+        // is not asked).
         prefetchBlock(scrollFactor);
     } else {
         PxObject::prefetchFor(drawing, stage);
