@@ -28,7 +28,6 @@
 
 #include "bench/CameraFrameBench.h"
 #include "tests/support/CountingNew.h"
-#include "platform/system/HugePages.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -255,9 +255,9 @@ public:
     std::shared_ptr<PxDrawBaseItem> _headTriangles;
 
 private:
-    // The open quad batch when it takes these settings (its graphic is checked by the caller).
     // drawPixels on the blitting renderer; out of line so the batching path stays lean.
     void drawPixelsBlit(platform::BitmapData* pixels, const PxMatrix& matrix, Blend blend, bool smoothing);
+    // The open quad batch when it takes these settings (its graphic is checked by the caller).
     PxDrawQuadsItem* openQuadBatch(bool colored, bool hasColorOffsets, Blend blend, bool smooth,
                                    const std::shared_ptr<PxGraphicsShader>& shader) const;
 

@@ -11,7 +11,6 @@
 #include "runtime/Num.h"
 
 #include <cmath>
-#include <typeinfo>
 
 double PxObject::SEPARATE_BIAS = 4;
 bool PxObject::defaultPixelPerfectPosition = false;
@@ -57,12 +56,6 @@ void PxObject::initMotionVars() {
 PxObjectPtr PxObject::selfObject() {
     return std::static_pointer_cast<PxObject>(weak_from_this().lock());
 }
-
-namespace {
-// A point of the plain kind, whose setters only store (the exact class: a duplicate type
-// record just takes the calls).
-inline bool plainPoint(const PxPoint* p) { return &typeid(*p) == &typeid(PxPoint); }
-}  // namespace
 
 void PxObject::update(double elapsed) {
     if (PxPoint* l = last.get(); plainPoint(l)) {
@@ -116,16 +109,19 @@ void PxObject::updateMotion(double elapsed) {
     set_angle(angle + angularVelocity * elapsed);
     angularVelocity += d;
 
+    // Half an axis's change of velocity; the limit is read only for a moving axis.
+    const auto halfStep = [&](double speed, double a, double dragValue, bool horizontal) {
+        return still(speed, a, dragValue)
+                   ? 0.0
+                   : 0.5 * (PxVelocity::computeVelocity(speed, a, dragValue,
+                                                        horizontal ? maxVelocity->x : maxVelocity->y, elapsed) -
+                            speed);
+    };
+
     // Plain setters and a plain velocity take the same steps as direct writes.
     if (PxPoint* v = velocity.get(); _plainPosition && plainPoint(v)) {
-        // The limit is read only for a moving axis.
         const auto step = [&](double& speed, double& position, double a, double dragValue, bool horizontal) {
-            const double half =
-                still(speed, a, dragValue)
-                    ? 0.0
-                    : 0.5 * (PxVelocity::computeVelocity(speed, a, dragValue,
-                                                         horizontal ? maxVelocity->x : maxVelocity->y, elapsed) -
-                             speed);
+            const double half = halfStep(speed, a, dragValue, horizontal);
             speed += half;
             position += speed * elapsed;
             speed += half;
@@ -135,18 +131,12 @@ void PxObject::updateMotion(double elapsed) {
         return;
     }
 
-    d = still(velocity->x, acceleration->x, drag->x)
-            ? 0.0
-            : 0.5 * (PxVelocity::computeVelocity(velocity->x, acceleration->x, drag->x, maxVelocity->x, elapsed) -
-                     velocity->x);
+    d = halfStep(velocity->x, acceleration->x, drag->x, true);
     velocity->set_x(velocity->x + d);
     set_x(x + velocity->x * elapsed);
     velocity->set_x(velocity->x + d);
 
-    d = still(velocity->y, acceleration->y, drag->y)
-            ? 0.0
-            : 0.5 * (PxVelocity::computeVelocity(velocity->y, acceleration->y, drag->y, maxVelocity->y, elapsed) -
-                     velocity->y);
+    d = halfStep(velocity->y, acceleration->y, drag->y, false);
     velocity->set_y(velocity->y + d);
     set_y(y + velocity->y * elapsed);
     velocity->set_y(velocity->y + d);

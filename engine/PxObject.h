@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 class PxObject;
 class PxPath;
@@ -125,14 +126,17 @@ public:
     static bool updateTouchingFlagsX(const PxObjectPtr& object1, const PxObjectPtr& object2);
     static bool updateTouchingFlagsY(const PxObjectPtr& object1, const PxObjectPtr& object2);
 
-    // Ordered by pass, in the cache lines of an aligned object: what both the update and the
-    // draw read, what only the update reads, the cold rest, and last what only the draw reads,
-    // so that a sprite's draw fields follow on from it.
+    // Ordered by pass, so each pass reads as few cache lines as it can: what both the update and
+    // the draw read, what only the update reads, the cold rest, and last what only the draw
+    // reads, so that a sprite's draw fields follow on from it.
     double x = 0;
     double y = 0;
     double angle = 0;
 
 protected:
+    // A point of the plain kind, whose setters only store (the exact class: a duplicate type
+    // record just takes the calls).
+    static bool plainPoint(const PxPoint* p) { return &typeid(*p) == &typeid(PxPoint); }
     // A subclass that overrides getScreenPosition clears this, so drawing goes through it.
     bool _plainScreenPosition = true;
     // A subclass that overrides isOnScreen clears this, so drawing asks it.

@@ -139,10 +139,6 @@ void PxSprite::update(double elapsed) {
     updateAnimation(elapsed);
 }
 
-inline bool PxSprite::directDraw() const {
-    return PxG::renderTile && _plainScreenPosition && _plainOnScreen && !PxG::renderBlit;
-}
-
 void PxSprite::prefetchFor(bool drawing, int stage) const {
     if (stage == 0) {
         // The lines an update or a draw reads (the rest is cold); the first came with the call.
@@ -347,7 +343,7 @@ PxSprite::FramesPtr PxSprite::set_frames(FramesPtr collection) {
     }
     if (PxPoint* half = _halfSize.get()) {
         // A plain point is written in place; any other kind sees its writes as before.
-        if (typeid(*half) == typeid(PxPoint)) {
+        if (plainPoint(half)) {
             half->x = 0.5 * frameWidth;
             half->y = 0.5 * frameHeight;
         } else {
@@ -651,7 +647,8 @@ void PxSprite::draw() {
     // Held by reference: drawing never changes the camera lists.
     const PxCameraList& cams = _cameras ? _cameras : pxSpriteDefaultCameras;
     if (!cams) return;
-    const bool direct = directDraw();
+    // The one-pass path, while neither the screen position nor the on-screen test is overridden.
+    const bool direct = tile && _plainScreenPosition && _plainOnScreen && !PxG::renderBlit;
     for (const PxCameraPtr& camera : *cams) {
         if (!camera || !camera->visible || !camera->exists) continue;
         if (direct) {
@@ -673,7 +670,7 @@ void PxSprite::draw() {
 }
 
 void PxSprite::drawQuadOn(PxCamera& camera) {
-    const bool pixelPerfect = pixelPerfectRender ? *pixelPerfectRender : camera.pixelPerfectRender;
+    const bool pixelPerfect = pixelPerfectOn(&camera);
     const platform::Point at = drawnPosition();
     if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect, at.x, at.y))) return;
     // screenPositionInto less the offset, plus the origin, as drawComplex places it.

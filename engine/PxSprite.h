@@ -249,8 +249,6 @@ private:
     // nor the on-screen test is overridden: the same test and quad as the general path, with
     // no virtual call and no scratch point or rectangle written.
     void drawQuadOn(PxCamera& camera);
-    // Whether draw takes the one-pass path (drawQuadOn) on every camera.
-    bool directDraw() const;
     // The one read of the drawn frame on the draw path.
     PxFrame* drawnFrame() const { return _frame.get(); }
     bool helpersMade_ = false;
