@@ -12,7 +12,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
-#include "platform/system/HugePages.h"
+#include "platform/system/AllocatorTunables.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -26,10 +26,9 @@
 
 namespace bench {
 
-// The benchmarks' main: started as the game starts, with the allocator on huge pages where the
-// kernel offers them.
+// The benchmarks' main: started as the game starts, with the allocator's start-up tunables.
 inline int runBenchmarks(int argc, char** argv) {
-    platform::HugePages::restart(argv);
+    platform::AllocatorTunables::restart(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -162,7 +162,7 @@ void BM_DenseSongFrame(benchmark::State& state) {
 BENCHMARK(BM_DenseSongFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    platform::HugePages::restart(argv);
+    platform::AllocatorTunables::restart(argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);

@@ -1,16 +1,16 @@
-// Process entry: the heap on huge pages where the kernel offers them on request (one restart),
+// Process entry: the allocator's start-up tunables (one restart, see AllocatorTunables),
 // numbers in the C locale, unbuffered standard output, then the game's start-up.
 // Any error that escapes it is shown in the "Error" box and ends the process with -1.
 #include "platform/app/Application.h"
 #include "source/ApplicationMain.h"
-#include "platform/system/HugePages.h"
+#include "platform/system/AllocatorTunables.h"
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
-    platform::HugePages::restart(argv);
+    platform::AllocatorTunables::restart(argv);
     std::setlocale(LC_NUMERIC, "C");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     try {
