@@ -58,12 +58,7 @@ PxObjectPtr PxObject::selfObject() {
 }
 
 void PxObject::update(double elapsed) {
-    if (PxPoint* l = last.get(); plainPoint(l)) {
-        l->x = x;
-        l->y = y;
-    } else {
-        last->set(x, y);
-    }
+    setPoint(*last, x, y);
     // The path steers by velocity, so it runs before the motion.
     if (path && path->active) path->update(elapsed);
     if (moves) updateMotion(elapsed);

@@ -137,6 +137,15 @@ protected:
     // A point of the plain kind, whose setters only store (the exact class: a duplicate type
     // record just takes the calls).
     static bool plainPoint(const PxPoint* p) { return &typeid(*p) == &typeid(PxPoint); }
+    // Sets a point, in place when it is of the plain kind; any other kind sees the write.
+    static void setPoint(PxPoint& p, double px, double py) {
+        if (plainPoint(&p)) {
+            p.x = px;
+            p.y = py;
+        } else {
+            p.set(px, py);
+        }
+    }
     // A subclass that overrides getScreenPosition clears this, so drawing goes through it.
     bool _plainScreenPosition = true;
     // A subclass that overrides isOnScreen clears this, so drawing asks it.

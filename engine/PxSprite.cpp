@@ -341,15 +341,7 @@ PxSprite::FramesPtr PxSprite::set_frames(FramesPtr collection) {
         frameWidth = wholeSize(frame->sourceSize->x);
         frameHeight = wholeSize(frame->sourceSize->y);
     }
-    if (PxPoint* half = _halfSize.get()) {
-        // A plain point is written in place; any other kind sees its writes as before.
-        if (plainPoint(half)) {
-            half->x = 0.5 * frameWidth;
-            half->y = 0.5 * frameHeight;
-        } else {
-            half->set(0.5 * frameWidth, 0.5 * frameHeight);
-        }
-    }
+    if (_halfSize) setPoint(*_halfSize, 0.5 * frameWidth, 0.5 * frameHeight);
     resetSize();
 }
 
