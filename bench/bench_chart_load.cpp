@@ -4,8 +4,8 @@
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Trace.h"
-#include "source/Paths.h"
-#include "source/Song.h"
+#include "source/content/Paths.h"
+#include "source/content/Song.h"
 
 #include <benchmark/benchmark.h>
 

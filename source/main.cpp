@@ -2,7 +2,7 @@
 // numbers in the C locale, unbuffered standard output, then the game's start-up.
 // Any error that escapes it is shown in the "Error" box and ends the process with -1.
 #include "platform/app/Application.h"
-#include "source/ApplicationMain.h"
+#include "source/startup/ApplicationMain.h"
 #include "platform/system/AllocatorTunables.h"
 
 #include <clocale>

@@ -1,11 +1,11 @@
-#include "source/Achievements.h"
+#include "source/content/Achievements.h"
 
 #include "engine/PxG.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/PxSave.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/Paths.h"
+#include "source/content/Paths.h"
 
 RT_REGISTER_CLASS(Achievements)
 

@@ -1,4 +1,4 @@
-#include "source/CoolUtil.h"
+#include "source/content/CoolUtil.h"
 
 #include "engine/PxSprite.h"
 #include "platform/display/BitmapData.h"
@@ -8,8 +8,8 @@
 #include "runtime/Containers.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 #include <algorithm>
 

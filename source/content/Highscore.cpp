@@ -1,12 +1,12 @@
-#include "source/Highscore.h"
+#include "source/content/Highscore.h"
 
 #include "engine/PxG.h"
 #include "engine/util/PxSave.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/CoolUtil.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/CoolUtil.h"
+#include "source/content/Paths.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "source/Paths.h"
+#include "source/content/Paths.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
@@ -13,7 +13,7 @@
 #include "runtime/Json.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "source/Song.h"
+#include "source/content/Song.h"
 
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
 #include "runtime/Json.h"
 #include "runtime/Str.h"
-#include "source/Conductor.h"
-#include "source/Paths.h"
-#include "source/StageData.h"
+#include "source/play/Conductor.h"
+#include "source/content/Paths.h"
+#include "source/content/StageData.h"
 
 #include <cmath>
 

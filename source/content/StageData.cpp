@@ -1,9 +1,9 @@
-#include "source/StageData.h"
+#include "source/content/StageData.h"
 
 #include "platform/system/FileSystem.h"
 #include "runtime/Error.h"
 #include "runtime/Trace.h"
-#include "source/Paths.h"
+#include "source/content/Paths.h"
 
 #include <array>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "source/WeekData.h"
+#include "source/content/WeekData.h"
 
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Trace.h"
-#include "source/CoolUtil.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/content/CoolUtil.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 #include <algorithm>
 

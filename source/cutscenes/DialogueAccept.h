@@ -1,8 +1,8 @@
 #pragma once
 // The press both dialogue boxes move on with: the first player's accept control this frame.
 
-#include "source/Controls.h"
-#include "source/PlayerSettings.h"
+#include "source/input/Controls.h"
+#include "source/input/PlayerSettings.h"
 
 inline bool dialogueAcceptPressed() {
     const auto& player = PlayerSettings::player1;

@@ -1,4 +1,4 @@
-#include "source/DialogueBox.h"
+#include "source/cutscenes/DialogueBox.h"
 
 #include "engine/PxG.h"
 #include "engine/addons/text/PxTypeText.h"
@@ -12,10 +12,10 @@
 #include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxTimer.h"
 #include "runtime/Str.h"
-#include "source/Alphabet.h"
-#include "source/DialogueAccept.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/screens/Alphabet.h"
+#include "source/cutscenes/DialogueAccept.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "source/DialogueBoxOrvel.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
 
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimation.h"
@@ -13,10 +13,10 @@
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/Alphabet.h"
-#include "source/ClientPrefs.h"
-#include "source/DialogueAccept.h"
-#include "source/Paths.h"
+#include "source/screens/Alphabet.h"
+#include "source/input/ClientPrefs.h"
+#include "source/cutscenes/DialogueAccept.h"
+#include "source/content/Paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "source/DropDownButton.h"
+#include "source/editors/DropDownButton.h"
 
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"

@@ -1,4 +1,4 @@
-#include "source/PxUIDropDownHeader.h"
+#include "source/editors/PxUIDropDownHeader.h"
 
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIAssets.h"
@@ -6,7 +6,7 @@
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxStringUtil.h"
-#include "source/DropDownButton.h"
+#include "source/editors/DropDownButton.h"
 
 RT_REGISTER_CLASS(PxUIDropDownHeader)
 

@@ -1,17 +1,20 @@
-#include "source/PxUIDropDownMenuCustom.h"
+#include "source/editors/PxUIDropDownMenuCustom.h"
 
 #include "engine/PxG.h"
+#include "engine/PxState.h"
+#include "engine/PxSubState.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/PxUIText.h"
+#include "engine/addons/ui/interfaces/IEventGetter.h"
 #include "engine/addons/ui/interfaces/IPxUIState.h"
 #include "engine/input/keyboard/PxKeyList.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/DropDownButton.h"
-#include "source/PxUIDropDownHeader.h"
+#include "source/editors/DropDownButton.h"
+#include "source/editors/PxUIDropDownHeader.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/addons/ui/PxUIGroup.h"
 #include "engine/addons/ui/StrNameLabel.h"
 #include "runtime/Dynamic.h"
-#include "source/PxUIDropDownMenuDropDirection.h"
+#include "source/editors/PxUIDropDownMenuDropDirection.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "source/PxUIDropDownMenuDropDirection.h"
+#include "source/editors/PxUIDropDownMenuDropDirection.h"
 
 #include "runtime/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
@@ -8,11 +8,11 @@
 #include "platform/text/FPS.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/Achievements.h"
-#include "source/Controls.h"
-#include "source/Main.h"
-#include "source/PlayerSettings.h"
-#include "source/TitleState.h"
+#include "source/content/Achievements.h"
+#include "source/input/Controls.h"
+#include "source/startup/Main.h"
+#include "source/input/PlayerSettings.h"
+#include "source/screens/TitleState.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "source/Controls.h"
+#include "source/input/Controls.h"
 
 #include "engine/PxG.h"
 #include "engine/input/actions/PxActionInput.h"
@@ -8,7 +8,7 @@
 #include "engine/system/frontEnds/InputFrontEnd.h"
 #include "runtime/Error.h"
 #include "runtime/Str.h"
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "engine/input/actions/PxActionSet.h"
 #include "runtime/Containers.h"
 #include "runtime/Reflect.h"
-#include "source/Device.h"
-#include "source/KeyboardScheme.h"
+#include "source/input/Device.h"
+#include "source/input/KeyboardScheme.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "source/Device.h"
+#include "source/input/Device.h"
 
 #include "runtime/Enum.h"
 #include "runtime/Num.h"

@@ -3,7 +3,7 @@
 // (-1 standing for every pad where an operation accepts it).
 
 #include "runtime/Convert.h"
-#include "source/EnumValueConvert.h"
+#include "source/input/EnumValueConvert.h"
 #include "runtime/Dynamic.h"
 
 #include <cstdint>

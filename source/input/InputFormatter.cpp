@@ -1,4 +1,4 @@
-#include "source/InputFormatter.h"
+#include "source/input/InputFormatter.h"
 
 #include "engine/input/keyboard/PxKey.h"
 #include "runtime/Str.h"

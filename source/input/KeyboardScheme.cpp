@@ -1,4 +1,4 @@
-#include "source/KeyboardScheme.h"
+#include "source/input/KeyboardScheme.h"
 
 #include "runtime/Enum.h"
 #include "runtime/Reflect.h"

@@ -3,7 +3,7 @@
 // key tables (Duo, by its flag), or no keys at all (None, Custom).
 
 #include "runtime/Convert.h"
-#include "source/EnumValueConvert.h"
+#include "source/input/EnumValueConvert.h"
 #include "runtime/Dynamic.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
-#include "source/PlayerSettings.h"
+#include "source/input/PlayerSettings.h"
 
 #include "engine/PxG.h"
 #include "engine/input/gamepad/PxGamepadManager.h"
 #include "runtime/Trace.h"
-#include "source/Controls.h"
+#include "source/input/Controls.h"
 
 RT_REGISTER_CLASS(PlayerSettings)
 

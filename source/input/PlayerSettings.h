@@ -6,7 +6,7 @@
 #include "engine/util/PxSignal.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
-#include "source/KeyboardScheme.h"
+#include "source/input/KeyboardScheme.h"
 
 #include <cstdint>
 #include <memory>

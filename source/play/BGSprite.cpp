@@ -1,11 +1,11 @@
-#include "source/BGSprite.h"
+#include "source/play/BGSprite.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 BGSprite::BGSprite(const std::optional<std::string>& image, double x, double y, double scrollX, double scrollY,
                    const std::optional<std::vector<std::string>>& animArray, bool loop)

@@ -1,12 +1,12 @@
-#include "source/BackgroundDancer.h"
+#include "source/play/BackgroundDancer.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/ClientPrefs.h"
-#include "source/DanceAlternation.h"
-#include "source/CoolUtil.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/DanceAlternation.h"
+#include "source/content/CoolUtil.h"
+#include "source/content/Paths.h"
 
 BackgroundDancer::BackgroundDancer(double x, double y) : PxSprite(x, y) {
     setFrames(Paths::getSparrowAtlas("limo/limoDancer"));

@@ -1,11 +1,11 @@
-#include "source/BackgroundGirls.h"
+#include "source/play/BackgroundGirls.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/CoolUtil.h"
-#include "source/DanceAlternation.h"
-#include "source/Paths.h"
+#include "source/content/CoolUtil.h"
+#include "source/play/DanceAlternation.h"
+#include "source/content/Paths.h"
 
 BackgroundGirls::BackgroundGirls(double x, double y) : PxSprite(x, y) {
     setFrames(Paths::getSparrowAtlas("weeb/bgFreaks"));

@@ -1,4 +1,4 @@
-#include "source/Boyfriend.h"
+#include "source/play/Boyfriend.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/util/PxFactoryArgs.h"

@@ -2,7 +2,7 @@
 // The player's character: always on the player's side, holds its sing poses until told, returns
 // from a miss to idle, and runs the two-stage death animation of the game-over screen.
 
-#include "source/Character.h"
+#include "source/play/Character.h"
 
 class Boyfriend : public Character {
     RT_CLASS(Boyfriend)

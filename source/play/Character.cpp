@@ -1,4 +1,4 @@
-#include "source/Character.h"
+#include "source/play/Character.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
@@ -9,9 +9,9 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/content/Paths.h"
 
 #include <cmath>
 #include <limits>

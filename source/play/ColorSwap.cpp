@@ -1,8 +1,8 @@
-#include "source/ColorSwap.h"
+#include "source/play/ColorSwap.h"
 
 #include "platform/display/ShaderParameter.h"
 #include "runtime/Num.h"
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 const std::string& ColorSwapShader::fragmentSource() {
     // The hue conversion is branch-free; the outline looks three texels out from half-clear

@@ -1,8 +1,8 @@
-#include "source/Conductor.h"
+#include "source/play/Conductor.h"
 
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "source/GameOverSubstate.h"
+#include "source/play/GameOverSubstate.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -10,11 +10,11 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxTimer.h"
-#include "source/Conductor.h"
-#include "source/Controls.h"
-#include "source/MusicBeatState.h"
-#include "source/Paths.h"
-#include "source/SongExit.h"
+#include "source/play/Conductor.h"
+#include "source/input/Controls.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/content/Paths.h"
+#include "source/play/SongExit.h"
 
 #include <algorithm>
 

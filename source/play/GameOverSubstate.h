@@ -3,8 +3,8 @@
 // turns to it, the game-over music loops; accept restarts the song, back leaves for the menus.
 // The song's scripts keep getting their hooks while it is open.
 
-#include "source/Boyfriend.h"
-#include "source/MusicBeatSubstate.h"
+#include "source/play/Boyfriend.h"
+#include "source/screens/MusicBeatSubstate.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
-#include "source/HealthIcon.h"
+#include "source/play/HealthIcon.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "source/Note.h"
+#include "source/play/Note.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/math/PxPoint.h"
 #include "runtime/Num.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 #include "source/editors/ChartingState.h"
 
 #include <cmath>

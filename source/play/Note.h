@@ -4,7 +4,7 @@
 // may hit it now or has missed it, and when the opponent's note has been reached.
 
 #include "engine/PxSprite.h"
-#include "source/ColorSwap.h"
+#include "source/play/ColorSwap.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "source/NoteSplash.h"
+#include "source/play/NoteSplash.h"
 
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimation.h"
@@ -6,10 +6,10 @@
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
-#include "source/ClientPrefs.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 NoteSplash::NoteSplash(double x_, double y_, int32_t note) : PxSprite(x_, y_) {
     loadAnims(chartSkin());

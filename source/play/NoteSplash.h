@@ -4,7 +4,7 @@
 // can recycle it.
 
 #include "engine/PxSprite.h"
-#include "source/ColorSwap.h"
+#include "source/play/ColorSwap.h"
 
 #include <cstdint>
 #include <optional>

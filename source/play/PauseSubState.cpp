@@ -1,4 +1,4 @@
-#include "source/PauseSubState.h"
+#include "source/play/PauseSubState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -14,16 +14,16 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "runtime/Trace.h"
-#include "source/Alphabet.h"
-#include "source/Controls.h"
-#include "source/CoolUtil.h"
-#include "source/CustomFadeTransition.h"
-#include "source/Highscore.h"
-#include "source/MusicBeatState.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
-#include "source/Song.h"
-#include "source/SongExit.h"
+#include "source/screens/Alphabet.h"
+#include "source/input/Controls.h"
+#include "source/content/CoolUtil.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/content/Highscore.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
+#include "source/content/Song.h"
+#include "source/play/SongExit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "engine/group/PxTypedGroup.h"
 #include "runtime/Dynamic.h"
-#include "source/MusicBeatSubstate.h"
+#include "source/screens/MusicBeatSubstate.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "runtime/Convert.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The play state's answer to the rhythm: on each step the vocal track's drift check, on each
 // beat the section's tempo and camera, the zoom bump, the icon pulse and the dances; and the
 // camera moves that aim the game camera at a singer.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -14,14 +14,14 @@
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/PxSave.h"
 #include "runtime/Num.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/HealthIcon.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
 
 #include <algorithm>
 #include <cctype>

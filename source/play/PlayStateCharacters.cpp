@@ -1,14 +1,14 @@
 // Characters a song may swap in, built ahead of time into their side's group and map, nearly
 // invisible, and each character's script started once.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/math/PxPoint.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/KelvorLua.h"
-#include "source/Paths.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/content/Paths.h"
 
 void PlayState::addCharacterToList(const std::string& newCharacter, int32_t type) {
     const MapPtr map = type == 0 ? boyfriendMap : type == 1 ? dadMap : type == 2 ? gfMap : nullptr;

@@ -1,6 +1,6 @@
 // The chart turned into the song's notes, sustain pieces and pending events, and the scroll speed.
 
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimation.h"
@@ -13,11 +13,11 @@
 #include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/Song.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/content/Song.h"
 
 #include <algorithm>
 #include <array>

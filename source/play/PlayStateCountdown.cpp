@@ -1,6 +1,6 @@
 // The two rows of receptors, the five-beat count-in and the start of the two tracks at song time 0.
 
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
@@ -16,17 +16,17 @@
 #include "engine/ui/PxBar.h"
 #include "engine/util/PxTimer.h"
 #include "runtime/Str.h"
-#include "source/BGSprite.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/DiscordClient.h"
-#include "source/Conductor.h"
-#include "source/HealthIcon.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
-#include "source/StrumNote.h"
+#include "source/play/BGSprite.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/presence/DiscordClient.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/play/StrumNote.h"
 
 #include <string>
 

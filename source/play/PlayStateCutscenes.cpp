@@ -1,6 +1,6 @@
 // Cutscenes that hold the song: speech-bubble dialogues, the pixel school intro and videos, each
 // handing over to the countdown or, when the song is ending, to its end.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -12,12 +12,12 @@
 #include "engine/util/PxTimer.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
-#include "source/Controls.h"
-#include "source/CoolUtil.h"
-#include "source/Paths.h"
-#include "source/DialogueBox.h"
-#include "source/DialogueBoxOrvel.h"
-#include "source/vlc/PxVideo.h"
+#include "source/input/Controls.h"
+#include "source/content/CoolUtil.h"
+#include "source/content/Paths.h"
+#include "source/cutscenes/DialogueBox.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
+#include "source/cutscenes/vlc/PxVideo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Every way a song ends: the music finishing, the score saved, the next song of a week or the
 // way back to the menus; the death check and the death itself; the achievements a song can
 // earn and the toast that holds the end of the song until it has been shown.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -20,30 +20,30 @@
 #include "runtime/Trace.h"
 #include "engine/text/PxText.h"
 #include "engine/ui/PxBar.h"
-#include "source/AchievementObject.h"
-#include "source/Achievements.h"
-#include "source/AttachedSprite.h"
-#include "source/Boyfriend.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/CoolUtil.h"
-#include "source/CustomFadeTransition.h"
-#include "source/GameOverSubstate.h"
-#include "source/HealthIcon.h"
-#include "source/Highscore.h"
-#include "source/LoadingState.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
-#include "source/Song.h"
-#include "source/StoryMenuState.h"
-#include "source/WeekData.h"
+#include "source/screens/AchievementObject.h"
+#include "source/content/Achievements.h"
+#include "source/screens/AttachedSprite.h"
+#include "source/play/Boyfriend.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/content/CoolUtil.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/play/HealthIcon.h"
+#include "source/content/Highscore.h"
+#include "source/screens/LoadingState.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/content/Song.h"
+#include "source/screens/StoryMenuState.h"
+#include "source/content/WeekData.h"
 
-#if __has_include("source/FreeplayState.h")
-#include "source/FreeplayState.h"
+#if __has_include("source/screens/FreeplayState.h")
+#include "source/screens/FreeplayState.h"
 #define PLAY_END_HAS_FREEPLAY 1
 #endif
-#include "source/DiscordClient.h"
+#include "source/presence/DiscordClient.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Timed chart events: the due ones fire in list order, the fourteen built-in names act on the
 // cameras, characters, speed and stage props, and every event then goes to the scripts.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -12,14 +12,14 @@
 #include "engine/tweens/misc/VarTween.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
-#include "source/BGSprite.h"
-#include "source/BackgroundGirls.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/HealthIcon.h"
-#include "source/ModchartSprite.h"
+#include "source/play/BGSprite.h"
+#include "source/play/BackgroundGirls.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include <array>
 #include <cmath>

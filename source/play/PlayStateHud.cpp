@@ -1,7 +1,7 @@
 // The flat layer in front of the stage: the receptor line, the time display, the health bar with
 // the two icons, the score and info lines and the bot-play marker; and character placement.
 
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -11,17 +11,17 @@
 #include "engine/ui/PxBar.h"
 #include "engine/util/PxColor.h"
 #include "runtime/Str.h"
-#include "source/AttachedSprite.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/DialogueBox.h"
-#include "source/HealthIcon.h"
-#include "source/Note.h"
-#include "source/NoteSplash.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
-#include "source/StrumNote.h"
+#include "source/screens/AttachedSprite.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/cutscenes/DialogueBox.h"
+#include "source/play/HealthIcon.h"
+#include "source/play/Note.h"
+#include "source/play/NoteSplash.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/play/StrumNote.h"
 
 #include <algorithm>
 

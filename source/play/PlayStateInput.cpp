@@ -1,6 +1,6 @@
 // The player's keys turned into note hits and misses, judged at the moment the key went down,
 // and what each outcome does: health, score, animations, the vocals, receptors and splashes.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxG.h"
 #include "engine/input/PxInputStatus.h"
@@ -12,17 +12,17 @@
 #include "platform/app/Timer.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/SoundChannel.h"
-#include "source/Boyfriend.h"
+#include "source/play/Boyfriend.h"
 #include "runtime/Num.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Controls.h"
-#include "source/Note.h"
-#include "source/NoteSplash.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
-#include "source/StrumNote.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/input/Controls.h"
+#include "source/play/Note.h"
+#include "source/play/NoteSplash.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/play/StrumNote.h"
 
 #include <algorithm>
 #include <cmath>

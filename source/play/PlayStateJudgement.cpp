@@ -1,6 +1,6 @@
 // How far from its time a note was hit: the judgement and its counters, the score, the rating
 // picture and combo digits that jump up and fade, and the accuracy with its name and label.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -14,12 +14,12 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/tweens/misc/VarTween.h"
 #include "runtime/Num.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Note.h"
-#include "source/Paths.h"
-#include "source/PlaySongLoop.h"
-#include "source/StrumNote.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/play/Note.h"
+#include "source/content/Paths.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/play/StrumNote.h"
 
 #include <algorithm>
 #include <cmath>

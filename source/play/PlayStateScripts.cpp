@@ -1,11 +1,11 @@
 // The play state's side of the running scripts: hooks to every host with one combined answer,
 // globals to every host, on-screen script messages, and hosts leaving the list.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "runtime/Num.h"
-#include "source/DialogueBox.h"
-#include "source/DebugLuaText.h"
-#include "source/KelvorLua.h"
+#include "source/cutscenes/DialogueBox.h"
+#include "source/scripting/DebugLuaText.h"
+#include "source/scripting/KelvorLua.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The eight stages whose props are built in code, and their frame and beat effects: the train and
 // window lights, the car and the henchmen on the limousine, lightning, crowds and dancers.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -18,17 +18,17 @@
 #include "engine/util/PxTimer.h"
 #include "platform/display/BlendMode.h"
 #include "runtime/Trace.h"
-#include "source/Achievements.h"
-#include "source/BGSprite.h"
-#include "source/BackgroundDancer.h"
-#include "source/BackgroundGirls.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/CoolUtil.h"
-#include "source/GameOverSubstate.h"
-#include "source/Paths.h"
+#include "source/content/Achievements.h"
+#include "source/play/BGSprite.h"
+#include "source/play/BackgroundDancer.h"
+#include "source/play/BackgroundGirls.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/content/CoolUtil.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/content/Paths.h"
 
 #include <algorithm>
 #include <cmath>

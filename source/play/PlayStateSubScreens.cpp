@@ -1,6 +1,6 @@
 // What a halting sub-screen (pause, game over) freezes and what its closing resumes, presence on
 // focus changes, and leaving for the chart editor.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSubState.h"
@@ -8,14 +8,14 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxTimer.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/CustomFadeTransition.h"
-#include "source/DiscordClient.h"
-#include "source/GameOverSubstate.h"
-#include "source/HealthIcon.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/presence/DiscordClient.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/play/HealthIcon.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The play state's frame: camera and HUD easing, the pause and editor keys, the song clock, note
 // spawning and the pass that places every live note and settles the notes that pass the
 // receptors.
-#include "source/PlayState.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -25,20 +25,20 @@
 #include "platform/events/KeyboardEvent.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/Boyfriend.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Controls.h"
-#include "source/CoolUtil.h"
-#include "source/HealthIcon.h"
-#include "source/Highscore.h"
-#include "source/Note.h"
-#include "source/PlaySongLoop.h"
-#include "source/PlayerSettings.h"
-#include "source/StrumNote.h"
+#include "source/play/Boyfriend.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/input/Controls.h"
+#include "source/content/CoolUtil.h"
+#include "source/play/HealthIcon.h"
+#include "source/content/Highscore.h"
+#include "source/play/Note.h"
+#include "source/play/PlaySongLoop.h"
+#include "source/input/PlayerSettings.h"
+#include "source/play/StrumNote.h"
 
-#include "source/PauseSubState.h"
-#include "source/DiscordClient.h"
+#include "source/play/PauseSubState.h"
+#include "source/presence/DiscordClient.h"
 
 #include <algorithm>
 #include <cmath>

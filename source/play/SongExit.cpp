@@ -1,14 +1,14 @@
-#include "source/SongExit.h"
+#include "source/play/SongExit.h"
 
 #include "engine/PxG.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxTimer.h"
-#include "source/FreeplayState.h"
-#include "source/MusicBeatState.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
-#include "source/StoryMenuState.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
+#include "source/screens/StoryMenuState.h"
 
 namespace {
 // The script bridge is the play state's own: its calls are reached by name.

@@ -3,7 +3,7 @@
 // "pressed" and "confirm", which carry the lane's colour, and arms resetAnim to have it drop back.
 
 #include "engine/PxSprite.h"
-#include "source/ColorSwap.h"
+#include "source/play/ColorSwap.h"
 
 #include <cstdint>
 #include <optional>

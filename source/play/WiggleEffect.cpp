@@ -1,4 +1,4 @@
-#include "source/WiggleEffect.h"
+#include "source/play/WiggleEffect.h"
 
 RT_REGISTER_ENUM(WiggleEffectType, "WiggleEffectType", "DREAMY", "WAVY", "HEAT_WAVE_HORIZONTAL", "HEAT_WAVE_VERTICAL",
                  "FLAG")

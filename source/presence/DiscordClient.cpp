@@ -1,10 +1,10 @@
-#include "source/DiscordClient.h"
+#include "source/presence/DiscordClient.h"
 
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "llua/Lua_helper.h"
-#include "source/DiscordRpc.h"
-#include "source/KelvorLua.h"
+#include "source/presence/DiscordRpc.h"
+#include "source/scripting/KelvorLua.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "source/DiscordRpc.h"
+#include "source/presence/DiscordRpc.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "source/AchievementObject.h"
+#include "source/screens/AchievementObject.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
@@ -6,9 +6,9 @@
 #include "engine/tweens/misc/VarTween.h"
 #include "engine/util/PxFactoryArgs.h"
 #include "runtime/Trace.h"
-#include "source/Achievements.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/content/Achievements.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 AchievementObject::AchievementObject() : PxTypedSpriteGroup<PxSprite>(0, 0) {}
 

@@ -1,4 +1,4 @@
-#include "source/Alphabet.h"
+#include "source/screens/Alphabet.h"
 
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimationController.h"
@@ -10,8 +10,8 @@
 #include "engine/util/PxFactoryArgs.h"
 #include "engine/util/PxTimer.h"
 #include "runtime/Function.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
-#include "source/AttachedAchievement.h"
+#include "source/screens/AttachedAchievement.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/Achievements.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/content/Achievements.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 AttachedAchievement::AttachedAchievement(double x, double y, const std::string& name) : PxSprite(x, y), tag(name) {
     reloadAchievementImage();

@@ -1,11 +1,11 @@
-#include "source/AttachedSprite.h"
+#include "source/screens/AttachedSprite.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 AttachedSprite::AttachedSprite(const std::optional<std::string>& file, const std::optional<std::string>& anim,
                                const std::optional<std::string>& library, bool loop)

@@ -1,4 +1,4 @@
-#include "source/AttachedText.h"
+#include "source/screens/AttachedText.h"
 
 #include "engine/util/PxFactoryArgs.h"
 

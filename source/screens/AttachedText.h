@@ -2,7 +2,7 @@
 // Lettering that stays at a fixed offset from the row it belongs to (an option's value or key
 // name), taking the row's visibility and, when asked, its opacity.
 
-#include "source/Alphabet.h"
+#include "source/screens/Alphabet.h"
 
 class AttachedText : public Alphabet {
     RT_CLASS(AttachedText)

@@ -1,11 +1,11 @@
-#include "source/CheckboxThingie.h"
+#include "source/screens/CheckboxThingie.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
 #include "engine/math/PxPoint.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 RT_REGISTER_CLASS(CheckboxThingie)
 

@@ -1,4 +1,4 @@
-#include "source/CustomFadeTransition.h"
+#include "source/screens/CustomFadeTransition.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"

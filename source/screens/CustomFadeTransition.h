@@ -6,7 +6,7 @@
 #include "engine/tweens/PxTween.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
-#include "source/MusicBeatSubstate.h"
+#include "source/screens/MusicBeatSubstate.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "source/FlashingState.h"
+#include "source/screens/FlashingState.h"
 
 #include "engine/PxG.h"
 #include "engine/effects/PxFlicker.h"
@@ -6,11 +6,11 @@
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
 #include "engine/util/PxTimer.h"
-#include "source/ClientPrefs.h"
-#include "source/Controls.h"
-#include "source/Paths.h"
-#include "source/StartupClock.h"
-#include "source/TitleState.h"
+#include "source/input/ClientPrefs.h"
+#include "source/input/Controls.h"
+#include "source/content/Paths.h"
+#include "source/startup/StartupClock.h"
+#include "source/screens/TitleState.h"
 
 RT_REGISTER_CLASS(FlashingState)
 

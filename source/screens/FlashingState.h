@@ -3,7 +3,7 @@
 // the choice, back leaves them on (the warning then returns at the next start); either way the
 // title screen comes back, without fades.
 
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 #include "runtime/Reflect.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 
 #include <cstdint>
 #include <memory>

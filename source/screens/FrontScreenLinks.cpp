@@ -1,7 +1,7 @@
-#include "source/FrontScreenLinks.h"
+#include "source/screens/FrontScreenLinks.h"
 
-#include "source/DiscordClient.h"
-#include "source/StoryMenuState.h"
+#include "source/presence/DiscordClient.h"
+#include "source/screens/StoryMenuState.h"
 
 #include <optional>
 

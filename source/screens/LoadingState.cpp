@@ -1,4 +1,4 @@
-#include "source/LoadingState.h"
+#include "source/screens/LoadingState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -10,12 +10,12 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Controls.h"
-#include "source/MultiCallback.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
-#include "source/StageData.h"
+#include "source/input/ClientPrefs.h"
+#include "source/input/Controls.h"
+#include "source/screens/MultiCallback.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
+#include "source/content/StageData.h"
 
 RT_REGISTER_CLASS(LoadingState)
 

@@ -6,7 +6,7 @@
 // and counted as done, so the screen always goes on.
 
 #include "runtime/Reflect.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 #include "engine/sound/PxSound.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "source/MainMenuState.h"
+#include "source/screens/MainMenuState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -14,15 +14,15 @@
 #include "platform/display/BitmapData.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "runtime/Trace.h"
-#include "source/AchievementObject.h"
-#include "source/Achievements.h"
-#include "source/ClientPrefs.h"
-#include "source/Controls.h"
-#include "source/FreeplayState.h"
-#include "source/FrontScreenLinks.h"
-#include "source/LoadingState.h"
-#include "source/Paths.h"
-#include "source/TitleState.h"
+#include "source/screens/AchievementObject.h"
+#include "source/content/Achievements.h"
+#include "source/input/ClientPrefs.h"
+#include "source/input/Controls.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/FrontScreenLinks.h"
+#include "source/screens/LoadingState.h"
+#include "source/content/Paths.h"
+#include "source/screens/TitleState.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // the title; the first debug binding opens the editor hub.
 
 #include "engine/group/PxTypedGroup.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 #include "runtime/Reflect.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "source/MenuCharacter.h"
+#include "source/screens/MenuCharacter.h"
 
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
@@ -6,8 +6,8 @@
 #include "engine/util/PxFactoryArgs.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 RT_REGISTER_CLASS(MenuCharacter)
 

@@ -1,9 +1,9 @@
-#include "source/MenuItem.h"
+#include "source/screens/MenuItem.h"
 
 #include "engine/PxG.h"
 #include "engine/util/PxFactoryArgs.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 #include <algorithm>
 #include <cmath>

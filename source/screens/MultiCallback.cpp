@@ -1,4 +1,4 @@
-#include "source/MultiCallback.h"
+#include "source/screens/MultiCallback.h"
 
 #include "runtime/Trace.h"
 

@@ -1,12 +1,12 @@
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 
 #include "engine/PxG.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/Controls.h"
-#include "source/CustomFadeTransition.h"
-#include "source/PlayerSettings.h"
-#include "source/vlc/PxVideo.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/input/Controls.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/input/PlayerSettings.h"
+#include "source/cutscenes/vlc/PxVideo.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "source/MusicBeatSubstate.h"
+#include "source/screens/MusicBeatSubstate.h"
 
-#include "source/Conductor.h"
-#include "source/Controls.h"
-#include "source/PlayerSettings.h"
+#include "source/play/Conductor.h"
+#include "source/input/Controls.h"
+#include "source/input/PlayerSettings.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
-#include "source/OutdatedState.h"
+#include "source/screens/OutdatedState.h"
 
 #include "engine/PxG.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
-#include "source/Controls.h"
-#include "source/CoolUtil.h"
-#include "source/FlashingState.h"
-#include "source/MainMenuState.h"
-#include "source/Paths.h"
-#include "source/TitleState.h"
+#include "source/input/Controls.h"
+#include "source/content/CoolUtil.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/MainMenuState.h"
+#include "source/content/Paths.h"
+#include "source/screens/TitleState.h"
 
 RT_REGISTER_CLASS(OutdatedState)
 

@@ -3,7 +3,7 @@
 // back opens the release page and goes on to the main menu. Nothing in the game asks for it
 // unless the title screen's mustUpdate is set.
 
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 #include "runtime/Reflect.h"
 
 #include <memory>

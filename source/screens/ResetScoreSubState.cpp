@@ -1,17 +1,17 @@
-#include "source/ResetScoreSubState.h"
+#include "source/screens/ResetScoreSubState.h"
 
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "source/Alphabet.h"
-#include "source/Controls.h"
-#include "source/CoolUtil.h"
-#include "source/HealthIcon.h"
-#include "source/Highscore.h"
-#include "source/Paths.h"
-#include "source/WeekData.h"
+#include "source/screens/Alphabet.h"
+#include "source/input/Controls.h"
+#include "source/content/CoolUtil.h"
+#include "source/play/HealthIcon.h"
+#include "source/content/Highscore.h"
+#include "source/content/Paths.h"
+#include "source/content/WeekData.h"
 
 #include <cmath>
 

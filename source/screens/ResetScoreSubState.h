@@ -2,7 +2,7 @@
 // The yes/no prompt that erases a saved high score: a song's (with its character's icon) or a
 // week's, at one difficulty. Left and right switch the choice, accept confirms, back cancels.
 
-#include "source/MusicBeatSubstate.h"
+#include "source/screens/MusicBeatSubstate.h"
 #include "runtime/Reflect.h"
 
 #include <cstdint>

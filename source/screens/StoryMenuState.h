@@ -5,7 +5,7 @@
 
 #include "engine/group/PxTypedGroup.h"
 #include "runtime/Containers.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 
 #include <cstdint>
 #include <memory>

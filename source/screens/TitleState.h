@@ -7,7 +7,7 @@
 // flash. Accept confirms and leads to the main menu.
 
 #include "engine/group/PxTypedGroup.h"
-#include "source/MusicBeatState.h"
+#include "source/screens/MusicBeatState.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
 

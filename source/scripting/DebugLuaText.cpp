@@ -1,8 +1,8 @@
-#include "source/DebugLuaText.h"
+#include "source/scripting/DebugLuaText.h"
 
 #include "engine/group/PxTypedGroupBase.h"
 #include "engine/math/PxPoint.h"
-#include "source/ScriptTextCallbacks.h"
+#include "source/scripting/ScriptTextCallbacks.h"
 
 RT_REGISTER_CLASS(DebugLuaText)
 

@@ -1,4 +1,4 @@
-#include "source/KelvorLua.h"
+#include "source/scripting/KelvorLua.h"
 
 #include <lua.hpp>
 
@@ -11,16 +11,16 @@
 #include "platform/app/Application.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/DiscordClient.h"
-#include "source/GameOverSubstate.h"
-#include "source/LuaLibrary.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
-#include "source/ScriptSoundCallbacks.h"
-#include "source/ScriptTextCallbacks.h"
-#include "source/WeekData.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/presence/DiscordClient.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/scripting/LuaLibrary.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
+#include "source/scripting/ScriptSoundCallbacks.h"
+#include "source/scripting/ScriptTextCallbacks.h"
+#include "source/content/WeekData.h"
 
 RT_REGISTER_CLASS(KelvorLua)
 

@@ -1,6 +1,6 @@
 // Game control from scripts: controls and mouse, assets, characters, the song's flow, cameras,
 // random numbers, other scripts, presence, dialogues and videos.
-#include "source/LuaCallbacks.h"
+#include "source/scripting/LuaCallbacks.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -18,20 +18,20 @@
 #include "runtime/Num.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/Conductor.h"
-#include "source/CoolUtil.h"
-#include "source/CustomFadeTransition.h"
-#include "source/DialogueBoxOrvel.h"
-#include "source/DiscordClient.h"
-#include "source/FreeplayState.h"
-#include "source/MusicBeatState.h"
-#include "source/Paths.h"
-#include "source/PauseSubState.h"
-#include "source/PlayState.h"
-#include "source/KelvorLua.h"
-#include "source/StoryMenuState.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/play/Conductor.h"
+#include "source/content/CoolUtil.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
+#include "source/presence/DiscordClient.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/content/Paths.h"
+#include "source/play/PauseSubState.h"
+#include "source/play/PlayState.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/screens/StoryMenuState.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Object paths: properties by dotted path, group and array elements, class statics and the
 // drawing order of the root's members.
-#include "source/LuaCallbacks.h"
+#include "source/scripting/LuaCallbacks.h"
 
 #include "engine/group/PxTypedGroupBase.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
-#include "source/ModchartSprite.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Script sprites: made and kept by tag in the play state, put in front of or behind the
 // characters, and the sprite operations scripts run on them and on the game's own sprites.
-#include "source/LuaCallbacks.h"
+#include "source/scripting/LuaCallbacks.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -11,9 +11,9 @@
 #include "platform/display/BitmapData.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
-#include "source/ClientPrefs.h"
-#include "source/ModchartSprite.h"
-#include "source/Paths.h"
+#include "source/input/ClientPrefs.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/content/Paths.h"
 
 namespace lualib {
 

@@ -1,6 +1,6 @@
 // Tweens and timers started by scripts, kept by tag in the play state; their completion hooks go
 // to every running script.
-#include "source/LuaCallbacks.h"
+#include "source/scripting/LuaCallbacks.h"
 
 #include "engine/PxSprite.h"
 #include "engine/group/PxTypedGroupBase.h"
@@ -10,7 +10,7 @@
 #include "engine/util/PxTimer.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
-#include "source/ModchartSprite.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The catalogue of the script library: each callback's name, its arguments with their kinds and
 // defaults, and the game function it runs. Texts and sounds add their own callbacks after these.
-#include "source/LuaLibrary.h"
+#include "source/scripting/LuaLibrary.h"
 
-#include "source/KelvorLua.h"
-#include "source/LuaCallbacks.h"
-#include "source/ModchartSprite.h"
-#include "source/PlayState.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/LuaCallbacks.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/play/PlayState.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxSprite.h"
@@ -16,8 +16,8 @@
 #include "runtime/Num.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
-#include "source/Conductor.h"
-#include "source/StrumNote.h"
+#include "source/play/Conductor.h"
+#include "source/play/StrumNote.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "source/ModchartSprite.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include "engine/util/PxFactoryArgs.h"
 

@@ -1,9 +1,9 @@
-#include "source/ModchartText.h"
+#include "source/scripting/ModchartText.h"
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
-#include "source/PlayState.h"
-#include "source/ScriptTextCallbacks.h"
+#include "source/play/PlayState.h"
+#include "source/scripting/ScriptTextCallbacks.h"
 
 RT_REGISTER_CLASS(ModchartText)
 

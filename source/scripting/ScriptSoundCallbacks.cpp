@@ -1,4 +1,4 @@
-#include "source/ScriptSoundCallbacks.h"
+#include "source/scripting/ScriptSoundCallbacks.h"
 
 #include <optional>
 #include <string>
@@ -10,9 +10,9 @@
 #include "llua/Lua_helper.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/KelvorLua.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 namespace {
 

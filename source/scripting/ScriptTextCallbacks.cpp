@@ -1,4 +1,4 @@
-#include "source/ScriptTextCallbacks.h"
+#include "source/scripting/ScriptTextCallbacks.h"
 
 #include <optional>
 
@@ -6,11 +6,11 @@
 #include "llua/Lua_helper.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Str.h"
-#include "source/KelvorLua.h"
-#include "source/LuaCallbacks.h"
-#include "source/ModchartText.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/LuaCallbacks.h"
+#include "source/scripting/ModchartText.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "source/ApplicationMain.h"
+#include "source/startup/ApplicationMain.h"
 
 #include "engine/system/PxAssets.h"
 #include "engine/system/PxPreloader.h"
@@ -15,10 +15,10 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
-#include "source/CustomFadeTransition.h"
-#include "source/DiscordClient.h"
-#include "source/Main.h"
-#include "source/ManifestResources.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/presence/DiscordClient.h"
+#include "source/startup/Main.h"
+#include "source/startup/ManifestResources.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "source/DocumentClass.h"
+#include "source/startup/DocumentClass.h"
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/events/Event.h"

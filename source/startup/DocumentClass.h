@@ -2,7 +2,7 @@
 // The display root as the build makes it by name: a Main added to the given container, which
 // then hears "addedToStage" from itself.
 
-#include "source/Main.h"
+#include "source/startup/Main.h"
 
 namespace platform { class DisplayObjectContainer; }
 

@@ -1,12 +1,12 @@
-#include "source/Main.h"
+#include "source/startup/Main.h"
 
 #include "engine/PxGame.h"
 #include "platform/app/Lib.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/text/FPS.h"
-#include "source/ClientPrefs.h"
-#include "source/TitleState.h"
+#include "source/input/ClientPrefs.h"
+#include "source/screens/TitleState.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "source/ManifestResources.h"
+#include "source/startup/ManifestResources.h"
 
 #include "platform/system/FileSystem.h"
 #include "platform/text/Font.h"

@@ -1,4 +1,4 @@
-#include "source/StartupClock.h"
+#include "source/startup/StartupClock.h"
 
 #include "platform/app/Application.h"
 

@@ -10,8 +10,8 @@
 #include "platform/app/Application.h"
 #include "platform/app/Timer.h"
 #include "platform/utils/Assets.h"
-#include "source/ApplicationMain.h"
-#include "source/Main.h"
+#include "source/startup/ApplicationMain.h"
+#include "source/startup/Main.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

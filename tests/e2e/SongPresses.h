@@ -8,9 +8,9 @@
 #include "platform/app/Application.h"
 #include "platform/app/Timer.h"
 #include "platform/media/SoundChannel.h"
-#include "source/Conductor.h"
-#include "source/Note.h"
-#include "source/PlayState.h"
+#include "source/play/Conductor.h"
+#include "source/play/Note.h"
+#include "source/play/PlayState.h"
 
 #include <SDL2/SDL.h>
 

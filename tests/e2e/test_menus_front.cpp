@@ -2,7 +2,7 @@
 // first start's flashing-lights warning, the title's intro and scene, the main menu worked with
 // the mouse, and free play listing the songs of the weeks. A second start does not warn again.
 #include "tests/e2e/E2EGame.h"
-#include "tests/source/MenuScreenFixture.h"
+#include "tests/source/screens/MenuScreenFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -11,12 +11,12 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "engine/util/PxSave.h"
-#include "source/Alphabet.h"
-#include "source/FlashingState.h"
-#include "source/FreeplayState.h"
-#include "source/MainMenuState.h"
-#include "source/StartupClock.h"
-#include "source/TitleState.h"
+#include "source/screens/Alphabet.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/MainMenuState.h"
+#include "source/startup/StartupClock.h"
+#include "source/screens/TitleState.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -4,20 +4,20 @@
 // opening video, each handing over to its song's count-in.
 #include "tests/e2e/E2EGame.h"
 #include "tests/e2e/SongPresses.h"
-#include "tests/source/MenuScreenFixture.h"
+#include "tests/source/screens/MenuScreenFixture.h"
 
 #include "engine/text/PxText.h"
-#include "source/Conductor.h"
-#include "source/DialogueBoxOrvel.h"
-#include "source/FlashingState.h"
-#include "source/FreeplayState.h"
-#include "source/GameOverSubstate.h"
-#include "source/MusicBeatState.h"
-#include "source/PauseSubState.h"
-#include "source/PlayState.h"
-#include "source/StoryMenuState.h"
-#include "source/TitleState.h"
-#include "source/vlc/PxVideo.h"
+#include "source/play/Conductor.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/FreeplayState.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/play/PauseSubState.h"
+#include "source/play/PlayState.h"
+#include "source/screens/StoryMenuState.h"
+#include "source/screens/TitleState.h"
+#include "source/cutscenes/vlc/PxVideo.h"
 
 #include <chrono>
 #include <thread>

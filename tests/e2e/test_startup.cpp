@@ -13,12 +13,12 @@
 #include "platform/display/Stage.h"
 #include "platform/text/FPS.h"
 #include "platform/utils/Assets.h"
-#include "source/ApplicationMain.h"
-#include "source/Main.h"
-#include "source/ManifestResources.h"
-#include "source/TitleState.h"
+#include "source/startup/ApplicationMain.h"
+#include "source/startup/Main.h"
+#include "source/startup/ManifestResources.h"
+#include "source/screens/TitleState.h"
 
-#include "source/Controls.h"
+#include "source/input/Controls.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
-#include "source/FlashingState.h"
-#include "source/GameOverSubstate.h"
-#include "source/MenuCharacter.h"
-#include "source/MenuItem.h"
-#include "source/MusicBeatState.h"
-#include "source/PauseSubState.h"
-#include "source/StoryMenuState.h"
-#include "source/TitleState.h"
+#include "source/screens/FlashingState.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/screens/MenuCharacter.h"
+#include "source/screens/MenuItem.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/play/PauseSubState.h"
+#include "source/screens/StoryMenuState.h"
+#include "source/screens/TitleState.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "runtime/Error.h"
-#include "source/Character.h"
+#include "source/play/Character.h"
 
 namespace fuzz {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "runtime/Error.h"
-#include "source/Conductor.h"
-#include "source/Song.h"
+#include "source/play/Conductor.h"
+#include "source/content/Song.h"
 
 namespace fuzz {
 

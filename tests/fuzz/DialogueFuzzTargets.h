@@ -11,8 +11,8 @@
 #include <string>
 
 #include "runtime/Error.h"
-#include "source/DialogueBoxOrvel.h"
-#include "source/Paths.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
+#include "source/content/Paths.h"
 
 namespace fuzz {
 

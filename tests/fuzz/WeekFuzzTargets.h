@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "source/WeekData.h"
+#include "source/content/WeekData.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/image/Png.h"
-#include "source/Alphabet.h"
+#include "source/screens/Alphabet.h"
 
 #include "tests/support/PixelAssert.h"
 #include "tests/support/StageCameraSuite.h"

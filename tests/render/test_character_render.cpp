@@ -3,9 +3,9 @@
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
 #include "platform/display/BitmapData.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Paths.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/content/Paths.h"
 
 #include "tests/support/ContentTree.h"
 #include "tests/support/PixelAssert.h"

@@ -2,7 +2,7 @@
 // A small "alphabet" atlas in the scratch mods tree whose glyphs have known sizes, so lettering
 // positions can be checked to the pixel.
 
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include <string>
 #include <vector>

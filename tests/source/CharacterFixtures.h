@@ -2,7 +2,7 @@
 // Small character fixtures: a Sparrow atlas of solid frames written into the scratch mods tree,
 // character files built from a few keys, and a PNG of any size for icons and props.
 
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "platform/image/Png.h"
 

@@ -2,7 +2,7 @@
 // A headless game (for the engine rates, the sound front end and the save slot) in a scratch
 // working directory, with the game's slot bound as the title screen binds it.
 
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 

@@ -4,9 +4,9 @@
 // stage between frames, sounds stay where they started (the driven clock never moves), and every
 // static the screens write is put back afterwards.
 
-#include "AlphabetFixtures.h"
-#include "CharacterFixtures.h"
-#include "GameTestSupport.h"
+#include "tests/source/AlphabetFixtures.h"
+#include "tests/source/CharacterFixtures.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 #include "tests/support/DrivenClock.h"
@@ -17,12 +17,12 @@
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "platform/utils/Assets.h"
-#include "source/Conductor.h"
-#include "source/CustomFadeTransition.h"
-#include "source/GameOverSubstate.h"
-#include "source/MusicBeatState.h"
-#include "source/PauseSubState.h"
-#include "source/StoryMenuState.h"
+#include "source/play/Conductor.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/play/PauseSubState.h"
+#include "source/screens/StoryMenuState.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
-#include "source/vlc/PxVideo.h"
-#include "source/vlc/VlcBitmap.h"
+#include "source/cutscenes/vlc/PxVideo.h"
+#include "source/cutscenes/vlc/VlcBitmap.h"
 
 #include <gtest/gtest.h>
 #include <vlc/vlc.h>

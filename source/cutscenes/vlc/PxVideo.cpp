@@ -1,4 +1,4 @@
-#include "source/vlc/PxVideo.h"
+#include "source/cutscenes/vlc/PxVideo.h"
 
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
@@ -8,7 +8,7 @@
 #include "platform/events/Event.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
-#include "source/vlc/VlcBitmap.h"
+#include "source/cutscenes/vlc/VlcBitmap.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "source/vlc/VlcBitmap.h"
+#include "source/cutscenes/vlc/VlcBitmap.h"
 
 #include "platform/app/Timer.h"
 #include "platform/display/BitmapData.h"

@@ -1,12 +1,12 @@
 // Achievements: the table, unlocking with the confirm sound, and the saved state read back,
 // including the older list of tags and damaged saves.
-#include "GameSlotFixture.h"
+#include "tests/source/GameSlotFixture.h"
 
 #include "tests/support/OggWriter.h"
 
 #include "engine/sound/PxSoundGroup.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "source/Achievements.h"
+#include "source/content/Achievements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/Process.h"
-#include "source/MultiCallback.h"
+#include "source/screens/MultiCallback.h"
 
 #include <gtest/gtest.h>
 

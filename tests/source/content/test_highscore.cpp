@@ -1,9 +1,9 @@
 // High scores per song, week and difficulty: only a better score is kept, every change reaches the
 // save slot, and a new run reads them back.
-#include "GameSlotFixture.h"
+#include "tests/source/GameSlotFixture.h"
 
-#include "source/Highscore.h"
-#include "source/TitleState.h"
+#include "source/content/Highscore.h"
+#include "source/screens/TitleState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"

@@ -1,13 +1,13 @@
 // Chart files: where the loader finds them, how it cleans their text and upgrades older layouts,
 // and the clear errors for broken ones.
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
 #include "runtime/Json.h"
-#include "source/Conductor.h"
-#include "source/Song.h"
-#include "source/StageData.h"
+#include "source/play/Conductor.h"
+#include "source/content/Song.h"
+#include "source/content/StageData.h"
 
 #include <gtest/gtest.h>
 

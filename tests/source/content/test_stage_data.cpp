@@ -1,9 +1,9 @@
 // Stage files: which stage a chart gets, where its file is found, how loosely it is read, and the
 // asset folder it hands to the next switch.
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "runtime/Error.h"
-#include "source/StageData.h"
+#include "source/content/StageData.h"
 
 #include <gtest/gtest.h>
 

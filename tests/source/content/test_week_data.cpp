@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 

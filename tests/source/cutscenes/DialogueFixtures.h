@@ -2,14 +2,14 @@
 // A running game on the test's frames for the dialogue boxes: the keyboard on the test's stage,
 // the first player's controls, the lettering atlas, and a press of the accept key between frames.
 
-#include "AlphabetFixtures.h"
-#include "CharacterFixtures.h"
+#include "tests/source/AlphabetFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include "tests/engine/GameLoopFixture.h"
 
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyboard.h"
-#include "source/PlayerSettings.h"
+#include "source/input/PlayerSettings.h"
 
 #include <functional>
 

@@ -1,14 +1,14 @@
 // The speech-bubble dialogue box and its portraits: the bubble each line gets, the defaults a
 // line is given, portraits sliding and fading by side, the accept road to the finish callback,
 // and portrait and dialogue files that are missing, broken or unsafe.
-#include "DialogueFixtures.h"
+#include "tests/source/cutscenes/DialogueFixtures.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "runtime/Error.h"
-#include "source/Alphabet.h"
-#include "source/DialogueBoxOrvel.h"
+#include "source/screens/Alphabet.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
 
 #include <gtest/gtest.h>
 

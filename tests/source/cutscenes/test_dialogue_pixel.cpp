@@ -1,13 +1,13 @@
 // The pixel-art dialogue box: its line format, the songs it is built for, and a whole dialogue
 // driven frame by frame with the accept key.
-#include "DialogueFixtures.h"
+#include "tests/source/cutscenes/DialogueFixtures.h"
 
 #include "engine/addons/text/PxTypeText.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/text/PxText.h"
-#include "source/DialogueBox.h"
-#include "source/PlayState.h"
+#include "source/cutscenes/DialogueBox.h"
+#include "source/play/PlayState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The video pieces that need no libvlc: frame conversion and exchange, the volume rule and the
 // names a cutscene accepts. Playback through libvlc is tested with the content
 // (tests/video).
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
-#include "source/vlc/PxVideo.h"
-#include "source/vlc/VlcBitmap.h"
+#include "source/cutscenes/vlc/PxVideo.h"
+#include "source/cutscenes/vlc/VlcBitmap.h"
 
 #include <gtest/gtest.h>
 

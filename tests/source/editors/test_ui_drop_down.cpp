@@ -1,11 +1,11 @@
-#include "MenusBFixture.h"
+#include "tests/source/MenusBFixture.h"
 
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/input/mouse/PxMouse.h"
-#include "source/DropDownButton.h"
-#include "source/PxUIDropDownHeader.h"
-#include "source/PxUIDropDownMenuCustom.h"
+#include "source/editors/DropDownButton.h"
+#include "source/editors/PxUIDropDownHeader.h"
+#include "source/editors/PxUIDropDownMenuCustom.h"
 
 #include <gtest/gtest.h>
 

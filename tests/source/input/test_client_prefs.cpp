@@ -1,11 +1,11 @@
-#include "GameSlotFixture.h"
+#include "tests/source/GameSlotFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "source/Achievements.h"
-#include "source/Controls.h"
-#include "source/TitleState.h"
+#include "source/content/Achievements.h"
+#include "source/input/Controls.h"
+#include "source/screens/TitleState.h"
 
 #include <gtest/gtest.h>
 

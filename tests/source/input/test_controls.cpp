@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 
@@ -8,8 +8,8 @@
 #include "engine/input/gamepad/PxGamepadManager.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyboard.h"
-#include "source/Controls.h"
-#include "source/InputFormatter.h"
+#include "source/input/Controls.h"
+#include "source/input/InputFormatter.h"
 
 #include <gtest/gtest.h>
 

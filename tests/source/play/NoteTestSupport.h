@@ -14,8 +14,8 @@
 #include "platform/utils/AssetManifest.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Json.h"
-#include "source/Conductor.h"
-#include "source/PlayState.h"
+#include "source/play/Conductor.h"
+#include "source/play/PlayState.h"
 
 #include "tests/source/GameTestSupport.h"
 

@@ -11,10 +11,10 @@
 #include "platform/utils/AssetManifest.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Json.h"
-#include "source/Conductor.h"
-#include "source/CustomFadeTransition.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
+#include "source/play/Conductor.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
 
 #include <filesystem>
 #include <memory>

@@ -3,7 +3,7 @@
 // their groups (built from a small atlas in the scratch mods tree) and the icons, without running
 // the song set-up. The engine's camera and the tween and timer managers are put back afterwards.
 
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -11,12 +11,12 @@
 #include "engine/tweens/PxTweenManager.h"
 #include "engine/util/PxTimer.h"
 #include "engine/util/PxTimerManager.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/Conductor.h"
-#include "source/HealthIcon.h"
-#include "source/KelvorLua.h"
-#include "source/PlayState.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/play/PlayState.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // with a manual tick count, a keyboard on the test's stage and the driven clock. Tests place
 // notes where they want them and step frames of their own length.
 
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 #include "tests/support/ContentTree.h"
@@ -27,17 +27,17 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/Sound.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/HealthIcon.h"
-#include "source/Note.h"
-#include "source/NoteSplash.h"
-#include "source/Paths.h"
-#include "source/PlayState.h"
-#include "source/PlayerSettings.h"
-#include "source/StrumNote.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/play/Note.h"
+#include "source/play/NoteSplash.h"
+#include "source/content/Paths.h"
+#include "source/play/PlayState.h"
+#include "source/input/PlayerSettings.h"
+#include "source/play/StrumNote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "runtime/Json.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/Conductor.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/play/Conductor.h"
 #include "tests/support/ContentTree.h"
 
 #include <gtest/gtest.h>

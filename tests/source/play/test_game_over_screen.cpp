@@ -1,4 +1,4 @@
-#include "MenusBFixture.h"
+#include "tests/source/MenusBFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxObject.h"

@@ -1,9 +1,9 @@
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/HealthIcon.h"
+#include "source/play/HealthIcon.h"
 
 #include <gtest/gtest.h>
 

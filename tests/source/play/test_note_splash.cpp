@@ -5,9 +5,9 @@
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
-#include "source/NoteSplash.h"
+#include "source/play/NoteSplash.h"
 
-#include "tests/source/NoteTestSupport.h"
+#include "tests/source/play/NoteTestSupport.h"
 
 #include <gtest/gtest.h>
 

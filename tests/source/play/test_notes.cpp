@@ -6,10 +6,10 @@
 #include "engine/graphics/PxGraphic.h"
 #include "engine/math/PxPoint.h"
 #include "runtime/Reflect.h"
-#include "source/ClientPrefs.h"
-#include "source/Note.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Note.h"
 
-#include "tests/source/NoteTestSupport.h"
+#include "tests/source/play/NoteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "MenusBFixture.h"
+#include "tests/source/MenusBFixture.h"
 
 #include "engine/text/PxText.h"
 #include "runtime/Json.h"
-#include "source/Alphabet.h"
-#include "source/FreeplayState.h"
+#include "source/screens/Alphabet.h"
+#include "source/screens/FreeplayState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Steady frames of a dense song make no heap allocation in the play state's update: notes come
 // in, move, are clipped while held, are hit by the bot and destroyed, and raise rating and combo
 // pop-ups. (Drawing is measured by bench_song.)
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
 #include "tests/support/CountingNew.h"
 

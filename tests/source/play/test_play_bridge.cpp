@@ -1,9 +1,9 @@
 // The play state's script bridge over real script hosts: how the answers of several scripts
 // combine, globals to every host, hosts that close or join during a hook, and message lines.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/group/PxTypedGroup.h"
-#include "source/DebugLuaText.h"
+#include "source/scripting/DebugLuaText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Characters built ahead of a swap, each side's map and group, and the character scripts that
 // start once per file.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/math/PxPoint.h"
 

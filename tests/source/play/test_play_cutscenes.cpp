@@ -1,8 +1,8 @@
 // Cutscenes holding the song: dialogues and videos that hand over to the countdown, the dialogue
 // hooks, and the pixel school intro's timeline.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
-#include "source/DialogueBox.h"
+#include "source/cutscenes/DialogueBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Chart events of the play state: firing order and time, the number rules of their values, and
 // the camera, character and scroll-speed events.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/ClientPrefs.h"
-#include "source/ModchartSprite.h"
+#include "source/input/ClientPrefs.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The player's keys during a song: which note a press hits and how it is judged, the key's own
 // time against the song, ghost tapping, stacked notes, held notes and what hits and misses do to
 // health, combo and score.
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"

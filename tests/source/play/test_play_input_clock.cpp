@@ -1,10 +1,10 @@
 // The song clock and the note pass: the clock runs on under the pause flag and in exact frame
 // time, notes spawn within their window and sit where their time puts them, the vocal track is
 // resynchronised past 20 ms of drift, and beats are handled once each.
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
 #include "engine/math/PxMath.h"
-#include "source/PlaySongLoop.h"
+#include "source/play/PlaySongLoop.h"
 
 #include <gtest/gtest.h>
 

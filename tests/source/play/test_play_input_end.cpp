@@ -1,13 +1,13 @@
 // How a song ends: the music's end with the note offset, the penalty for notes still owed, the
 // death when health runs out, what the game-over screen keeps running, and the achievements.
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
 #include "engine/tweens/misc/VarTween.h"
-#include "source/Achievements.h"
-#include "source/GameOverSubstate.h"
-#include "source/Highscore.h"
-#include "source/StoryMenuState.h"
-#include "source/WeekData.h"
+#include "source/content/Achievements.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/content/Highscore.h"
+#include "source/screens/StoryMenuState.h"
+#include "source/content/WeekData.h"
 #include "engine/addons/transition/PxTransitionableState.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // What the song loop tells scripts and what a script's answer stops: the hooks of hits, misses,
 // keys, steps and beats with their arguments, and Function_Stop on the pause, the rating, the
 // death and the end of the song.
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
-#include "source/GameOverSubstate.h"
-#include "source/KelvorLua.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/scripting/KelvorLua.h"
 
 #include <gtest/gtest.h>
 

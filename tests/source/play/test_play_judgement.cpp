@@ -1,6 +1,6 @@
 // The accuracy, its rating name and full-combo label, the score line that shows them, and what
 // practice and bot play keep out of the score.
-#include "SongLoopFixture.h"
+#include "tests/source/play/SongLoopFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Sub-screens over the song: a halting screen freezes the music, the countdown, the song's
 // tweens and timers and the scripts' ones, and closing it resumes them where they stood; the
 // game-over screen leaves the scripts' tweens and timers running; focus changes halt nothing.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/PxSubState.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/misc/NumTween.h"
 #include "platform/media/AudioDevice.h"
-#include "source/GameOverSubstate.h"
+#include "source/play/GameOverSubstate.h"
 #include "tests/engine/SoundTones.h"
 #include "tests/support/DrivenClock.h"
 

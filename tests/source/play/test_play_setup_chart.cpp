@@ -1,10 +1,10 @@
 // The chart turned into notes, sustain pieces and events: sides, lanes, pieces and their times,
 // note types, order, the speed and tempo fallbacks, refused entries and the speed setter.
-#include "tests/source/NoteTestSupport.h"
+#include "tests/source/play/NoteTestSupport.h"
 
 #include "engine/math/PxPoint.h"
 #include "runtime/Json.h"
-#include "source/Note.h"
+#include "source/play/Note.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "runtime/Reflect.h"
 #include "tests/support/ContentTree.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The song's scene as the real game builds it: cameras, layers, the stage record, character
 // placement, the HUD under each setting, scripts found at set-up, receptors and the count-in.
-#include "tests/source/PlaySceneFixture.h"
+#include "tests/source/play/PlaySceneFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
@@ -8,16 +8,16 @@
 #include "engine/ui/PxBar.h"
 #include "platform/display/BitmapData.h"
 #include "engine/util/PxTimer.h"
-#include "source/AttachedSprite.h"
-#include "source/Boyfriend.h"
-#include "source/Character.h"
-#include "source/DebugLuaText.h"
-#include "source/HealthIcon.h"
-#include "source/KelvorLua.h"
-#include "source/ModchartSprite.h"
-#include "source/Note.h"
-#include "source/NoteSplash.h"
-#include "source/StrumNote.h"
+#include "source/screens/AttachedSprite.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "source/scripting/DebugLuaText.h"
+#include "source/play/HealthIcon.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/play/Note.h"
+#include "source/play/NoteSplash.h"
+#include "source/play/StrumNote.h"
 
 #include <algorithm>
 

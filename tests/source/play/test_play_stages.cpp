@@ -1,17 +1,17 @@
 // The built-in stages: the default stage from the game's own content, and the effects of the
 // stages whose art the default content does not carry (their props fall back, traced).
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
-#include "source/Achievements.h"
-#include "source/BGSprite.h"
-#include "source/BackgroundDancer.h"
-#include "source/ClientPrefs.h"
-#include "source/GameOverSubstate.h"
-#include "source/Paths.h"
+#include "source/content/Achievements.h"
+#include "source/play/BGSprite.h"
+#include "source/play/BackgroundDancer.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/content/Paths.h"
 #include "tests/support/ContentTree.h"
 
 #include <gtest/gtest.h>

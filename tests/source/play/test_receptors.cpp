@@ -4,10 +4,10 @@
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/math/PxPoint.h"
-#include "source/ClientPrefs.h"
-#include "source/StrumNote.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/StrumNote.h"
 
-#include "tests/source/NoteTestSupport.h"
+#include "tests/source/play/NoteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The values the colour swap and the wave effect hand their shaders: what a new holder starts
 // with, what each setter writes, and the same through by-name access.
 #include "runtime/Reflect.h"
-#include "source/ColorSwap.h"
-#include "source/WiggleEffect.h"
+#include "source/play/ColorSwap.h"
+#include "source/play/WiggleEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/AttachedSprite.h"
-#include "source/BGSprite.h"
-#include "source/BackgroundDancer.h"
-#include "source/BackgroundGirls.h"
+#include "source/screens/AttachedSprite.h"
+#include "source/play/BGSprite.h"
+#include "source/play/BackgroundDancer.h"
+#include "source/play/BackgroundGirls.h"
 
 #include <gtest/gtest.h>
 

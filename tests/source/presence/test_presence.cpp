@@ -1,12 +1,12 @@
 // The presence client against a fake peer on a local socket that the test runs: the handshake,
 // the activity frames byte by byte, pings, errors, the peer closing and the reconnect, and the
 // presence thread's start, wake-up and join. Every wait is on the socket, with a bound.
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "runtime/Trace.h"
-#include "source/KelvorLua.h"
-#include "source/DiscordClient.h"
-#include "source/DiscordRpc.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/presence/DiscordClient.h"
+#include "source/presence/DiscordRpc.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

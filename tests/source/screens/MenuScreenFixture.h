@@ -3,7 +3,7 @@
 // the built default content (so mods/ and the save stay the test's own), the default key bindings
 // on the player's controls, and the screens' remembered selections back to a fresh run.
 
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 
@@ -13,13 +13,13 @@
 #include "platform/utils/AssetLibrary.h"
 #include "platform/utils/AssetManifest.h"
 #include "platform/utils/Assets.h"
-#include "source/ApplicationMain.h"
-#include "source/CustomFadeTransition.h"
-#include "source/FlashingState.h"
-#include "source/FreeplayState.h"
-#include "source/MainMenuState.h"
-#include "source/OutdatedState.h"
-#include "source/TitleState.h"
+#include "source/startup/ApplicationMain.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/MainMenuState.h"
+#include "source/screens/OutdatedState.h"
+#include "source/screens/TitleState.h"
 
 #include <filesystem>
 #include <string>

@@ -1,16 +1,16 @@
 // The achievement toast's timeline and members, and the menu icon's two looks.
-#include "CharacterFixtures.h"
+#include "tests/source/CharacterFixtures.h"
 
-#include "GameSlotFixture.h"
+#include "tests/source/GameSlotFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTweenManager.h"
-#include "source/AchievementObject.h"
-#include "source/Achievements.h"
-#include "source/AttachedAchievement.h"
+#include "source/screens/AchievementObject.h"
+#include "source/content/Achievements.h"
+#include "source/screens/AttachedAchievement.h"
 
 #include <gtest/gtest.h>
 

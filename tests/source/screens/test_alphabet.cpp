@@ -1,4 +1,4 @@
-#include "AlphabetFixtures.h"
+#include "tests/source/AlphabetFixtures.h"
 
 #include "tests/engine/GameLoopFixture.h"
 #include "tests/support/OggWriter.h"
@@ -6,7 +6,7 @@
 #include "engine/math/PxPoint.h"
 #include "engine/sound/PxSound.h"
 #include "engine/util/PxTimer.h"
-#include "source/Alphabet.h"
+#include "source/screens/Alphabet.h"
 
 #include <gtest/gtest.h>
 

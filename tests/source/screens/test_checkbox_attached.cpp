@@ -1,12 +1,12 @@
-#include "AlphabetFixtures.h"
-#include "CharacterFixtures.h"
-#include "GameTestSupport.h"
+#include "tests/source/AlphabetFixtures.h"
+#include "tests/source/CharacterFixtures.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/AttachedText.h"
-#include "source/CheckboxThingie.h"
+#include "source/screens/AttachedText.h"
+#include "source/screens/CheckboxThingie.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The main menu's pointer selection, free play's song and difficulty selection with its saved
 // scores and chart loading, and the reset-score prompt.
-#include "MenuScreenFixture.h"
+#include "tests/source/screens/MenuScreenFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -8,12 +8,12 @@
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
 #include "engine/util/PxSave.h"
-#include "source/Achievements.h"
-#include "source/Alphabet.h"
-#include "source/HealthIcon.h"
-#include "source/ResetScoreSubState.h"
+#include "source/content/Achievements.h"
+#include "source/screens/Alphabet.h"
+#include "source/play/HealthIcon.h"
+#include "source/screens/ResetScoreSubState.h"
 #include "runtime/Json.h"
-#include "source/Song.h"
+#include "source/content/Song.h"
 
 #include <gtest/gtest.h>
 

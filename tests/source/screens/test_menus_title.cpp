@@ -1,4 +1,4 @@
-#include "MenuScreenFixture.h"
+#include "tests/source/screens/MenuScreenFixture.h"
 
 #include "tests/support/DrivenClock.h"
 
@@ -12,8 +12,8 @@
 #include "engine/util/PxSave.h"
 #include "platform/display/BitmapData.h"
 #include "platform/media/AudioDevice.h"
-#include "source/Alphabet.h"
-#include "source/Conductor.h"
+#include "source/screens/Alphabet.h"
+#include "source/play/Conductor.h"
 
 #include <gtest/gtest.h>
 

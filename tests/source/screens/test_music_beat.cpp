@@ -1,17 +1,17 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
 
 #include "engine/PxSprite.h"
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "platform/utils/Assets.h"
-#include "source/Conductor.h"
-#include "source/CustomFadeTransition.h"
-#include "source/LoadingState.h"
-#include "source/MusicBeatState.h"
-#include "source/StageData.h"
+#include "source/play/Conductor.h"
+#include "source/screens/CustomFadeTransition.h"
+#include "source/screens/LoadingState.h"
+#include "source/screens/MusicBeatState.h"
+#include "source/content/StageData.h"
 
-#include "source/MultiCallback.h"
+#include "source/screens/MultiCallback.h"
 #include "tests/support/OggWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "MenusBFixture.h"
+#include "tests/source/MenusBFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
-#include "source/MenuCharacter.h"
-#include "source/MenuItem.h"
+#include "source/screens/MenuCharacter.h"
+#include "source/screens/MenuItem.h"
 
 #include <gtest/gtest.h>
 

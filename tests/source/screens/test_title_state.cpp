@@ -1,6 +1,6 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
-#include "source/TitleState.h"
+#include "source/screens/TitleState.h"
 
 #include <gtest/gtest.h>
 

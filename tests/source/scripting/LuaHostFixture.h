@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source/KelvorLua.h"
+#include "source/scripting/KelvorLua.h"
 #include "tests/source/GameTestSupport.h"
 
 namespace luahosttest {

@@ -2,13 +2,13 @@
 // A running play state for the script library's tests: the characters' groups drawn in the
 // play state's order (a backdrop, the girlfriend, the opponent, the player), eight receptors, and
 // scripts started the way the play state starts them, so their callbacks act on this state.
-#include "PlayStateFixture.h"
+#include "tests/source/play/PlayStateFixture.h"
 
 #include "engine/PxSprite.h"
 #include "engine/math/PxRandom.h"
-#include "source/KelvorLua.h"
-#include "source/ModchartSprite.h"
-#include "source/StrumNote.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/play/StrumNote.h"
 
 #include <functional>
 #include <memory>

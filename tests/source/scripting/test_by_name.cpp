@@ -1,6 +1,6 @@
 // Scripts reach the game's classes by name: the registry must know them even where no code of
 // this binary names them, and their statics read and write through it.
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 

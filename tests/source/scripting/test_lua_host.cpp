@@ -3,13 +3,13 @@
 
 #include "engine/PxG.h"
 #include "llua/Convert.h"
-#include "source/ClientPrefs.h"
-#include "source/Conductor.h"
-#include "source/DebugLuaText.h"
-#include "source/GameOverSubstate.h"
-#include "source/PlayState.h"
+#include "source/input/ClientPrefs.h"
+#include "source/play/Conductor.h"
+#include "source/scripting/DebugLuaText.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/play/PlayState.h"
 #include "engine/group/PxTypedGroup.h"
-#include "tests/source/LuaHostFixture.h"
+#include "tests/source/scripting/LuaHostFixture.h"
 
 namespace {
 

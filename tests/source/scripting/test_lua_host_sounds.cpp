@@ -4,8 +4,8 @@
 #include "engine/PxG.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "source/PlayState.h"
-#include "tests/source/LuaHostFixture.h"
+#include "source/play/PlayState.h"
+#include "tests/source/scripting/LuaHostFixture.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 

@@ -3,10 +3,10 @@
 
 #include "engine/group/PxTypedGroup.h"
 #include "engine/math/PxPoint.h"
-#include "source/DebugLuaText.h"
-#include "source/ModchartText.h"
-#include "source/PlayState.h"
-#include "tests/source/LuaHostFixture.h"
+#include "source/scripting/DebugLuaText.h"
+#include "source/scripting/ModchartText.h"
+#include "source/play/PlayState.h"
+#include "tests/source/scripting/LuaHostFixture.h"
 
 namespace {
 

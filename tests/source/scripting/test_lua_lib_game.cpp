@@ -1,12 +1,12 @@
 // Game control from scripts: score and rating, characters, cameras, random numbers, other
 // scripts, closing, messages, dialogues, videos and leaving the song.
-#include "LuaLibFixture.h"
+#include "tests/source/scripting/LuaLibFixture.h"
 
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/CustomFadeTransition.h"
+#include "source/screens/CustomFadeTransition.h"
 
 #include <gtest/gtest.h>
 

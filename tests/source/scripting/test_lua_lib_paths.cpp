@@ -1,12 +1,12 @@
 // Scripts reading and changing the play state by path: properties, tags, groups, arrays, class
 // statics and the drawing order.
-#include "LuaLibFixture.h"
+#include "tests/source/scripting/LuaLibFixture.h"
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
 #include "engine/tweens/PxEase.h"
-#include "source/Conductor.h"
-#include "source/GameOverSubstate.h"
+#include "source/play/Conductor.h"
+#include "source/play/GameOverSubstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text and argument rules every script callback shares, and paths below a given object.
-#include "source/LuaCallbacks.h"
+#include "source/scripting/LuaCallbacks.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
@@ -8,7 +8,7 @@
 #include "engine/math/PxRandom.h"
 #include "engine/tweens/PxEase.h"
 #include "runtime/Error.h"
-#include "source/Conductor.h"
+#include "source/play/Conductor.h"
 
 #include <gtest/gtest.h>
 

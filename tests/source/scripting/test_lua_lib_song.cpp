@@ -1,11 +1,11 @@
 // A mod script working the library during a running song of the default content: its sprite goes
 // behind the characters the set-up built, its tween and timer run on the game's own clock.
-#include "PlaySceneFixture.h"
+#include "tests/source/play/PlaySceneFixture.h"
 
 #include "engine/PxCamera.h"
-#include "source/Boyfriend.h"
-#include "source/KelvorLua.h"
-#include "source/ModchartSprite.h"
+#include "source/play/Boyfriend.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/ModchartSprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Script sprites made, drawn, changed and removed by scripts, and the sprite operations on the
 // game's own sprites.
-#include "LuaLibFixture.h"
+#include "tests/source/scripting/LuaLibFixture.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
-#include "source/ClientPrefs.h"
+#include "source/input/ClientPrefs.h"
 
 #include <gtest/gtest.h>
 

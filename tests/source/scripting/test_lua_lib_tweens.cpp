@@ -1,5 +1,5 @@
 // Tagged tweens and timers started by scripts, on the tween and timer managers the test drives.
-#include "LuaLibFixture.h"
+#include "tests/source/scripting/LuaLibFixture.h"
 
 #include "engine/math/PxPoint.h"
 #include "engine/tweens/PxEase.h"

@@ -1,9 +1,9 @@
-#include "GameTestSupport.h"
+#include "tests/source/GameTestSupport.h"
 
 #include "platform/app/WindowAttributes.h"
 #include "platform/utils/Assets.h"
-#include "source/ApplicationMain.h"
-#include "source/ManifestResources.h"
+#include "source/startup/ApplicationMain.h"
+#include "source/startup/ManifestResources.h"
 
 #include <gtest/gtest.h>
 
