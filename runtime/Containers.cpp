@@ -27,13 +27,13 @@ void describeMap(ClassBuilder<M>& c, const char* name) {
 }  // namespace
 
 RT_REGISTER_CLASS(StringMap)
-void StringMap::describe(ClassBuilder<StringMap>& c) { describeMap<StringMap, std::string>(c, "haxe.ds.StringMap"); }
+void StringMap::describe(ClassBuilder<StringMap>& c) { describeMap<StringMap, std::string>(c, "rt.StringMap"); }
 
 RT_REGISTER_CLASS(IntMap)
-void IntMap::describe(ClassBuilder<IntMap>& c) { describeMap<IntMap, int32_t>(c, "haxe.ds.IntMap"); }
+void IntMap::describe(ClassBuilder<IntMap>& c) { describeMap<IntMap, int32_t>(c, "rt.IntMap"); }
 
 RT_REGISTER_CLASS(ObjectMap)
-void ObjectMap::describe(ClassBuilder<ObjectMap>& c) { describeMap<ObjectMap, Dynamic>(c, "haxe.ds.ObjectMap"); }
+void ObjectMap::describe(ClassBuilder<ObjectMap>& c) { describeMap<ObjectMap, Dynamic>(c, "rt.ObjectMap"); }
 
 // ---- List ----
 
@@ -149,7 +149,7 @@ std::string Date::toString() const {
 
 RT_REGISTER_CLASS(Bytes)
 void Bytes::describe(ClassBuilder<Bytes>& c) {
-    c.name("haxe.io.Bytes");
+    c.name("rt.Bytes");
     c.factory({}, [](std::span<const Dynamic>) { return std::make_shared<Bytes>(); });
     c.property("length", &Bytes::length);
     c.method("get", &Bytes::get);

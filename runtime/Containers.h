@@ -1,7 +1,7 @@
 // The language's library containers as reflected objects (save data holds them by class):
-// StringMap ("haxe.ds.StringMap"), IntMap ("haxe.ds.IntMap"), ObjectMap ("haxe.ds.ObjectMap",
+// StringMap ("rt.StringMap"), IntMap ("rt.IntMap"), ObjectMap ("rt.ObjectMap",
 // keys by Dynamic equality: objects by identity), List ("List"), Date ("Date"), Bytes
-// ("haxe.io.Bytes"). Maps keep insertion order, so walks and saves are repeatable.
+// ("rt.Bytes"). Maps keep insertion order, so walks and saves are repeatable.
 #pragma once
 
 #include <cstdint>

@@ -115,7 +115,7 @@ public:
     int32_t get_frames() const;
     // By-name readers get shared objects; null where the owner is not shared.
     std::shared_ptr<PxSprite> get_spriteObject() const;
-    // A snapshot of the map for by-name readers (a "haxe.ds.StringMap").
+    // A snapshot of the map for by-name readers (a "rt.StringMap").
     rt::ObjectPtr get_animationMap() const;
 
     int32_t frameIndex = -1;

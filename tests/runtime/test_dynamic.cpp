@@ -332,7 +332,7 @@ TEST(Containers, ObjectMapKeysByIdentity) {
 }
 
 TEST(Containers, ByNameUse) {
-    Dynamic map(rt::findClass("haxe.ds.IntMap")->create());
+    Dynamic map(rt::findClass("rt.IntMap")->create());
     map.field("set").call(5, "five");
     map.field("set").call(-1, "minus");
     EXPECT_EQ(map.field("get").call(5), Dynamic("five"));

@@ -137,7 +137,7 @@ TEST(Reflect, ClassLookupByFullAndSimpleName) {
 
 // The runtime's own containers register in the runtime library; this binary never names them.
 TEST(Reflect, ClassRegisteredInALibraryIsFoundByNameOnly) {
-    for (const char* name : {"haxe.ds.StringMap", "haxe.ds.IntMap", "haxe.ds.ObjectMap", "Date", "haxe.io.Bytes", "List"}) {
+    for (const char* name : {"rt.StringMap", "rt.IntMap", "rt.ObjectMap", "Date", "rt.Bytes", "List"}) {
         const rt::ClassInfo* c = rt::findClass(name);
         ASSERT_NE(c, nullptr) << name;
         rt::ObjectPtr o = c->createEmpty();
