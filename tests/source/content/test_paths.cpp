@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using gametest::GameTest;
@@ -86,6 +88,52 @@ TEST_F(PathsTest, ModFilesComeFromTheActiveFolderThenTheModsRoot) {
     EXPECT_EQ(Paths::font("vcr.ttf"), "mods/fonts/vcr.ttf");
     EXPECT_EQ(Paths::font("pixel.otf"), "assets/fonts/pixel.otf");
     EXPECT_EQ(Paths::video("intro"), "assets/videos/intro.mp4");
+}
+
+TEST_F(PathsTest, ScriptsCanSetOnlyAFolderOfModsAsTheActiveOne) {
+    dir.mkdir("mods/mymod");
+    dir.mkdir("elsewhere/images");
+    dir.write("mods/plain.txt", "");
+    const rt::Dynamic paths(rt::resolveClass("Paths"));
+    paths.setField("currentModDirectory", "mymod");
+    for (const char* refused : {"../../../../elsewhere", "../elsewhere", "mymod/images", "/tmp", ".", "..",
+                                "missing", "plain.txt", "my\\mod"}) {
+        dir.traces.clear();
+        paths.setField("currentModDirectory", refused);
+        EXPECT_EQ(Paths::currentModDirectory, "mymod") << refused;
+        EXPECT_TRUE(dir.traced({"Refused \"" + std::string(refused) + "\" as the active mod folder"})) << refused;
+    }
+    EXPECT_EQ(paths.field("currentModDirectory"), rt::Dynamic("mymod"));
+    paths.setField("currentModDirectory", "");
+    EXPECT_EQ(Paths::currentModDirectory, "");
+    // A value set in code is still checked where it is joined.
+    Paths::currentModDirectory = "../elsewhere";
+    EXPECT_EQ(Paths::modFolders("images"), "mods/images");
+}
+
+TEST_F(PathsTest, LinksThatLeaveTheTreesAreNotRead) {
+    dir.write("outside/secret.txt", "secret");
+    const uint32_t pixel = 0xFF00FF00u;
+    const std::vector<uint8_t> png = platform::encodePng(&pixel, 1, 1);
+    dir.write("outside/secret.png", std::string(png.begin(), png.end()));
+    dir.mkdir("mods/mymod/images");
+    dir.mkdir("mods/data");
+    std::filesystem::create_symlink("../../outside/secret.txt", dir.root() + "/mods/data/leak.txt");
+    std::filesystem::create_symlink("../../../outside/secret.png", dir.root() + "/mods/mymod/images/leak.png");
+    std::filesystem::create_symlink("../outside", dir.root() + "/mods/linked");
+    Paths::currentModDirectory = "mymod";
+    EXPECT_EQ(Paths::getTextFromFile("data/leak.txt"), std::nullopt);
+    EXPECT_TRUE(dir.traced({"mods/data/leak.txt", "leads outside"}));
+    EXPECT_EQ(Paths::readFile("mods/linked/secret.txt"), std::nullopt);
+    EXPECT_TRUE(dir.traced({"mods/linked/secret.txt", "leads outside"}));
+    EXPECT_EQ(Paths::image("leak").graphic, nullptr);
+    EXPECT_TRUE(dir.traced({"mods/mymod/images/leak.png", "leads outside"}));
+    // A folder of mods/ that is a link out of the tree is not a mod folder either.
+    EXPECT_FALSE(Paths::setCurrentModDirectory("linked"));
+    // The same file reached inside the trees is read.
+    dir.write("mods/data/real.txt", "real");
+    std::filesystem::create_symlink("real.txt", dir.root() + "/mods/data/alias.txt");
+    EXPECT_EQ(Paths::getTextFromFile("data/alias.txt"), "real");
 }
 
 TEST_F(PathsTest, TextComesFromTheModsRootThenAssetsThenTheLibraries) {
