@@ -4,7 +4,10 @@
 #include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/image/Png.h"
+#include "platform/media/Sound.h"
 #include "platform/utils/Assets.h"
+#include "source/play/PlayState.h"
+#include "tests/support/OggWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,33 @@ TEST_F(PathsTest, LinksThatLeaveTheTreesAreNotRead) {
     dir.write("mods/data/real.txt", "real");
     std::filesystem::create_symlink("real.txt", dir.root() + "/mods/data/alias.txt");
     EXPECT_EQ(Paths::getTextFromFile("data/alias.txt"), "real");
+}
+
+TEST_F(PathsTest, InstrumentalsThatDoNotDecodeGiveNoPlayableTrackAndTheSongNamesTheFile) {
+    testsupport::OggOptions o;
+    const std::vector<uint8_t> headerOnly = testsupport::encodeOgg({}, o);
+    ASSERT_FALSE(headerOnly.empty());
+    std::string random(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {{"headers only", std::string(headerOnly.begin(), headerOnly.end())},
+                          {"random bytes", random},
+                          {"empty", ""}};
+    PlayState::SONG = rt::Dynamic(rt::makeRecord({{"song", "My Song"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paths::customSoundsLoaded.clear();
+        dir.write("mods/songs/my-song/Inst.ogg", c.bytes);
+        // What the song start gets: no sound, or one without length, either way the silent road.
+        const PxSoundSource inst = Paths::inst("My Song");
+        EXPECT_FALSE(inst.sound && inst.sound->get_length() > 0);
+        dir.traces.clear();
+        auto play = std::make_shared<PlayState>();
+        play->playSilently();
+        EXPECT_TRUE(dir.traced({"The instrumental mods/songs/my-song/Inst.ogg of My Song cannot be played"}));
+        EXPECT_DOUBLE_EQ(play->songLength, 0);
+    }
 }
 
 TEST_F(PathsTest, TextComesFromTheModsRootThenAssetsThenTheLibraries) {

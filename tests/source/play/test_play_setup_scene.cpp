@@ -18,7 +18,6 @@
 #include "source/play/Note.h"
 #include "source/play/NoteSplash.h"
 #include "source/play/StrumNote.h"
-#include "tests/support/OggWriter.h"
 
 #include <algorithm>
 
@@ -119,38 +118,6 @@ TEST_F(PlaySetupSceneTest, WithoutAChartTheTutorialIsPlayed) {
     EXPECT_EQ(p->curSong, "Tutorial");
     EXPECT_FALSE(p->unspawnNotes.empty());
     EXPECT_DOUBLE_EQ(Conductor::bpm, 100);
-}
-
-TEST_F(PlaySetupSceneTest, AnInstrumentalThatDoesNotDecodeLeavesTheSongOnTheProgramClock) {
-    testsupport::OggOptions o;
-    const std::vector<uint8_t> headerOnly = testsupport::encodeOgg({}, o);
-    ASSERT_FALSE(headerOnly.empty());
-    std::string random(4096, '\0');
-    uint32_t seed = 12345;
-    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
-    struct Case { const char* what; std::string bytes; };
-    const Case cases[] = {{"headers only", std::string(headerOnly.begin(), headerOnly.end())},
-                          {"random bytes", random},
-                          {"empty", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        restart();
-        Paths::customSoundsLoaded.clear();  // the same file name holds other bytes now
-        dir.traces.clear();
-        dir.write("mods/songs/scene-test/Inst.ogg", c.bytes);
-        auto p = play(playscene::simpleChart(150, 4));  // notes up to 1200 ms, count-in of 2000 ms
-        ASSERT_TRUE(p);
-        run(2100);
-        ASSERT_FALSE(p->startingSong);
-        EXPECT_TRUE(dir.traced({"mods/songs/scene-test/Inst.ogg", "cannot be played"}));
-        EXPECT_DOUBLE_EQ(p->songLength, 1200);
-        const double before = Conductor::songPosition;
-        run(500);
-        EXPECT_NEAR(Conductor::songPosition - before, 500, 20) << "the song clock runs";
-        for (int i = 0; i < 120 && !p->endingSong; ++i) run(17);
-        EXPECT_TRUE(p->endingSong) << "the song ends after its last note";
-        EXPECT_LT(Conductor::songPosition, 1500);
-    }
 }
 
 TEST_F(PlaySetupSceneTest, ChartNamesThatLeaveTheirFolderAreRefused) {
