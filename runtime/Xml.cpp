@@ -57,6 +57,14 @@ Xml::Kind kindOf(pugi::xml_node n) {
 
 std::string owned(std::string_view s) { return std::string(s); }
 
+// Text that would end its node early when written: refused, so what is written reads back.
+// (CDATA is safe: a "]]>" inside is written as two sections.)
+void checkWritable(Xml::Kind kind, std::string_view text) {
+    const char* end = kind == Xml::Kind::Comment ? "-->" : kind == Xml::Kind::ProcessingInstruction ? "?>" : nullptr;
+    if (end && text.find(end) != std::string_view::npos)
+        throw Error(std::string("Cannot write ") + kindName(kind) + " text holding \"" + end + "\"");
+}
+
 }  // namespace
 
 Xml Xml::wrap(const std::shared_ptr<Doc>& doc, void* node) {
@@ -83,6 +91,14 @@ Xml Xml::parse(std::string_view text) {
         throw Error("Invalid XML at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
                     r.description());
     }
+    // A declaration ends at its first "?>", yet the library takes one inside a quoted value: such a
+    // document could not be written back as it was read.
+    for (pugi::xml_node c : doc->doc.children())
+        if (c.type() == pugi::node_declaration)
+            for (pugi::xml_attribute a : c.attributes())
+                if (std::string_view(a.value()).find("?>") != std::string_view::npos)
+                    throw Error("Invalid XML: the declaration's value of \"" + std::string(a.name()) +
+                                "\" holds \"?>\"");
     return Xml(doc, handleOf(doc->doc));
 }
 
@@ -113,6 +129,7 @@ Xml Xml::createCData(std::string_view text) {
 }
 
 Xml Xml::createComment(std::string_view text) {
+    checkWritable(Kind::Comment, text);
     auto doc = std::make_shared<Doc>();
     pugi::xml_node n = doc->doc.append_child(pugi::node_comment);
     n.set_value(owned(text).c_str());
@@ -186,6 +203,7 @@ std::string Xml::nodeValue() const {
 
 void Xml::setNodeValue(std::string_view text) {
     requireText(*this);
+    checkWritable(kind(), text);
     nodeOf(node_).set_value(owned(text).c_str());
 }
 

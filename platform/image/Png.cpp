@@ -1,5 +1,7 @@
 #include "platform/image/Png.h"
 
+#include "platform/system/FileSystem.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -160,17 +162,13 @@ DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide) {
 }
 
 DecodedImage loadPngFile(const std::string& path, int maxSide) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw ImageError("cannot open image file \"" + path + "\"");
-    std::streamoff size = in.tellg();
-    // Even a maximum-size image compresses far below this; anything larger is not worth reading.
-    constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
-    if (size < 0) throw ImageError("cannot read image file \"" + path + "\"");
-    if (size > kMaxFileBytes) throw ImageError("image file \"" + path + "\" is too large");
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw ImageError("cannot read image file \"" + path + "\"");
+    // Even a maximum-size image compresses far below the binary limit.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = FileSystem::getBytes(path, FileSystem::kBinaryLimit);
+    } catch (const FileError& e) {
+        throw ImageError(std::string("cannot read image file ") + e.what());
+    }
     try {
         return decodePng(bytes.data(), bytes.size(), maxSide);
     } catch (const ImageError& e) {

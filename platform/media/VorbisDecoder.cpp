@@ -1,5 +1,7 @@
 #include "platform/media/VorbisDecoder.h"
 
+#include "platform/system/FileSystem.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -118,8 +121,17 @@ VorbisDecoder::~VorbisDecoder() = default;
 std::unique_ptr<VorbisDecoder> VorbisDecoder::openFile(const std::string& path, std::string& error) {
     std::unique_ptr<VorbisDecoder> d(new VorbisDecoder());
     d->impl_->fromFile = true;
-    d->impl_->file.file = std::fopen(path.c_str(), "rb");
+    // Regular files only: the decoder hunts for a page header without end on a device.
+    int fd = -1;
+    try {
+        fd = FileSystem::openForReading(path, FileSystem::kBinaryLimit);
+    } catch (const FileError& e) {
+        error = std::string("cannot open sound file ") + e.what();
+        return nullptr;
+    }
+    d->impl_->file.file = ::fdopen(fd, "rb");
     if (!d->impl_->file.file) {
+        ::close(fd);
         error = "cannot open sound file \"" + path + "\": " + std::strerror(errno);
         return nullptr;
     }

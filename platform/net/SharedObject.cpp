@@ -161,9 +161,9 @@ void SharedObject::load() {
     if (!FileSystem::isFile(file_)) return;
     std::string text;
     try {
-        text = FileSystem::getContent(file_);
+        text = FileSystem::getContent(file_, FileSystem::kSaveLimit);
     } catch (const FileError& e) {
-        PLATFORM_TRACE(std::string("Cannot read save file: ") + e.what());
+        keepDamaged(std::string("Cannot read save file: ") + e.what());
         return;
     }
     if (text.empty()) {
@@ -173,13 +173,26 @@ void SharedObject::load() {
     try {
         rt::Dynamic value = rt::Unserializer::run(text);
         if (!value.isRecord() || !value.asRecord()) {
-            PLATFORM_TRACE("Save file \"" + file_ + "\" does not hold a data object; starting empty");
+            keepDamaged("Save file \"" + file_ + "\" does not hold a data object; starting empty");
             return;
         }
         data_ = value.asRecord();
         fileHasFields_ = !data_->empty();
     } catch (const std::exception& e) {
-        PLATFORM_TRACE("Save file \"" + file_ + "\" is damaged (" + e.what() + "); starting empty");
+        keepDamaged("Save file \"" + file_ + "\" is damaged (" + e.what() + "); starting empty");
+    }
+}
+
+// The player's data in a file this run cannot use is moved beside it before any flush can write
+// over it; when it cannot be moved, nothing is written over it this run.
+void SharedObject::keepDamaged(const std::string& why) {
+    try {
+        const std::string kept = FileSystem::keepAside(file_, "damaged");
+        PLATFORM_TRACE(why + "; the file was kept as \"" + kept + "\"");
+    } catch (const FileError& e) {
+        keptBack_ = true;
+        PLATFORM_TRACE(why + "; the file could not be kept aside (" + e.what() +
+                       "), so this run writes nothing over it");
     }
 }
 
@@ -187,8 +200,13 @@ int SharedObject::flush(int) {
     removeStaleTemporaries();
     if (!data_) return FLUSHED;
     // An empty slot writes nothing, unless its file still holds fields it no longer has: those
-    // would come back on the next start. A damaged file is left alone until real data replaces it.
+    // would come back on the next start.
     if (data_->empty() && !(fileHasFields_ && FileSystem::exists(file_))) return FLUSHED;
+    if (keptBack_) {
+        PLATFORM_TRACE("Save slot \"" + path_ + "/" + name_ + "\" was not written: its damaged file \"" + file_ +
+                       "\" could not be kept aside");
+        return PENDING;
+    }
     const std::string text = rt::Serializer::run(rt::Dynamic(data_));  // errors reach the caller
     try {
         FileSystem::createDirectory(Path::directory(file_));
@@ -204,6 +222,7 @@ int SharedObject::flush(int) {
 void SharedObject::clear() {
     data_ = rt::makeRecord();
     fileHasFields_ = false;
+    if (keptBack_) return;  // the damaged file it could not keep aside is the player's
     try {
         FileSystem::deleteFile(file_);
     } catch (const std::exception&) {

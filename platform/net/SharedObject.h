@@ -5,7 +5,8 @@
 // The file is read on the first request only; flush() writes it atomically (temporary file in
 // the same folder, synced, renamed over the old one), so a crash mid-write keeps the old file.
 // A file that is empty or cannot be read or parsed gives an empty data object and a trace line;
-// the file itself is left alone until data with fields replaces it. Loading or flushing a slot
+// one that cannot be read or parsed is first moved aside to "<file>.damaged" (the trace says
+// where), so no later write loses it. Loading or flushing a slot
 // deletes the temporary files of its writes that a killed process left behind. Every slot handed out is written
 // again when the application exits.
 
@@ -72,6 +73,7 @@ public:
 
 private:
     void load();
+    void keepDamaged(const std::string& why);
     void removeStaleTemporaries() const;
     int flushNow() { return flush(0); }
 
@@ -80,6 +82,7 @@ private:
     std::string file_;
     rt::Record data_;
     bool fileHasFields_ = false;  // the file, as last read or written, holds fields
+    bool keptBack_ = false;       // a damaged file that could not be moved aside: never written over
 };
 
 }  // namespace platform

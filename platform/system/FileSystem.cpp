@@ -1,6 +1,9 @@
 #include "platform/system/FileSystem.h"
 
+#include "platform/system/Path.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -41,15 +44,76 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-template <class Out>
-Out readWhole(const std::string& path) {
+std::vector<std::string>& containedTrees() {
+    static std::vector<std::string> trees;
+    return trees;
+}
+
+std::string workingFolder() {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+bool isBelow(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+// A file opened through a path below a contained tree must really be inside one of the trees.
+// The open file itself is asked where it is, so a link swapped after the open changes nothing.
+void checkContained(int fd, const std::string& path) {
+    const auto& trees = containedTrees();
+    if (trees.empty()) return;
+    const std::string cwd = workingFolder();
+    if (cwd.empty()) return;
+    const std::string lexical = Path::normalize(Path::isAbsolute(path) ? path : cwd + "/" + path);
+    bool below = false;
+    for (const std::string& tree : trees) below = below || isBelow(lexical, Path::normalize(cwd + "/" + tree));
+    if (!below) return;
+    std::string real = resolved("/proc/self/fd/" + std::to_string(fd));
+    if (real.empty()) real = resolved(path);
+    std::string names;
+    for (const std::string& tree : trees) {
+        const std::string root = resolved(cwd + "/" + tree);
+        if (!root.empty() && isBelow(real, root)) return;
+        names += (names.empty() ? "\"" : ", \"") + tree + "\"";
+    }
+    throw FileError(path, "leads outside the folders " + names);
+}
+
+int openRegular(const std::string& path, std::int64_t limit) {
     checkPath(path);
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking so that a named pipe cannot hold the open; regular files ignore the flag.
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (f.fd < 0) throw FileError(path, "cannot open for reading: " + errnoText(errno));
     struct stat st{};
-    if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) throw FileError(path, "is a directory");
+    if (::fstat(f.fd, &st) != 0) throw FileError(path, "cannot read its status: " + errnoText(errno));
+    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a directory");
+    if (!S_ISREG(st.st_mode)) throw FileError(path, "is not a regular file");
+    checkContained(f.fd, path);
+    if (st.st_size > limit)
+        throw FileError(path, "is larger than the limit of " + std::to_string(limit) + " bytes");
+    const int flags = ::fcntl(f.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = f.fd;
+    f.fd = -1;
+    return fd;
+}
+
+template <class Out>
+Out readWhole(const std::string& path, std::int64_t limit) {
+    Fd f(openRegular(path, limit));
+    struct stat st{};
     Out out;
-    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
@@ -58,6 +122,9 @@ Out readWhole(const std::string& path) {
             throw FileError(path, "read failed: " + errnoText(errno));
         }
         if (n == 0) break;
+        // A file still being written to can grow past what its size said.
+        if (static_cast<std::int64_t>(out.size()) + n > limit)
+            throw FileError(path, "is larger than the limit of " + std::to_string(limit) + " bytes");
         out.insert(out.end(), buf, buf + n);
     }
     return out;
@@ -194,11 +261,17 @@ std::vector<std::string> FileSystem::readDirectory(const std::string& path) {
     return names;
 }
 
-std::string FileSystem::getContent(const std::string& path) { return readWhole<std::string>(path); }
-
-std::vector<std::uint8_t> FileSystem::getBytes(const std::string& path) {
-    return readWhole<std::vector<std::uint8_t>>(path);
+std::string FileSystem::getContent(const std::string& path, std::int64_t limit) {
+    return readWhole<std::string>(path, limit);
 }
+
+std::vector<std::uint8_t> FileSystem::getBytes(const std::string& path, std::int64_t limit) {
+    return readWhole<std::vector<std::uint8_t>>(path, limit);
+}
+
+void FileSystem::setContainedTrees(std::vector<std::string> trees) { containedTrees() = std::move(trees); }
+
+int FileSystem::openForReading(const std::string& path, std::int64_t limit) { return openRegular(path, limit); }
 
 void FileSystem::saveContent(const std::string& path, std::string_view text) {
     writeWhole(path, text.data(), text.size());
@@ -267,6 +340,33 @@ void FileSystem::saveAtomically(const std::string& path, std::string_view bytes)
     if (auto& hook = beforeFolderSyncHook()) hook(path);
     // The rename itself reaches the disk only with the directory entry.
     syncFolder(parentOf(path));
+}
+
+std::string FileSystem::keepAside(const std::string& path, const std::string& mark) {
+    checkPath(path);
+    for (int n = 1; n <= 100; ++n) {
+        const std::string target = path + "." + mark + (n == 1 ? std::string() : "-" + std::to_string(n));
+        // A hard link cannot replace an existing name, so an earlier kept file is never lost.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(target.c_str());
+                throw FileError(path, "cannot move aside: " + errnoText(err));
+            }
+            syncFolder(parentOf(path));
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV)
+            throw FileError(path, "cannot move aside to \"" + target + "\": " + errnoText(errno));
+        // A file system without hard links: a free name, then a rename.
+        if (exists(target)) continue;
+        if (::rename(path.c_str(), target.c_str()) != 0)
+            throw FileError(path, "cannot move aside to \"" + target + "\": " + errnoText(errno));
+        syncFolder(parentOf(path));
+        return target;
+    }
+    throw FileError(path, "cannot move aside: every \"" + mark + "\" name is taken");
 }
 
 int FileSystem::removeStaleTemporaries(const std::string& path) {

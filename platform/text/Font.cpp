@@ -10,6 +10,9 @@
 #include <unordered_set>
 
 #include "platform/text/FontBackend.h"
+#include "platform/system/FileSystem.h"
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -153,6 +156,13 @@ FontPtr Font::fromFile(const std::string& path, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         if (error) *error = "Font file not found: " + path;
+        return nullptr;
+    }
+    // The same checks as every other read: within its size limit and its tree.
+    try {
+        ::close(FileSystem::openForReading(path, FileSystem::kBinaryLimit));
+    } catch (const FileError& e) {
+        if (error) *error = std::string("Font file refused: ") + e.what();
         return nullptr;
     }
     FcConfig* config = FcConfigGetCurrent();

@@ -16,6 +16,7 @@
 #include "source/input/ClientPrefs.h"
 
 #include <algorithm>
+#include <filesystem>
 
 RT_REGISTER_CLASS(Paths)
 
@@ -30,6 +31,11 @@ std::string Paths::currentModDirectory;
 std::optional<std::string> Paths::currentLevel;
 
 using platform::FileSystem;
+
+namespace pathsTrees {
+// Every read through a path below the two trees stays inside them, links followed.
+const bool contained = (FileSystem::setContainedTrees({"assets", "mods"}), true);
+}  // namespace pathsTrees
 
 namespace {
 std::optional<platform::AssetType> assetType(const std::string& type) { return platform::parseAssetType(type); }
@@ -121,11 +127,34 @@ std::string Paths::formatToSongPath(const std::string& path) {
 std::string Paths::mods(const std::string& key) { return "mods/" + key; }
 
 std::string Paths::modFolders(const std::string& key) {
-    if (!currentModDirectory.empty()) {
-        const std::string inMod = "mods/" + currentModDirectory + "/" + key;
-        if (FileSystem::exists(inMod)) return inMod;
+    if (!currentModDirectory.empty() && isSafeName(currentModDirectory)) {
+        // Checked after the join: the result must still be below the mod's own folder.
+        const std::string folder = "mods/" + currentModDirectory + "/";
+        const std::string inMod = platform::Path::normalize(folder + key);
+        if (inMod.compare(0, folder.size(), folder) == 0 && FileSystem::exists(inMod)) return inMod;
     }
     return "mods/" + key;
+}
+
+namespace {
+// A folder right inside mods/, also once its links are followed.
+bool isModFolder(const std::string& name) {
+    if (!Paths::isSafeName(name) || !FileSystem::isDirectory("mods/" + name)) return false;
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical("mods", ec);
+    if (ec) return false;
+    const std::filesystem::path folder = std::filesystem::canonical("mods/" + name, ec);
+    return !ec && folder.parent_path() == root;
+}
+}  // namespace
+
+bool Paths::setCurrentModDirectory(const std::string& name) {
+    if (!name.empty() && !isModFolder(name)) {
+        RT_TRACE("Refused \"" + name + "\" as the active mod folder: it is not the name of a folder in mods/");
+        return false;
+    }
+    currentModDirectory = name;
+    return true;
 }
 
 std::string Paths::modsFont(const std::string& key) { return modFolders("fonts/" + key); }
@@ -262,7 +291,7 @@ std::optional<std::string> Paths::getTextFromFile(const std::string& key, bool s
 }
 
 bool Paths::fileExists(const std::string& key, const std::string& type, bool, const Library&) {
-    if (FileSystem::exists("mods/" + currentModDirectory + "/" + key) || FileSystem::exists("mods/" + key)) return true;
+    if (FileSystem::exists(modFolders(key)) || FileSystem::exists("mods/" + key)) return true;
     return platform::Assets::exists(getPath(key, type));
 }
 
@@ -281,7 +310,9 @@ void Paths::describe(rt::ClassBuilder<Paths>& c) {
     c.name("Paths").parent<rt::Object>();
     c.staticField("customImagesLoaded", &customImagesLoaded);
     c.staticField("ignoreModFolders", &ignoreModFolders);
-    c.staticField("currentModDirectory", &currentModDirectory);
+    // Scripts write it by name: only the name of a folder of mods/ is taken.
+    c.staticProperty("currentModDirectory", [] { return currentModDirectory; },
+                     [](const std::string& name) { setCurrentModDirectory(name); });
     c.staticField("currentLevel", &currentLevel);
     c.staticFunction("getPath", &getPath);
     c.staticFunction("getLibraryPath", &getLibraryPath);

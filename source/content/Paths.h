@@ -57,6 +57,9 @@ public:
     static std::string modsXml(const std::string& key);
     static std::string modsTxt(const std::string& key);
     static std::vector<std::string> getModDirectories();
+    // The active mod folder: "" or the name of a folder of mods/; anything else is refused with a
+    // trace and the folder stays as it was.
+    static bool setCurrentModDirectory(const std::string& name);
 
     // A loaded mod graphic, or the asset id of the PNG.
     static PxGraphicAsset image(const std::string& key, const Library& library = std::nullopt);

@@ -325,6 +325,7 @@ public:
     void countdownTick(int32_t tick, int32_t loopsLeft);
     void startSong();
     void resyncVocals();
+    void playSilently();
     static void cancelMusicFadeTween();
 
     // The song path name of the loaded chart: lower case, spaces as "-".
@@ -478,6 +479,9 @@ private:
     double shownSeconds_ = -1;
     // Clock time of the previous song-clock step (ms), negative before the first.
     double songClockStamp_ = -1;
+    // The instrumental could not be played: the song runs on the program clock in silence and
+    // ends after its last note.
+    bool silentInst_ = false;
 
 public:
     // ---- end of update block ----

@@ -15,7 +15,9 @@
 #include "engine/tweens/PxTween.h"
 #include "engine/ui/PxBar.h"
 #include "engine/util/PxTimer.h"
+#include "platform/system/FileSystem.h"
 #include "runtime/Str.h"
+#include "runtime/Trace.h"
 #include "source/play/BGSprite.h"
 #include "source/play/Boyfriend.h"
 #include "source/play/Character.h"
@@ -28,6 +30,8 @@
 #include "source/play/PlaySongLoop.h"
 #include "source/play/StrumNote.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -181,6 +185,7 @@ void PlayState::startSong() {
         if (vocals) vocals->pause();
     }
     songLength = music ? music->get_length() : 0;
+    if (!(songLength > 0)) playSilently();
     for (const Ptr<PxSprite>& shown : {Ptr<PxSprite>(timeBar), Ptr<PxSprite>(timeTxt)})
         if (shown)
             PxTween::tween(rt::Dynamic(std::static_pointer_cast<rt::Object>(shown)), rt::Dynamic(rt::makeRecord({{"alpha", 1.0}})),
@@ -192,8 +197,27 @@ void PlayState::startSong() {
     callOnLuas("onSongStart");
 }
 
+// An instrumental that did not decode (no audio at all, or none it could read) would hold the song
+// clock at 0 through the resync: the chart's own length stands in for the track's.
+void PlayState::playSilently() {
+    silentInst_ = true;
+    double end = 0;
+    for (const Ptr<Note>& n : unspawnNotes)
+        if (n && std::isfinite(n->strumTime + n->sustainLength)) end = std::max(end, n->strumTime + n->sustainLength);
+    if (notes)
+        notes->forEach([&](const Ptr<Note>& n) {
+            if (std::isfinite(n->strumTime + n->sustainLength)) end = std::max(end, n->strumTime + n->sustainLength);
+        });
+    songLength = end;
+    const std::string song = SONG.field("song").toString();
+    const std::string modFile = Paths::modsSongs(Paths::formatToSongPath(song) + "/Inst");
+    const PxSoundSource source = Paths::inst(song);
+    const std::string file = platform::FileSystem::exists(modFile) ? modFile : source.key.value_or(modFile);
+    RT_TRACE("The instrumental " + file + " of " + song + " cannot be played; the song goes on in silence");
+}
+
 void PlayState::resyncVocals() {
-    if (finishTimer || !PxG::sound || !PxG::sound->music) return;
+    if (silentInst_ || finishTimer || !PxG::sound || !PxG::sound->music) return;
     const PxSoundPtr& music = PxG::sound->music;
     if (vocals) vocals->pause();
     music->play();

@@ -122,7 +122,8 @@ void PlayState::create() {
     if (curStage == "philly") buildPhillyLightsEvent();
 
     std::vector<std::string> globalFolders;
-    if (!Paths::currentModDirectory.empty()) globalFolders.push_back("mods/" + Paths::currentModDirectory + "/scripts/");
+    if (Paths::isSafeName(Paths::currentModDirectory))
+        globalFolders.push_back("mods/" + Paths::currentModDirectory + "/scripts/");
     globalFolders.push_back("mods/scripts/");
     globalFolders.push_back("assets/scripts/");
     startScriptsIn(globalFolders);
@@ -151,7 +152,7 @@ void PlayState::create() {
     startingSong = true;
 
     std::vector<std::string> songFolders;
-    if (Paths::currentModDirectory.empty() == false)
+    if (Paths::isSafeName(Paths::currentModDirectory))
         songFolders.push_back("mods/" + Paths::currentModDirectory + "/data/" + songName + "/");
     songFolders.push_back("mods/data/" + songName + "/");
     songFolders.push_back("assets/data/" + songName + "/");

@@ -206,6 +206,10 @@ void PlayState::updateSongClock() {
     }
     Conductor::songPosition += advance;
     if (paused) return;
+    if (silentInst_ && updateTime && Conductor::songPosition >= songLength) {
+        finishSong();
+        return;
+    }
     const int32_t ticks = PxG::game ? PxG::game->ticks : 0;
     songTime += ticks - previousFrameTime;
     previousFrameTime = ticks;

@@ -267,7 +267,9 @@ TEST_F(PxSaveTest, DamagedFilesGiveEmptyData) {
         ASSERT_TRUE(save.data.isRecord()) << text;
         EXPECT_TRUE(save.data.fieldNames().empty()) << text;
         EXPECT_TRUE(save.flush()) << text;
-        EXPECT_EQ(content(slotName + ".sol"), text);  // left until real data replaces it
+        // Moved aside when it held anything, so real data written later cannot lose it.
+        if (*text) EXPECT_EQ(content(slotName + ".sol.damaged"), text);
+        else EXPECT_EQ(content(slotName + ".sol"), text);
     }
     write("tail.sol", "oy1:ai1gtrailing");
     PxSave save;

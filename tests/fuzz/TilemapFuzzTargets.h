@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/tile/PxBaseTilemap.h"
 #include "platform/display/BitmapData.h"
@@ -26,13 +28,19 @@ struct TilemapFault : std::logic_error {
 class FuzzTilemap : public PxBaseTilemap {
 public:
     void cacheGraphics(int32_t, int32_t, const PxGraphicAsset&) override {}
-    void initTileObjects() override {
-        _tileObjects.clear();
-        for (int32_t i = 0; i < 256; ++i) {
-            auto tile = std::make_shared<PxObject>();
-            tile->allowCollisions = i == 0 ? NONE : ANY;
-            _tileObjects.push_back(tile);
-        }
+    // Made once and shared by every map: building 256 objects per input was most of an input's cost.
+    void initTileObjects() override { _tileObjects = tileObjects(); }
+    static const std::vector<std::shared_ptr<PxObject>>& tileObjects() {
+        static const std::vector<std::shared_ptr<PxObject>> tiles = [] {
+            std::vector<std::shared_ptr<PxObject>> out;
+            for (int32_t i = 0; i < 256; ++i) {
+                auto tile = std::make_shared<PxObject>();
+                tile->allowCollisions = i == 0 ? NONE : ANY;
+                out.push_back(tile);
+            }
+            return out;
+        }();
+        return tiles;
     }
     void computeDimensions() override {}
     void updateMap() override {}

@@ -12,6 +12,7 @@
 #include "platform/image/Png.h"
 #include "tests/fuzz/Checksums.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 
@@ -225,6 +226,18 @@ TEST(Png, MissingFileNamesThePath) {
     std::string error;
     EXPECT_EQ(BitmapData::fromFile("/nonexistent/dir/x.png", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos) << error;
+}
+
+TEST(Png, LinksToEndlessDevicesAreRefusedAtOnce) {
+    testsupport::TempDir dir{"kelvor-png"};
+    const std::string link = dir / "device.png";
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(device, link);
+        std::string error;
+        EXPECT_EQ(BitmapData::fromFile(link, &error), nullptr) << device;
+        EXPECT_NE(error.find("\"" + link + "\": is not a regular file"), std::string::npos) << error;
+    }
 }
 
 TEST(Png, LoadPngKeepsOldPixelsOnFailure) {

@@ -140,11 +140,12 @@ TEST_F(SaveTest, EmptiedDataOverwritesTheOldFile) {
     old->data()->remove("a");
     old->flush();
     EXPECT_EQ(FileSystem::getContent(at("old.sol")), "og");
-    // A damaged file gave no fields to lose: it stays until real data replaces it.
+    // A damaged file was moved aside on load; the empty slot writes nothing in its place.
     write("damaged.sol", "oy6:volu");
     auto damaged = SharedObject::getLocal("damaged");
     EXPECT_EQ(damaged->flush(), SharedObject::FLUSHED);
-    EXPECT_EQ(FileSystem::getContent(at("damaged.sol")), "oy6:volu");
+    EXPECT_FALSE(FileSystem::exists(at("damaged.sol")));
+    EXPECT_EQ(FileSystem::getContent(at("damaged.sol.damaged")), "oy6:volu");
 }
 
 TEST_F(SaveTest, InterruptedWriteKeepsPreviousFile) {
@@ -319,27 +320,65 @@ TEST_F(SaveTest, RefusedNamesAndPaths) {
 }
 
 TEST_F(SaveTest, DamagedFileGivesEmptyDataAndATrace) {
-    const char* const cases[] = {
-        "garbage",
-        "oy6:volumed0.5y4:mute",   // cut off mid-write
-        "oy999999:volumeg",        // a length past the end
-        "oR7i1g",                  // a back-reference to nothing
-        "i5",                      // not a data object
-        "cy5:Hackyg",              // class instances are not save data
-        "",
+    struct Case { const char* text; bool kept; };
+    const Case cases[] = {
+        {"garbage", true},
+        {"oy6:volumed0.5y4:mute", true},   // cut off mid-write
+        {"oy999999:volumeg", true},        // a length past the end
+        {"oR7i1g", true},                  // a back-reference to nothing
+        {"i5", true},                      // not a data object
+        {"cy5:Hackyg", true},              // class instances are not save data
+        {"", false},                       // nothing to keep
     };
     int n = 0;
-    for (const char* text : cases) {
+    for (const Case& c : cases) {
         const std::string name = "slot" + std::to_string(n++);
-        write(name + ".sol", text);
+        write(name + ".sol", c.text);
         traces.clear();
         auto slot = SharedObject::getLocal(name);
-        EXPECT_TRUE(slot->data() && slot->data()->empty()) << text;
-        // One line, naming the file.
-        ASSERT_EQ(traces.size(), 1u) << text;
+        EXPECT_TRUE(slot->data() && slot->data()->empty()) << c.text;
+        // One line, naming the file and, when it was moved, where it went.
+        ASSERT_EQ(traces.size(), 1u) << c.text;
         EXPECT_NE(traces[0].find(at(name + ".sol")), std::string::npos) << traces[0];
-        EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), text);  // left alone
+        if (c.kept) {
+            EXPECT_NE(traces[0].find("kept as \"" + at(name + ".sol.damaged") + "\""), std::string::npos) << traces[0];
+            EXPECT_EQ(FileSystem::getContent(at(name + ".sol.damaged")), c.text);
+            EXPECT_FALSE(FileSystem::exists(at(name + ".sol")));
+        } else {
+            EXPECT_EQ(FileSystem::getContent(at(name + ".sol")), c.text);  // left alone
+        }
     }
+}
+
+TEST_F(SaveTest, DamagedFileSurvivesTheNextFlushes) {
+    // Two runs in a row find a damaged slot: each damaged file keeps a name of its own.
+    for (const std::string text : {"oy6:scoresi5", "oy6:scoresi7"}) {
+        write("records/scores.sol", text);
+        SharedObject::resetForTests();
+        auto slot = SharedObject::getLocal("scores", std::string("records"));
+        slot->data()->set("week1", 1);
+        ASSERT_EQ(slot->flush(), SharedObject::FLUSHED);
+        EXPECT_EQ(FileSystem::getContent(slot->filePath()), "oy5:week1i1g");
+    }
+    EXPECT_EQ(FileSystem::getContent(at("records/scores.sol.damaged")), "oy6:scoresi5");
+    EXPECT_EQ(FileSystem::getContent(at("records/scores.sol.damaged-2")), "oy6:scoresi7");
+    EXPECT_NE(traces.back().find("kept as \"" + at("records/scores.sol.damaged-2") + "\""), std::string::npos);
+}
+
+TEST_F(SaveTest, DamagedFileThatCannotBeMovedIsNeverWrittenOver) {
+    // Every name it could be moved to is taken.
+    write("full.sol", "oy4:lefti");
+    FileSystem::createDirectory(at("full.sol.damaged"));
+    for (int n = 2; n <= 100; ++n) FileSystem::createDirectory(at("full.sol.damaged-" + std::to_string(n)));
+    traces.clear();
+    auto slot = SharedObject::getLocal("full");
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("could not be kept aside"), std::string::npos) << traces[0];
+    slot->data()->set("left", 37);
+    EXPECT_EQ(slot->flush(), SharedObject::PENDING);
+    slot->clear();
+    SharedObject::flushAll();
+    EXPECT_EQ(FileSystem::getContent(at("full.sol")), "oy4:lefti");
 }
 
 TEST_F(SaveTest, TextAfterTheFirstValueIsIgnored) {

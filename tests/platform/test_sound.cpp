@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 
@@ -196,6 +197,19 @@ TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
     std::string error;
     EXPECT_EQ(Sound::fromFile(tempPath("nothing-here.ogg"), &error), nullptr);
     EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
+}
+
+TEST(SoundLoad, LinksToEndlessDevicesAreRefusedAtOnce) {
+    // The decoder would hunt for a first page in /dev/zero for good.
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        const std::string link = tempPath("device.ogg");
+        std::remove(link.c_str());
+        ASSERT_EQ(::symlink(device, link.c_str()), 0);
+        std::string error;
+        EXPECT_EQ(Sound::fromFile(link, &error), nullptr) << device;
+        EXPECT_NE(error.find("\"" + link + "\": is not a regular file"), std::string::npos) << error;
+        std::remove(link.c_str());
+    }
 }
 
 TEST(SoundLoad, RepairedPageChecksumsLoadAgain) {

@@ -12,10 +12,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -154,6 +157,94 @@ TEST(FileSystem, ErrorsNameThePath) {
     }
     EXPECT_FALSE(FileSystem::exists(std::string("a\0b", 3)));
     EXPECT_EQ(FileSystem::fileSize(dir / "missing"), -1);
+}
+
+TEST(FileSystem, OnlyRegularFilesAreReadAndWithinTheirLimit) {
+    // Links to endless devices, a pipe no one writes to, a folder: each refused at once, naming the file.
+    testsupport::TempDir dir{"kelvor-system"};
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.lua").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", (dir / "random.png").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.ogg").c_str(), 0600), 0);
+    const std::string hostile[] = {dir / "zero.lua", dir / "random.png", dir / "pipe.ogg"};
+    for (const std::string& path : hostile) {
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { FileSystem::getContent(path); }, [&] { FileSystem::getBytes(path); },
+                 [&] { ::close(FileSystem::openForReading(path, FileSystem::kBinaryLimit)); }}) {
+            try {
+                read();
+                ADD_FAILURE() << path << " was read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.path(), path);
+                EXPECT_NE(std::string(e.what()).find("is not a regular file"), std::string::npos) << e.what();
+            }
+        }
+    }
+    // A regular file over the limit its kind sets is refused; at the limit it is read.
+    FileSystem::saveContent(dir / "big.json", std::string(1001, 'x'));
+    EXPECT_EQ(FileSystem::getContent(dir / "big.json", 1001).size(), 1001u);
+    try {
+        FileSystem::getContent(dir / "big.json", 1000);
+        ADD_FAILURE() << "over the limit was read";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("is larger than the limit of 1000 bytes"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(FileSystem::openForReading(dir / "big.json", 1000), FileError);
+    // A link to a regular file is still read.
+    ASSERT_EQ(::symlink((dir / "big.json").c_str(), (dir / "link.json").c_str()), 0);
+    EXPECT_EQ(FileSystem::getBytes(dir / "link.json").size(), 1001u);
+}
+
+TEST(FileSystem, LinksOutOfTheContainedTreesAreRefused) {
+    testsupport::TempDir dir{"kelvor-system"};
+    dir.write("assets/a.txt", "asset");
+    dir.write("mods/m/ok.txt", "mod");
+    dir.write("outside/secret.txt", "secret");
+    const auto link = [&](const std::string& target, const std::string& at) {
+        ASSERT_EQ(::symlink(target.c_str(), (dir / at).c_str()), 0) << at;
+    };
+    link("../../outside/secret.txt", "mods/m/up.txt");
+    link(dir / "outside/secret.txt", "mods/m/absolute.txt");
+    link("../outside", "mods/folder");
+    link("../../assets/a.txt", "mods/m/asset.txt");
+    const std::string old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    FileSystem::setContainedTrees({"assets", "mods"});
+    struct Case { std::string path; const char* content; };
+    const Case cases[] = {
+        {"mods/m/ok.txt", "mod"},
+        {"mods/m/asset.txt", "asset"},  // from one tree into the other
+        {"./mods/../assets/a.txt", "asset"},
+        {"outside/secret.txt", "secret"},  // not below a tree: not its business
+        {"mods/m/up.txt", nullptr},
+        {"mods/m/absolute.txt", nullptr},
+        {"mods/folder/secret.txt", nullptr},
+        {dir / "mods/m/up.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        try {
+            const std::string text = FileSystem::getContent(c.path);
+            EXPECT_TRUE(c.content) << c.path << " was read";
+            if (c.content) EXPECT_EQ(text, c.content) << c.path;
+        } catch (const FileError& e) {
+            EXPECT_FALSE(c.content) << c.path << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()), "\"" + c.path + "\": leads outside the folders \"assets\", \"mods\"");
+        }
+    }
+    EXPECT_THROW(::close(FileSystem::openForReading("mods/m/up.txt", 100)), FileError);
+    FileSystem::setContainedTrees({});
+    std::filesystem::current_path(old);
+}
+
+TEST(FileSystem, KeepAsideNeverReplacesAFile) {
+    testsupport::TempDir dir{"kelvor-system"};
+    FileSystem::saveContent(dir / "s.sol", "one");
+    EXPECT_EQ(FileSystem::keepAside(dir / "s.sol", "damaged"), dir / "s.sol.damaged");
+    FileSystem::saveContent(dir / "s.sol", "two");
+    EXPECT_EQ(FileSystem::keepAside(dir / "s.sol", "damaged"), dir / "s.sol.damaged-2");
+    EXPECT_FALSE(FileSystem::exists(dir / "s.sol"));
+    EXPECT_EQ(FileSystem::getContent(dir / "s.sol.damaged"), "one");
+    EXPECT_EQ(FileSystem::getContent(dir / "s.sol.damaged-2"), "two");
+    EXPECT_THROW(FileSystem::keepAside(dir / "missing.sol", "damaged"), FileError);
 }
 
 TEST(FileSystem, AtomicWriteReplacesWholeFile) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/Error.h"
 
 namespace {
@@ -111,6 +113,27 @@ TEST(Xml, ErrorsGiveLineAndColumn) {
         EXPECT_NE(msg.find("Invalid XML at " + std::string(c.where)), std::string::npos) << c.text << " -> " << msg;
     }
     EXPECT_FALSE(Xml::parse("").firstElement());  // an empty text is an empty document
+}
+
+TEST(Xml, WhatIsWrittenReadsBack) {
+    // A "?>" inside a declaration's quoted value ends the declaration when written: refused on read.
+    EXPECT_NE(xmlParseError("<?xml g=\"?>?>\"/>").find("holds \"?>\""), std::string::npos);
+    EXPECT_THROW(Xml::parse("<?xml version=\"1.0\" g=\"a?>\"?><r/>"), rt::Error);
+    Xml ok = Xml::parse("<?xml version=\"1.0\" g=\"a>b?\"?><r/>");
+    EXPECT_EQ(Xml::parse(ok.toString()).toString(), ok.toString());
+    // Text that would end its own node early is refused before it is kept.
+    EXPECT_THROW(Xml::createComment("a-->b"), rt::Error);
+    Xml doc = Xml::parse("<r><!--c--><?pi v?></r>");
+    std::vector<Xml> nodes = doc.firstElement().children();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_THROW(nodes[0].setNodeValue("x-->y"), rt::Error);
+    EXPECT_THROW(nodes[1].setNodeValue("x?>y"), rt::Error);
+    nodes[0].setNodeValue("x--y-");
+    Xml cdata = doc.firstElement().addChild(Xml::createCData("a]]>b"));
+    EXPECT_EQ(cdata.nodeValue(), "a]]>b");
+    const std::string printed = doc.toString();
+    EXPECT_EQ(Xml::parse(printed).toString(), printed);
+    EXPECT_EQ(Xml::parse(printed).firstElement().innerText(), "a]]>b");
 }
 
 TEST(Xml, HostileInputIsHandled) {

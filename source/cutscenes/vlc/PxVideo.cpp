@@ -50,6 +50,8 @@ std::optional<std::string> PxVideo::checkFile(const std::string& name) {
     const fs::path base = fs::weakly_canonical(fs::current_path(ec), ec);
     const fs::path full = fs::weakly_canonical(fs::path(path).is_absolute() ? fs::path(path) : base / path, ec);
     if (ec) return std::nullopt;
+    // A device or pipe would be read without end.
+    if (fs::exists(full, ec) && !fs::is_regular_file(full, ec)) return std::nullopt;
     for (const char* tree : {"assets", "mods"})
         if (pxVideoInside(full, base / tree)) return full.string();
     return std::nullopt;

@@ -4,9 +4,14 @@
 #include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/image/Png.h"
+#include "platform/media/Sound.h"
 #include "platform/utils/Assets.h"
+#include "source/play/PlayState.h"
+#include "tests/support/OggWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +91,79 @@ TEST_F(PathsTest, ModFilesComeFromTheActiveFolderThenTheModsRoot) {
     EXPECT_EQ(Paths::font("vcr.ttf"), "mods/fonts/vcr.ttf");
     EXPECT_EQ(Paths::font("pixel.otf"), "assets/fonts/pixel.otf");
     EXPECT_EQ(Paths::video("intro"), "assets/videos/intro.mp4");
+}
+
+TEST_F(PathsTest, ScriptsCanSetOnlyAFolderOfModsAsTheActiveOne) {
+    dir.mkdir("mods/mymod");
+    dir.mkdir("elsewhere/images");
+    dir.write("mods/plain.txt", "");
+    const rt::Dynamic paths(rt::resolveClass("Paths"));
+    paths.setField("currentModDirectory", "mymod");
+    for (const char* refused : {"../../../../elsewhere", "../elsewhere", "mymod/images", "/tmp", ".", "..",
+                                "missing", "plain.txt", "my\\mod"}) {
+        dir.traces.clear();
+        paths.setField("currentModDirectory", refused);
+        EXPECT_EQ(Paths::currentModDirectory, "mymod") << refused;
+        EXPECT_TRUE(dir.traced({"Refused \"" + std::string(refused) + "\" as the active mod folder"})) << refused;
+    }
+    EXPECT_EQ(paths.field("currentModDirectory"), rt::Dynamic("mymod"));
+    paths.setField("currentModDirectory", "");
+    EXPECT_EQ(Paths::currentModDirectory, "");
+    // A value set in code is still checked where it is joined.
+    Paths::currentModDirectory = "../elsewhere";
+    EXPECT_EQ(Paths::modFolders("images"), "mods/images");
+}
+
+TEST_F(PathsTest, LinksThatLeaveTheTreesAreNotRead) {
+    dir.write("outside/secret.txt", "secret");
+    const uint32_t pixel = 0xFF00FF00u;
+    const std::vector<uint8_t> png = platform::encodePng(&pixel, 1, 1);
+    dir.write("outside/secret.png", std::string(png.begin(), png.end()));
+    dir.mkdir("mods/mymod/images");
+    dir.mkdir("mods/data");
+    std::filesystem::create_symlink("../../outside/secret.txt", dir.root() + "/mods/data/leak.txt");
+    std::filesystem::create_symlink("../../../outside/secret.png", dir.root() + "/mods/mymod/images/leak.png");
+    std::filesystem::create_symlink("../outside", dir.root() + "/mods/linked");
+    Paths::currentModDirectory = "mymod";
+    EXPECT_EQ(Paths::getTextFromFile("data/leak.txt"), std::nullopt);
+    EXPECT_TRUE(dir.traced({"mods/data/leak.txt", "leads outside"}));
+    EXPECT_EQ(Paths::readFile("mods/linked/secret.txt"), std::nullopt);
+    EXPECT_TRUE(dir.traced({"mods/linked/secret.txt", "leads outside"}));
+    EXPECT_EQ(Paths::image("leak").graphic, nullptr);
+    EXPECT_TRUE(dir.traced({"mods/mymod/images/leak.png", "leads outside"}));
+    // A folder of mods/ that is a link out of the tree is not a mod folder either.
+    EXPECT_FALSE(Paths::setCurrentModDirectory("linked"));
+    // The same file reached inside the trees is read.
+    dir.write("mods/data/real.txt", "real");
+    std::filesystem::create_symlink("real.txt", dir.root() + "/mods/data/alias.txt");
+    EXPECT_EQ(Paths::getTextFromFile("data/alias.txt"), "real");
+}
+
+TEST_F(PathsTest, InstrumentalsThatDoNotDecodeGiveNoPlayableTrackAndTheSongNamesTheFile) {
+    testsupport::OggOptions o;
+    const std::vector<uint8_t> headerOnly = testsupport::encodeOgg({}, o);
+    ASSERT_FALSE(headerOnly.empty());
+    std::string random(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {{"headers only", std::string(headerOnly.begin(), headerOnly.end())},
+                          {"random bytes", random},
+                          {"empty", ""}};
+    PlayState::SONG = rt::Dynamic(rt::makeRecord({{"song", "My Song"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paths::customSoundsLoaded.clear();
+        dir.write("mods/songs/my-song/Inst.ogg", c.bytes);
+        // What the song start gets: no sound, or one without length, either way the silent road.
+        const PxSoundSource inst = Paths::inst("My Song");
+        EXPECT_FALSE(inst.sound && inst.sound->get_length() > 0);
+        dir.traces.clear();
+        auto play = std::make_shared<PlayState>();
+        play->playSilently();
+        EXPECT_TRUE(dir.traced({"The instrumental mods/songs/my-song/Inst.ogg of My Song cannot be played"}));
+        EXPECT_DOUBLE_EQ(play->songLength, 0);
+    }
 }
 
 TEST_F(PathsTest, TextComesFromTheModsRootThenAssetsThenTheLibraries) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace {
@@ -83,6 +85,12 @@ TEST(VideoNames, OnlyFilesInsideTheAssetsAndModsTreesArePlayed) {
                           Case{"/etc/passwd", std::nullopt}, Case{"http://example.com/a.mp4", std::nullopt},
                           Case{"C:/videos/a.mp4", std::nullopt}})
         EXPECT_EQ(PxVideo::checkFile(c.name), c.path) << c.name;
+    // A pipe inside the tree would be read without end; a link to a device leaves the tree.
+    dir.mkdir("mods/videos");
+    ASSERT_EQ(::mkfifo((dir.root() + "/mods/videos/pipe.mp4").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.root() + "/mods/videos/zero.mp4");
+    EXPECT_EQ(PxVideo::checkFile("mods/videos/pipe.mp4"), std::nullopt);
+    EXPECT_EQ(PxVideo::checkFile("mods/videos/zero.mp4"), std::nullopt);
 }
 
 }  // namespace

@@ -42,6 +42,26 @@ TEST_F(PlayEndTest, OnlyThePlayersOwedNotesCostHealthAtTheEnd) {
     EXPECT_TRUE(play->transitioning);
 }
 
+TEST_F(PlayEndTest, ASongWithoutAPlayableInstrumentalRunsOnTheProgramClockToItsLastNote) {
+    // The fixture's song has no instrumental anywhere: the music loads nothing and has no length.
+    addNote(1000, 0);
+    addNote(1500, 1)->sustainLength = 300;
+    earnNothingAtTheEnd();
+    play->startingSong = true;
+    play->startedCountdown = true;
+    Conductor::songPosition = -20;
+    frame(20);
+    ASSERT_FALSE(play->startingSong);
+    EXPECT_DOUBLE_EQ(play->songLength, 1800) << "the chart's last note ends the song";
+    EXPECT_TRUE(traced("The instrumental songs:assets/songs/fixture/Inst.ogg of Fixture cannot be played"));
+    for (int i = 0; i < 50; ++i) frame(20);
+    EXPECT_NEAR(Conductor::songPosition, 1000, 1) << "the clock is not pulled back to the silent track";
+    EXPECT_FALSE(play->endingSong);
+    for (int i = 0; i < 45 && !play->endingSong; ++i) frame(20);
+    EXPECT_TRUE(play->endingSong);
+    EXPECT_NEAR(Conductor::songPosition, 1800, 20);
+}
+
 TEST_F(PlayEndTest, ThePenaltyCanKillThePlayerInsteadOfEndingTheSong) {
     play->songLength = 10000;
     for (int i = 0; i < 3; ++i) addNote(5000 + i, i);

@@ -25,6 +25,7 @@ TEST_F(GameTest, GameClassesAreFoundAndTheirStaticsReachedByName) {
     EXPECT_EQ(prefs.field("getGameplaySetting").asFunction().invoke(args), rt::Dynamic(false));
 
     const rt::Dynamic paths(rt::resolveClass("Paths"));
+    dir.mkdir("mods/fromScript");
     paths.setField("currentModDirectory", "fromScript");
     EXPECT_EQ(Paths::currentModDirectory, "fromScript");
     const rt::Dynamic song[] = {rt::Dynamic("My Song")};
