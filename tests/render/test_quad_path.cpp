@@ -158,9 +158,10 @@ TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
         EXPECT_EQ(differing(*frames[0], *frames[1], got, want), 0)
             << c.what << ": e.g. " << std::hex << got << " vs " << want;
         EXPECT_GT(painted(*frames[0]), 1500) << c.what;
-        // The default shader's batches merge on either path; separate shader objects do not.
+        // Batches merge on either path: separate shader objects of one source with equal uniform
+        // values share a program and a draw call (alpha is per vertex on the full path).
         EXPECT_EQ(calls[0], c.plainCalls) << c.what;
-        EXPECT_EQ(calls[1], 2) << c.what;
+        EXPECT_EQ(calls[1], 1) << c.what;
     }
 }
 
