@@ -49,6 +49,7 @@ public:
     void clear() { size_ = 0; }
     std::size_t size() const { return size_; }
     const float* data() const { return data_.get(); }
+    float* data() { return data_.get(); }
     float operator[](std::size_t i) const { return data_[i]; }
 
 private:
@@ -62,6 +63,7 @@ struct TextureEntry {
     uint64_t version = ~0ull;
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
+    bool opaque = false;  // every texel's alpha is full
 };
 
 void releaseTexture(BitmapData& bd) {
@@ -198,6 +200,8 @@ struct GLRenderer::Impl {
     // GL state last set.
     Program* glProg = nullptr;
     int glBlend = -1;
+    bool glBlendOff = false;  // blending switched off for a batch that replaces its pixels
+    const Program* flatProgramSeen = nullptr;
 
     // Clipping.
     struct Clip { bool stencil; int sx, sy, sw, sh; float quad[8]; };
@@ -436,6 +440,9 @@ struct GLRenderer::Impl {
             const std::size_t n = static_cast<std::size_t>(bd.width()) * static_cast<std::size_t>(bd.height());
             if (scratch.size() < n) scratch.resize(n);
             bd.exportPremultiplied(scratch.data());
+            uint32_t alphas = 0xFF000000u;
+            for (std::size_t i = 0; i < n; ++i) alphas &= scratch[i];
+            e->opaque = alphas == 0xFF000000u;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             if (e->width != bd.width() || e->height != bd.height()) {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -884,6 +891,7 @@ struct GLRenderer::Impl {
         glDisable(GL_BLEND);  // the program writes the finished pixel
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
         glEnable(GL_BLEND);
+        glBlendOff = false;
         applyScissor();
         ++stats.blendComposites;
     }
@@ -909,6 +917,15 @@ struct GLRenderer::Impl {
         if (glProg != &p) {
             glUseProgram(p.id);
             glProg = &p;
+        }
+        // Opaque texels at full alpha replace what is under them: blending would read the
+        // target for nothing (a full-screen stage layer reads the whole frame).
+        const bool replaces = m == BlendMode::NORMAL && prog == flatProgramSeen && batchAlpha == 1.0f && texEntry &&
+                              texEntry->opaque && texEntry->id == tex;
+        if (replaces != glBlendOff) {
+            if (replaces) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            glBlendOff = replaces;
         }
         if (glBlend != static_cast<int>(m)) {
             blendFor(m);
@@ -985,6 +1002,7 @@ struct GLRenderer::Impl {
     Program* flatProgram() {
         Program* p = programFor(*flatShader, 2);
         if (p) p->stride = kFlatFloats;
+        flatProgramSeen = p;
         return p;
     }
 
@@ -1166,8 +1184,17 @@ struct GLRenderer::Impl {
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
+        const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
+        const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend;
+        if (flat && joins && prog == flat && !(batchAlpha == a)) {
+            // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
+            // than a draw call per alpha (sprites of a few alphas, interleaved).
+            widenToLean(lean);
+            flat = nullptr;
+        } else if (flat && joins && prog == &lean) {
+            flat = nullptr;  // a lean batch takes quads of one alpha as they are
+        }
         if (flat) {
-            const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
             static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
             const bool lone = identity && vertexCount == 0 && verts.size() == 0;
@@ -1205,6 +1232,26 @@ struct GLRenderer::Impl {
             for (int i = 0; i < q.quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
         vertexCount += q.quads * 4;
         stats.quads += q.quads;
+    }
+
+    // The flat batch so far rewritten in the lean layout, its alpha on every vertex.
+    void widenToLean(Program& lean) {
+        ownBorrowed();
+        const std::size_t n = static_cast<std::size_t>(vertexCount);
+        verts.grow(n * (kLeanFloats - kFlatFloats));
+        float* v = verts.data();
+        for (std::size_t i = n; i-- > 0;) {  // back to front: each vertex moves up, never over one unread
+            const float x = v[i * kFlatFloats], y = v[i * kFlatFloats + 1];
+            const float u = v[i * kFlatFloats + 2], t = v[i * kFlatFloats + 3];
+            float* d = v + i * kLeanFloats;
+            d[0] = x;
+            d[1] = y;
+            d[2] = u;
+            d[3] = t;
+            d[4] = batchAlpha;
+        }
+        prog = &lean;
+        shader = leanShader.get();
     }
 
     void drawMesh(const MeshBatch& mesh, const Paint& paint, BlendMode bm) {
@@ -1710,6 +1757,7 @@ struct GLRenderer::Impl {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
+        glBlendOff = false;
         glBlend = -1;
         glProg = nullptr;
         const uint32_t c = stage.color();
