@@ -16,6 +16,7 @@
 #include "engine/util/PxSave.h"
 #include "platform/app/FrameLog.h"
 #include "platform/app/Timer.h"
+#include "platform/system/Allocator.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/display/Stage.h"
 #include "platform/media/AudioDevice.h"
@@ -177,7 +178,7 @@ void BM_DenseSongFrame(benchmark::State& state) {
 BENCHMARK(BM_DenseSongFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    platform::AllocatorTunables::restart(argv);
+    platform::configureAllocator();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
