@@ -12,7 +12,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
-#include "platform/system/AllocatorTunables.h"
+#include "platform/system/Allocator.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -26,9 +26,9 @@
 
 namespace bench {
 
-// The benchmarks' main: started as the game starts, with the allocator's start-up tunables.
+// The benchmarks' main: started as the game starts, with the game's allocator settings.
 inline int runBenchmarks(int argc, char** argv) {
-    platform::AllocatorTunables::restart(argv);
+    platform::configureAllocator();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

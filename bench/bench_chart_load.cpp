@@ -1,5 +1,5 @@
-// Load time of a 5,000-note chart through the chart loader (find, read, clean, check, stage step,
-// upgrade) against a plain JSON parse of the same file read the same way. The "ratio" counter is
+// Load time of a 5,000-note and a 100,000-note chart through the chart loader (find, read, clean,
+// check and count, stage step, upgrade) against a plain JSON parse of the same file read the same way. The "ratio" counter is
 // the loader's time over the plain parse's; the reported time is the loader's.
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
@@ -17,19 +17,18 @@
 
 namespace {
 
-constexpr int kNotes = 5000;
 constexpr int kNotesPerSection = 16;
 
 // A chart as the editor writes it (tab-indented), with notes on every lane, sustains and note
 // types, a tempo change every eighth section and a few events.
-std::string chartText() {
+std::string chartText(int noteCount) {
     std::string notes;
-    const int sections = (kNotes + kNotesPerSection - 1) / kNotesPerSection;
+    const int sections = (noteCount + kNotesPerSection - 1) / kNotesPerSection;
     int written = 0;
     for (int s = 0; s < sections; ++s) {
         if (s) notes += ",\n";
         notes += "\t\t\t{\n\t\t\t\t\"sectionNotes\": [";
-        for (int n = 0; n < kNotesPerSection && written < kNotes; ++n, ++written) {
+        for (int n = 0; n < kNotesPerSection && written < noteCount; ++n, ++written) {
             if (n) notes += ", ";
             const double time = written * 150.0 + 0.25;
             notes += "[" + std::to_string(time) + ", " + std::to_string(written % 8) + ", " +
@@ -53,7 +52,8 @@ void BM_ChartLoad(benchmark::State& state) {
     const auto oldSink = rt::setTraceSink([](const std::string&) {});
     const std::string file = "assets/data/bench-song/bench-song.json";
     std::filesystem::create_directories("assets/data/bench-song");
-    platform::FileSystem::saveContent(file, chartText());
+    const int notes = static_cast<int>(state.range(0));
+    platform::FileSystem::saveContent(file, chartText(notes));
 
     using Clock = std::chrono::steady_clock;
     double loaderSeconds = 0, plainSeconds = 0;
@@ -70,7 +70,7 @@ void BM_ChartLoad(benchmark::State& state) {
         plainSeconds += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(loader);
     }
-    state.counters["notes"] = kNotes;
+    state.counters["notes"] = notes;
     state.counters["json_ms"] = benchmark::Counter(plainSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = plainSeconds > 0 ? loaderSeconds / plainSeconds : 0;
 
@@ -78,7 +78,7 @@ void BM_ChartLoad(benchmark::State& state) {
     std::filesystem::current_path(old);
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_ChartLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartLoad)->ArgName("notes")->Arg(5000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

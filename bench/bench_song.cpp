@@ -4,7 +4,9 @@
 // into memory. frame_ms is the game's CPU work of a frame: the engine's update and draw (quads
 // collected into the cameras); render_ms the GL composite after it, waited for. Counters also give
 // notes_live (notes on screen) and allocs (heap allocations in a frame's update and draw, counted
-// by this binary's operator new).
+// by this binary's operator new); draw_calls a frame, programs_linked (GL programs the renderer
+// linked from the start, the count-in included), and resident memory: rss_1s_mb after the first
+// measured second, rss_end_mb at the end, rss_peak_mb the most seen at any frame.
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
@@ -12,7 +14,10 @@
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/util/PxSave.h"
+#include "platform/app/FrameLog.h"
 #include "platform/app/Timer.h"
+#include "platform/system/Allocator.h"
+#include "platform/gl/GLRenderer.h"
 #include "platform/display/Stage.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/utils/AssetLibrary.h"
@@ -32,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,7 +133,8 @@ void BM_DenseSongFrame(benchmark::State& state) {
 
     using Clock = std::chrono::steady_clock;
     double totalMs = 0, renderMs = 0;
-    long frames = 0, allocs = 0, live = 0;
+    long frames = 0, allocs = 0, live = 0, drawCalls = 0;
+    double rssFirstSecond = 0, rssPeak = 0;
     for (auto _ : state) {
         if (Conductor::songPosition > kSongMs - 3000) {
             state.SkipWithError("the song ran out before the measurement did");
@@ -142,13 +149,22 @@ void BM_DenseSongFrame(benchmark::State& state) {
         totalMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
         live += play && play->notes ? play->notes->countLiving() : 0;
+        drawCalls += window.lastDrawCalls();
         ++frames;
+        const double rss = platform::FrameLog::residentMegabytes();
+        rssPeak = std::max(rssPeak, rss);
+        if (frames == 60) rssFirstSecond = rss;
     }
     const double n = frames ? static_cast<double>(frames) : 1;
     state.counters["frame_ms"] = totalMs / n;
     state.counters["render_ms"] = renderMs / n;
     state.counters["allocs"] = allocs / n;
     state.counters["notes_live"] = live / n;
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["programs_linked"] = static_cast<double>(window.renderer().programsLinked());
+    state.counters["rss_1s_mb"] = rssFirstSecond;
+    state.counters["rss_end_mb"] = platform::FrameLog::residentMegabytes();
+    state.counters["rss_peak_mb"] = rssPeak;
 
     stage->removeChild(game.get());
     game.reset();
@@ -162,7 +178,7 @@ void BM_DenseSongFrame(benchmark::State& state) {
 BENCHMARK(BM_DenseSongFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    platform::AllocatorTunables::restart(argv);
+    platform::configureAllocator();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);

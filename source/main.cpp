@@ -1,16 +1,16 @@
-// Process entry: the allocator's start-up tunables (one restart, see AllocatorTunables),
+// Process entry: the allocator's settings (platform/system/Allocator.h),
 // numbers in the C locale, unbuffered standard output, then the game's start-up.
 // Any error that escapes it is shown in the "Error" box and ends the process with -1.
 #include "platform/app/Application.h"
 #include "source/startup/ApplicationMain.h"
-#include "platform/system/AllocatorTunables.h"
+#include "platform/system/Allocator.h"
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
-    platform::AllocatorTunables::restart(argv);
+    platform::configureAllocator();
     std::setlocale(LC_NUMERIC, "C");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     try {

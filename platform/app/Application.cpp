@@ -1,5 +1,7 @@
 #include "platform/app/Application.h"
 
+#include "platform/app/FrameLog.h"
+
 #include "platform/app/Timer.h"
 #include "platform/app/Window.h"
 #include "platform/display/Sprite.h"
@@ -12,6 +14,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -219,7 +222,15 @@ void Application::pollEvents() {
     while (SDL_PollEvent(&ev)) handleEvent(ev);
 }
 
+namespace {
+double applicationWallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
 bool Application::frame(bool pace) {
+    FrameLog& frameLog = FrameLog::fromEnvironment();
+    const double wallStart = frameLog.on() ? applicationWallMs() : 0;
     const double now = Clock::now();
     if (lastFrame_ < 0) {
         lastFrame_ = now;
@@ -239,7 +250,11 @@ bool Application::frame(bool pace) {
         window_->renderFrame();
         st->broadcastExitFrame();
     }
-    if (!running_) return false;
+    if (frameLog.on()) frameLog.frame(wallStart, applicationWallMs());
+    if (!running_) {
+        frameLog.flush();
+        return false;
+    }
     const double interval = frameInterval();
     nextFrame_ += interval;
     const double after = Clock::now();

@@ -193,6 +193,10 @@ const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, b
     plain = false;
     for (const auto& [name, want] : form.flags)
         if (flagValue(shader, name) != want) return nullptr;
+    for (const auto& name : form.zeros)
+        if (const ShaderParameter* p = shader.parameter(name); p && p->value)
+            for (double v : *p->value)
+                if (v != 0.0) return nullptr;
     if (form.alphaAttribute.empty()) {
         plain = true;
         return nullptr;

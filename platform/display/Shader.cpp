@@ -4,7 +4,10 @@
 #include "platform/display/GraphicsShader.h"
 
 #include <cctype>
+#include <mutex>
 #include <sstream>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace platform {
 
@@ -49,11 +52,46 @@ ShaderInput* Shader::input(const std::string& name) {
     return nullptr;
 }
 
+struct Shader::SourceForm {
+    std::string vertex, fragment;  // as written
+    std::string expandedVertex, expandedFragment;
+    std::vector<std::unique_ptr<ShaderParameter>> parameters;  // declarations, no values
+    std::vector<std::unique_ptr<ShaderInput>> inputs;
+};
+
+namespace {
+
+const std::string& shaderNoSource() {
+    static const std::string empty;
+    return empty;
+}
+
+// Forms by class and sources while a shader holds them: many shader objects of one source (a
+// shader per sprite) expand and scan it once and keep one copy of the expanded text.
+struct ShaderFormCache {
+    std::mutex lock;
+    std::unordered_map<std::string, std::weak_ptr<const void>> forms;
+    std::size_t sweepAt = 64;
+};
+
+ShaderFormCache& shaderFormCache() {
+    static ShaderFormCache* cache = new ShaderFormCache;  // outlives shaders destroyed at exit
+    return *cache;
+}
+
+} // namespace
+
+const std::string& Shader::expandedVertexSource() const { return form_ ? form_->expandedVertex : shaderNoSource(); }
+const std::string& Shader::expandedFragmentSource() const {
+    return form_ ? form_->expandedFragment : shaderNoSource();
+}
+
 bool Shader::sameSourcesAs(const Shader& reference) const {
     if (sameCheckedVersion_ != sourceVersion_) {
         sameCheckedVersion_ = sourceVersion_;
-        sameSources_ = processed_ && expandedVertex_ == reference.expandedVertexSource() &&
-                       expandedFragment_ == reference.expandedFragmentSource();
+        sameSources_ = processed_ && reference.form_ &&
+                       (form_ == reference.form_ || (expandedVertexSource() == reference.expandedVertexSource() &&
+                                                     expandedFragmentSource() == reference.expandedFragmentSource()));
     }
     return sameSources_;
 }
@@ -195,18 +233,50 @@ void Shader::scanDeclarations(const std::string& rawSrc, bool vertex,
     }
 }
 
+std::shared_ptr<const Shader::SourceForm> Shader::buildForm(const std::string& key) {
+    ShaderFormCache& cache = shaderFormCache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        auto it = cache.forms.find(key);
+        if (it != cache.forms.end())
+            if (auto found = it->second.lock()) return std::static_pointer_cast<const SourceForm>(found);
+    }
+    auto form = std::make_shared<SourceForm>();
+    form->vertex = glVertexSource;
+    form->fragment = glFragmentSource;
+    form->expandedVertex = expand(glVertexSource, true);
+    form->expandedFragment = expand(glFragmentSource, false);
+    scanDeclarations(form->expandedVertex, true, form->parameters, form->inputs);
+    scanDeclarations(form->expandedFragment, false, form->parameters, form->inputs);
+    std::lock_guard<std::mutex> hold(cache.lock);
+    if (cache.forms.size() >= cache.sweepAt) {
+        for (auto it = cache.forms.begin(); it != cache.forms.end();)
+            it = it->second.expired() ? cache.forms.erase(it) : std::next(it);
+        cache.sweepAt = std::max<std::size_t>(64, cache.forms.size() * 2);
+    }
+    cache.forms[key] = form;
+    return form;
+}
+
 void Shader::processSources() {
-    if (processed_ && processedVertex_ == glVertexSource && processedFragment_ == glFragmentSource) return;
+    if (processed_ && form_ && form_->vertex == glVertexSource && form_->fragment == glFragmentSource) return;
     processed_ = true;
-    processedVertex_ = glVertexSource;
-    processedFragment_ = glFragmentSource;
-    expandedVertex_ = expand(glVertexSource, true);
-    expandedFragment_ = expand(glFragmentSource, false);
+    std::string key = typeid(*this).name();
+    key += '\0';
+    key += glVertexSource;
+    key += '\0';
+    key += glFragmentSource;
+    form_ = buildForm(key);
 
     std::vector<std::unique_ptr<ShaderParameter>> params;
     std::vector<std::unique_ptr<ShaderInput>> inputs;
-    scanDeclarations(expandedVertex_, true, params, inputs);
-    scanDeclarations(expandedFragment_, false, params, inputs);
+    params.reserve(form_->parameters.size());
+    inputs.reserve(form_->inputs.size());
+    for (const auto& d : form_->parameters) {
+        params.push_back(std::make_unique<ShaderParameter>(d->name, d->type, d->attribute, d->length));
+        params.back()->builtin = d->builtin;
+    }
+    for (const auto& d : form_->inputs) inputs.push_back(std::make_unique<ShaderInput>(d->name, d->index));
     // Keep what callers already set on parameters that survive.
     for (auto& np : params)
         for (auto& op : parameters_)

@@ -24,6 +24,7 @@ struct PlainForm {
     std::string alphaAttribute;  // float attribute multiplied into the vertex alpha; empty: none
     std::vector<std::pair<std::string, bool>> flags;  // bool uniforms and the values they must hold
     bool ignoresPaintColorTransform = false;  // the display object's colour transform never shows
+    std::vector<std::string> zeros;  // uniforms whose every component must be 0 (no value counts as 0)
 };
 
 class Shader {
@@ -53,8 +54,8 @@ public:
     int customAttributeFloats() const { return customAttributeFloats_; }
 
     // Sources after "#pragma" expansion, in the platform dialect.
-    const std::string& expandedVertexSource() const { return expandedVertex_; }
-    const std::string& expandedFragmentSource() const { return expandedFragment_; }
+    const std::string& expandedVertexSource() const;
+    const std::string& expandedFragmentSource() const;
     // Changes whenever processSources() sees new sources.
     uint64_t sourceVersion() const { return sourceVersion_; }
 
@@ -79,6 +80,8 @@ protected:
     bool sameSourcesAs(const Shader& reference) const;
 
     // Standard header/body lines for "#pragma" expansion; GraphicsShader supplies the platform's.
+    // The text depends on the class alone: shaders of one class and sources share what
+    // processing makes of them.
     virtual std::string pragmaText(bool vertex, const std::string& which) const;
 
 private:
@@ -86,12 +89,15 @@ private:
                           std::vector<std::unique_ptr<ShaderInput>>& inputs);
     std::string expand(const std::string& src, bool vertex) const;
 
+    // What processing makes of a pair of sources, shared by every shader of those sources.
+    struct SourceForm;
+    std::shared_ptr<const SourceForm> buildForm(const std::string& key);
+
     std::vector<std::unique_ptr<ShaderParameter>> parameters_;
     std::vector<std::unique_ptr<ShaderInput>> inputs_;
     std::vector<ShaderParameter*> customAttributes_;
     int customAttributeFloats_ = 0;
-    std::string processedVertex_, processedFragment_;
-    std::string expandedVertex_, expandedFragment_;
+    std::shared_ptr<const SourceForm> form_;
     uint64_t sourceVersion_ = 0;
     bool processed_ = false;
     std::string compileLog_;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -47,6 +49,7 @@ public:
     void clear() { size_ = 0; }
     std::size_t size() const { return size_; }
     const float* data() const { return data_.get(); }
+    float* data() { return data_.get(); }
     float operator[](std::size_t i) const { return data_[i]; }
 
 private:
@@ -60,6 +63,7 @@ struct TextureEntry {
     uint64_t version = ~0ull;
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
+    bool opaque = false;  // every texel's alpha is full
 };
 
 void releaseTexture(BitmapData& bd) {
@@ -68,10 +72,13 @@ void releaseTexture(BitmapData& bd) {
     if (e && e->id && e->generation == gLiveGeneration) glDeleteTextures(1, &e->id);
 }
 
+// One linked program, shared by every shader whose translated sources are the same.
 struct Program {
     GLuint id = 0;
     uint64_t generation = 0;
     uint64_t serial = 0;  // unique per program made, unlike its address or GL name
+    uint64_t usedFrame = 0;
+    std::string log;  // why it failed to build; empty when it linked
     GLint aPos = -1, aUV = -1, aAlpha = -1, aMul = -1, aOff = -1;
     GLint uMatrix = -1, uHasCT = -1, uTexSize = -1, uBatchAlpha = -1;
     struct Attr { GLint loc; int size; int offset; };
@@ -193,6 +200,8 @@ struct GLRenderer::Impl {
     // GL state last set.
     Program* glProg = nullptr;
     int glBlend = -1;
+    bool glBlendOff = false;  // blending switched off for a batch that replaces its pixels
+    const Program* flatProgramSeen = nullptr;
 
     // Clipping.
     struct Clip { bool stencil; int sx, sy, sw, sh; float quad[8]; };
@@ -276,6 +285,7 @@ struct GLRenderer::Impl {
         plainShader.reset();
         leanShader.reset();
         flatShader.reset();
+        programs.clear();
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &quadEbo);
         glDeleteBuffers(1, &vbo);
@@ -285,7 +295,13 @@ struct GLRenderer::Impl {
     }
 
     // ---- programs
-    Program* programFor(Shader& s) {
+    // Linked programs by their translated sources (and the vertex layout the renderer gives
+    // them): shaders of one source share one program, whatever their parameter values.
+    std::unordered_map<std::string, std::shared_ptr<Program>> programs;
+    uint64_t programsLinked = 0;
+    static constexpr uint64_t kProgramIdleFrames = 600;
+
+    Program* programFor(Shader& s, int layout = 0) {
         // Sources are compared once a frame, not once a draw.
         if (s.checkedFrame != frameNumber) {
             s.checkedFrame = frameNumber;
@@ -293,17 +309,32 @@ struct GLRenderer::Impl {
         }
         if (s.program && s.programVersion == s.sourceVersion()) {
             auto* p = static_cast<Program*>(s.program.get());
-            if (p->generation == generation) return p->id ? p : nullptr;
+            if (p->generation == generation) {
+                p->usedFrame = frameNumber;
+                return p->id ? p : nullptr;
+            }
         }
-        if (s.compileFailed() && s.programVersion == s.sourceVersion() && s.program &&
-            static_cast<Program*>(s.program.get())->generation == generation)
-            return nullptr;
+        std::string key(1, static_cast<char>('0' + layout));
+        key += glsl::translate(s.expandedVertexSource(), true);
+        key += '\0';
+        key += glsl::translate(s.expandedFragmentSource(), false);
+        std::shared_ptr<Program>& slot = programs[key];
+        if (!slot) slot = link(key, s);
+        slot->usedFrame = frameNumber;
+        s.program = slot;
+        s.programVersion = s.sourceVersion();
+        s.setCompileResult(slot->id != 0, slot->log);
+        return slot->id ? slot.get() : nullptr;
+    }
+
+    // Compiles and links the sources of a program key (layout, vertex, NUL, fragment).
+    std::shared_ptr<Program> link(const std::string& key, Shader& s) {
         auto p = std::make_shared<Program>();
         p->generation = generation;
         p->serial = ++programSerials;
-        std::string log;
-        const std::string vs = glsl::translate(s.expandedVertexSource(), true);
-        const std::string fs = glsl::translate(s.expandedFragmentSource(), false);
+        const std::size_t split = key.find('\0');
+        const std::string vs = key.substr(1, split - 1), fs = key.substr(split + 1);
+        std::string& log = p->log;
         GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
         GLuint f = v ? compileStage(GL_FRAGMENT_SHADER, fs, log) : 0;
         if (v && f) {
@@ -311,6 +342,8 @@ struct GLRenderer::Impl {
             glAttachShader(p->id, v);
             glAttachShader(p->id, f);
             glLinkProgram(p->id);
+            ++programsLinked;
+            ++stats.programsLinked;
             GLint ok = 0;
             glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
             if (!ok) {
@@ -326,17 +359,25 @@ struct GLRenderer::Impl {
         }
         if (v) glDeleteShader(v);
         if (f) glDeleteShader(f);
-        s.program = p;
-        s.programVersion = s.sourceVersion();
         if (!p->id) {
             if (log.empty()) log = "shader did not compile";
             std::fprintf(stderr, "Shader error: %s\n", log.c_str());
-            s.setCompileResult(false, log);
-            return nullptr;
+            return p;
         }
-        s.setCompileResult(true, {});
         introspect(*p, s);
-        return p.get();
+        return p;
+    }
+
+    // Programs no shader holds and none drew with for a while are deleted, so sources made
+    // and dropped at run time do not pile up.
+    void sweepPrograms() {
+        if (frameNumber % kProgramIdleFrames != 0) return;
+        for (auto it = programs.begin(); it != programs.end();) {
+            if (it->second.use_count() == 1 && frameNumber - it->second->usedFrame >= kProgramIdleFrames)
+                it = programs.erase(it);
+            else
+                ++it;
+        }
     }
 
     void introspect(Program& p, Shader& s) {
@@ -399,6 +440,9 @@ struct GLRenderer::Impl {
             const std::size_t n = static_cast<std::size_t>(bd.width()) * static_cast<std::size_t>(bd.height());
             if (scratch.size() < n) scratch.resize(n);
             bd.exportPremultiplied(scratch.data());
+            uint32_t alphas = 0xFF000000u;
+            for (std::size_t i = 0; i < n; ++i) alphas &= scratch[i];
+            e->opaque = alphas == 0xFF000000u;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             if (e->width != bd.width() || e->height != bd.height()) {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -435,7 +479,7 @@ struct GLRenderer::Impl {
     float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
                  bool sm, bool rp, BlendMode bm, int newVertices, bool ct) {
         if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
-                                uniforms != uniformSource || s != shader))
+                                ((uniforms != uniformSource || s != shader) && !sameParameters(*p, s, uniforms))))
             flush();
         prog = p;
         shader = s;
@@ -450,6 +494,72 @@ struct GLRenderer::Impl {
         hasCT = hasCT || ct;
         if (newVertices > 0) ownBorrowed();
         return verts.grow(static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
+    }
+
+    // The values a uniform slot uploads: captured by the quad batch, else the shader's own.
+    static const double* uniformValues(Shader* s, const QuadBatch* q, int slot, int& count) {
+        count = 0;
+        if (q) {
+            const int off = slot < static_cast<int>(q->uniformOffsets.size())
+                                ? q->uniformOffsets[static_cast<std::size_t>(slot)]
+                                : -1;
+            if (off < 0) return nullptr;
+            count = static_cast<int>(q->uniformValues.size()) - off;
+            return q->uniformValues.data() + off;
+        }
+        if (!s) return nullptr;
+        int at = 0;
+        for (auto& prm : s->parameters()) {
+            if (prm->attribute || prm->builtin) continue;
+            if (at++ != slot) continue;
+            if (!prm->value) return nullptr;
+            count = static_cast<int>(prm->value->size());
+            return prm->value->data();
+        }
+        return nullptr;
+    }
+
+    // The bitmap an extra sampler reads: captured by the quad batch, else the shader's input.
+    static const std::shared_ptr<BitmapData>* samplerBitmap(Shader* s, const QuadBatch* q, int input) {
+        if (q && input < static_cast<int>(q->samplerInputs.size()))
+            return &q->samplerInputs[static_cast<std::size_t>(input)];
+        if (s && input < static_cast<int>(s->inputs().size())) return &s->inputs()[static_cast<std::size_t>(input)]->input;
+        return nullptr;
+    }
+    static const ShaderInput* inputOf(Shader* s, int input) {
+        return s && input < static_cast<int>(s->inputs().size()) ? s->inputs()[static_cast<std::size_t>(input)].get()
+                                                                 : nullptr;
+    }
+
+    // True when a draw of program p with these parameters uploads what the batch's draw does, so
+    // the two share one draw call. Uploads read floats (ints for bool and int types), so values
+    // are compared as they go out; a missing value uploads as zeros.
+    bool sameParameters(const Program& p, Shader* s, const QuadBatch* q) const {
+        for (const auto& u : p.uniforms) {
+            if (u.loc < 0) continue;
+            const int count = std::min(shaderParameterSize(u.type) * u.length, 64);
+            int na = 0, nb = 0;
+            const double* a = uniformValues(s, q, u.slot, na);
+            const double* b = uniformValues(shader, uniformSource, u.slot, nb);
+            for (int i = 0; i < count; ++i) {
+                const double va = a && i < na ? a[i] : 0.0, vb = b && i < nb ? b[i] : 0.0;
+                if (static_cast<float>(va) != static_cast<float>(vb) ||
+                    static_cast<int>(va) != static_cast<int>(vb))
+                    return false;
+            }
+        }
+        for (const auto& sm : p.samplers) {
+            if (sm.unit == p.bitmapUnit) continue;
+            const auto* ba = samplerBitmap(s, q, sm.input);
+            const auto* bb = samplerBitmap(shader, uniformSource, sm.input);
+            if ((ba ? ba->get() : nullptr) != (bb ? bb->get() : nullptr)) return false;
+            const ShaderInput* ia = inputOf(s, sm.input);
+            const ShaderInput* ib = inputOf(shader, sm.input);
+            if ((ia ? ia->filter : TextureFilter::NEAREST) != (ib ? ib->filter : TextureFilter::NEAREST) ||
+                (ia ? ia->wrap : TextureWrap::CLAMP) != (ib ? ib->wrap : TextureWrap::CLAMP))
+                return false;
+        }
+        return true;
     }
 
     void ownBorrowed() {
@@ -515,26 +625,8 @@ struct GLRenderer::Impl {
             if (u.loc < 0) continue;
             const int count = shaderParameterSize(u.type) * u.length;
             const int n = std::min(count, 64);
-            const double* src = nullptr;
             int avail = 0;
-            if (uniformSource) {
-                const int off = u.slot < static_cast<int>(uniformSource->uniformOffsets.size())
-                                    ? uniformSource->uniformOffsets[static_cast<std::size_t>(u.slot)]
-                                    : -1;
-                if (off >= 0) {
-                    src = uniformSource->uniformValues.data() + off;
-                    avail = static_cast<int>(uniformSource->uniformValues.size()) - off;
-                }
-            } else {
-                int slot = 0;
-                for (auto& prm : shader->parameters()) {
-                    if (prm->attribute || prm->builtin) continue;
-                    if (slot++ == u.slot && prm->value) {
-                        src = prm->value->data();
-                        avail = static_cast<int>(prm->value->size());
-                    }
-                }
-            }
+            const double* src = uniformValues(shader, uniformSource, u.slot, avail);
             for (int i = 0; i < n; ++i) {
                 const double v = src && i < avail ? src[i] : 0.0;
                 buf[i] = static_cast<float>(v);
@@ -558,17 +650,11 @@ struct GLRenderer::Impl {
         // Samplers other than the batch texture.
         for (auto& sm : p.samplers) {
             if (sm.unit == p.bitmapUnit) continue;
-            std::shared_ptr<BitmapData> bd;
-            TextureFilter filter = TextureFilter::NEAREST;
-            TextureWrap wrap = TextureWrap::CLAMP;
-            const auto& ins = shader->inputs();
-            if (sm.input < static_cast<int>(ins.size())) {
-                filter = ins[static_cast<std::size_t>(sm.input)]->filter;
-                wrap = ins[static_cast<std::size_t>(sm.input)]->wrap;
-                bd = ins[static_cast<std::size_t>(sm.input)]->input;
-            }
-            if (uniformSource && sm.input < static_cast<int>(uniformSource->samplerInputs.size()))
-                bd = uniformSource->samplerInputs[static_cast<std::size_t>(sm.input)];
+            const ShaderInput* in = inputOf(shader, sm.input);
+            const TextureFilter filter = in ? in->filter : TextureFilter::NEAREST;
+            const TextureWrap wrap = in ? in->wrap : TextureWrap::CLAMP;
+            const auto* from = samplerBitmap(shader, uniformSource, sm.input);
+            BitmapData* bd = from ? from->get() : nullptr;
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sm.unit));
             if (bd && bd->valid()) {
                 TextureEntry* e = textureFor(*bd);
@@ -805,6 +891,7 @@ struct GLRenderer::Impl {
         glDisable(GL_BLEND);  // the program writes the finished pixel
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
         glEnable(GL_BLEND);
+        glBlendOff = false;
         applyScissor();
         ++stats.blendComposites;
     }
@@ -830,6 +917,15 @@ struct GLRenderer::Impl {
         if (glProg != &p) {
             glUseProgram(p.id);
             glProg = &p;
+        }
+        // Opaque texels at full alpha replace what is under them: blending would read the
+        // target for nothing (a full-screen stage layer reads the whole frame).
+        const bool replaces = m == BlendMode::NORMAL && prog == flatProgramSeen && batchAlpha == 1.0f && texEntry &&
+                              texEntry->opaque && texEntry->id == tex;
+        if (replaces != glBlendOff) {
+            if (replaces) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            glBlendOff = replaces;
         }
         if (glBlend != static_cast<int>(m)) {
             blendFor(m);
@@ -898,14 +994,15 @@ struct GLRenderer::Impl {
     Program* defaultProgram() { return programFor(*defaultShader); }
 
     Program* leanProgram() {
-        Program* p = programFor(*leanShader);
+        Program* p = programFor(*leanShader, 1);
         if (p) p->stride = kLeanFloats;
         return p;
     }
 
     Program* flatProgram() {
-        Program* p = programFor(*flatShader);
+        Program* p = programFor(*flatShader, 2);
         if (p) p->stride = kFlatFloats;
+        flatProgramSeen = p;
         return p;
     }
 
@@ -1087,8 +1184,17 @@ struct GLRenderer::Impl {
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
+        const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
+        const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend;
+        if (flat && joins && prog == flat && !(batchAlpha == a)) {
+            // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
+            // than a draw call per alpha (sprites of a few alphas, interleaved).
+            widenToLean(lean);
+            flat = nullptr;
+        } else if (flat && joins && prog == &lean) {
+            flat = nullptr;  // a lean batch takes quads of one alpha as they are
+        }
         if (flat) {
-            const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
             static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
             const bool lone = identity && vertexCount == 0 && verts.size() == 0;
@@ -1126,6 +1232,26 @@ struct GLRenderer::Impl {
             for (int i = 0; i < q.quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
         vertexCount += q.quads * 4;
         stats.quads += q.quads;
+    }
+
+    // The flat batch so far rewritten in the lean layout, its alpha on every vertex.
+    void widenToLean(Program& lean) {
+        ownBorrowed();
+        const std::size_t n = static_cast<std::size_t>(vertexCount);
+        verts.grow(n * (kLeanFloats - kFlatFloats));
+        float* v = verts.data();
+        for (std::size_t i = n; i-- > 0;) {  // back to front: each vertex moves up, never over one unread
+            const float x = v[i * kFlatFloats], y = v[i * kFlatFloats + 1];
+            const float u = v[i * kFlatFloats + 2], t = v[i * kFlatFloats + 3];
+            float* d = v + i * kLeanFloats;
+            d[0] = x;
+            d[1] = y;
+            d[2] = u;
+            d[3] = t;
+            d[4] = batchAlpha;
+        }
+        prog = &lean;
+        shader = leanShader.get();
     }
 
     void drawMesh(const MeshBatch& mesh, const Paint& paint, BlendMode bm) {
@@ -1631,6 +1757,7 @@ struct GLRenderer::Impl {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
+        glBlendOff = false;
         glBlend = -1;
         glProg = nullptr;
         const uint32_t c = stage.color();
@@ -1643,6 +1770,7 @@ struct GLRenderer::Impl {
         for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], root);
         flush();
         glDisable(GL_SCISSOR_TEST);
+        sweepPrograms();
         last = stats;
     }
 };
@@ -1655,6 +1783,10 @@ void GLRenderer::render(Stage& stage, int width, int height) { impl_->render(sta
 const RenderStats& GLRenderer::lastFrame() const { return impl_->last; }
 
 bool GLRenderer::prepareShader(Shader& shader) { return impl_->programFor(shader) != nullptr; }
+
+uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
+
+std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 
 int GLRenderer::maxTextureSize() const {
     GLint v = 0;

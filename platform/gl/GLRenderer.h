@@ -1,13 +1,16 @@
 #pragma once
 // Composites a stage with OpenGL 3.3 core: transforms, alpha, colour transforms, scroll
 // rectangles (scissor, or stencil under rotation), blend modes, shaders and filters (shader
-// passes through offscreen targets). Consecutive quads with the same texture, shader, smoothing
-// and blend mode go out as one draw call; quads whose shader draws plainly (Shader::plainForm)
-// share a lean program and batch across shader objects. Opaque solid rectangles on whole pixels
+// passes through offscreen targets). Programs are linked once per translated source and shared
+// by every shader of that source; a shader's uniforms and extra textures are per-draw state.
+// Consecutive quads with the same texture, program, parameter values, smoothing and blend mode
+// go out as one draw call, whichever shader objects they came from; quads whose shader draws
+// plainly (Shader::plainForm) share a lean program. Opaque solid rectangles on whole pixels
 // are scissored clears. Textures follow their BitmapData's version().
 //
 // Needs a current GL context for its whole life.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +26,7 @@ struct RenderStats {
     int quads = 0;
     // Batches whose blend mode was mixed with the backdrop by a blend program (three passes each).
     int blendComposites = 0;
+    int programsLinked = 0;
 };
 
 class GLRenderer {
@@ -41,6 +45,9 @@ public:
     // Compiles the shader for this context now. False (and the log in the shader) on failure.
     bool prepareShader(Shader& shader);
     int maxTextureSize() const;
+    // Programs linked over the renderer's life, and those it holds now (one per source in use).
+    uint64_t programsLinked() const;
+    std::size_t programCount() const;
 
     struct Impl;
 

@@ -9,6 +9,7 @@
 #include "source/content/Paths.h"
 #include "source/content/StageData.h"
 
+#include <algorithm>
 #include <cmath>
 
 RT_REGISTER_CLASS(Song)
@@ -82,6 +83,29 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
     if (!events.isNull() && !events.isArray()) throw rt::Error("The \"events\" of the chart " + path + " are not a list");
 }
 
+int32_t Song::sustainSteps(double sustain, double stepCrochet) {
+    if (!std::isfinite(sustain) || sustain <= 0 || !(stepCrochet > 0)) return 0;
+    const double steps = std::floor(sustain / stepCrochet);
+    return static_cast<int32_t>(std::min(steps, static_cast<double>(kMaxSustainPieces)));
+}
+
+int64_t Song::countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet) {
+    int64_t count = 0;
+    const rt::Dynamic notes = chart.field("notes");
+    if (!notes.isArray()) return 0;
+    for (const rt::Dynamic& section : *notes.asArray()) {
+        const rt::Dynamic entries = section.isRecord() ? section.field("sectionNotes") : rt::Dynamic();
+        if (!entries.isArray()) continue;
+        for (const rt::Dynamic& entry : *entries.asArray()) {
+            ++count;
+            const rt::Dynamic sustain = entry.isArray() ? entryAt(entry.asArray(), 2) : rt::Dynamic();
+            const int32_t steps = sustain.isNumber() ? sustainSteps(sustain.asFloat(), stepCrochet) : 0;
+            if (steps > 0) count += steps + 1;
+        }
+    }
+    return count;
+}
+
 rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool needsTempo) {
     rt::Dynamic chart;
     try {
@@ -94,6 +118,10 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     const rt::Dynamic bpm = chart.field("bpm");
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
         throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + bpm.toString() + ")");
+    const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
+    if (const int64_t made = countNotesAndPieces(chart, stepCrochet); made > kMaxNotesAndPieces)
+        throw rt::Error("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
+                        std::to_string(kMaxNotesAndPieces));
     return chart;
 }
 

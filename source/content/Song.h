@@ -49,6 +49,17 @@ public:
     // Refuses a chart whose shape its readers would index past: "notes" a list of sections each
     // with a "sectionNotes" list of entries that are lists, and a usable starting tempo.
     static void checkChart(const rt::Dynamic& chart, const std::string& path);
+
+    // A hold is cut at this many steps: a hostile length must not build millions of pieces.
+    static constexpr int32_t kMaxSustainPieces = 4096;
+    // Notes and hold pieces a chart may make in all, far past any real song's: a chart that would
+    // make more is refused before one is built.
+    static constexpr int64_t kMaxNotesAndPieces = 250000;
+    // Steps a hold of this length covers at this step length, cut at kMaxSustainPieces (0 for
+    // no hold, or a step length that is not positive). The hold is drawn with one piece more.
+    static int32_t sustainSteps(double sustain, double stepCrochet);
+    // Notes and pieces the chart's note entries make at its starting tempo.
+    static int64_t countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet);
 };
 
 class Section : public rt::Object {

@@ -52,6 +52,14 @@ void main(void) {
 
 ColorSwapShader::ColorSwapShader() : PxGraphicsShader({}, fragmentSource()) {}
 
+const platform::PlainForm* ColorSwapShader::plainForm() const {
+    // As the engine's own shader, and only while the shift is zero and the outline off.
+    static const platform::PlainForm form{
+        "alpha", {{"hasTransform", true}, {"hasColorTransform", false}, {"awesomeOutline", false}}, true, {"uTime"}};
+    static const auto reference = std::make_shared<ColorSwapShader>();
+    return sameSourcesAs(*reference) ? &form : nullptr;
+}
+
 ColorSwap::ColorSwap() : shader(std::make_shared<ColorSwapShader>()) {
     if (auto* p = shader->parameter("uTime")) p->setValue({0, 0, 0});
     if (auto* p = shader->parameter("awesomeOutline")) p->setValue({0});

@@ -1,6 +1,7 @@
 #pragma once
 // A hue, saturation and brightness shift drawn on the graphics card: the holder keeps the three
 // numbers and writes each straight into its shader's "uTime" uniform, so the next draw shows it.
+// Every colour swap's shader has the same sources, so the renderer links one program for all.
 
 #include "engine/graphics/tile/PxGraphicsShader.h"
 #include "runtime/Object.h"
@@ -15,6 +16,9 @@ class ColorSwapShader : public PxGraphicsShader {
 public:
     ColorSwapShader();
     static const std::string& fragmentSource();
+    // No shift and no outline draw the texture as it is: the plain sprite program draws it,
+    // the same pixels without the colour conversion pass, batched with plain sprites.
+    const platform::PlainForm* plainForm() const override;
 };
 
 class ColorSwap : public rt::Object {

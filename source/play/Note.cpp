@@ -200,6 +200,9 @@ void Note::update(double elapsed) {
 
 void Note::destroy() {
     PxSprite::destroy();
+    // Each piece holds the one before it: a destroyed note lets go, so the notes a song has
+    // played are freed instead of staying reachable, one after another, from the last one.
+    prevNote_.reset();
     if (!playClip_) return;
     if (clipRect == playClip_) set_clipRect(nullptr);
     playClip_->put();

@@ -69,7 +69,8 @@ public:
     bool hitCausesMiss = false;
     double distance = 2000;
 
-    // The predecessor in a sustain chain; the note itself when it was built without one.
+    // The predecessor in a sustain chain; the note itself when it was built without one or has
+    // been destroyed (a destroyed note lets its predecessor go).
     NotePtr get_prevNote();
     NotePtr set_prevNote(NotePtr value);
 

@@ -28,8 +28,6 @@ namespace {
 // The chart editor's note types, by the number a chart may give instead of a name.
 constexpr std::array<const char*, 6> kPlayStateChartNoteTypes = {"",         "Alt Animation", "Hey!",
                                                                  "Hurt Note", "GF Sing",       "No Animation"};
-// A hold longer than this many steps is cut there: a hostile length must not build millions of pieces.
-constexpr int32_t kPlayStateChartMaxSustainPieces = 4096;
 
 // Orders outside numbers totally: a NaN sorts after every number.
 bool playStateChartBefore(double a, double b) {
@@ -108,7 +106,12 @@ void PlayState::generateSong(const std::string&) {
     }
 
     const rt::Dynamic sections = SONG.field("notes");
-    if (sections.isArray() && sections.asArray())
+    // Charts from files were counted when read; one handed over otherwise is counted here.
+    const int64_t made = Song::countNotesAndPieces(SONG, Conductor::stepCrochet);
+    if (made > Song::kMaxNotesAndPieces)
+        RT_TRACE("The chart of " + curSong + " would make " + std::to_string(made) +
+                 " notes and hold pieces, more than " + std::to_string(Song::kMaxNotesAndPieces) + "; it has no notes");
+    else if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
     mergeEvents(SONG.field("events"));
 
@@ -155,11 +158,10 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
         head->set_noteType(playStateChartNoteType(entry.at(3)));
         head->scrollFactor->set(0, 0);
 
-        const double stepsHeld = stepCrochet > 0 ? std::floor(sustain / stepCrochet) : 0;
-        const int32_t pieces = saturatingInt(std::min(stepsHeld, static_cast<double>(kPlayStateChartMaxSustainPieces)));
-        if (stepsHeld > kPlayStateChartMaxSustainPieces)
+        const int32_t pieces = Song::sustainSteps(sustain, stepCrochet);
+        if (pieces == Song::kMaxSustainPieces && sustain / stepCrochet >= Song::kMaxSustainPieces + 1)
             RT_TRACE("A held note at " + rt::floatToText(time) + " ms is longer than " +
-                     std::to_string(kPlayStateChartMaxSustainPieces) + " steps; it is cut there");
+                     std::to_string(Song::kMaxSustainPieces) + " steps; it is cut there");
         unspawnNotes.push_back(head);
 
         const auto shift = [mustPress, lane](Note& note) {

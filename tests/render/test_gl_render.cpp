@@ -322,3 +322,89 @@ TEST_F(RenderTest, MoreBlendModes) {
         EXPECT_TRUE(testsupport::pixelNear(frame()->getPixel32(10, 10), c.want, 3)) << blendModeName(c.mode);
     }
 }
+
+TEST_F(RenderTest, ShadersOfOneSourceShareOneProgramAndBatchByValue) {
+    // Many notes' worth of shader objects over few sources: a tint per lane, and a second source.
+    const std::string tintSource =
+        "#pragma header\nuniform vec3 tint;\nvoid main() {\n vec4 c = texture2D(bitmap, openfl_TextureCoordv);\n"
+        " gl_FragColor = vec4(tint * c.a, c.a);\n}\n";
+    // Sources of this test alone: programs of other tests' sources are linked already.
+    const std::string maskSource =
+        "#pragma header\nuniform sampler2D mask;\nvoid main() {\n vec4 c = texture2D(bitmap, openfl_TextureCoordv);\n"
+        " gl_FragColor = c * (texture2D(mask, openfl_TextureCoordv).a * 1.0);\n}\n";
+    const std::vector<double> tints[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    const uint32_t want[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    auto tex = BitmapData::create(4, 4, true, 0xFFFFFFFF);
+    auto clear = BitmapData::create(4, 4, true, 0x00000000), solid = BitmapData::create(4, 4, true, 0xFFFFFFFF);
+    std::vector<BitmapPtr> sprites;
+    // Four lanes of 25 tinted sprites, then 20 masked ones: a mask of two kinds, in two runs.
+    for (int lane = 0; lane < 4; ++lane)
+        for (int i = 0; i < 25; ++i) {
+            auto b = Bitmap::create(tex);
+            b->setX(i * 6);
+            b->setY(lane * 6);
+            sprites.push_back(b);
+        }
+    for (int i = 0; i < 20; ++i) {
+        auto b = Bitmap::create(tex);
+        b->setX(i * 6);
+        b->setY(30);
+        sprites.push_back(b);
+    }
+    for (auto& b : sprites) stage().addChild(b);
+    frame();  // the plain programs are linked before counting
+    const uint64_t before = window_->renderer().programsLinked();
+    std::vector<std::shared_ptr<GraphicsShader>> shaders;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const bool tinted = i < 100;
+        auto s = std::make_shared<GraphicsShader>("", tinted ? tintSource : maskSource);
+        if (tinted) s->parameter("tint")->value = tints[i / 25];
+        else s->input("mask")->input = i < 110 ? solid : clear;
+        sprites[i]->setShader(s);
+        shaders.push_back(s);
+    }
+    auto f = frame();
+    EXPECT_EQ(window_->renderer().programsLinked() - before, 2u) << "one program per source";
+    EXPECT_EQ(drawCalls(), 6) << "one per lane, one per mask";
+    for (int lane = 0; lane < 4; ++lane)
+        for (int i : {0, 24})
+            EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(i * 6 + 2, lane * 6 + 2), want[lane], 2)) << lane << " " << i;
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(2, 32), 0xFFFFFFFF, 2)) << "mask lets through";
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(10 * 6 + 2, 32), 0xFF000000, 2)) << "mask hides";
+
+    // A value changed on one shader splits its lane around it and reaches only that sprite.
+    shaders[30]->parameter("tint")->value = std::vector<double>{1, 1, 1};
+    f = frame();
+    EXPECT_EQ(drawCalls(), 8);
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(5 * 6 + 2, 6 + 2), 0xFFFFFFFF, 2));
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(6 * 6 + 2, 6 + 2), 0xFF00FF00, 2));
+
+    // New shader objects of the same sources link nothing more.
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        auto s = std::make_shared<GraphicsShader>("", i < 100 ? tintSource : maskSource);
+        if (i < 100) s->parameter("tint")->value = tints[i / 25];
+        sprites[i]->setShader(s);
+    }
+    shaders.clear();
+    frame();
+    EXPECT_EQ(window_->renderer().programsLinked() - before, 2u);
+}
+
+TEST_F(RenderTest, ABrokenSourceIsCompiledOnceForAllItsShaders) {
+    const std::string broken = "#pragma header\nvoid main() { gl_FragColor = nowhere; }\n";
+    std::vector<std::shared_ptr<GraphicsShader>> shaders;
+    for (int i = 0; i < 3; ++i) {
+        auto b = solidBitmap(0xFF00FF00);
+        b->setX(i * 10);
+        auto s = std::make_shared<GraphicsShader>("", broken);
+        b->setShader(s);
+        shaders.push_back(s);
+        stage().addChild(b);
+    }
+    auto f = frame();
+    for (auto& s : shaders) {
+        EXPECT_TRUE(s->compileFailed());
+        EXPECT_NE(s->compileLog().find("fragment"), std::string::npos) << s->compileLog();
+    }
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(21, 1), 0xFF00FF00, 2)) << "drawn with the default";
+}

@@ -123,6 +123,78 @@ TEST_F(NoteRender, PlayerReceptorsAndNotesOfTheFourColours) {
     ClientPrefs::resetToDefaults();
 }
 
+// The default note colours shift nothing: a note with its colour swap draws the very pixels of
+// the same note with no shader, with no pass of its own.
+TEST_F(NoteRender, ANeutralColourSwapDrawsExactlyThePlainSprite) {
+    std::vector<std::shared_ptr<Note>> notes;
+    std::vector<PxSpritePtr> sprites;
+    for (int lane = 0; lane < 4; ++lane) {
+        auto n = std::make_shared<Note>(0, lane);
+        n->x = 100 + 112 * lane;
+        n->y = 60 + 37 * lane;  // off the pixel grid by a fraction through the scale
+        n->angle = 15 * lane;
+        notes.push_back(n);
+        sprites.push_back(n);
+    }
+    const auto swapped = render(sprites);
+    const int swappedCalls = drawCalls();
+    for (auto& n : notes) n->shader = nullptr;
+    const auto plain = render(sprites);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differing += swapped->getPixel32(x, y) != plain->getPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(swappedCalls, drawCalls()) << "the notes batch as plain sprites do";
+
+    // A shift, however small, is drawn by the colour swap's own program.
+    notes[1]->shader = notes[1]->colorSwap->shader;
+    notes[1]->colorSwap->set_brightness(-0.5);
+    const auto darker = render({notes[1]});
+    const int cx = int(notes[1]->x + notes[1]->width / 2), cy = int(notes[1]->y + notes[1]->height / 2);
+    EXPECT_LT(darker->getPixel32(cx, cy) & 0xFF, plain->getPixel32(cx, cy) & 0xFF);
+}
+
+// Notes of four lanes, each lane its own colour: every note has its own colour swap, and all of
+// them share one program; the notes of a lane draw together.
+TEST_F(NoteRender, ManyNotesOfFewColoursLinkOneProgramAndDrawALaneAtATime) {
+    std::vector<std::shared_ptr<Note>> notes;
+    std::vector<PxSpritePtr> sprites;
+    for (int lane = 0; lane < 4; ++lane)
+        for (int i = 0; i < 12; ++i) {
+            auto n = std::make_shared<Note>(0, lane);
+            n->x = 40 + 112 * lane;
+            n->y = 10 + 30 * i;
+            notes.push_back(n);
+            sprites.push_back(n);
+        }
+    render(sprites);
+    const int neutralCalls = drawCalls();
+    const uint64_t before = window_->renderer().programsLinked();
+    ClientPrefs::arrowHSV = rt::makeArray({rt::makeArray({30, 0, 0}), rt::makeArray({60, 0, 0}),
+                                           rt::makeArray({90, 0, 0}), rt::makeArray({120, 0, 0})});
+    for (auto& n : notes) n->colorSwap->setLaneTint(n->noteData);
+    const auto frame = render(sprites);
+    EXPECT_LE(window_->renderer().programsLinked() - before, 1u) << "one colour swap program for 48 notes";
+    EXPECT_EQ(drawCalls(), neutralCalls + 3) << "a draw call per lane where one drew them all";
+    EXPECT_GE(window_->renderer().programCount(), 1u);
+    EXPECT_FALSE(notes[0]->colorSwap->shader->compileFailed()) << notes[0]->colorSwap->shader->compileLog();
+    // Each lane keeps its own shift: the lane's last note, on top of the others, shows what it
+    // shows drawn alone.
+    const auto centre = [](const platform::BitmapData& f, const Note& n) {
+        return f.getPixel32(int(n.x + n.width / 2), int(n.y + n.height / 2));
+    };
+    std::vector<uint32_t> seen;
+    for (int lane = 0; lane < 4; ++lane) {
+        const Note& last = *notes[lane * 12 + 11];
+        const auto alone = render({notes[lane * 12 + 11]});
+        EXPECT_EQ(centre(*frame, last), centre(*alone, last)) << lane;
+        seen.push_back(centre(*frame, last));
+    }
+    ClientPrefs::resetToDefaults();
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[2], seen[3]);
+}
+
 TEST_F(NoteRender, ColourSwapShiftsHueSaturationAndBrightness) {
     struct Case {
         uint32_t colour;

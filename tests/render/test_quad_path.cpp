@@ -108,14 +108,14 @@ TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
         double spriteAlpha;
         bool spriteColour;
         const std::vector<double>* alphas;
-        int plainCalls;  // plain batches of one texture share a program, split only by alpha
+        int plainCalls;  // plain batches of one texture share a program and a draw call, whatever their alphas
     };
     const Case cases[] = {
         {"engine, nearest", true, false, 1.0, false, &uneven, 1},
         {"engine, smooth, translucent sprite", true, true, 0.6, false, &uneven, 1},
         {"engine ignores the sprite's colour transform", true, false, 1.0, true, &uneven, 1},
         {"engine, one alpha", true, true, 0.6, false, &even, 1},
-        {"engine, a new alpha per batch", true, false, 1.0, false, &stepped, 2},
+        {"engine, a new alpha per batch", true, false, 1.0, false, &stepped, 1},
         {"platform default, nearest", false, false, 1.0, false, nullptr, 1},
         {"platform default, smooth, translucent sprite", false, true, 0.7, false, nullptr, 1},
         {"platform default with a colour transform", false, false, 1.0, true, nullptr, 1},
@@ -158,9 +158,10 @@ TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
         EXPECT_EQ(differing(*frames[0], *frames[1], got, want), 0)
             << c.what << ": e.g. " << std::hex << got << " vs " << want;
         EXPECT_GT(painted(*frames[0]), 1500) << c.what;
-        // The default shader's batches merge on either path; separate shader objects do not.
+        // Batches merge on either path: separate shader objects of one source with equal uniform
+        // values share a program and a draw call (alpha is per vertex on the full path).
         EXPECT_EQ(calls[0], c.plainCalls) << c.what;
-        EXPECT_EQ(calls[1], 2) << c.what;
+        EXPECT_EQ(calls[1], 1) << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -153,6 +154,56 @@ TEST_F(SongTest, BrokenChartsGiveAnErrorNamingTheFile) {
     dir.write("assets/data/song/song.json", chartText("assets"));
     dir.write("mods/data/song/song.json", "");
     EXPECT_NE(loadError("song").find("mods/data/song/song.json"), std::string::npos);
+}
+
+TEST_F(SongTest, AChartThatWouldMakeTooManyNotesAndPiecesIsRefusedNamingTheFile) {
+    // Entries: count plain notes, and holds of the given length; bpm 150 makes a step 100 ms.
+    const auto chart = [](const std::string& bpm, int plain, int holds, const std::string& hold) {
+        std::string notes;
+        for (int i = 0; i < plain + holds; ++i)
+            notes += std::string(i ? "," : "") + "[" + std::to_string(i) + ", 0, " + (i < holds ? hold : "0") + "]";
+        return R"({"song": {"song": "big", "bpm": )" + bpm + R"(, "notes": [{"sectionNotes": [)" + notes + "]}]}}";
+    };
+    // A hold of 4096 steps or more makes 4,098 notes (head, 4,096 steps and the end piece).
+    const int64_t limit = Song::kMaxNotesAndPieces;
+    const int holds = static_cast<int>(limit / 4098);
+    const int fill = static_cast<int>(limit - holds * 4098);
+    struct Case {
+        std::string text;
+        bool loads;
+        const char* what;
+    };
+    const Case cases[] = {
+        {chart("150", fill, holds, "409600"), true, "exactly at the limit"},
+        {chart("150", fill + 1, holds, "409600"), false, "one past it"},
+        {chart("150", 0, holds + 1, "1e308"), false, "holds of 1e308 ms"},
+        {chart("1e308", 0, holds + 1, "1000"), false, "a tempo of 1e308"},
+        {chart("1e308", 10, 0, "0"), true, "a tempo of 1e308 without holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("assets/data/song/song.json", c.text);
+        const std::string error = loadError("song");
+        if (c.loads) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find("assets/data/song/song.json"), std::string::npos) << error;
+            EXPECT_NE(error.find("notes and hold pieces"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(SongPieces, AHoldCoversItsWholeStepsCutAtTheMostAPieceChainMayHave) {
+    struct Case {
+        double sustain, step;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 100, 0},   {99, 100, 0},     {100, 100, 1},  {350, 100, 3},         {1e308, 100, Song::kMaxSustainPieces},
+        {1000, 1e-304, Song::kMaxSustainPieces},          {1000, 0, 0},          {1000, -5, 0},
+        {NAN, 100, 0}, {INFINITY, 100, 0}, {-300, 100, 0}, {300, NAN, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Song::sustainSteps(c.sustain, c.step), c.want) << c.sustain << " / " << c.step;
 }
 
 TEST_F(SongTest, NamesThatLeaveTheDataFolderAreRefused) {

@@ -119,6 +119,27 @@ TEST_F(NoteTest, SustainPiecesStretchOverOneStepAtTheScrollSpeed) {
     EXPECT_FALSE(head->flipY);
 }
 
+// A song's notes link each to the one before: once played and destroyed, a note is freed even
+// while later notes live, not kept reachable through the chain from the last one.
+TEST_F(NoteTest, ADestroyedNoteLetsItsPredecessorGo) {
+    std::vector<std::weak_ptr<Note>> played;
+    NotePtr last;
+    for (int i = 0; i < 6; ++i) {
+        last = std::make_shared<Note>(i * 100.0, i % 4, last, i % 2 == 1);
+        played.push_back(last);
+    }
+    const NotePtr live = last;
+    last.reset();
+    EXPECT_FALSE(played[0].expired()) << "kept by the chain while its successors are unplayed";
+    for (int i = 0; i < 5; ++i) played[static_cast<std::size_t>(i)].lock()->destroy();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(played[static_cast<std::size_t>(i)].expired()) << i;
+    EXPECT_FALSE(played[4].expired()) << "the live note's own predecessor stays while it lives";
+    EXPECT_EQ(live->get_prevNote(), played[4].lock());
+    live->destroy();
+    EXPECT_TRUE(played[4].expired());
+    EXPECT_EQ(live->get_prevNote(), live) << "a destroyed note is its own predecessor";
+}
+
 TEST_F(NoteTest, HitWindowAndLateness) {
     struct Case {
         bool mustPress, sustain;
