@@ -56,10 +56,11 @@ void alphabet(const fs::path& images) {
     Atlas a;
     const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789",
                       symbols = "|~#$%()*+-:;<=>@[]^_.,'!?";
-    const std::string boldFont = kBold + "56", normalFont = "DejaVu Sans Bold 40";
+    const std::string boldFont = kBold + "46", normalFont = "DejaVu Sans Bold 40";
     // Bold: one frame height and one baseline for every glyph, white with a dark rim. The game
     // moves a few symbols by fixed amounts after placing them; their frames are padded and their
     // baselines shifted so that they still land on the line and in step with their neighbours.
+    // The title's intro stacks bold lines 60 pixels apart: capitals and rim stay under that.
     struct BoldFrame {
         int padLeft = 11, padRight = 11, baseline = 66, height = 80;
     };
@@ -87,14 +88,20 @@ void alphabet(const fs::path& images) {
         }
         bold(prefix, s, frame);
     }
-    // Normal: dark glyphs, each frame as tall as its ink so the game can stand it on a baseline.
-    auto normal = [&](const std::string& prefix, const std::string& ch) {
+    // Normal: dark glyphs. The game stands each frame's bottom on the line, so a frame reaches
+    // from above its ink down to 5 pixels under the baseline; descenders hang out of the frame
+    // below the line. A symbol the game raises by a fixed amount has its frame that much
+    // shorter, so that it comes back to its place (its ink hangs out of the frame too).
+    auto normal = [&](const std::string& prefix, const std::string& ch, int raised = 0) {
         GlyphMetrics m = metrics(ch, normalFont);
-        int w = static_cast<int>(m.width) + 10, h = static_cast<int>(m.ascent + std::max(0.0, m.descent)) + 10;
-        double baseline = m.ascent + 5;
+        const double ascent = std::max(0.0, m.ascent);
+        const int w = static_cast<int>(m.width) + 10;
+        const int listed = std::max(1, static_cast<int>(ascent) + 10 - raised);
+        const int h = std::max(listed, static_cast<int>(ascent + 5 + std::ceil(std::max(0.0, m.descent))) + 2);
+        const double baseline = ascent + 5;
         a.animation(prefix, 2, w, h, [ch, normalFont, baseline](cairo_t* cr, int f) {
             glyph(cr, ch, normalFont, 5, baseline, hex(0x101018), 0, (f - 0.5) * 0.04);
-        });
+        }, listed);
     };
     for (char c : letters) {
         normal(std::string(1, c) + " lowercase", std::string(1, c));
@@ -104,16 +111,18 @@ void alphabet(const fs::path& images) {
     for (char c : digits) normal(std::string(1, c), std::string(1, c));
     for (char c : symbols) {
         std::string s(1, c), prefix = s;
+        int raised = 0;
         switch (c) {
             case '!': prefix = "exclamation point"; break;
             case '#': prefix = "hashtag"; break;
-            case '\'': prefix = "apostraphie"; break;
+            case '\'': prefix = "apostraphie", raised = 20; break;
             case ',': prefix = "comma"; break;
             case '.': prefix = "period"; break;
             case '?': prefix = "question mark"; break;
+            case '-': raised = 16; break;
             default: break;
         }
-        normal(prefix, s);
+        normal(prefix, s, raised);
     }
     a.write(images / "alphabet");
 }
