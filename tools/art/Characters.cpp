@@ -208,8 +208,9 @@ void writeCharacter(const fs::path& assets, const Character& c) {
 void writeIcon(const fs::path& images, const std::string& key, Style s) {
     s.facesLeft = false;
     image(images / "icons" / ("icon-" + key), 300, 150, [&](cairo_t* cr) {
-        double r = s.kind == Kind::Tall ? 28 : 34;
-        double cy = s.kind == Kind::Tall ? 66 : 62;
+        // Her hair hangs below her head and his hat stands above it.
+        double r = s.kind == Kind::Tall || s.kind == Kind::Girl ? 28 : 34;
+        double cy = s.kind == Kind::Tall ? 66 : s.kind == Kind::Girl ? 50 : 62;
         drawHead(cr, s, Face::Normal, 75, cy, r);
         drawHead(cr, s, Face::Worried, 225, cy, r);
     });
