@@ -133,11 +133,12 @@ void bar(const std::filesystem::path& path, int w, int h) {
     });
 }
 
-// A word picture at least w wide, wider when the word needs it.
-void word(const std::filesystem::path& path, int w, int h, const std::string& s, Rgb fill, Rgb rim, double size) {
+// A word picture at least w wide, wider when the word needs it (`pad` more than its ink).
+void word(const std::filesystem::path& path, int w, int h, const std::string& s, Rgb fill, Rgb rim, double size,
+          int pad = 40) {
     double tw = 0, th = 0;
     textSize(s, kDisplayFont + std::to_string(static_cast<int>(size)), tw, th);
-    w = std::max(w, static_cast<int>(tw) + 40);
+    w = std::max(w, static_cast<int>(tw) + pad);
     image(path, w, h, [&](cairo_t* cr) {
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0 + 5, h / 2.0 + 6, kInk, 10, kInk);
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0, h / 2.0, fill, 9, rim);
@@ -167,8 +168,10 @@ void makeStage(const std::filesystem::path& assets) {
     word(images / "bad", 340, 160, "BAD", hex(0xFFB060), hex(0xA04010), 90);
     word(images / "shit", 340, 160, "OOF", hex(0xC0A0A0), hex(0x503030), 90);
     word(images / "combo", 360, 140, "COMBO", hex(0xFFE050), hex(0xC03070), 70);
+    // Combo digits stand 43 pixels apart at half size: each picture is under 86 wide, rim and
+    // shadow included.
     for (int d = 0; d <= 9; ++d)
-        word(images / ("num" + std::to_string(d)), 100, 120, std::to_string(d), {1, 1, 1}, hex(0x3040C0), 90);
+        word(images / ("num" + std::to_string(d)), 74, 120, std::to_string(d), {1, 1, 1}, hex(0x3040C0), 60, 26);
 
     image(images / "red_bruh", 1280, 720, [](cairo_t* cr) {
         radialSource(cr, 640, 360, 250, 780, {1, 0, 0}, 0, {0.9, 0, 0.05}, 0.85);
