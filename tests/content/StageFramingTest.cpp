@@ -350,3 +350,51 @@ TEST(StageFraming, NoCharacterFrameIsCutByTheEdgeOfItsAtlasCell) {
 }
 
 }  // namespace stageframing
+
+namespace hudfit {
+
+platform::DecodedImage load(const std::string& relative) {
+    try {
+        return platform::loadPngFile((content::root() / relative).string());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The play screen and the story menu stand these pictures at fixed places: the health icons 75
+// pixels above the bar with the score line 107 pixels below their top, combo digits 43 pixels
+// apart at half size, the difficulty arrows right of the first week's title.
+TEST(HudFit, IconsDigitsAndWeekTitlesFitTheirFixedPlaces) {
+    content::Problems problems;
+    int icons = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(content::root() / "assets/images/icons")) {
+        if (entry.path().extension() != ".png") continue;
+        ++icons;
+        const auto image = load("assets/images/icons/" + entry.path().filename().string());
+        int lowest = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.argb[static_cast<size_t>(y) * image.width + x] >> 24) lowest = y;
+        if (image.height == 0 || lowest >= 105)
+            problems.add(entry.path().filename().string() + " reaches row " + std::to_string(lowest) +
+                         ": over the score line below the bar");
+    }
+    EXPECT_GE(icons, 5);
+    for (int d = 0; d <= 9; ++d) {
+        const std::string name = "assets/shared/images/num" + std::to_string(d) + ".png";
+        const auto image = load(name);
+        if (image.width == 0 || image.width / 2.0 >= 43) problems.add(name + " is " + std::to_string(image.width) + " wide");
+    }
+    auto weekList = content::readText("assets/weeks/weekList.txt");
+    ASSERT_TRUE(weekList);
+    const std::string first = weekList->substr(0, weekList->find('\n'));
+    const auto title = load("assets/images/storymenu/" + first + ".png");
+    // Centred title, arrow 10 right of it, the right arrow 376 further and 60 wide.
+    const double rightEnd = (1280 + title.width) / 2.0 + 10 + 376 + 60;
+    if (title.width == 0 || rightEnd > 1280)
+        problems.add("the first week's title is " + std::to_string(title.width) + " wide: the right arrow ends at " +
+                     std::to_string(rightEnd));
+    EXPECT_TRUE(problems.list.empty()) << problems.text();
+}
+
+}  // namespace hudfit

@@ -209,8 +209,8 @@ void writeIcon(const fs::path& images, const std::string& key, Style s) {
     s.facesLeft = false;
     image(images / "icons" / ("icon-" + key), 300, 150, [&](cairo_t* cr) {
         // Her hair hangs below her head and his hat stands above it.
-        double r = s.kind == Kind::Tall || s.kind == Kind::Girl ? 28 : 34;
-        double cy = s.kind == Kind::Tall ? 66 : s.kind == Kind::Girl ? 50 : 62;
+        double r = s.kind == Kind::Tall ? 28 : s.kind == Kind::Girl ? 26 : 34;
+        double cy = s.kind == Kind::Tall ? 66 : s.kind == Kind::Girl ? 46 : 62;
         drawHead(cr, s, Face::Normal, 75, cy, r);
         drawHead(cr, s, Face::Worried, 225, cy, r);
     });
