@@ -55,6 +55,7 @@ struct SongSheet {
     int density = 2;
     unsigned seed = 1;
     std::string player = "bf", opponent = "dad", girlfriend = "gf", stage = "stage";
+    std::string onStage;  // a girlfriend brought onto the stage before the count-in (none: empty)
     double speed[3] = {1.6, 2.0, 2.4};
     std::string voices[2] = {"ah", "eh"};
 
@@ -102,6 +103,7 @@ SongSheet readSheet(const std::string& path) {
         else if (key == "player") s.player = v[0];
         else if (key == "opponent") s.opponent = v[0];
         else if (key == "girlfriend") s.girlfriend = v[0];
+        else if (key == "onstage") s.onStage = v[0];
         else if (key == "stage") s.stage = v[0];
         else if (key == "speed") { need(3); for (int i = 0; i < 3; ++i) s.speed[i] = num(i); }
         else if (key == "voices") { need(2); s.voices[0] = v[0]; s.voices[1] = v[1]; }
@@ -430,6 +432,9 @@ json chart(const SongSheet& s, const Composition& c, int difficulty) {
     }
     // Events: a camera bump every four bars, cheers at the end of the player's answers.
     json events = json::array();
+    // The song's first girlfriend is not drawn; a character change puts one on the stage. At
+    // the clock's value while the song is made, so she stands there from the first frame.
+    if (!s.onStage.empty()) events.push_back({-5000.0, {{"Change Character", "gf", s.onStage}}});
     for (int bar = s.intro; bar < bars - 1; bar += 4)
         events.push_back({bar * kStepsPerBar * stepMs, {{"Add Camera Zoom", "0.03", "0.04"}}});
     for (size_t p = 0; p < c.phraseSinger.size(); ++p) {

@@ -23,6 +23,10 @@ std::shared_ptr<PxText> FlashingState::buildNotice(MusicBeatState& screen, const
     auto notice = std::make_shared<PxText>(0, 0, PxG::width, text, 32);
     // The game's VCR lettering is its font file; no font of that family name is installed.
     notice->setFormat(Paths::font("vcr.ttf"), 32, static_cast<int32_t>(0xFFFFFFFFu), "center");
+    // Its lines begin with tabs. At the text field's usual stops, eight spaces apart, three of
+    // them push a centred line about 190 pixels right; with a stop every pixel they take none.
+    notice->_defaultFormat.tabStops = std::vector<int>{1};
+    notice->updateDefaultFormat();
     notice->screenCenter(PxAxes::Y);
     screen.add(notice);
     return notice;

@@ -15,15 +15,7 @@ using content::atlasFrames;
 using content::readJson;
 using nlohmann::json;
 
-struct Problems {
-    std::vector<std::string> list;
-    void add(const std::string& p) { list.push_back(p); }
-    std::string text() const {
-        std::string s;
-        for (const auto& p : list) s += "\n  " + p;
-        return s;
-    }
-};
+using content::Problems;
 
 bool exists(const std::string& relative) { return std::filesystem::is_regular_file(content::root() / relative); }
 

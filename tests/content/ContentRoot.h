@@ -26,4 +26,15 @@ std::optional<nlohmann::json> readJson(const std::string& relative);
 // Lower case with spaces as dashes, as song folders are named.
 std::string songPath(std::string name);
 
+// What a test found wrong, one line each, for its failure message.
+struct Problems {
+    std::vector<std::string> list;
+    void add(const std::string& p) { list.push_back(p); }
+    std::string text() const {
+        std::string s;
+        for (const auto& p : list) s += "\n  " + p;
+        return s;
+    }
+};
+
 }  // namespace content

@@ -39,10 +39,13 @@ TEST(ContentMedia, EveryPictureDecodesAndEveryAtlasFrameLiesInsideIt) {
             int w = t.attribute("width").as_int(0), h = t.attribute("height").as_int(0);
             EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= image.width && y + h <= image.height)
                 << xml << ": frame " << t.attribute("name").value() << " leaves the picture";
-            // A trimmed frame keeps its place inside the frame as drawn.
+            // A trimmed frame keeps its place inside the frame as drawn; only the lettering's
+            // descenders hang below the frame, whose bottom is the line the letter stands on.
             if (t.attribute("frameX")) {
                 EXPECT_LE(-t.attribute("frameX").as_int() + w, t.attribute("frameWidth").as_int()) << t.attribute("name").value();
-                EXPECT_LE(-t.attribute("frameY").as_int() + h, t.attribute("frameHeight").as_int()) << t.attribute("name").value();
+                EXPECT_GE(-t.attribute("frameY").as_int(), 0) << t.attribute("name").value();
+                if (xml.filename() != "alphabet.xml")
+                    EXPECT_LE(-t.attribute("frameY").as_int() + h, t.attribute("frameHeight").as_int()) << t.attribute("name").value();
             }
         }
     }

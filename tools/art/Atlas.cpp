@@ -58,11 +58,11 @@ void writePng(cairo_surface_t* surface, const std::filesystem::path& path) {
 
 }  // namespace
 
-void Atlas::animation(const std::string& prefix, int count, int w, int h, FrameFn fn) {
+void Atlas::animation(const std::string& prefix, int count, int w, int h, FrameFn fn, int listedH) {
     for (int i = 0; i < count; ++i) {
         char index[16];
         std::snprintf(index, sizeof index, "%04d", i);
-        frames_.push_back({prefix + index, w, h, i, fn});
+        frames_.push_back({prefix + index, w, h, i, fn, listedH > 0 && listedH < h ? listedH : h});
     }
 }
 
@@ -71,7 +71,7 @@ namespace {
 // A drawn frame cut down to the rectangle its pixels cover.
 struct Trimmed {
     std::string name;
-    int w, h;             // the frame as drawn
+    int w, h;             // the frame as listed (drawn: w by at least h)
     int left, top;        // where the kept part starts in it
     cairo_surface_t* kept;
     int keptW, keptH;
@@ -118,6 +118,7 @@ void Atlas::write(const std::filesystem::path& path) const {
     int widest = 0;
     for (const Frame& f : frames_) {
         frames.push_back(drawTrimmed(f.name, f.w, f.h, f.index, f.fn));
+        frames.back().h = f.listedH;
         area += double(frames.back().keptW + pad) * (frames.back().keptH + pad);
         widest = std::max(widest, frames.back().keptW + pad);
     }

@@ -17,7 +17,9 @@ class Atlas {
 public:
     // `count` frames of w x h named prefix + four-digit index, drawn by fn(cr, index) with the
     // frame's top-left corner at the origin.
-    void animation(const std::string& prefix, int count, int w, int h, FrameFn fn);
+    // A `listedH` between 1 and h lists the frame as that tall: what is drawn below it hangs
+    // out of the frame (the descender of a letter standing on the frame's bottom).
+    void animation(const std::string& prefix, int count, int w, int h, FrameFn fn, int listedH = 0);
     // Writes path + ".png" and path + ".xml" (path without extension).
     void write(const std::filesystem::path& path) const;
 
@@ -26,6 +28,7 @@ private:
         std::string name;
         int w, h, index;
         FrameFn fn;
+        int listedH;
     };
     std::vector<Frame> frames_;
 };

@@ -29,6 +29,7 @@ struct Anim {
     std::string frameName;      // the prefix the frames are written under (default: prefix)
     double offsetX = 0, offsetY = 0;
     std::function<void(cairo_t*, int)> draw;
+    int w = 0, h = 0;  // the frame size when it differs from the character's
 };
 
 struct Character {
@@ -85,10 +86,13 @@ Character player() {
     c.anims.push_back({"hey", "Player hey", 8, 24, false, {}, "", 0, 0, [s, fx, gy](cairo_t* cr, int f) {
                            drawFigure(cr, s, heyPose(f / 7.0), fx, gy);
                        }});
-    // Death: a start, a fall onto the back, lying still, and getting up for another try. These
-    // frames keep the feet further left so that the fallen body fits; the offset puts them back.
-    const double dx = 90, shift = fx - dx;
-    c.anims.push_back({"firstDeath", "Player dies", 14, 24, false, {}, "", -shift, 0, [s, dx, gy](cairo_t* cr, int f) {
+    // Death: a start, a fall onto the back, lying still, and getting up for another try. The
+    // fallen body, the raised arms and the glows need a larger frame than standing; the feet
+    // stand at (dx, dy) in it and the offsets put them back where the standing feet are.
+    const int dw = 820, dh = 780;
+    const double dx = 170, dy = 570;
+    const double ox = dx - fx, oy = dy - gy;
+    c.anims.push_back({"firstDeath", "Player dies", 14, 24, false, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
                            Pose p;
                            p.face = f < 6 ? Face::Worried : Face::Dead;
                            p.frontShoulder = 2.4;
@@ -96,24 +100,24 @@ Character player() {
                            p.tint = 0.5;
                            p.lying = f < 6 ? 0 : std::min(1.0, (f - 6) / 6.0);
                            p.lift = f < 6 ? 8 * std::sin(f / 5.0 * M_PI) : 0;
-                           drawFigure(cr, s, p, dx, gy);
-                       }});
-    c.anims.push_back({"deathLoop", "Player dead loop", 8, 24, true, {}, "", -shift, 0, [s, dx, gy](cairo_t* cr, int f) {
+                           drawFigure(cr, s, p, dx, dy);
+                       }, dw, dh});
+    c.anims.push_back({"deathLoop", "Player dead loop", 8, 24, true, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
                            Pose p;
                            p.face = Face::Dead;
                            p.lying = 1;
                            p.tint = 0.5;
                            p.frontShoulder = 2.4 + 0.05 * std::sin(f / 8.0 * 2 * M_PI);
                            p.backShoulder = -2.2;
-                           drawFigure(cr, s, p, dx, gy);
-                           glow(cr, dx + 200, gy - 80 - 6 * std::sin(f / 8.0 * 2 * M_PI), 40, hex(0xFF5070), 0.5);
-                       }});
-    c.anims.push_back({"deathConfirm", "Player dead confirm", 8, 24, false, {}, "", -shift, 0, [s, dx, gy](cairo_t* cr, int f) {
+                           drawFigure(cr, s, p, dx, dy);
+                           glow(cr, dx + 200, dy - 80 - 6 * std::sin(f / 8.0 * 2 * M_PI), 40, hex(0xFF5070), 0.5);
+                       }, dw, dh});
+    c.anims.push_back({"deathConfirm", "Player dead confirm", 8, 24, false, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
                            Pose p = heyPose(f / 7.0);
                            p.lying = std::max(0.0, 1 - f / 3.0);
-                           drawFigure(cr, s, p, dx, gy);
-                           glow(cr, dx + 100, gy - 200, 220, {1, 1, 1}, 0.1 * f);
-                       }});
+                           drawFigure(cr, s, p, dx, dy);
+                           glow(cr, dx + 100, dy - 200, 220, {1, 1, 1}, 0.1 * f);
+                       }, dw, dh});
     return c;
 }
 
@@ -125,7 +129,9 @@ void drawGirl(cairo_t* cr, const Style& s, const Pose& p, double pulse, int w, i
 
 Character girlfriend() {
     const Style s = styleFor("gf");
-    Character c{"gf", "characters/Kelvor_Girlfriend", 620, 650, 0, 0, 0, 0, 4, false, {216, 40, 60}, {}};
+    // The camera aims 170 pixels under the usual spot when she sings (the tutorial, zoomed in),
+    // so that she stands whole in the view, her speaker included.
+    Character c{"gf", "characters/Kelvor_Girlfriend", 620, 650, 0, 0, 0, 170, 4, false, {216, 40, 60}, {}};
     const int w = c.w, h = c.h;
     // One beat leaning left, one leaning right, hair and speaker moving with the music.
     auto dance = [s, w, h](cairo_t* cr, int f) {
@@ -164,10 +170,10 @@ Character girlfriend() {
     return c;
 }
 
-Character opponent(const std::string& name, const std::string& tag, int w, int h, double posY,
+Character opponent(const std::string& name, const std::string& tag, int w, int h, double posX, double posY,
                    std::vector<int> color, double camY) {
     const Style s = styleFor(name);
-    Character c{name, "characters/Kelvor_" + tag, w, h, 0, posY, 20, camY, 6.1, false, color, {}};
+    Character c{name, "characters/Kelvor_" + tag, w, h, posX, posY, 20, camY, 6.1, false, color, {}};
     const double fx = w / 2.0, gy = h - 14;
     c.anims.push_back({"idle", tag + " idle dance", 12, 24, false, {}, "", 0, 0, [s, fx, gy](cairo_t* cr, int f) {
                            drawFigure(cr, s, idlePose(f / 11.0), fx, gy);
@@ -182,7 +188,7 @@ void writeCharacter(const fs::path& assets, const Character& c) {
     for (const Anim& a : c.anims) {
         if (std::find(drawn.begin(), drawn.end(), a.prefix) != drawn.end()) continue;  // indices share frames
         drawn.push_back(a.prefix);
-        atlas.animation(a.prefix, a.frames, c.w, c.h, a.draw);
+        atlas.animation(a.prefix, a.frames, a.w ? a.w : c.w, a.h ? a.h : c.h, a.draw);
     }
     atlas.write(assets / "shared" / "images" / c.image);
     ordered_json anims = ordered_json::array();
@@ -195,12 +201,16 @@ void writeCharacter(const fs::path& assets, const Character& c) {
     writeJson(assets / "characters" / (c.name + ".json"), j);
 }
 
-// Two faces side by side, 150 pixels each: as usual, and losing.
+// Two faces side by side, 150 pixels each: as usual, and losing. The play screen stands the
+// icons 75 pixels above the health bar's top and the score line 107 pixels below the icons'
+// top, so a face sits in the upper part of its square, over the bar and clear of that line
+// (also at the beat's 1.2 times pulse about the square's centre).
 void writeIcon(const fs::path& images, const std::string& key, Style s) {
     s.facesLeft = false;
     image(images / "icons" / ("icon-" + key), 300, 150, [&](cairo_t* cr) {
-        double r = s.kind == Kind::Tall ? 40 : 52;
-        double cy = s.kind == Kind::Tall ? 88 : 80;
+        // Her hair hangs below her head and his hat stands above it.
+        double r = s.kind == Kind::Tall ? 28 : s.kind == Kind::Girl ? 26 : 34;
+        double cy = s.kind == Kind::Tall ? 66 : s.kind == Kind::Girl ? 46 : 62;
         drawHead(cr, s, Face::Normal, 75, cy, r);
         drawHead(cr, s, Face::Worried, 225, cy, r);
     });
@@ -210,6 +220,10 @@ void writeFaceIcon(const fs::path& images) {
     image(images / "icons" / "icon-face", 300, 150, [](cairo_t* cr) {
         for (int i = 0; i < 2; ++i) {
             double cx = 75 + 150 * i;
+            cairo_save(cr);  // drawn about (cx, 75), shown smaller and higher as the heads are
+            cairo_translate(cr, cx, 62);
+            cairo_scale(cr, 0.6, 0.6);
+            cairo_translate(cr, -cx, -75);
             cairo_arc(cr, cx, 75, 58, 0, 2 * M_PI);
             fillOutlined(cr, hex(0xE8E0D0), 6);
             cairo_arc(cr, cx - 20, 62, 8, 0, 2 * M_PI);
@@ -220,6 +234,7 @@ void writeFaceIcon(const fs::path& images) {
             if (i == 0) cairo_arc(cr, cx, 82, 24, 0.3, M_PI - 0.3);
             else cairo_arc_negative(cr, cx, 112, 24, -0.4, -M_PI + 0.4);
             cairo_stroke(cr);
+            cairo_restore(cr);
         }
     });
 }
@@ -255,12 +270,16 @@ void writeMenuCharacter(const fs::path& images, const std::string& name, bool co
 
 void makeCharacters(const fs::path& assets) {
     const std::vector<Character> all = {
-        player(), girlfriend(), opponent("brass", "Brass", 460, 720, -26, {122, 30, 50}, 40),
-        opponent("vex", "Vex", 520, 620, 74, {108, 90, 168}, 20)};
+        player(), girlfriend(), opponent("brass", "Brass", 560, 720, -50, -26, {122, 30, 50}, 150),
+        opponent("vex", "Vex", 520, 620, 0, 74, {108, 90, 168}, 100)};
     for (const Character& c : all) {
         writeCharacter(assets, c);
         writeIcon(assets / "images", c.name, styleFor(c.name));
     }
+    // The girlfriend a song brings onto the stage is the same character under a name of its own
+    // (a change of character to the name she already has changes nothing).
+    fs::copy_file(assets / "characters" / "gf.json", assets / "characters" / "gf-onstage.json",
+                  fs::copy_options::overwrite_existing);
     writeFaceIcon(assets / "images");
     writeMenuCharacter(assets / "images", "bf", true);
     writeMenuCharacter(assets / "images", "gf", true);

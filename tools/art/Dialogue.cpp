@@ -1,5 +1,5 @@
 // The speech bubble of dialogue cutscenes (calm and shouting, with the tail at the side or in
-// the middle, each opening and then resting) and the player's default dialogue portrait.
+// the middle, each opening and then resting) and the speakers' dialogue portraits.
 #include "tools/art/Atlas.h"
 #include "tools/art/Content.h"
 #include "tools/art/Draw.h"
@@ -72,10 +72,13 @@ void speechBubble(const std::filesystem::path& images) {
     a.write(images / "speech_bubble");
 }
 
-// The player's head and shoulders, talking (mouth moving) and resting.
-void playerPortrait(const std::filesystem::path& images) {
-    const Style s = styleFor("bf");
-    const auto portrait = [s](cairo_t* cr, Face face, double mouth) {
+// A speaker's head and shoulders, talking (mouth moving) and resting, facing the middle of the
+// screen from the speaker's side: frames "TAG Portrait talk" and "TAG Portrait idle".
+void portrait(const std::filesystem::path& images, const std::string& character, const std::string& tag,
+              bool onLeft) {
+    Style s = styleFor(character);
+    s.facesLeft = !onLeft;
+    const auto draw = [s](cairo_t* cr, Face face, double mouth) {
         cairo_save(cr);
         roundedRect(cr, 110, 330, 280, 200, 80);
         fillOutlined(cr, s.top, 8);
@@ -83,11 +86,10 @@ void playerPortrait(const std::filesystem::path& images) {
         drawHead(cr, s, face, 250, 220, 170, mouth);
     };
     Atlas a;
-    a.animation("BF Portrait talk", 4, 500, 500,
-                [portrait](cairo_t* cr, int f) { portrait(cr, Face::Singing, f % 2 ? 0.2 : 0.9); });
-    a.animation("BF Portrait idle", 2, 500, 500,
-                [portrait](cairo_t* cr, int f) { portrait(cr, Face::Normal, f * 0.05); });
-    a.write(images / "dialogue" / "bf");
+    a.animation(tag + " Portrait talk", 4, 500, 500,
+                [draw](cairo_t* cr, int f) { draw(cr, Face::Singing, f % 2 ? 0.2 : 0.9); });
+    a.animation(tag + " Portrait idle", 2, 500, 500, [draw](cairo_t* cr, int f) { draw(cr, Face::Normal, f * 0.05); });
+    a.write(images / "dialogue" / character);
 }
 
 }  // namespace
@@ -96,7 +98,8 @@ void makeDialogue(const std::filesystem::path& assets) {
     const std::filesystem::path images = assets / "images";
     std::filesystem::create_directories(images / "dialogue");
     speechBubble(images);
-    playerPortrait(images);
+    portrait(images, "bf", "BF", false);
+    portrait(images, "gf", "GF", true);
 }
 
 }  // namespace art

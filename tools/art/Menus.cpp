@@ -5,6 +5,7 @@
 #include "tools/art/Draw.h"
 #include "tools/art/Figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,10 +57,11 @@ void alphabet(const fs::path& images) {
     Atlas a;
     const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789",
                       symbols = "|~#$%()*+-:;<=>@[]^_.,'!?";
-    const std::string boldFont = kBold + "56", normalFont = "DejaVu Sans Bold 40";
+    const std::string boldFont = kBold + "46", normalFont = "DejaVu Sans Bold 40";
     // Bold: one frame height and one baseline for every glyph, white with a dark rim. The game
     // moves a few symbols by fixed amounts after placing them; their frames are padded and their
     // baselines shifted so that they still land on the line and in step with their neighbours.
+    // The title's intro stacks bold lines 60 pixels apart: capitals and rim stay under that.
     struct BoldFrame {
         int padLeft = 11, padRight = 11, baseline = 66, height = 80;
     };
@@ -87,14 +89,20 @@ void alphabet(const fs::path& images) {
         }
         bold(prefix, s, frame);
     }
-    // Normal: dark glyphs, each frame as tall as its ink so the game can stand it on a baseline.
-    auto normal = [&](const std::string& prefix, const std::string& ch) {
+    // Normal: dark glyphs. The game stands each frame's bottom on the line, so a frame reaches
+    // from above its ink down to 5 pixels under the baseline; descenders hang out of the frame
+    // below the line. A symbol the game raises by a fixed amount has its frame that much
+    // shorter, so that it comes back to its place (its ink hangs out of the frame too).
+    auto normal = [&](const std::string& prefix, const std::string& ch, int raised = 0) {
         GlyphMetrics m = metrics(ch, normalFont);
-        int w = static_cast<int>(m.width) + 10, h = static_cast<int>(m.ascent + std::max(0.0, m.descent)) + 10;
-        double baseline = m.ascent + 5;
+        const double ascent = std::max(0.0, m.ascent);
+        const int w = static_cast<int>(m.width) + 10;
+        const int listed = std::max(1, static_cast<int>(ascent) + 10 - raised);
+        const int h = std::max(listed, static_cast<int>(ascent + 5 + std::ceil(std::max(0.0, m.descent))) + 2);
+        const double baseline = ascent + 5;
         a.animation(prefix, 2, w, h, [ch, normalFont, baseline](cairo_t* cr, int f) {
             glyph(cr, ch, normalFont, 5, baseline, hex(0x101018), 0, (f - 0.5) * 0.04);
-        });
+        }, listed);
     };
     for (char c : letters) {
         normal(std::string(1, c) + " lowercase", std::string(1, c));
@@ -104,16 +112,18 @@ void alphabet(const fs::path& images) {
     for (char c : digits) normal(std::string(1, c), std::string(1, c));
     for (char c : symbols) {
         std::string s(1, c), prefix = s;
+        int raised = 0;
         switch (c) {
             case '!': prefix = "exclamation point"; break;
             case '#': prefix = "hashtag"; break;
-            case '\'': prefix = "apostraphie"; break;
+            case '\'': prefix = "apostraphie", raised = 20; break;
             case ',': prefix = "comma"; break;
             case '.': prefix = "period"; break;
             case '?': prefix = "question mark"; break;
+            case '-': raised = 16; break;
             default: break;
         }
-        normal(prefix, s);
+        normal(prefix, s, raised);
     }
     a.write(images / "alphabet");
 }
@@ -227,19 +237,23 @@ void mainMenu(const fs::path& images) {
         cairo_set_line_width(cr, 16);
         cairo_stroke(cr);
     });
-    image(dir / "light", 2133, 1200, [](cairo_t* cr) {
-        polygon(cr, {{966, 0}, {1166, 0}, {2000, 1200}, {133, 1200}});
+    // The lamp hangs left of the middle, clear of the buttons' column (which starts 56 pixels
+    // right of the middle); its light falls from it.
+    const double lampX = 220;
+    image(dir / "light", 2133, 1200, [lampX](cairo_t* cr) {
+        const double shift = lampX - 300;  // both pictures are centred and drawn at 0.6
+        polygon(cr, {{966 + shift, 0}, {1166 + shift, 0}, {2000 + shift, 1200}, {133 + shift, 1200}});
         linearSource(cr, 0, 0, 0, 1200, {1, 0.9, 0.6}, 0.35, {1, 0.9, 0.6}, 0.05);
         cairo_fill(cr);
     });
-    image(dir / "lamp", 600, 700, [](cairo_t* cr) {
-        line(cr, 300, 0, 300, 300);
+    image(dir / "lamp", 600, 700, [lampX](cairo_t* cr) {
+        line(cr, lampX, 0, lampX, 300);
         strokeOutlined(cr, hex(0x404048), 16, 5);
-        cairo_move_to(cr, 150, 520);
-        cairo_curve_to(cr, 170, 330, 430, 330, 450, 520);
+        cairo_move_to(cr, lampX - 120, 520);
+        cairo_curve_to(cr, lampX - 104, 330, lampX + 104, 330, lampX + 120, 520);
         cairo_close_path(cr);
         fillOutlined(cr, hex(0x2A6A4A), 10);
-        cairo_arc(cr, 300, 530, 60, 0, M_PI);
+        cairo_arc(cr, lampX, 530, 50, 0, M_PI);
         fillOutlined(cr, hex(0xFFF4C0), 6);
     });
     image(dir / "effect", 1300, 720, [](cairo_t* cr) {
@@ -258,23 +272,26 @@ void mainMenu(const fs::path& images) {
     // pointer arrow stands at fixed places: each frame is tall enough, and its button drawn at
     // the place, that the button shows just left of its arrow and the pointer over a button
     // picks that button (a later button wins where frames overlap).
+    // The buttons' left ends line up; "more" stands 35 pixels further left than the others and
+    // its arrow 29, so its button is drawn further into its frame and shorter.
     struct Button {
         const char *file, *prefix, *label;
         Rgb colour;
-        int frameH, x, y;  // frame height; where the 640 x 130 button sits in the frame
+        int frameH, x, y;  // frame height; where the button's 640 x 130 box sits in the frame
+        int width = 600;   // the button within its box, from 20 in
     };
     const Button buttons[] = {{"menu_story_mode", "story mode", "STORY MODE", hex(0xFF7040), 330, 6, 15},
-                              {"menu_freeplay", "freeplay", "FREEPLAY", hex(0x40C8F0), 280, 10, 47},
-                              {"menu_option", "options", "OPTIONS", hex(0x60D060), 200, 4, 25},
-                              {"menu_more", "more", "MORE", hex(0xC060E0), 160, 18, 23}};
+                              {"menu_freeplay", "freeplay", "FREEPLAY", hex(0x40C8F0), 280, 6, 47},
+                              {"menu_option", "options", "OPTIONS", hex(0x60D060), 200, 6, 25},
+                              {"menu_more", "more", "MORE", hex(0xC060E0), 160, 76, 23, 542}};
     for (const Button& b : buttons) {
         Atlas a;
         auto draw = [b](cairo_t* cr, int f, bool white) {
             double wob = std::sin(f / 3.0 * 2 * M_PI) * 3;
             cairo_translate(cr, b.x, b.y);
-            roundedRect(cr, 20, 14 + wob, 600, 102, 40);
+            roundedRect(cr, 20, 14 + wob, b.width, 102, 40);
             fillOutlined(cr, white ? Rgb{1, 1, 1} : b.colour, 10);
-            text(cr, b.label, kBold + "58", 320, 66 + wob, white ? b.colour : Rgb{1, 1, 1}, 6);
+            text(cr, b.label, kBold + "58", 20 + b.width / 2.0, 66 + wob, white ? b.colour : Rgb{1, 1, 1}, 6);
         };
         a.animation(std::string(b.prefix) + " basic", 3, 664, b.frameH, [draw](cairo_t* cr, int f) { draw(cr, f, false); });
         a.animation(std::string(b.prefix) + " white", 3, 664, b.frameH, [draw](cairo_t* cr, int f) { draw(cr, f, true); });
@@ -344,10 +361,17 @@ void freeplayAndStory(const fs::path& images) {
     for (const Difficulty& d : {Difficulty{"easy", "EASY", hex(0x60E060)}, Difficulty{"normal", "NORMAL", hex(0xFFE04A)},
                                 Difficulty{"hard", "HARD", hex(0xFF4060)}})
         image(images / "menudifficulties" / d.file, 320, 90, [d](cairo_t* cr) { text(cr, d.label, kBold + "56", 160, 45, d.colour, 6); });
-    for (const auto& week : std::vector<std::pair<std::string, std::string>>{{"tutorial", "TUTORIAL"}, {"week1", "WEEK 1"}})
-        image(images / "storymenu" / week.first, 480, 100, [&week](cairo_t* cr) {
-            text(cr, week.second, kBold + "64", 240, 50, hex(0x40F0E0), 7);
+    // The difficulty selector stands right of the first week's title (centred on the screen),
+    // its right arrow 386 pixels further and 60 wide: a title up to 360 wide keeps it on screen.
+    for (const auto& week : std::vector<std::pair<std::string, std::string>>{{"tutorial", "TUTORIAL"}, {"week1", "WEEK 1"}}) {
+        const std::string font = kBold + "42";
+        double tw = 0, th = 0;
+        textSize(week.second, font, tw, th);
+        const int w = std::min(360, static_cast<int>(tw) + 30);
+        image(images / "storymenu" / week.first, w, 100, [&week, font, w](cairo_t* cr) {
+            text(cr, week.second, font, w / 2.0, 50, hex(0x40F0E0), 6);
         });
+    }
 }
 
 // ---- small pieces ------------------------------------------------------------------------

@@ -26,11 +26,13 @@ void backWall(cairo_t* cr, int w, int h) {
             cairo_fill(cr);
         }
     }
-    // Speaker stacks on both sides.
+    // Speaker stacks on both sides, standing on the floor line (the floor covers the wall
+    // from `floorLine` down).
+    const double floorLine = 800;
     for (int side = 0; side < 2; ++side) {
-        double x = side ? w - 330 : 70;
+        double x = side ? w - 640 : 380;
         for (int i = 0; i < 3; ++i) {
-            double y = h - 230 - i * 230;
+            double y = floorLine + 20 - 230 * (i + 1);
             roundedRect(cr, x, y, 260, 220, 14);
             fillOutlined(cr, hex(0x1C1824), 8);
             cairo_arc(cr, x + 130, y + 110, 78, 0, 2 * M_PI);
@@ -108,8 +110,8 @@ void curtains(cairo_t* cr, int w, int h) {
         cairo_set_line_width(cr, 8);
         cairo_stroke(cr);
     };
-    drape(0, 420, h, true);
-    drape(w - 420, w, h, false);
+    drape(0, 520, h, true);
+    drape(w - 520, w, h, false);
     // Valance across the top with a gold fringe.
     cairo_move_to(cr, 0, 0);
     cairo_line_to(cr, w, 0);
@@ -131,11 +133,12 @@ void bar(const std::filesystem::path& path, int w, int h) {
     });
 }
 
-// A word picture at least w wide, wider when the word needs it.
-void word(const std::filesystem::path& path, int w, int h, const std::string& s, Rgb fill, Rgb rim, double size) {
+// A word picture at least w wide, wider when the word needs it (`pad` more than its ink).
+void word(const std::filesystem::path& path, int w, int h, const std::string& s, Rgb fill, Rgb rim, double size,
+          int pad = 40) {
     double tw = 0, th = 0;
     textSize(s, kDisplayFont + std::to_string(static_cast<int>(size)), tw, th);
-    w = std::max(w, static_cast<int>(tw) + 40);
+    w = std::max(w, static_cast<int>(tw) + pad);
     image(path, w, h, [&](cairo_t* cr) {
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0 + 5, h / 2.0 + 6, kInk, 10, kInk);
         text(cr, s, kDisplayFont + std::to_string(static_cast<int>(size)), w / 2.0, h / 2.0, fill, 9, rim);
@@ -146,10 +149,14 @@ void word(const std::filesystem::path& path, int w, int h, const std::string& s,
 
 void makeStage(const std::filesystem::path& assets) {
     const std::filesystem::path images = assets / "shared" / "images";
-    image(images / "stageback", 1920, 1100, [](cairo_t* cr) { backWall(cr, 1920, 1100); });
-    image(images / "stagefront", 2000, 420, [](cairo_t* cr) { floorBoards(cr, 2000, 420); });
+    // The stage's layout is fixed: the wall at (-600, -200) and the floor at (-650, 600) move at
+    // 0.9 of the camera, the curtains at (-500, -300) at 1.3. Sized so that every camera focus of
+    // the songs (on either singer, the girlfriend or the song's start) sees wall and floor to the
+    // view's edges, and one curtain at each side.
+    image(images / "stageback", 2500, 1300, [](cairo_t* cr) { backWall(cr, 2500, 1300); });
+    image(images / "stagefront", 2400, 420, [](cairo_t* cr) { floorBoards(cr, 2400, 420); });
     image(images / "stage_light", 280, 560, [](cairo_t* cr) { stageLight(cr, 280, 560); });
-    image(images / "stagecurtains", 2300, 1300, [](cairo_t* cr) { curtains(cr, 2300, 1300); });
+    image(images / "stagecurtains", 2900, 1500, [](cairo_t* cr) { curtains(cr, 2900, 1500); });
 
     bar(images / "healthBar", 601, 19);
     bar(images / "timeBar", 400, 19);
@@ -161,8 +168,10 @@ void makeStage(const std::filesystem::path& assets) {
     word(images / "bad", 340, 160, "BAD", hex(0xFFB060), hex(0xA04010), 90);
     word(images / "shit", 340, 160, "OOF", hex(0xC0A0A0), hex(0x503030), 90);
     word(images / "combo", 360, 140, "COMBO", hex(0xFFE050), hex(0xC03070), 70);
+    // Combo digits stand 43 pixels apart at half size: each picture is under 86 wide, rim and
+    // shadow included.
     for (int d = 0; d <= 9; ++d)
-        word(images / ("num" + std::to_string(d)), 100, 120, std::to_string(d), {1, 1, 1}, hex(0x3040C0), 90);
+        word(images / ("num" + std::to_string(d)), 74, 120, std::to_string(d), {1, 1, 1}, hex(0x3040C0), 60, 26);
 
     image(images / "red_bruh", 1280, 720, [](cairo_t* cr) {
         radialSource(cr, 640, 360, 250, 780, {1, 0, 0}, 0, {0.9, 0, 0.05}, 0.85);

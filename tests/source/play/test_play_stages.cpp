@@ -50,11 +50,11 @@ TEST_F(PlayStagesTest, TheDefaultStageIsBuiltFromTheGamesOwnArt) {
         bool flipX;
     };
     // Positions and scroll from the stage's table; sizes from the generated images.
-    const Prop normal[] = {{-600, -200, 0.9, 1920, 1920, false},
-                           {-650, 600, 0.9, 2000, 2200, false},
+    const Prop normal[] = {{-600, -200, 0.9, 2500, 2500, false},
+                           {-650, 600, 0.9, 2400, 2640, false},
                            {-125, -100, 0.9, 280, 308, false},
                            {1225, -100, 0.9, 280, 308, true},
-                           {-500, -300, 1.3, 2300, 2070, false}};
+                           {-500, -300, 1.3, 2900, 2610, false}};
     for (bool lowQuality : {false, true}) {
         SCOPED_TRACE(lowQuality ? "low quality" : "normal quality");
         TearDown();

@@ -9,6 +9,7 @@
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
+#include "platform/text/TextField.h"
 #include "engine/util/PxSave.h"
 #include "platform/display/BitmapData.h"
 #include "platform/media/AudioDevice.h"
@@ -186,6 +187,21 @@ TEST_F(TitleTest, AFirstStartHandsOverToTheWarningWhichIsAnsweredOnce) {
     ASSERT_TRUE(warning) << "no flashing choice saved: the warning, at once";
     EXPECT_FALSE(warning->subState || warning->_requestedSubState) << "without fades";
     EXPECT_NEAR(warning->warnText->y + warning->warnText->get_height() / 2, 360, 1);
+    // Lines that begin with tabs stand centred by what they show: the tabs take no room.
+    {
+        const auto& field = *warning->warnText->textField;
+        const std::string shown = warning->warnText->get_text();
+        for (const std::string line : {"Hey, watch out!", "This Mod contains some flashing lights!",
+                                       "Press ESCAPE to ignore this message.", "You've been warned!"}) {
+            SCOPED_TRACE(line);
+            const int first = static_cast<int>(shown.find(line));
+            ASSERT_GE(first, 0);
+            const auto a = field.getCharBoundaries(first);
+            const auto b = field.getCharBoundaries(first + static_cast<int>(line.size()) - 1);
+            ASSERT_TRUE(a && b);
+            EXPECT_NEAR((a->x + b->x + b->width) / 2, field.width() / 2, 6);
+        }
+    }
 
     // Back leaves the setting and the save alone: the warning returns at the next start.
     key(PxKey::ESCAPE);
