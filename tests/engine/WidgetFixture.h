@@ -86,6 +86,8 @@ struct WidgetFixture : gameloop::GameFixture {
             const bool upper = c >= 'A' && c <= 'Z';
             int code = c;
             if (c >= 'a' && c <= 'z') code = c - 32;
+            if (c == '.') code = 190;  // the period key; 46 is Delete
+            if (c == '-') code = 189;
             key(code, c, upper);
         }
     }
