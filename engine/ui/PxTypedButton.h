@@ -118,26 +118,33 @@ private:
     bool _destroyed = false;
 };
 
-// The button with its label typed: the label is any sprite class.
-template <class T>
-class PxTypedButton : public PxTypedButtonBase {
+// A button class with its label typed: the label is any sprite class, the same object as the
+// base's sprite label.
+template <class Base, class T>
+class PxTypedLabel : public Base {
 public:
-    using PxTypedButtonBase::PxTypedButtonBase;
+    using Base::Base;
 
     std::shared_ptr<T> get_label() const { return label; }
     // Shares the button's scroll factor with the label and places it; a label replaced is
     // neither destroyed nor detached.
     std::shared_ptr<T> set_label(std::shared_ptr<T> value) {
         label = value;
-        setSpriteLabel(std::move(value));
+        this->setSpriteLabel(std::move(value));
         return label;
     }
     void destroy() override {
-        PxTypedButtonBase::destroy();
+        Base::destroy();
         label = nullptr;
     }
 
     std::shared_ptr<T> label;
+};
+
+template <class T>
+class PxTypedButton : public PxTypedLabel<PxTypedButtonBase, T> {
+public:
+    using PxTypedLabel<PxTypedButtonBase, T>::PxTypedLabel;
 };
 
 using PxTypedButtonBasePtr = std::shared_ptr<PxTypedButtonBase>;

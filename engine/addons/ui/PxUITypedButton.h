@@ -128,20 +128,7 @@ private:
 
 // The toolkit button with its label typed.
 template <class T>
-class PxUITypedButton : public PxUITypedButtonBase {
+class PxUITypedButton : public PxTypedLabel<PxUITypedButtonBase, T> {
 public:
-    using PxUITypedButtonBase::PxUITypedButtonBase;
-
-    std::shared_ptr<T> get_label() const { return label; }
-    std::shared_ptr<T> set_label(std::shared_ptr<T> value) {
-        label = value;
-        setSpriteLabel(std::move(value));
-        return label;
-    }
-    void destroy() override {
-        PxUITypedButtonBase::destroy();
-        label = nullptr;
-    }
-
-    std::shared_ptr<T> label;
+    using PxTypedLabel<PxUITypedButtonBase, T>::PxTypedLabel;
 };
