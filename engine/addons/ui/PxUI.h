@@ -15,6 +15,7 @@
 
 class IEventGetter;
 class IFireTongue;
+class IPxUIState;
 class IPxUIWidget;
 class PxUI;
 using PxUIPtr = std::shared_ptr<PxUI>;
@@ -37,6 +38,12 @@ public:
     std::shared_ptr<IPxUIWidget> get_focus() const { return _focus; }
     std::shared_ptr<IPxUIWidget> set_focus(std::shared_ptr<IPxUIWidget> widget);
     void destroy() override;
+
+    // Routed to the deepest open state when it is a UI state; dropped otherwise.
+    static void event(const std::string& name, const rt::Dynamic& sender, const rt::Dynamic& data,
+                      const rt::Array& params = nullptr);
+    static void forceFocus(bool b, const std::shared_ptr<IPxUIWidget>& thing);
+    static std::shared_ptr<IPxUIState> getLeafUIState();
 
     rt::Function getTextFallback;
     std::string liveFilePath;
