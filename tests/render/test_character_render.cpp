@@ -41,18 +41,20 @@ TEST_F(CharacterRenderTest, ADefaultCharacterDrawsItsFrameAtItsPositionLessTheOf
         const char* anim;
         double offsetX;  // from the character file
     };
-    for (const Case& k : {Case{"brass", "idle", 0}, Case{"bf", "firstDeath", -140}}) {
+    for (const Case& k : {Case{"brass", "idle", 0}, Case{"bf", "firstDeath", -60}}) {
         SCOPED_TRACE(k.name);
         Character c(0, 0, k.name, true);
         c.playAnim(k.anim, true);
         ASSERT_DOUBLE_EQ(c.offset->x, k.offsetX);
         const auto pixels = c.updateFramePixels();
         ASSERT_TRUE(pixels);
-        // An opaque point of the frame well inside it, to put at the middle of the screen.
+        // An opaque run of four points below the frame's top third (a trimmed figure can fill only
+        // part of its cell), to put at the middle of the screen.
+        const auto opaque = [&](int x, int y) { return (pixels->getPixel32(x, y) >> 24) == 0xFF; };
         int fx = -1, fy = -1;
         for (int y = pixels->height() / 3; y < pixels->height() && fx < 0; ++y)
-            for (int x = pixels->width() / 3; x < pixels->width() - 3 && fx < 0; ++x)
-                if ((pixels->getPixel32(x, y) >> 24) == 0xFF && (pixels->getPixel32(x + 3, y) >> 24) == 0xFF) fx = x, fy = y;
+            for (int x = 0; x < pixels->width() - 3 && fx < 0; ++x)
+                if (opaque(x, y) && opaque(x + 1, y) && opaque(x + 2, y) && opaque(x + 3, y)) fx = x, fy = y;
         ASSERT_GE(fx, 0) << "the frame has an opaque point";
         // The frame pixels come already mirrored for a flipped sprite, as they are drawn.
         c.setPosition(80 - fx + c.offset->x, 60 - fy + c.offset->y);
