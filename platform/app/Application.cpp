@@ -236,7 +236,7 @@ bool Application::frame(bool pace) {
     if (Stage* st = stage()) {
         st->broadcastEnterFrame();
         st->dispatchRenderIfInvalidated();
-        window_->renderFrame();
+        if (drawing_) window_->renderFrame();
         st->broadcastExitFrame();
     }
     if (!running_) return false;
