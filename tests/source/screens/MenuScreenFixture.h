@@ -6,6 +6,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "engine/input/keyboard/PxKey.h"
@@ -41,6 +42,7 @@ inline void resetScreenStatics() {
 }
 
 struct MenuScreenTest : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     gametest::ScratchDir dir;
 
     void SetUp() override {
