@@ -6,6 +6,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/ContentTree.h"
 #include "tests/support/DrawingOff.h"
 
 #include "engine/addons/transition/PxTransitionableState.h"
@@ -43,6 +44,7 @@ inline void resetScreenStatics() {
 
 struct MenuScreenTest : gameloop::GameFixture {
     testsupport::DrawingOff drawingOff;
+    testsupport::BuiltImagesDecodedOnce builtImages;
     gametest::ScratchDir dir;
 
     void SetUp() override {
