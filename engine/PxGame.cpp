@@ -30,6 +30,7 @@ std::function<PxStatePtr(const PxGame::StateClass&)> PxGame::makeSplash = [](con
     return std::static_pointer_cast<PxState>(std::make_shared<PxSplash>());
 };
 bool PxGame::splashScheduled = false;
+bool PxGame::drawing = true;
 
 namespace {
 // The token of the asset-change listener of the game that started last.
@@ -136,7 +137,7 @@ void PxGame::onEnterFrame() {
     } else {
         step();
     }
-    draw();
+    if (drawing) draw();
 }
 
 void PxGame::step() {

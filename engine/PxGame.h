@@ -38,6 +38,8 @@ public:
     static std::function<PxStatePtr(const StateClass& next)> makeSplash;
     // Set once a splash has been scheduled in this process.
     static bool splashScheduled;
+    // False: frames run their update steps but draw nothing (tests that check state, not pixels).
+    static bool drawing;
 
     // A zero width or height takes the stage's; the facade is initialised here.
     PxGame(int32_t gameWidth = 0, int32_t gameHeight = 0, StateClass initialState = {}, double zoom = 1,

@@ -247,7 +247,7 @@ bool Application::frame(bool pace) {
     if (Stage* st = stage()) {
         st->broadcastEnterFrame();
         st->dispatchRenderIfInvalidated();
-        window_->renderFrame();
+        if (drawing_) window_->renderFrame();
         st->broadcastExitFrame();
     }
     if (frameLog.on()) frameLog.frame(wallStart, applicationWallMs());

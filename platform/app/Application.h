@@ -66,6 +66,10 @@ public:
 
     // Feeds one system event (also used by tests to inject input).
     void handleEvent(const SDL_Event& event);
+    // False: frames skip compositing the stage into the window (tests that check state; a
+    // capture still composites the frame it reads).
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
     // Milliseconds between frames at the current frame rate.
     double frameInterval() const;
 
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<Window> window_;
     std::shared_ptr<Sprite> root_;
     bool running_ = true;
+    bool drawing_ = true;
     int exitCode_ = 0;
     double lastFrame_ = -1;
     double nextFrame_ = 0;

@@ -5,6 +5,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "engine/PxG.h"
+#include "engine/PxGame.h"
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "engine/system/PxBasePreloader.h"
 #include "platform/app/Application.h"
@@ -41,6 +42,7 @@ struct GameRun : gametest::GameTest {
     void launch() {
         app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", std::string(KELVOR_CONTENT_ROOT) + "/"}})));
         ASSERT_TRUE(app);
+        app->setDrawing(false);
     }
     void stop() {
         if (!app) return;
@@ -64,6 +66,15 @@ struct GameRun : gametest::GameTest {
             app->runFrames(1);
         }
         return done();
+    }
+    // Frames drawn as a player sees them (the camera draw and the window composite), for what
+    // only a drawn frame shows; every other frame of a run is updated only.
+    void drawnFrames(int n) {
+        PxGame::drawing = true;
+        app->setDrawing(true);
+        app->runFrames(n);
+        app->setDrawing(false);
+        PxGame::drawing = false;
     }
     void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
     void key(SDL_Keycode code) {

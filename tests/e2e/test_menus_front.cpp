@@ -58,7 +58,7 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     launch();
     auto warning = until<FlashingState>(3);
     ASSERT_TRUE(warning) << "a first start without a saved choice shows the warning";
-    app->runFrames(1);
+    drawnFrames(1);
     EXPECT_GT(StartupClock::firstDrawnAt(), 0) << "the first drawn screen's time since the process began";
     EXPECT_FALSE(warning->subState || warning->_requestedSubState) << "the warning comes without the opening fade";
     ASSERT_TRUE(warning->warnText);

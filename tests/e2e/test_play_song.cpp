@@ -48,6 +48,8 @@ struct PlaySongTest : gametest::GameTest {
         platform::Clock::useManual(true, 1000);
         PxBasePreloader::clock() = [] { return platform::Clock::now(); };
         app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", dir.root() + "/"}})));
+        ASSERT_TRUE(app);
+        app->setDrawing(false);
         for (int i = 0; i < 20 && !std::dynamic_pointer_cast<TitleState>(PxG::get_state()); ++i) app->runFrames(1);
     }
     void TearDown() override {

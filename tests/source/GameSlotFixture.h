@@ -5,6 +5,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 
 #include "engine/PxG.h"
 #include "engine/util/PxSave.h"
@@ -12,6 +13,7 @@
 namespace gametest {
 
 struct GameSlotFixture : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     ScratchDir dir;
     void SetUp() override {
         GameFixture::SetUp();

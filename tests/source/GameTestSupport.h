@@ -3,6 +3,8 @@
 // are read relative to it), the save folder inside it, trace lines collected, and the game's
 // statics back to a fresh run before and after each test.
 
+#include "tests/support/DrawingOff.h"
+
 #include "platform/net/SharedObject.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
@@ -95,6 +97,7 @@ private:
 struct GameTest : ::testing::Test {
     void SetUp() override { resetGameStatics(); }
     void TearDown() override { resetGameStatics(); }
+    testsupport::DrawingOff drawingOff;
     ScratchDir dir;
 };
 

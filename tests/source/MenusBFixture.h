@@ -9,6 +9,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 
@@ -50,6 +51,7 @@ inline std::string chart(const std::string& song) {
 }
 
 struct MenusFixture : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     gametest::ScratchDir dir;
     testsupport::DrivenClock clock;
 

@@ -6,6 +6,7 @@
 #include "tests/source/CharacterFixtures.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyboard.h"
@@ -16,6 +17,7 @@
 namespace dialoguetest {
 
 struct DialogueGame : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     gametest::ScratchDir dir;
     std::shared_ptr<PxKeyboard> keys;
 

@@ -4,6 +4,8 @@
 // add scripts and files without touching the build. Time moves only when the test says.
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/ContentTree.h"
+#include "tests/support/DrawingOff.h"
 #include "tests/source/GameTestSupport.h"
 
 #include "engine/addons/transition/PxTransitionableState.h"
@@ -23,6 +25,8 @@
 namespace playscene {
 
 struct PlaySceneFixture : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
+    testsupport::BuiltImagesDecodedOnce builtImages;
     gametest::ScratchDir dir;
 
     void SetUp() override {

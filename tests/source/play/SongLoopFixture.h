@@ -17,6 +17,7 @@
 #include "engine/group/PxTypedGroup.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/math/PxPoint.h"
+#include "engine/math/PxRandom.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
@@ -58,6 +59,7 @@ struct SongLoopTest : gameloop::KeyboardGameFixture {
     std::vector<std::string> traces;
     rt::TraceSink oldSink;
     std::string scratch;
+    std::shared_ptr<PxRandom> oldRandom = PxG::random;
 
     void SetUp() override {
         KeyboardGameFixture::SetUp();
@@ -69,6 +71,8 @@ struct SongLoopTest : gameloop::KeyboardGameFixture {
         oldSink = rt::setTraceSink([this](const std::string& line) { traces.push_back(line); });
         PxTween::globalManager = std::make_shared<PxTweenManager>();
         PxTimer::globalManager = std::make_shared<PxTimerManager>();
+        // Splash variants and frame rates, pop-up speeds: the same run every time.
+        PxG::random = std::make_shared<PxRandom>(20260);
         PxG::width = 1280;
         PxG::height = 720;
         PxG::elapsed = 1.0 / 60;
@@ -96,6 +100,7 @@ struct SongLoopTest : gameloop::KeyboardGameFixture {
         std::filesystem::remove_all(scratch, ec);
         Conductor::changeBPM(100);
         Conductor::songPosition = 0;
+        PxG::random = oldRandom;
         gametest::resetGameStatics();
         KeyboardGameFixture::TearDown();
     }

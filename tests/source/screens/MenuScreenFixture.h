@@ -6,6 +6,8 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/ContentTree.h"
+#include "tests/support/DrawingOff.h"
 
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "engine/input/keyboard/PxKey.h"
@@ -41,6 +43,8 @@ inline void resetScreenStatics() {
 }
 
 struct MenuScreenTest : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
+    testsupport::BuiltImagesDecodedOnce builtImages;
     gametest::ScratchDir dir;
 
     void SetUp() override {

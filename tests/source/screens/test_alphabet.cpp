@@ -1,6 +1,7 @@
 #include "tests/source/AlphabetFixtures.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 #include "tests/support/OggWriter.h"
 
 #include "engine/math/PxPoint.h"
@@ -189,6 +190,7 @@ TEST_F(AlphabetTest, ChangedTextLaysOutFromTheTextsPlaceAndDropsTheOldGlyphs) {
 
 // Typing on the engine's timers, with the "dialogue" sound, in a running game.
 struct TypedAlphabetTest : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     gametest::ScratchDir dir;
     void SetUp() override {
         GameFixture::SetUp();

@@ -1,6 +1,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "tests/engine/GameLoopFixture.h"
+#include "tests/support/DrawingOff.h"
 
 #include "engine/PxSprite.h"
 #include "engine/addons/transition/PxTransitionableState.h"
@@ -116,6 +117,7 @@ namespace {
 struct PlainState : PxState {};
 
 struct ScreenTest : gameloop::GameFixture {
+    testsupport::DrawingOff drawingOff;
     gametest::ScratchDir dir;
     void SetUp() override {
         GameFixture::SetUp();
