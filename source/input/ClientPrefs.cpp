@@ -338,7 +338,6 @@ void ClientPrefs::saveSettings() {
         d->set("noteSplashes", noteSplashes);
         d->set("lowQuality", lowQuality);
         d->set("framerate", framerate);
-        d->set("scriptMemoryMB", scriptMemoryMB);
         d->set("camZooms", camZooms);
         d->set("noteOffset", noteOffset);
         d->set("hideHud", hideHud);

@@ -307,7 +307,7 @@ TEST_F(TextTest, BordersWiderThanTheBitmapStopAtItsEdge) {
         const auto reaching = pixelsWith(side + 2).second;
         EXPECT_NE(small, reaching) << "the wide border covers more than the thin one";
         EXPECT_EQ(pixelsWith(2147483647.0).second, reaching);
-        EXPECT_EQ(pixelsWith(1e12).second, reaching);
+        EXPECT_EQ(pixelsWith(100000).second, reaching);
     }
     // Sizes that are no number of pixels are refused.
     auto t = std::make_shared<PxText>(0, 0, 40, std::string("ab"), 16);

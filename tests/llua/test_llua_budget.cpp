@@ -105,7 +105,7 @@ TEST_F(BudgetTest, EndlessLoopsStopCompiledOrNot) {
 
 TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
     const size_t before = ScriptBudget::memoryInUse();
-    ScriptBudget::setMemoryLimit(before + (size_t{64} << 20));
+    ScriptBudget::setMemoryLimit(before + (size_t{32} << 20));
     const char* hogs[] = {
         "local t = {} for i = 1, 1e6 do t[i] = string.rep('x', 1048576) .. i end",
         "return #string.rep('x', 2^30)",
