@@ -21,7 +21,7 @@
 #include "llua/ScriptBudget.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
-#include "source/KelvorLua.h"
+#include "source/scripting/KelvorLua.h"
 
 namespace fuzz {
 

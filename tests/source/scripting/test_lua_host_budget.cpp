@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "llua/ScriptBudget.h"
-#include "tests/source/LuaHostFixture.h"
+#include "tests/source/scripting/LuaHostFixture.h"
 
 namespace {
 
