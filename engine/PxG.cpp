@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/PxCamera.h"
+#include "runtime/Trace.h"
 #include "engine/PxGame.h"
 #include "engine/PxObject.h"
 #include "engine/PxState.h"
@@ -187,8 +188,31 @@ void PxG::resetGame() {
     if (game) game->_resetGame = true;
 }
 
+namespace {
+// A step length, scale or cap that is zero, negative, infinite or NaN stops or floods the loop.
+bool pxgTimingRefused(const char* name, double value, double kept) {
+    if (std::isfinite(value) && value > 0) return false;
+    RT_TRACE(std::string(name) + " " + rt::Dynamic(value).toString() + " refused: it must be positive and finite; it stays " +
+             rt::Dynamic(kept).toString());
+    return true;
+}
+}  // namespace
+
+double PxG::set_timeScale(double scale) {
+    if (!pxgTimingRefused("timeScale", scale, timeScale)) timeScale = scale;
+    return timeScale;
+}
+
+double PxG::set_maxElapsed(double seconds) {
+    if (!pxgTimingRefused("maxElapsed", seconds, maxElapsed)) maxElapsed = seconds;
+    return maxElapsed;
+}
+
 int32_t PxG::set_updateFramerate(int32_t fps) {
-    if (fps == 0) return fps;
+    if (fps == 0) {
+        pxgTimingRefused("updateFramerate", 0, updateFramerate);
+        return fps;
+    }
     updateFramerate = fps;
     PxCamera::updateFramerate = std::abs(fps);
     if (game) {
@@ -200,7 +224,10 @@ int32_t PxG::set_updateFramerate(int32_t fps) {
 }
 
 int32_t PxG::set_drawFramerate(int32_t fps) {
-    if (fps == 0) return fps;
+    if (fps == 0) {
+        pxgTimingRefused("drawFramerate", 0, drawFramerate);
+        return fps;
+    }
     drawFramerate = std::abs(fps);
     // The one integer without a positive counterpart keeps its magnitude as the largest rate.
     if (drawFramerate < 0) drawFramerate = INT32_MAX;
@@ -328,8 +355,8 @@ void PxG::describe(rt::ClassBuilder<PxG>& c) {
     c.staticField("width", &PxG::width);
     c.staticField("height", &PxG::height);
     c.staticField("elapsed", &PxG::elapsed);
-    c.staticField("timeScale", &PxG::timeScale);
-    c.staticField("maxElapsed", &PxG::maxElapsed);
+    c.staticProperty("timeScale", [] { return PxG::timeScale; }, [](double v) { return PxG::set_timeScale(v); });
+    c.staticProperty("maxElapsed", [] { return PxG::maxElapsed; }, [](double v) { return PxG::set_maxElapsed(v); });
     c.staticField("worldBounds", &PxG::worldBounds);
     c.staticField("worldDivisions", &PxG::worldDivisions);
     c.staticField("random", &PxG::random);

@@ -100,13 +100,17 @@ public:
     static int32_t updateFramerate;
     static int32_t drawFramerate;
     // Rates of 0 (or a negative update rate's absolute value below 1) would make an endless or
-    // an empty loop; they are refused and the rate stays as it was.
+    // an empty loop; they are refused with a trace line and the rate stays as it was.
     static int32_t set_updateFramerate(int32_t fps);
     static int32_t set_drawFramerate(int32_t fps);
     // Seconds of the current update step, already multiplied by timeScale.
     static double elapsed;
     static double timeScale;
     static double maxElapsed;
+    // Writers by name go through these: a value that is not positive and finite is refused with
+    // a trace line and the old one kept.
+    static double set_timeScale(double scale);
+    static double set_maxElapsed(double seconds);
 
     // ---- world-wide tests ----
     // The area the overlap tests cover.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "llua/ScriptBudget.h"
+
 namespace lua_glue {
 
 namespace {
@@ -20,10 +22,15 @@ int trampoline(lua_State* l) {
     if (!callbackHandler || !name) return 0;
     int results = 0;
     bool failed = false;
+    llua::ScriptBudget::enterNative();
     try {
         results = callbackHandler(l, std::string_view(name, len));
     } catch (const std::exception& e) {
         lua_pushstring(l, e.what());
+        failed = true;
+    }
+    if (!llua::ScriptBudget::leaveNative()) {
+        lua_pushstring(l, llua::ScriptBudget::kTimeMessage);
         failed = true;
     }
     if (failed) return lua_error(l);

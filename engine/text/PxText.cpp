@@ -333,19 +333,28 @@ void PxText::copyTextWithOffset(double x, double y) {
 
 void PxText::applyBorderStyle() {
     if (borderStyle == PxTextBorderStyle::NONE) return;
-    int32_t passes = int32_t(borderQuality * borderSize);
-    if (passes <= 0) passes = 1;
+    const double wanted = borderQuality * borderSize;
+    const int32_t passes = wanted >= 1 ? int32_t(std::min(wanted, double(INT32_MAX))) : 1;
     const double delta = borderSize / passes;
+    // Each pass moves its copies one step further out; once a step passes the bitmap's own size
+    // every later copy lands outside it, so those passes draw nothing and are not run.
+    int32_t drawn = passes;
+    if (const platform::BitmapData* pixels = pixelsOfGraphic(); pixels && delta != 0) {
+        const double reach = std::ceil((std::max(pixels->width(), pixels->height()) + 1.0) / std::abs(delta)) + 1;
+        if (reach < passes) drawn = int32_t(reach);
+    }
 
     applyFormats(_formatAdjusted, true);
     switch (borderStyle) {
         case PxTextBorderStyle::SHADOW:
-            for (int32_t i = 0; i < passes; ++i) copyTextWithOffset(delta, delta);
+            for (int32_t i = 0; i < drawn; ++i) copyTextWithOffset(delta, delta);
+            // The text itself still goes where the full number of steps would have put it.
+            _matrix.translate(delta * (passes - drawn), delta * (passes - drawn));
             _matrix.translate(-shadowOffset->x * borderSize, -shadowOffset->y * borderSize);
             break;
         case PxTextBorderStyle::OUTLINE: {
             double c = delta;
-            for (int32_t i = 0; i < passes; ++i) {
+            for (int32_t i = 0; i < drawn; ++i) {
                 copyTextWithOffset(-c, -c);  // the square's corners and edge middles, clockwise
                 copyTextWithOffset(c, 0);
                 copyTextWithOffset(c, 0);
@@ -361,7 +370,7 @@ void PxText::applyBorderStyle() {
         }
         case PxTextBorderStyle::OUTLINE_FAST: {
             double c = delta;
-            for (int32_t i = 0; i < passes; ++i) {
+            for (int32_t i = 0; i < drawn; ++i) {
                 copyTextWithOffset(-c, -c);
                 copyTextWithOffset(2 * c, 0);
                 copyTextWithOffset(0, 2 * c);
@@ -514,6 +523,7 @@ int32_t PxText::set_borderColor(int32_t value) {
 }
 
 double PxText::set_borderSize(double value) {
+    if (!std::isfinite(value)) return borderSize;  // no drawable border
     if (value != borderSize && borderStyle != PxTextBorderStyle::NONE) _regen = true;
     borderSize = value;
     return value;

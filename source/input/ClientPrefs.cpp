@@ -5,6 +5,7 @@
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/util/PxSave.h"
+#include "llua/ScriptBudget.h"
 #include "platform/text/FPS.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
@@ -26,6 +27,7 @@ bool ClientPrefs::globalAntialiasing;
 bool ClientPrefs::noteSplashes;
 bool ClientPrefs::lowQuality;
 int32_t ClientPrefs::framerate;
+int32_t ClientPrefs::scriptMemoryMB = int32_t(llua::ScriptBudget::kDefaultMemory >> 20);
 bool ClientPrefs::cursing;
 bool ClientPrefs::violence;
 bool ClientPrefs::camZooms;
@@ -152,6 +154,8 @@ void forEachEntry(const rt::Dynamic& map, const std::function<void(const std::st
     }
 }
 
+void applyScriptMemory() { llua::ScriptBudget::setMemoryLimit(size_t(ClientPrefs::scriptMemoryMB) << 20); }
+
 void applyFramerate() {
     // Raise the update rate first when going up, the draw rate first when going down, so the
     // update rate never falls below the draw rate on the way.
@@ -175,6 +179,8 @@ void ClientPrefs::resetToDefaults() {
     noteSplashes = true;
     lowQuality = false;
     framerate = 60;
+    scriptMemoryMB = int32_t(llua::ScriptBudget::kDefaultMemory >> 20);
+    applyScriptMemory();
     cursing = true;
     violence = true;
     camZooms = true;
@@ -264,6 +270,17 @@ void ClientPrefs::loadPrefs() {
             applyFramerate();
         } else {
             RT_TRACE("Saved \"framerate\" below 1 is ignored; it stays " + std::to_string(framerate));
+        }
+    }
+    if (!stored(data, "scriptMemoryMB").isNull()) {
+        int32_t mb = scriptMemoryMB;
+        load(data, "scriptMemoryMB", mb);
+        if (mb >= kMinScriptMemoryMB) {
+            scriptMemoryMB = mb;
+            applyScriptMemory();
+        } else {
+            RT_TRACE("Saved \"scriptMemoryMB\" below " + std::to_string(kMinScriptMemoryMB) + " is ignored; it stays " +
+                     std::to_string(scriptMemoryMB));
         }
     }
     load(data, "camZooms", camZooms);

@@ -50,6 +50,11 @@ public:
     static int32_t goodWindow;
     static int32_t badWindow;
     static double safeFrames;
+    // Memory all running scripts together may hold, in MB: read from the save slot's
+    // "scriptMemoryMB" when present, never written (the slot keeps its fields); not reachable by
+    // name, so a script cannot raise it.
+    static int32_t scriptMemoryMB;
+    static constexpr int32_t kMinScriptMemoryMB = 16;
     // Action name -> list of key codes (-1 for an empty slot).
     static std::shared_ptr<rt::StringMap> keyBinds;
     static std::shared_ptr<rt::StringMap> defaultKeys;

@@ -7,6 +7,7 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "llua/Convert.h"
+#include "llua/ScriptBudget.h"
 #include "llua/lua_glue.h"
 #include "platform/app/Application.h"
 #include "runtime/Str.h"
@@ -71,7 +72,9 @@ void kelvorLuaOpenSafeLibraries(lua_State* l) {
     // The compiler stays on; its control library is not for scripts.
     lua_pushnil(l);
     lua_setglobal(l, LUA_JITLIBNAME);
-    for (const char* name : {"dofile", "loadfile"}) {
+    // newproxy makes userdata with finalizers, and LuaJIT runs finalizers with hooks off: one
+    // that never returned could not be stopped.
+    for (const char* name : {"dofile", "loadfile", "newproxy"}) {
         lua_pushnil(l);
         lua_setglobal(l, name);
     }
@@ -100,9 +103,17 @@ int kelvorLuaSetGlobal(lua_State* l) {
     return 0;
 }
 
-// (name, args...): calls the global function of that name with the arguments, one result.
+// Stands for the answer of a hook the script does not define.
+const char kKelvorLuaNoHook = 0;
+
+// (name, args...): calls the global function of that name with the arguments, one result; a nil
+// global gives the no-hook marker.
 int kelvorLuaCallGlobal(lua_State* l) {
     lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
+    if (lua_isnil(l, -1)) {
+        lua_pushlightuserdata(l, const_cast<char*>(&kKelvorLuaNoHook));
+        return 1;
+    }
     lua_replace(l, 1);
     lua_call(l, lua_gettop(l) - 1, 1);
     return 1;
@@ -140,8 +151,8 @@ KelvorLua::KelvorLua(const std::string& script) { load(script); }
 
 KelvorLua::~KelvorLua() {
     if (lua) {
-        llua::Lua_helper::attach(lua, nullptr);
-        lua_close(lua);
+        if (!lost_) llua::Lua_helper::attach(lua, nullptr);
+        llua::ScriptBudget::closeState(lua);
         lua = nullptr;
     }
 }
@@ -162,7 +173,7 @@ void KelvorLua::reportLoadError(const std::string& error) {
 }
 
 void KelvorLua::load(const std::string& script) {
-    lua = luaL_newstate();
+    lua = llua::ScriptBudget::newState();
     if (!lua) {
         reportLoadError("not enough memory for a Lua state");
         return;
@@ -191,7 +202,11 @@ void KelvorLua::load(const std::string& script) {
         KelvorLuaRun run(*this);
         // Text mode: a precompiled chunk is refused, not run.
         int status = luaL_loadbufferx(lua, source->data(), source->size(), ("@" + script).c_str(), "t");
-        if (status == 0) status = lua_pcall(lua, 0, LUA_MULTRET, 0);
+        if (status == 0) status = protectedCall(0, LUA_MULTRET);
+        if (const std::string over = overBudget(script, "its top-level code"); !over.empty()) {
+            reportLoadError(over);
+            return;
+        }
         std::optional<std::string> error;
         if (status != 0) error = lua_glue::tostring(lua, -1);
         lua_settop(lua, 0);
@@ -294,11 +309,15 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
     lua_pushcfunction(l, &kelvorLuaCallGlobal);
     lua_pushstring(l, event.c_str());
     for (const rt::Dynamic& arg : args) llua::Convert::pushOrNil(l, arg);
-    const int status = lua_pcall(l, int(args.size()) + 1, 1, 0);
+    const int status = protectedCall(int(args.size()) + 1, 1);
+    if (closeForBudget("hook \"" + event + "\"", base)) return Function_Continue;
     rt::Dynamic answer = Function_Continue;
-    if (status == 0 && resultIsAllowed(l, -1) &&
-        !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value"))
+    if (status != 0) {
+        reportHookError(event);
+    } else if (resultIsAllowed(l, -1) &&
+               !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value")) {
         answer = llua::Convert::fromLua(l, -1);
+    }
     lua_settop(l, base);
     return answer;
 }
@@ -306,10 +325,12 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
 void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
     if (closed()) return;
     const int base = lua_gettop(lua);
+    KelvorLuaRun run(*this);
     lua_pushcfunction(lua, &kelvorLuaSetGlobal);
     lua_pushstring(lua, variable.c_str());
     llua::Convert::pushOrNil(lua, data);
-    lua_pcall(lua, 2, 0, 0);
+    protectedCall(2, 0);
+    if (closeForBudget("setting the global \"" + variable + "\"", base)) return;
     lua_settop(lua, base);
 }
 
@@ -326,19 +347,61 @@ void KelvorLua::closeNow() {
     closeAsked_ = false;
     if (accessedProps) accessedProps->clear();
     if (!lua) return;
-    llua::Lua_helper::attach(lua, nullptr);
-    lua_close(lua);
+    if (!lost_) llua::Lua_helper::attach(lua, nullptr);
+    llua::ScriptBudget::closeState(lua);
     lua = nullptr;
 }
 
 bool KelvorLua::getBool(const std::string& variable) {
-    if (!lua) return false;
+    if (closed()) return false;
+    KelvorLuaRun run(*this);
     const int base = lua_gettop(lua);
     lua_pushcfunction(lua, &kelvorLuaGetGlobal);
     lua_pushstring(lua, variable.c_str());
-    const bool result = lua_pcall(lua, 1, 1, 0) == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
+    const int status = protectedCall(1, 1);
+    if (closeForBudget("reading the global \"" + variable + "\"", base)) return false;
+    const bool result = status == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
     lua_settop(lua, base);
     return result;
+}
+
+int KelvorLua::protectedCall(int nargs, int nresults) {
+    const int status = llua::ScriptBudget::pcall(lua, nargs, nresults);
+    if (status == llua::ScriptBudget::kLost) lost_ = true;
+    return status;
+}
+
+std::string KelvorLua::overBudget(const std::string& script, const std::string& what) const {
+    switch (llua::ScriptBudget::exceeded(lua)) {
+        case llua::ScriptBudget::Exceeded::Time:
+            return script + ": " + what + " ran past the script time budget of " +
+                   std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
+        case llua::ScriptBudget::Exceeded::Memory:
+            return script + ": " + what + " went past the script memory budget of " +
+                   std::to_string(llua::ScriptBudget::memoryLimit() >> 20) + " MB";
+        case llua::ScriptBudget::Exceeded::None: break;
+    }
+    return {};
+}
+
+bool KelvorLua::closeForBudget(const std::string& what, int base) {
+    const std::string over = overBudget(scriptName, what);
+    if (over.empty()) return false;
+    if (!closeAsked_) {
+        alert("Error on .LUA script!", over);
+        RT_TRACE("Error on .LUA script! " + over);
+    }
+    // A lost state's stack is not to be touched; the state closes once no code of this host runs.
+    if (!lost_) lua_settop(lua, base);
+    stop();
+    return true;
+}
+
+void KelvorLua::reportHookError(const std::string& event) {
+    if (!reportedHooks_.insert(event).second) return;
+    const std::optional<std::string> text = lua_glue::tostring(lua, -1);
+    RT_TRACE("Script " + scriptName + ": hook \"" + event + "\" failed: " +
+             (text ? *text : std::string("(error object is a ") + luaL_typename(lua, -1) + " value)"));
 }
 
 void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated) {
@@ -349,12 +412,12 @@ void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
 }
 
 void KelvorLua::addCallback(const std::string& name, std::vector<llua::Arg> args, rt::Function fn) {
-    if (!lua) return;
+    if (closed()) return;
     llua::Lua_helper::add_callback(lua, name, llua::Callback{std::move(args), std::move(fn), true});
 }
 
 void KelvorLua::removeCallback(const std::string& name) {
-    if (lua) llua::Lua_helper::remove_callback(lua, name);
+    if (!closed()) llua::Lua_helper::remove_callback(lua, name);
 }
 
 rt::Dynamic KelvorLua::getInstance() {

@@ -11,6 +11,14 @@
 // and the trace line "Error on .LUA script! <error>"; that host stays closed and answers every
 // call with Function_Continue.
 //
+// Budgets (llua/ScriptBudget.h): the top-level run, every hook and every global read or write is
+// one call under the script time budget, and all states share the memory budget. A call past
+// either fails and closes the host with the alert "Error on .LUA script!" and the trace line
+// "Error on .LUA script! <script>: <hook> ran past ..." (or "went past the script memory budget").
+// A hook that fails otherwise answers Function_Continue and writes one trace line
+// "Script <script>: hook "<hook>" failed: <error>" per script and hook; a hook the script does
+// not define stays silent.
+//
 // Callbacks run on the host whose script called them: each host has its own callback table.
 //
 // Registering a callback (what the callback library does for each of its names):
@@ -29,6 +37,7 @@
 #include <string_view>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "llua/Lua_helper.h"
@@ -120,5 +129,15 @@ private:
     void publishGlobals();
     void closeNow();
     void reportLoadError(const std::string& error);
+    // Runs a protected call under the script budgets.
+    int protectedCall(int nargs, int nresults);
+    // The message for a state past a budget ("" when within both).
+    std::string overBudget(const std::string& script, const std::string& what) const;
+    // After a call: when the state went past a budget, says so and closes the host; true then.
+    bool closeForBudget(const std::string& what, int base);
+    // One trace line per failing hook (not for hooks the script does not define).
+    void reportHookError(const std::string& event);
+    bool lost_ = false;  // left from compiled code: the state may only be closed
+    std::unordered_set<std::string> reportedHooks_;
     friend struct KelvorLuaRun;
 };

@@ -1,9 +1,11 @@
 #include "source/scripting/ScriptTextCallbacks.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/group/PxTypedGroupBase.h"
 #include "llua/Lua_helper.h"
+#include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Str.h"
 #include "source/scripting/KelvorLua.h"
@@ -28,6 +30,15 @@ std::shared_ptr<ModchartText> scriptTextUnder(const std::string& tag) {
 PxTypedGroupBase* scriptTextRoot() {
     const rt::Dynamic root = KelvorLua::getInstance();
     return root.isObject() ? dynamic_cast<PxTypedGroupBase*>(root.asObject().get()) : nullptr;
+}
+
+// Sizes from scripts (font size, field width, border): nothing wider than the largest bitmap can
+// be drawn, and a larger value only makes the text's layout and drawing work without end.
+template <class T>
+T scriptTextSide(T value) {
+    constexpr double side = platform::BitmapData::kMaxSide;
+    if (!(value == value)) return T(0);
+    return T(std::clamp(double(value), -side, side));
 }
 
 // Runs `apply` on the text the tag names (a script text, else a text of the play state).
@@ -68,20 +79,20 @@ void registerScriptTextCallbacks(KelvorLua& host) {
                          if (!texts) return;
                          const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
                          ScriptTexts::reset(key);
-                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, content.value_or(""), width)));
+                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, content.value_or(""), scriptTextSide(width))));
                      });
     host.addCallback("setTextString", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg content) {
         withScriptText(tag, [&](PxText& t) { t.set_text(content.value_or("")); });
     });
     host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {
-        withScriptText(tag, [&](PxText& t) { t.set_size(size); });
+        withScriptText(tag, [&](PxText& t) { t.set_size(scriptTextSide(size)); });
     });
     host.addCallback("setTextWidth", {text(), number()}, [](ScriptTextArg tag, double width) {
-        withScriptText(tag, [&](PxText& t) { t.set_fieldWidth(width); });
+        withScriptText(tag, [&](PxText& t) { t.set_fieldWidth(scriptTextSide(width)); });
     });
     host.addCallback("setTextBorder", {text(), whole(), text()}, [](ScriptTextArg tag, int32_t size, ScriptTextArg colour) {
         withScriptText(tag, [&](PxText& t) {
-            t.set_borderSize(size);
+            t.set_borderSize(scriptTextSide(size));
             t.set_borderColor(lualib::colorFromText(colour));
         });
     });

@@ -2,12 +2,16 @@
 // the order of what a state switch and a game reset do.
 #include "GameLoopFixture.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/gamepad/PxGamepadManager.h"
 #include "engine/tweens/PxTweenManager.h"
 #include "engine/util/PxTimerManager.h"
 #include "platform/display/Sprite.h"
 #include "runtime/Reflect.h"
+#include "runtime/Trace.h"
 
 using namespace gameloop;
 
@@ -269,6 +273,46 @@ TEST_F(FacadeTest, FacadeFieldsAreReachableByName) {
     EXPECT_EQ(PxG::updateFramerate, 60) << "a zero rate from a script is refused";
     EXPECT_EQ(g->getStatic("state").asObject<PxState>(), PxG::get_state());
     EXPECT_EQ(rt::enumText(g->getStatic("renderMethod")), "PxRenderMethod.BLITTING");
+}
+
+// Written by name (as scripts write them), timing values that would stop or flood the loop are
+// refused with a trace line; the old value stays.
+TEST_F(FacadeTest, TimingWritesByNameKeepTheOldValueUnlessPositiveAndFinite) {
+    startGame();
+    const rt::ClassInfo* g = rt::resolveClass("engine.PxG");
+    ASSERT_TRUE(g);
+    std::vector<std::string> lines;
+    const rt::TraceSink old = rt::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double* field;
+        double value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"timeScale", &PxG::timeScale, std::nan(""), true},   {"timeScale", &PxG::timeScale, 0, true},
+        {"timeScale", &PxG::timeScale, -1, true},             {"timeScale", &PxG::timeScale, inf, true},
+        {"timeScale", &PxG::timeScale, 0.5, false},           {"maxElapsed", &PxG::maxElapsed, inf, true},
+        {"maxElapsed", &PxG::maxElapsed, -inf, true},         {"maxElapsed", &PxG::maxElapsed, std::nan(""), true},
+        {"maxElapsed", &PxG::maxElapsed, 0.25, false},
+    };
+    for (const Case& c : cases) {
+        *c.field = 0.1;
+        lines.clear();
+        g->setStatic(c.name, rt::Dynamic(c.value));
+        EXPECT_EQ(*c.field, c.kept ? 0.1 : c.value) << c.name << " " << c.value;
+        EXPECT_EQ(lines.size(), c.kept ? 1u : 0u) << c.name << " " << c.value;
+        if (c.kept && !lines.empty()) EXPECT_NE(lines[0].find(std::string(c.name) + " "), std::string::npos) << lines[0];
+    }
+    lines.clear();
+    g->setStatic("updateFramerate", rt::Dynamic(0));
+    EXPECT_EQ(PxG::updateFramerate, 60);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("updateFramerate 0 refused"), std::string::npos) << lines[0];
+    rt::setTraceSink(old);
+    PxG::timeScale = 1;
+    PxG::maxElapsed = 0.1;
 }
 
 // ---- signal and plugin front ends ----

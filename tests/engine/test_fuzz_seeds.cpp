@@ -19,6 +19,7 @@
 #include "tests/fuzz/AtlasFuzzTargets.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/LayoutFuzzTargets.h"
+#include "tests/fuzz/LuaHostScript.h"
 #include "tests/fuzz/LuaValueProgram.h"
 #include "tests/fuzz/ManifestFuzzTargets.h"
 #include "tests/fuzz/TilemapFuzzTargets.h"
@@ -81,6 +82,10 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
              EXPECT_TRUE(p.complete);
              EXPECT_TRUE(std::any_of(p.steps.begin(), p.steps.end(),
                                      [](const fuzz::LuaValueStep& st) { return st.op == fuzz::LuaValueOp::Table; }));
+         }},
+        // The host is above this layer: a seed must give the host a script to run.
+        {"fuzz_lua_host", [](const std::string& s) {
+             EXPECT_NE(fuzz::luahost::script(seedBytes(s), s.size()).find_first_not_of(" \n"), std::string::npos);
          }},
         {"fuzz_action_manifest", [](const std::string& s) {
              rt::json::parse(s);

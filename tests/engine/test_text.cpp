@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -287,6 +288,33 @@ TEST_F(TextTest, FieldNarrowerThanAPixelDoesNotBreakTheRebuild) {
     EXPECT_EQ(t->graphic->width, 120);
     ASSERT_TRUE(t->_borderPixels);
     EXPECT_EQ(t->_borderPixels->width(), 120);
+}
+
+// A border far wider than the bitmap draws what the widest border that still reaches into it
+// draws, without running the passes that land outside.
+TEST_F(TextTest, BordersWiderThanTheBitmapStopAtItsEdge) {
+    for (PxTextBorderStyle style : {PxTextBorderStyle::OUTLINE, PxTextBorderStyle::OUTLINE_FAST}) {
+        auto pixelsWith = [style](double size) {
+            auto t = std::make_shared<PxText>(0, 0, 40, std::string("ab"), 16);
+            t->setBorderStyle(style, int32_t(0xFF0000FFu), size);
+            t->regenGraphic();
+            const platform::BitmapData& px = *t->graphic->bitmap;
+            return std::make_pair(std::max(px.width(), px.height()),
+                                  std::vector<uint32_t>(px.data(), px.data() + size_t(px.width()) * px.height()));
+        };
+        const auto [side, small] = pixelsWith(1);
+        // One pixel per pass; the last pass that still reaches into the bitmap.
+        const auto reaching = pixelsWith(side + 2).second;
+        EXPECT_NE(small, reaching) << "the wide border covers more than the thin one";
+        EXPECT_EQ(pixelsWith(2147483647.0).second, reaching);
+        EXPECT_EQ(pixelsWith(100000).second, reaching);
+    }
+    // Sizes that are no number of pixels are refused.
+    auto t = std::make_shared<PxText>(0, 0, 40, std::string("ab"), 16);
+    t->setBorderStyle(PxTextBorderStyle::OUTLINE, int32_t(0xFF0000FFu), 3);
+    EXPECT_EQ(t->set_borderSize(std::numeric_limits<double>::infinity()), 3);
+    EXPECT_EQ(t->set_borderSize(std::nan("")), 3);
+    EXPECT_EQ(t->borderSize, 3);
 }
 
 TEST_F(TextTest, TranslucentBorderBufferFollowsTheBitmapSize) {

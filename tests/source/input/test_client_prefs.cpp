@@ -3,6 +3,7 @@
 #include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "llua/ScriptBudget.h"
 #include "source/content/Achievements.h"
 #include "source/input/Controls.h"
 #include "source/screens/TitleState.h"
@@ -174,6 +175,10 @@ TEST_F(PrefsTest, StoredValuesConvertOrKeepTheField) {
         {"comboOffset", rt::makeArray({1, 2}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
         {"comboOffset", rt::makeArray({1, 2, "x", 4}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
         {"timeBarType", 5, [] { return ClientPrefs::timeBarType; }, "Time Left"},
+        // The scripts' memory budget follows the setting; below its floor the default stays.
+        {"scriptMemoryMB", 64, [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "64"},
+        {"scriptMemoryMB", 4, [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "512"},
+        {"scriptMemoryMB", "lots", [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "512"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());

@@ -281,6 +281,7 @@ TEST_F(LuaHostLifetime, ScriptsHaveOnlyTheSafeLibraries) {
             r.jit = jit == nil
             r.dofile = dofile == nil
             r.loadfile = loadfile == nil
+            r.newproxy = newproxy == nil
             r.execute = os.execute == nil
             r.remove = os.remove == nil
             r.getenv = os.getenv == nil
@@ -303,7 +304,7 @@ TEST_F(LuaHostLifetime, ScriptsHaveOnlyTheSafeLibraries) {
     const rt::Dynamic r = host->call("probe");
     ASSERT_TRUE(r.isRecord()) << r.toString();
     for (const auto& [name, ok] : *r.asRecord()) EXPECT_EQ(ok, rt::Dynamic(true)) << name;
-    EXPECT_EQ(r.asRecord()->size(), 22u);
+    EXPECT_EQ(r.asRecord()->size(), 23u);
 }
 
 TEST_F(LuaHostLifetime, CallbacksRunOnTheHostOfTheCallingScript) {

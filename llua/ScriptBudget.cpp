@@ -1,0 +1,318 @@
+#include "llua/ScriptBudget.h"
+
+#include <lua.hpp>
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <time.h>
+#include <ucontext.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace llua {
+
+const char* const ScriptBudget::kTimeMessage = "script ran past its time budget";
+
+namespace {
+
+// What one budgeted state holds and which budget it went past, and LuaJIT's own allocator, which
+// does the allocating (it is quicker with Lua's many small blocks than the C library's).
+struct BudgetAccount {
+    lua_Alloc inner = nullptr;
+    void* innerData = nullptr;
+    int64_t used = 0;  // blocks made before the account was set up are freed through it too
+    volatile sig_atomic_t overTime = 0;
+    bool overMemory = false;
+};
+
+size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
+int64_t budgetMemoryUsed = 0;
+std::atomic<int64_t> budgetTimeLimit{ScriptBudget::kDefaultTimeMs};
+
+// The clock; replaced ones stay alive, since the watchdog may be reading one as it is replaced.
+std::atomic<ScriptBudget::Clock*> budgetClock{nullptr};
+std::mutex budgetClockMutex;
+std::vector<std::unique_ptr<ScriptBudget::Clock>> budgetRetiredClocks;
+
+// One pcall() on the stack of the script thread. Only that thread and its signal handler touch
+// these.
+struct BudgetFrame {
+    lua_State* state;
+    BudgetAccount* account;
+    int native;  // native depth when the call began
+    sigjmp_buf escape;
+};
+constexpr int kBudgetFrames = 512;
+BudgetFrame budgetFrames[kBudgetFrames];
+volatile sig_atomic_t budgetFrameCount = 0;
+volatile sig_atomic_t budgetNative = 0;
+volatile sig_atomic_t budgetExpired = 0;
+// Set while LuaJIT's allocator runs: its arena is not to be left half changed.
+volatile sig_atomic_t budgetAllocating = 0;
+
+// Only script code is held to the limit: what the game pushes between calls (names, arguments)
+// must not fail, as an error outside a protected call ends the program.
+void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* account = static_cast<BudgetAccount*>(ud);
+    const int64_t old = ptr ? int64_t(osize) : 0;
+    const int64_t grow = int64_t(nsize) - old;
+    if (budgetFrameCount > 0 && grow > 0 &&
+        (nsize > budgetMemoryLimit || budgetMemoryUsed + grow > int64_t(budgetMemoryLimit))) {
+        account->overMemory = true;
+        return nullptr;
+    }
+    budgetAllocating = 1;
+    void* block = account->inner(account->innerData, ptr, osize, nsize);
+    budgetAllocating = 0;
+    if (!block && nsize > 0) {
+        account->overMemory = account->overMemory || grow > 0;
+        return nullptr;
+    }
+    account->used += grow;
+    budgetMemoryUsed += grow;
+    return block;
+}
+
+BudgetAccount* budgetAccountOf(lua_State* l) {
+    void* ud = nullptr;
+    return lua_getallocf(l, &ud) == &budgetAlloc ? static_cast<BudgetAccount*>(ud) : nullptr;
+}
+
+// Odd while an outermost call runs; the watchdog tags its signal with it, so a late signal never
+// hits a later call.
+std::atomic<uint64_t> budgetGeneration{0};
+std::atomic<int64_t> budgetStart{0};
+pthread_t budgetThread;
+
+// Code a script may be left from: executable memory no file backs (LuaJIT's machine code) and
+// LuaJIT's own library (its library functions: a string pattern can backtrack for hours inside
+// one). The watchdog fills this from /proc/self/maps before it signals.
+constexpr int kBudgetRanges = 64;
+std::atomic<uintptr_t> budgetCodeLow[kBudgetRanges];
+std::atomic<uintptr_t> budgetCodeHigh[kBudgetRanges];
+std::atomic<int> budgetCodeCount{0};
+
+void budgetReadCodeRanges() {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return;
+    char line[512];
+    int n = 0;
+    while (n < kBudgetRanges && std::fgets(line, sizeof line, maps)) {
+        unsigned long low = 0, high = 0, inode = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %lu %n", &low, &high, perms, &inode, &pathAt) < 4) continue;
+        const bool named = pathAt > 0 && line[pathAt] != '\n' && line[pathAt] != '\0';
+        const bool luajit = named && std::strstr(line + pathAt, "/libluajit") != nullptr;
+        if (perms[2] != 'x' || (!luajit && (inode != 0 || named))) continue;
+        budgetCodeLow[n].store(low, std::memory_order_relaxed);
+        budgetCodeHigh[n].store(high, std::memory_order_relaxed);
+        ++n;
+    }
+    std::fclose(maps);
+    budgetCodeCount.store(n, std::memory_order_release);
+}
+
+bool budgetInCompiledCode(uintptr_t pc) {
+    const int n = budgetCodeCount.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (pc >= budgetCodeLow[i].load(std::memory_order_relaxed) && pc < budgetCodeHigh[i].load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+void budgetHook(lua_State* l, lua_Debug*) {
+    lua_pushstring(l, ScriptBudget::kTimeMessage);
+    lua_error(l);
+}
+
+// The budget is spent: every state on the stack fails from its next instruction on.
+// Runs on the script thread (its signal handler included).
+void budgetExpire() {
+    budgetExpired = 1;
+    for (int i = 0; i < budgetFrameCount; ++i) {
+        if (budgetFrames[i].account) budgetFrames[i].account->overTime = 1;
+        lua_sethook(budgetFrames[i].state, &budgetHook, LUA_MASKCOUNT, 1);
+    }
+}
+
+void budgetOnSignal(int, siginfo_t* info, void* context) {
+    const auto generation = uint64_t(reinterpret_cast<uintptr_t>(info->si_value.sival_ptr));
+    if (budgetFrameCount == 0 || generation != budgetGeneration.load(std::memory_order_relaxed)) return;
+    if (!budgetExpired) {
+        budgetExpire();
+        return;
+    }
+    // Still running after the hooks were set: perhaps in a compiled loop no hook reaches.
+    BudgetFrame& top = budgetFrames[budgetFrameCount - 1];
+    if (top.native != budgetNative) return;
+    // A state an outer call also runs would be left under that call's feet.
+    for (int i = 0; i + 1 < budgetFrameCount; ++i)
+        if (budgetFrames[i].state == top.state) return;
+    const auto pc = uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    if (!budgetAllocating && budgetInCompiledCode(pc)) siglongjmp(top.escape, 1);
+}
+
+int budgetSignal() { return SIGRTMIN + 5; }
+
+void budgetWatch() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const uint64_t generation = budgetGeneration.load(std::memory_order_acquire);
+        if ((generation & 1) == 0) continue;
+        const int64_t start = budgetStart.load(std::memory_order_relaxed);
+        if (ScriptBudget::now() - start <= budgetTimeLimit.load(std::memory_order_relaxed)) continue;
+        if (budgetGeneration.load(std::memory_order_acquire) != generation) continue;
+        budgetReadCodeRanges();
+        sigval value;
+        value.sival_ptr = reinterpret_cast<void*>(uintptr_t(generation));
+        pthread_sigqueue(budgetThread, budgetSignal(), value);
+    }
+}
+
+void budgetStartWatchdog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_sigaction = &budgetOnSignal;
+        // No deferral: the handler may leave by siglongjmp to a point saved without the mask.
+        action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(budgetSignal(), &action, nullptr);
+        std::thread(&budgetWatch).detach();
+    });
+}
+
+void budgetArm() {
+    budgetStartWatchdog();
+    budgetThread = pthread_self();
+    budgetExpired = 0;
+    budgetStart.store(ScriptBudget::now(), std::memory_order_relaxed);
+    budgetGeneration.fetch_add(1, std::memory_order_release);
+}
+
+void budgetDisarm() {
+    budgetGeneration.fetch_add(1, std::memory_order_release);
+    budgetExpired = 0;
+}
+
+// Replaces the call's function and arguments with an error message.
+int budgetRefuse(lua_State* l, int nargs, const char* message, int status) {
+    lua_pop(l, nargs + 1);
+    lua_pushstring(l, message);
+    return status;
+}
+
+}  // namespace
+
+void ScriptBudget::setClock(Clock clock) {
+    std::lock_guard lock(budgetClockMutex);
+    Clock* fresh = clock ? new Clock(std::move(clock)) : nullptr;
+    if (fresh) budgetRetiredClocks.emplace_back(fresh);
+    budgetClock.store(fresh, std::memory_order_release);
+}
+
+int64_t ScriptBudget::now() {
+    if (Clock* clock = budgetClock.load(std::memory_order_acquire)) return (*clock)();
+    // The coarse clock is read without entering the kernel; its few milliseconds of resolution
+    // are nothing beside the budget.
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void ScriptBudget::setTimeLimit(int64_t ms) { budgetTimeLimit.store(ms > 0 ? ms : kDefaultTimeMs); }
+int64_t ScriptBudget::timeLimit() { return budgetTimeLimit.load(); }
+void ScriptBudget::setMemoryLimit(size_t bytes) { budgetMemoryLimit = bytes > 0 ? bytes : kDefaultMemory; }
+size_t ScriptBudget::memoryLimit() { return budgetMemoryLimit; }
+size_t ScriptBudget::memoryInUse() { return size_t(std::max<int64_t>(budgetMemoryUsed, 0)); }
+
+lua_State* ScriptBudget::newState() {
+    lua_State* l = luaL_newstate();
+    if (!l) return nullptr;
+    auto* account = new BudgetAccount;
+    account->inner = lua_getallocf(l, &account->innerData);
+    lua_setallocf(l, &budgetAlloc, account);
+    return l;
+}
+
+void ScriptBudget::closeState(lua_State* l) {
+    if (!l) return;
+    BudgetAccount* account = budgetAccountOf(l);
+    // LuaJIT releases its allocator's arena whole only when it is the state's allocator.
+    if (account) {
+        lua_setallocf(l, account->inner, account->innerData);
+        budgetMemoryUsed -= account->used;
+    }
+    lua_close(l);
+    delete account;
+}
+
+ScriptBudget::Exceeded ScriptBudget::exceeded(lua_State* l) {
+    const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
+    if (!account) return Exceeded::None;
+    if (account->overTime) return Exceeded::Time;
+    return account->overMemory ? Exceeded::Memory : Exceeded::None;
+}
+
+int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
+    BudgetAccount* account = budgetAccountOf(l);
+    if (account && account->overTime) return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
+    if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
+    if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
+    if (budgetFrameCount == 0) {
+        budgetArm();
+    } else if (budgetExpired) {
+        if (account) account->overTime = 1;
+        return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
+    }
+    BudgetFrame& frame = budgetFrames[budgetFrameCount];
+    frame.state = l;
+    frame.account = account;
+    frame.native = budgetNative;
+    if (sigsetjmp(frame.escape, 0) != 0) {
+        // Left from compiled code: the state's stack and frames are not to be trusted.
+        budgetNative = frame.native;
+        budgetFrameCount = budgetFrameCount - 1;
+        if (budgetFrameCount == 0) budgetDisarm();
+        if (account) account->overTime = 1;
+        return kLost;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    budgetFrameCount = budgetFrameCount + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const int status = lua_pcall(l, nargs, nresults, 0);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    budgetFrameCount = budgetFrameCount - 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (budgetExpired) {
+        // This call is over: its state keeps the hook only while an outer call still runs it.
+        bool outer = false;
+        for (int i = 0; i < budgetFrameCount; ++i) outer = outer || budgetFrames[i].state == l;
+        if (!outer) lua_sethook(l, nullptr, 0, 0);
+    }
+    if (budgetFrameCount == 0) budgetDisarm();
+    return status;
+}
+
+void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }
+
+bool ScriptBudget::leaveNative() noexcept {
+    budgetNative = budgetNative - 1;
+    if (budgetFrameCount == 0) return true;
+    if (!budgetExpired && now() - budgetStart.load(std::memory_order_relaxed) > budgetTimeLimit.load(std::memory_order_relaxed))
+        budgetExpire();
+    return !budgetExpired;
+}
+
+}  // namespace llua

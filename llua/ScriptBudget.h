@@ -1,0 +1,75 @@
+#pragma once
+// Time and memory budgets for script states: a script cannot hold the game's frame or take the
+// machine's memory.
+//
+// Memory: every state made by newState() allocates through a counting allocator; all of them
+// together may hold at most memoryLimit() bytes while script code runs. An allocation past it
+// fails, so the script gets LuaJIT's "not enough memory" error, and the state is marked exceeded.
+// (What the game pushes between calls is never refused: an error outside a protected call would
+// end the program.)
+//
+// Time: pcall() runs a protected call; the outermost one on the stack starts the clock, and calls
+// nested inside it (a callback that sends another script a hook) share its budget. A watchdog
+// thread looks at the clock every few milliseconds; once the budget is spent it signals the
+// script thread, whose handler puts a count hook on every state on the stack that raises an error
+// at the next instruction (again at every instruction, so a script's own pcall cannot swallow it).
+// LuaJIT never runs hooks inside compiled traces, and a loop such as `while true do end` runs in
+// one trace for good; when the signal finds the thread inside trace code with no native callback
+// between it and the innermost pcall(), the handler jumps back to that pcall(), which gives
+// kLost: the state is then unusable except for closeState(). (Not when an outer call runs the
+// same state: that one would be left broken under its caller; there only the hook stops it.) Native callbacks (enterNative/leaveNative) also
+// check the clock when they return to the script, so a loop of callbacks stops at the callback
+// that went past the budget, however the watchdog is scheduled.
+// Nothing of this runs while a script keeps within its budget except one clock read per outermost
+// call and per callback.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+struct lua_State;
+
+namespace llua {
+
+class ScriptBudget {
+public:
+    static constexpr int64_t kDefaultTimeMs = 1000;
+    static constexpr size_t kDefaultMemory = size_t{512} << 20;
+    // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left inside
+    // compiled code: nothing on its stack is valid any more.
+    static constexpr int kLost = -1;
+
+    enum class Exceeded : uint8_t { None, Time, Memory };
+
+    // Milliseconds from any fixed point, never going back; called from the watchdog thread too.
+    using Clock = std::function<int64_t()>;
+    // Null restores the steady clock.
+    static void setClock(Clock clock);
+    static int64_t now();
+    static void setTimeLimit(int64_t ms);
+    static int64_t timeLimit();
+    static void setMemoryLimit(size_t bytes);
+    static size_t memoryLimit();
+    // Bytes held by all budgeted states together.
+    static size_t memoryInUse();
+
+    // A state (LuaJIT's own allocator and panic handler underneath) whose memory counts against
+    // the budget; null when none can be had.
+    static lua_State* newState();
+    // Closes a state made by newState() (a lost one too).
+    static void closeState(lua_State* l);
+    // Which budget the state went past (None for a state newState() did not make).
+    static Exceeded exceeded(lua_State* l);
+
+    // lua_pcall(l, nargs, nresults, 0) under the time budget; a state already past a budget is not
+    // run (the function and arguments are replaced by an error message). Gives the status, or kLost.
+    static int pcall(lua_State* l, int nargs, int nresults);
+
+    // Brackets native code called from a script: the script cannot be left from inside it.
+    // leaveNative() gives false when the budget ran out meanwhile (the caller raises kTimeMessage).
+    static void enterNative() noexcept;
+    static bool leaveNative() noexcept;
+    // The error text of a call stopped by the time budget.
+    static const char* const kTimeMessage;
+};
+
+}  // namespace llua

@@ -1,0 +1,85 @@
+// Body of the script-host fuzz target. The input becomes a script: either its own bytes (as text)
+// or, when its first byte is even, statements picked from fragments that call the callback
+// library with awkward values, define hooks, loop without end, allocate without end, recurse and
+// raise errors. The script runs in a host (top-level code and "onCreate") and then gets a few
+// hooks, with small time and memory budgets. A fault, raised as LuaHostFault: one call that held
+// the thread far past the time budget, or memory the budget still counts after every host is gone.
+// Crashes and sanitizer reports are faults of their own.
+#pragma once
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "llua/ScriptBudget.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Trace.h"
+#include "source/scripting/KelvorLua.h"
+#include "tests/fuzz/LuaHostScript.h"
+
+namespace fuzz {
+
+struct LuaHostFault : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
+namespace luahost {
+
+constexpr int64_t kTimeBudgetMs = 100;
+constexpr size_t kMemoryBudget = size_t{64} << 20;
+// What a stopped call may overrun its budget by: the watchdog's wake-ups and one callback.
+constexpr int64_t kSlackMs = 3000;
+
+// The scratch tree the hosts read their scripts from, made once.
+inline void enterScratchTree() {
+    static const bool ready = [] {
+        char tmpl[] = "/tmp/kelvor-fuzz-lua-XXXXXX";
+        const char* root = ::mkdtemp(tmpl);
+        if (!root) std::abort();
+        std::filesystem::current_path(root);
+        std::filesystem::create_directories("mods/scripts");
+        rt::setTraceSink([](const std::string&) {});
+        KelvorLua::alert = [](const std::string&, const std::string&) {};
+        llua::ScriptBudget::setTimeLimit(kTimeBudgetMs);
+        llua::ScriptBudget::setMemoryLimit(kMemoryBudget);
+        return true;
+    }();
+    (void)ready;
+}
+
+template <class F>
+void timed(const char* what, F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (ms > kTimeBudgetMs + kSlackMs) throw LuaHostFault(std::string(what) + " held the thread for " + std::to_string(ms) + " ms");
+}
+
+inline void luaHost(const uint8_t* data, size_t size) {
+    enterScratchTree();
+    const size_t before = llua::ScriptBudget::memoryInUse();
+    platform::FileSystem::saveContent("mods/scripts/fuzz.lua", script(data, size));
+    {
+        std::shared_ptr<KelvorLua> host;
+        timed("loading", [&] { host = std::make_shared<KelvorLua>("mods/scripts/fuzz.lua"); });
+        for (const char* hook : kHooks) {
+            timed(hook, [&] { host->call(hook, {rt::Dynamic(0.016), rt::Dynamic("x"), rt::Dynamic()}); });
+            timed("set", [&] { host->set("curBeat", 4); });
+        }
+        timed("stop", [&] { host->stop(); });
+    }
+    if (llua::ScriptBudget::memoryInUse() != before) throw LuaHostFault("script memory still counted after its host ended");
+}
+
+}  // namespace luahost
+
+inline void luaHost(const uint8_t* data, size_t size) { luahost::luaHost(data, size); }
+
+}  // namespace fuzz

@@ -1,0 +1,132 @@
+// The time and memory budgets of script states. Time comes from clocks the tests drive: one that
+// moves only when a script's callback says so, one that moves at every read.
+#include <lua.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "llua/Lua_helper.h"
+#include "llua/ScriptBudget.h"
+
+namespace {
+
+using llua::ScriptBudget;
+
+struct BudgetTest : ::testing::Test {
+    void SetUp() override {
+        fake.store(0);
+        ScriptBudget::setClock([this] { return fake.load(); });
+        ScriptBudget::setTimeLimit(1000);
+        L = ScriptBudget::newState();
+        ASSERT_NE(L, nullptr);
+        luaL_openlibs(L);
+        llua::Lua_helper::attach(L, &table);
+        // tick(): the clock moves 100 ms; counts its calls.
+        llua::Lua_helper::add_callback(L, "tick", rt::func([this] {
+                                           ++ticks;
+                                           fake.fetch_add(100);
+                                       }));
+    }
+    void TearDown() override {
+        if (L) ScriptBudget::closeState(L);
+        ScriptBudget::setClock(nullptr);
+        ScriptBudget::setTimeLimit(ScriptBudget::kDefaultTimeMs);
+        ScriptBudget::setMemoryLimit(ScriptBudget::kDefaultMemory);
+    }
+    int run(const std::string& chunk) {
+        if (luaL_loadstring(L, chunk.c_str()) != 0) return -100;
+        return ScriptBudget::pcall(L, 0, 1);
+    }
+    std::string top() const { return lua_isstring(L, -1) ? lua_tostring(L, -1) : ""; }
+
+    std::atomic<int64_t> fake{0};
+    llua::CallbackTable table;
+    lua_State* L = nullptr;
+    int ticks = 0;
+};
+
+TEST_F(BudgetTest, CallbacksRunToTheLimitAndTheOneBeyondItFails) {
+    ASSERT_EQ(run("for i = 1, 10 do tick() end return 'done'"), 0) << top();
+    EXPECT_EQ(top(), "done");
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::None);
+    lua_settop(L, 0);
+
+    // Each call has its own budget; the script's own pcall cannot swallow the stop.
+    ticks = 0;
+    ASSERT_EQ(run("local ok = pcall(function() for i = 1, 20 do tick() end end) "
+                  "for i = 1, 5 do tick() end return 'went on'"),
+              LUA_ERRRUN);
+    EXPECT_EQ(ticks, 11);
+    EXPECT_NE(top().find(ScriptBudget::kTimeMessage), std::string::npos) << top();
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
+    lua_settop(L, 0);
+
+    // A state past its budget is not run again.
+    lua_pushnil(L);
+    EXPECT_EQ(ScriptBudget::pcall(L, 0, 1), LUA_ERRRUN);
+    EXPECT_EQ(lua_gettop(L), 1);
+}
+
+// Loops LuaJIT compiles into traces never reach a hook: the watchdog stops them anyway.
+TEST_F(BudgetTest, EndlessLoopsStopCompiledOrNot) {
+    ScriptBudget::setClock([this] { return fake.fetch_add(50); });
+    const char* loops[] = {
+        "while true do end",
+        "local x = 0 while true do x = x + 1 end",
+        "local t = {} local i = 0 while true do i = i + 1 t[i % 64 + 1] = {i} end",
+        "while true do pcall(function() while true do end end) end",
+        "local s = 'a' while true do s = tostring(#s) end",
+        "repeat local n = select('#', 1, 2) until false",
+        "return string.find(string.rep('a', 60), string.rep('a*', 30) .. 'b')",
+        "local t = {} for i = 1, 1e4 do t[i] = i end while true do table.sort(t, function(a, b) return a > b end) end",
+        "local t = setmetatable({}, {__index = function(t, k) return t[k + 1] end}) return t[1]",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        ScriptBudget::closeState(L);
+        L = ScriptBudget::newState();
+        luaL_openlibs(L);
+        const int status = run(loop);
+        EXPECT_TRUE(status == ScriptBudget::kLost || status != 0);
+        // A deep recursion can fail on its own before the budget; an endless loop cannot.
+        if (std::string(loop).find("__index") == std::string::npos)
+            EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
+    }
+    // Compiled code still runs in a new state afterwards.
+    ScriptBudget::closeState(L);
+    L = ScriptBudget::newState();
+    luaL_openlibs(L);
+    ScriptBudget::setClock([this] { return fake.load(); });
+    ASSERT_EQ(run("local x = 0 for i = 1, 1000000 do x = x + i end return x"), 0) << top();
+    EXPECT_EQ(lua_tonumber(L, -1), 500000500000.0);
+}
+
+TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
+    const size_t before = ScriptBudget::memoryInUse();
+    ScriptBudget::setMemoryLimit(before + (size_t{32} << 20));
+    const char* hogs[] = {
+        "local t = {} for i = 1, 1e6 do t[i] = string.rep('x', 1048576) .. i end",
+        "return #string.rep('x', 2^30)",
+        "local t = {} for i = 1, 1e9 do t[i] = i end",
+        "local s = 'x' while true do s = s .. s end",
+    };
+    for (const char* hog : hogs) {
+        SCOPED_TRACE(hog);
+        lua_State* hungry = ScriptBudget::newState();
+        ASSERT_NE(hungry, nullptr);
+        luaL_openlibs(hungry);
+        ASSERT_EQ(luaL_loadstring(hungry, hog), 0);
+        EXPECT_EQ(ScriptBudget::pcall(hungry, 0, 1), LUA_ERRMEM);
+        EXPECT_EQ(ScriptBudget::exceeded(hungry), ScriptBudget::Exceeded::Memory);
+        EXPECT_LE(ScriptBudget::memoryInUse(), ScriptBudget::memoryLimit());
+        ScriptBudget::closeState(hungry);
+        EXPECT_EQ(ScriptBudget::memoryInUse(), before);
+    }
+    // The budget counts every state: the one already open still gets what is left.
+    ASSERT_EQ(run("local t = {} for i = 1, 1000 do t[i] = {} end return #t"), 0) << top();
+    EXPECT_EQ(lua_tonumber(L, -1), 1000);
+}
+
+}  // namespace
