@@ -633,10 +633,12 @@ void PxUICursor::_doMouseMove(PxPointPtr point) {
     const bool made = !point;
     if (made) point = _getWidgetPoint();
     if (!point) return;
-    if (dispatchEvents && PxG::mouse) {
-        const double sx = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->x : 1;
-        const double sy = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->y : 1;
-        PxG::mouse->setGlobalScreenPositionUnsafe(toI(point->x / (sx ? sx : 1)), toI(point->y / (sy ? sy : 1)));
+    if (dispatchEvents) {
+        if (PxG::mouse) {
+            const double sx = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->x : 1;
+            const double sy = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->y : 1;
+            PxG::mouse->setGlobalScreenPositionUnsafe(toI(point->x / (sx ? sx : 1)), toI(point->y / (sy ? sy : 1)));
+        }
         if (_newMouse) _newMouse->updateGlobalScreenPosition = false;
         mouseEvent(platform::MouseEvent::MOUSE_MOVE, point->x, point->y);
     }

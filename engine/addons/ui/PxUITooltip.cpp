@@ -292,6 +292,8 @@ void PxUITooltip::show(const PxObjectPtr& object, const std::string& t, const st
     };
     if (t.empty()) fit(*_titleText);
     if (b.empty()) fit(*_bodyText);
+    // The group's size follows its members' new places before it is placed by it.
+    calcBounds();
     if (object && anchor) anchor->anchorThing(*this, *object);
     set_x(i(x));
     set_y(i(y));
