@@ -10,6 +10,7 @@
 #include "engine/addons/ui/interfaces/IPxUIWidget.h"
 #include "engine/input/PxInputStatus.h"
 #include "engine/input/gamepad/PxGamepadManager.h"
+#include "engine/input/mouse/PxMouse.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/scaleModes/BaseScaleMode.h"
@@ -67,6 +68,13 @@ void sortList(std::vector<PxSpritePtr>& list, bool byID = false) {
 }
 
 int32_t toI(double v) { return std::isfinite(v) ? static_cast<int32_t>(std::trunc(v)) : 0; }
+
+// Puts the engine mouse on a point of the stage: divided by the scale mode's scale.
+void putMouse(PxMouse& mouse, double px, double py) {
+    const double sx = PxG::scaleMode && PxG::scaleMode->scale && PxG::scaleMode->scale->x ? PxG::scaleMode->scale->x : 1;
+    const double sy = PxG::scaleMode && PxG::scaleMode->scale && PxG::scaleMode->scale->y ? PxG::scaleMode->scale->y : 1;
+    mouse.setGlobalScreenPositionUnsafe(toI(px / sx), toI(py / sy));
+}
 
 }  // namespace pxui_cursor
 
@@ -634,11 +642,7 @@ void PxUICursor::_doMouseMove(PxPointPtr point) {
     if (made) point = _getWidgetPoint();
     if (!point) return;
     if (dispatchEvents) {
-        if (PxG::mouse) {
-            const double sx = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->x : 1;
-            const double sy = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->y : 1;
-            PxG::mouse->setGlobalScreenPositionUnsafe(toI(point->x / (sx ? sx : 1)), toI(point->y / (sy ? sy : 1)));
-        }
+        if (PxG::mouse) putMouse(*PxG::mouse, point->x, point->y);
         if (_newMouse) _newMouse->updateGlobalScreenPosition = false;
         mouseEvent(platform::MouseEvent::MOUSE_MOVE, point->x, point->y);
     }
@@ -672,10 +676,7 @@ void PxUICursor::_doRelease(PxPointPtr point) {
     if (made) point->put();
     if (_newMouse) {
         _newMouse->updateGlobalScreenPosition = true;
-        const double sx = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->x : 1;
-        const double sy = PxG::scaleMode && PxG::scaleMode->scale ? PxG::scaleMode->scale->y : 1;
-        const double mx = PxG::game ? PxG::game->mouseX() : 0, my = PxG::game ? PxG::game->mouseY() : 0;
-        _newMouse->setGlobalScreenPositionUnsafe(toI(toI(mx) / (sx ? sx : 1)), toI(toI(my) / (sy ? sy : 1)));
+        putMouse(*_newMouse, toI(PxG::game ? PxG::game->mouseX() : 0), toI(PxG::game ? PxG::game->mouseY() : 0));
     }
 }
 
