@@ -155,6 +155,7 @@ TEST_F(LayoutTest, PostLoadReachesNestedContainersOnceAndNeverTheOwner) {
     owner->events.clear();
     root->getEvent("post_load", {}, {});
     EXPECT_EQ(owner->events.size(), 2u);
+    inner->_asset_index.erase("loop");
 }
 
 TEST_F(LayoutTest, SafeInputDelayHoldsMembersUntilItIsOver) {
