@@ -19,6 +19,16 @@ const std::vector<std::string> kSamples = {
     "border=\"outline\" border_color=\"#ff0000\" border_size=\"2\"/></layout>",
     " <box x=\"10%\" y=\"(16 x 32)\" slice9=\"6,6,11,11\" frames=\"1,3-5,9\" colors=\"0xff00ff00,#123456\" "
     "blend=\"add\" visible=\"TRUE\" name=\"Ok-Button\" src=\"raw:ui/box\"><sub shadow=\"0xFF000000\"/></box>",
+    " <data><variable name=\"v\" value=\"2\"/><definition name=\"d\" width=\"50%\"/><default name=\"box\" "
+    "height=\"10pt\"/><point_size value=\"2\"/><include name=\"x\"/><inject name=\"y\"/><group name=\"g\"/>"
+    "<region name=\"a\" width=\"stretch:top,b\" use_def=\"d\"/><box name=\"b\" group=\"g\" x=\"a.right+2pt\" "
+    "y=\"a.height*0.5\" color=\"0xff00ff00\"><anchor x=\"center\" x-flush=\"center\"/><min_size width=\"5\"/></box>"
+    "<load_if variable=\"v>=1\" type=\"int\"><line name=\"l\" width=\"b.width/0\" thickness=\"2\"/></load_if>"
+    "<mode name=\"a\" is_default=\"true\"><hide name=\"*\"/><change name=\"a\" width=\"5\"/></mode>"
+    "<align axis=\"vertical\" resize=\"true\"><bounds top=\"0\" bottom=\"100\"/><objects value=\"a,b\"/></align>"
+    "<layout name=\"n\"><text name=\"t\" text=\"hi\" width=\"a.width\"><tooltip text=\"tip\" pad_all=\"2\"/></text>"
+    "</layout><failure target=\"a\" property=\"w\" compare=\"&lt;\" value=\"10%\"/><cursor><list ids=\"a,b\"/></cursor>"
+    "<tile_test name=\"tt\" width=\"40\" tiles_w=\"4\"/><chrome name=\"c\" width=\"20\" slice9=\"1,1,2,2\"/></data>",
 };
 
 void run(const std::string& input) {

@@ -137,7 +137,7 @@ TEST_F(UIStateTest, VariablesWaitForTheRootContainer) {
     EXPECT_EQ(screen->_ui->getVariable("b"), "2");
     EXPECT_FALSE(screen->_ui_vars);
     screen->reloadUI();
-    EXPECT_EQ(screen->_ui->getVariable("a"), "") << "a rebuild starts without them";
+    EXPECT_FALSE(screen->_ui->getVariable("a")) << "a rebuild starts without them";
 }
 
 TEST_F(UIStateTest, TextComesFromTheProviderElseTheFallbackElseTheFlag) {
@@ -179,6 +179,8 @@ TEST_F(UIStateTest, CursorHidesWhileASubStateIsOpenUnlessItWasHiddenAlready) {
     screen->_makeCursor = true;
     screen->hideCursorOnSubstate = true;
     startWith(screen);
+    EXPECT_FALSE(screen->cursor->visible) << "no widget to point at";
+    screen->cursor->set_visible(true);
     screen->openSubState(std::make_shared<PxSubState>());
     EXPECT_FALSE(screen->cursor->visible);
     screen->closeSubState();

@@ -1,7 +1,9 @@
 // Body of the layout fuzz target, shared by the libFuzzer entry and the corpus test in the normal
 // suite: a mod's layout document is parsed and every element's attributes go through the toolkit's
-// readers, value parsers and font and border definitions. Refusals are rt::Error; any other
-// exception (or a crash) is a fault.
+// readers, value parsers and font and border definitions; then the whole document is loaded into
+// a layout container (definitions, defaults, includes, injects, variables, modes, formulas,
+// widgets, the post-load pass). Attribute readers may refuse with rt::Error; the container's
+// load must not throw at all, and nothing may crash.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,10 @@
 
 #include "engine/addons/ui/BorderDef.h"
 #include "engine/addons/ui/FontDef.h"
+#include "engine/PxG.h"
+#include "engine/addons/ui/PxUI.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "runtime/Trace.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/U.h"
 #include "runtime/Error.h"
@@ -63,6 +69,31 @@ inline void layout(const uint8_t* data, size_t size) {
     layoutElement(root, 0);
     U::formatXml(root);
     U::copyXml(root);
+    // The container's own traces name what it left out; here they are noise.
+    rt::TraceSink old = rt::setTraceSink([](const std::string&) {});
+    const int32_t w = PxG::width, h = PxG::height;
+    PxG::width = 640;
+    PxG::height = 360;
+    {
+        PxUIPtr ui = PxUI::make();
+        try {
+            ui->load(root);
+            ui->setMode("a");
+            ui->setMode("b");
+            ui->cleanup();
+        } catch (...) {
+            PxG::width = w;
+            PxG::height = h;
+            rt::setTraceSink(old);
+            ui->destroy();
+            throw;
+        }
+        ui->destroy();
+    }
+    PxG::width = w;
+    PxG::height = h;
+    rt::setTraceSink(old);
+    PxG::bitmap().clearCache();
 }
 
 }  // namespace fuzz

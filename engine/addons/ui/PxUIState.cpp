@@ -24,6 +24,7 @@ void PxUIState::create() {
     add(_ui);
     if (getTextFallback) _ui->getTextFallback = getTextFallback;
     if (!_xml_id.empty()) {
+        _ui->sourceName = _xml_id;
         if (rt::Xml document = PxUIStateParts::readLayout(_xml_id, true)) _ui->load(document);
     } else {
         _ui->load({});
@@ -94,8 +95,13 @@ std::shared_ptr<PxUICursor> PxUIState::createCursor() {
 std::shared_ptr<PxUI> PxUIState::createUI(const rt::Xml& data, std::weak_ptr<IEventGetter> ptr,
                                           std::weak_ptr<PxUI> superIndex, std::shared_ptr<IFireTongue> tongue,
                                           std::optional<std::string> liveFilePath) {
-    auto ui = std::make_shared<PxUI>(data, std::move(ptr), std::move(superIndex), std::move(tongue),
-                                     liveFilePath.value_or(""), _ui_vars);
+    std::optional<std::map<std::string, std::string>> vars;
+    if (_ui_vars) {
+        vars.emplace();
+        for (const auto& [key, value] : *_ui_vars) (*vars)[key] = value.toString();
+    }
+    auto ui = PxUI::make(data, std::move(ptr), std::move(superIndex), std::move(tongue), liveFilePath.value_or(""),
+                         vars);
     _cleanupUIVars();
     return ui;
 }

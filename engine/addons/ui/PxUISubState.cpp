@@ -23,6 +23,7 @@ void PxUISubState::create() {
     add(_ui);
     _ui->getTextFallback = getTextFallback;
     if (!_xml_id.empty()) {
+        _ui->sourceName = _xml_id;
         if (rt::Xml document = PxUIStateParts::readLayout(_xml_id, false)) _ui->load(document);
     } else {
         _ui->load({});
@@ -77,8 +78,7 @@ std::shared_ptr<PxUICursor> PxUISubState::createCursor() {
 std::shared_ptr<PxUI> PxUISubState::createUI(const rt::Xml& data, std::weak_ptr<IEventGetter> ptr,
                                              std::weak_ptr<PxUI> superIndex, std::shared_ptr<IFireTongue> tongue,
                                              std::optional<std::string> liveFilePath) {
-    return std::make_shared<PxUI>(data, std::move(ptr), std::move(superIndex), std::move(tongue),
-                                  liveFilePath.value_or(""), nullptr);
+    return PxUI::make(data, std::move(ptr), std::move(superIndex), std::move(tongue), liveFilePath.value_or(""));
 }
 
 void PxUISubState::reloadUI() {

@@ -1,0 +1,7 @@
+#pragma once
+// Marks a widget the keyboard and gamepad cursor may point at.
+
+class ICursorPointable {
+public:
+    virtual ~ICursorPointable() = default;
+};
