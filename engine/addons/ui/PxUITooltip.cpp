@@ -3,6 +3,7 @@
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "platform/display/BitmapData.h"
