@@ -1,16 +1,59 @@
 #include "engine/input/PxInput.h"
 
-void PxInput::press() {
+void PxInput::applyPress() {
     last = current;
     current = get_pressed() ? PxInputStatus::PRESSED : PxInputStatus::JUST_PRESSED;
 }
 
-void PxInput::release() {
+void PxInput::applyRelease() {
     last = current;
     current = get_pressed() ? PxInputStatus::JUST_RELEASED : PxInputStatus::RELEASED;
 }
 
+void PxInput::press() {
+    _waiting = 0;
+    applyPress();
+}
+
+void PxInput::release() {
+    _waiting = 0;
+    applyRelease();
+}
+
+bool PxInput::downOnceSeen() const { return (_waiting % 2 == 0) == get_pressed(); }
+
+void PxInput::pressEvent() {
+    if (_waiting == 0) {
+        applyPress();
+        _unseen = true;
+    } else if (!downOnceSeen() && _waiting + 2 <= MAX_WAITING) {
+        // A press while the button waits to end down is a repeat; a tap past the bound is
+        // dropped whole (its release then is a repeat too), so the button still ends up.
+        ++_waiting;
+    }
+}
+
+void PxInput::releaseEvent() {
+    if (_waiting == 0) {
+        if (_unseen && current == PxInputStatus::JUST_PRESSED) {
+            _waiting = 1;
+        } else {
+            applyRelease();
+            _unseen = true;
+        }
+    } else if (downOnceSeen()) {
+        ++_waiting;
+    }
+}
+
 void PxInput::update() {
+    // A waiting change starts the step after the one that saw the change before it.
+    if (_waiting > 0 && !_unseen) {
+        if (get_pressed()) applyRelease();
+        else applyPress();
+        --_waiting;
+    }
+    _unseen = false;
     if (last == PxInputStatus::JUST_RELEASED && current == PxInputStatus::JUST_RELEASED)
         current = PxInputStatus::RELEASED;
     else if (last == PxInputStatus::JUST_PRESSED && current == PxInputStatus::JUST_PRESSED)
@@ -19,6 +62,8 @@ void PxInput::update() {
 }
 
 void PxInput::reset() {
+    _waiting = 0;
+    _unseen = false;
     current = PxInputStatus::RELEASED;
     last = PxInputStatus::RELEASED;
 }

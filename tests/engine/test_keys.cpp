@@ -99,8 +99,17 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
     const std::vector<std::vector<Step>> scripts = {
         // a press seen as just pressed for one whole step, then held, then the same for a release
         {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"update", JR}, {"update", R}},
-        // press and release before one step: just released, never just pressed
-        {{"down", JP}, {"up", JR}, {"update", JR}, {"update", R}},
+        // a tap between two steps: one step sees it just pressed, the next just released
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"update", JR}, {"update", R}},
+        // two taps between two steps: each press and each release gets a step of its own
+        {{"down", JP}, {"up", JP}, {"down", JP}, {"up", JP},
+         {"update", JP}, {"update", JR}, {"update", JP}, {"update", JR}, {"update", R}},
+        // a tap, then a press before the tap's release was seen: down at the end
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"update", JR}, {"update", JP},
+         {"update", P}},
+        // a release of a held key and a new press in one step is the new press
+        {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"down", JP}, {"update", JP},
+         {"update", P}},
         // key repeat faster than the step rate: straight to pressed
         {{"down", JP}, {"down", P}, {"update", P}, {"down", P}, {"update", P}},
         // a release of a key that is up makes no just-released
@@ -116,6 +125,37 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
             else if (a == "up") upChar(PxKey::A);
             else keys->update();
             EXPECT_EQ(state(PxKey::A), step.want) << "script " << s << " at " << a;
+        }
+    }
+}
+
+TEST_F(KeyboardTest, TapsBetweenStepsAreBoundedAndDroppedByReset) {
+    // More taps than a step queue holds: the first few are each seen once, the key ends up.
+    for (int i = 0; i < 20; ++i) {
+        downChar(PxKey::A);
+        upChar(PxKey::A);
+    }
+    int seenPressed = 0, seenReleased = 0;
+    for (int i = 0; i < 40; ++i) {
+        keys->update();
+        seenPressed += state(PxKey::A) == JP;
+        seenReleased += state(PxKey::A) == JR;
+    }
+    EXPECT_EQ(seenPressed, 4);
+    EXPECT_EQ(seenReleased, 4);
+    EXPECT_EQ(state(PxKey::A), R);
+
+    // A switch of screen (reset) or a focus loss forgets taps still waiting for their step.
+    for (bool focus : {false, true}) {
+        downChar(PxKey::A);
+        upChar(PxKey::A);
+        downChar(PxKey::A);
+        upChar(PxKey::A);
+        if (focus) keys->onFocusLost();
+        else keys->reset();
+        for (int i = 0; i < 4; ++i) {
+            keys->update();
+            EXPECT_FALSE(keys->getKey(PxKey::A)->get_pressed()) << "focus " << focus << " step " << i;
         }
     }
 }
