@@ -179,7 +179,8 @@ TEST_F(KeyboardTest, NativeCorrectionTable) {
         keys->update();
         down(c.keyCode, c.charCode);
         EXPECT_EQ(keys->firstJustPressed(), c.pressedKey) << c.charCode << "_" << c.keyCode;
-        up(c.keyCode, c.charCode);
+        keys->update();
+        up(c.keyCode, c.charCode);  // the release reaches the same corrected key
         if (c.pressedKey != PxKey::NONE) EXPECT_EQ(state(c.pressedKey), JR) << c.charCode << "_" << c.keyCode;
     }
 }
@@ -235,6 +236,7 @@ TEST_F(KeyboardTest, AnyNoneAndArrays) {
     EXPECT_FALSE(keys->checkStatus(PxKey::NONE, P));
     const std::vector<int32_t> any = {PxKey::ANY};
     EXPECT_TRUE(keys->anyJustPressed(&any));
+    keys->update();
     up(PxKey::RIGHT);
     EXPECT_TRUE(keys->anyJustReleased(&arrows));
     EXPECT_FALSE(keys->anyPressed(&arrows));
@@ -313,6 +315,8 @@ TEST_F(KeyboardTest, EveryNamedPropertyTestsItsOwnCode) {
         down(code, typed);
         EXPECT_EQ(keys->firstJustPressed(), code) << name;
         EXPECT_TRUE(list.field(name).asBool()) << name;
+        keys->update();
+        keys->update();
         up(code, typed);
         EXPECT_FALSE(list.field(name).asBool()) << name;
     }
