@@ -12,6 +12,7 @@
 #include "engine/text/PxText.h"
 #include "platform/app/Window.h"
 #include "platform/display/BitmapData.h"
+#include "platform/geom/Point.h"
 #include "platform/text/FPS.h"
 #include "source/play/Conductor.h"
 #include "source/play/Character.h"
@@ -163,6 +164,8 @@ TEST_F(PlayerRoadTest, PauseResumesWhereItStoppedRestartsAndExitsToFreePlay) {
 TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     auto play = startTutorial();
     ASSERT_TRUE(play);
+    ASSERT_TRUE(play->boyfriend && play->dad);
+    const platform::Point firstPlayer(play->boyfriend->x, play->boyfriend->y), firstGirl(play->dad->x, play->dad->y);
     e2e::playUntil(*app, {}, [&] { return play->isDead; }, 60 * 60);
     ASSERT_TRUE(play->isDead) << "no keys: the health runs out";
     app->runFrames(2);
@@ -209,11 +212,12 @@ TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     };
     visit(again);
     EXPECT_EQ(players, 1);
-    ASSERT_TRUE(again->boyfriend && again->dad && again->gf);
-    const auto& girl = again->gf->visible ? again->gf : again->dad;  // the tutorial's opponent is her
-    const PxSprite& bf = *again->boyfriend;
-    EXPECT_TRUE(bf.x >= girl->x + girl->width || bf.x + bf.width <= girl->x)
-        << "the player at " << bf.x << " overlaps the girlfriend at " << girl->x;
+    ASSERT_TRUE(again->boyfriend && again->dad);
+    // The tutorial's opponent is the girlfriend herself, standing in her place.
+    EXPECT_DOUBLE_EQ(again->boyfriend->x, firstPlayer.x);
+    EXPECT_DOUBLE_EQ(again->boyfriend->y, firstPlayer.y);
+    EXPECT_DOUBLE_EQ(again->dad->x, firstGirl.x);
+    EXPECT_GT(again->boyfriend->x - again->dad->x, 300) << "the player stands right of her, as in the first run";
     EXPECT_FALSE(again->isDead);
     EXPECT_DOUBLE_EQ(again->health, 1);
     EXPECT_EQ(again->songMisses, 0);
