@@ -23,35 +23,32 @@ void PxInput::release() {
 bool PxInput::downOnceSeen() const { return (_waiting % 2 == 0) == get_pressed(); }
 
 void PxInput::pressEvent() {
-    if (_waiting == 0) {
-        applyPress();
-        _unseen = true;
-    } else if (!downOnceSeen() && _waiting + 2 <= MAX_WAITING) {
-        // A press while the button waits to end down is a repeat; a tap past the bound is
-        // dropped whole (its release then is a repeat too), so the button still ends up.
-        ++_waiting;
+    if (_waiting > 0) {
+        // Down again before the held-back release had its step: that release goes now, so this
+        // press shows as a fresh one, to the key listeners at once and to the next step.
+        _waiting = 0;
+        applyRelease();
     }
+    applyPress();
+    _unseen = true;
 }
 
 void PxInput::releaseEvent() {
-    if (_waiting == 0) {
-        if (_unseen && current == PxInputStatus::JUST_PRESSED) {
-            _waiting = 1;
-        } else {
-            applyRelease();
-            _unseen = true;
-        }
-    } else if (downOnceSeen()) {
-        ++_waiting;
+    // Already going up once the held-back release has its step.
+    if (_waiting > 0 && !downOnceSeen()) return;
+    if (_unseen && current == PxInputStatus::JUST_PRESSED) {
+        _waiting = 1;
+    } else {
+        applyRelease();
+        _unseen = true;
     }
 }
 
 void PxInput::update() {
-    // A waiting change starts the step after the one that saw the change before it.
+    // A held-back release takes the step after the one that saw its press.
     if (_waiting > 0 && !_unseen) {
-        if (get_pressed()) applyRelease();
-        else applyPress();
-        --_waiting;
+        _waiting = 0;
+        applyRelease();
     }
     _unseen = false;
     if (last == PxInputStatus::JUST_RELEASED && current == PxInputStatus::JUST_RELEASED)

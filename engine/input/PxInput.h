@@ -21,8 +21,8 @@ public:
     // Direct changes; they drop any held-back events.
     void press();
     void release();
-    // Changes from the platform's button events: a release (and what follows it) waits until a
-    // step has seen the press, and each waiting change is seen in a step of its own.
+    // Changes from the platform's button events: a release waits until a step has seen its
+    // press; a press shows at once (key listeners read it as just pressed at their event).
     void pressEvent();
     void releaseEvent();
     virtual void update();
@@ -45,11 +45,11 @@ public:
 private:
     void applyPress();
     void applyRelease();
-    // Whether the button is down once every waiting change has had its step.
+    // Whether the button is down once a held-back release has had its step.
     bool downOnceSeen() const;
 
-    // Held-back changes: they alternate, the first undoing the current state. Bounded, so a
-    // flood of taps neither allocates nor grows.
+    // Releases held back until a step saw their press: 0 or 1, since a new press lets a held
+    // one go first (the bound is a leftover of a deeper queue; nothing reaches it).
     static constexpr int32_t MAX_WAITING = 8;
     int32_t _waiting = 0;
     // An event changed the state since the last step.

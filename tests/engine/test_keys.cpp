@@ -101,12 +101,13 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
         {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"update", JR}, {"update", R}},
         // a tap between two steps: one step sees it just pressed, the next just released
         {{"down", JP}, {"up", JP}, {"update", JP}, {"update", JR}, {"update", R}},
-        // two taps between two steps: each press and each release gets a step of its own
-        {{"down", JP}, {"up", JP}, {"down", JP}, {"up", JP},
-         {"update", JP}, {"update", JR}, {"update", JP}, {"update", JR}, {"update", R}},
-        // a tap, then a press before the tap's release was seen: down at the end
-        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"update", JR}, {"update", JP},
-         {"update", P}},
+        // two taps between two steps: seen as one press and one release
+        {{"down", JP}, {"up", JP}, {"down", JP}, {"up", JP}, {"update", JP}, {"update", JR}, {"update", R}},
+        // taps one step apart: each press gets a step, the release between two of them gives way
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"up", JP}, {"update", JP}, {"update", JR},
+         {"update", R}},
+        // a press before a tap's held-back release: held from then on
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"update", JP}, {"update", P}},
         // a release of a held key and a new press in one step is the new press
         {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"down", JP}, {"update", JP},
          {"update", P}},
@@ -129,34 +130,37 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
     }
 }
 
-TEST_F(KeyboardTest, TapsBetweenStepsAreBoundedAndDroppedByReset) {
-    // More taps than a step queue holds: the first few are each seen once, the key ends up.
-    for (int i = 0; i < 20; ++i) {
+TEST_F(KeyboardTest, QuickTapsReachKeyListenersAndResetDropsAHeldBackRelease) {
+    // What the play state's key listener does: act on a fresh press at its event.
+    int fresh = 0;
+    stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, [&](platform::Event&) {
+        fresh += keys->checkStatus(PxKey::A, JP) ? 1 : 0;
+    });
+    int seenPressed = 0;
+    for (int i = 0; i < 6; ++i) {
         downChar(PxKey::A);
         upChar(PxKey::A);
-    }
-    int seenPressed = 0, seenReleased = 0;
-    for (int i = 0; i < 40; ++i) {
         keys->update();
         seenPressed += state(PxKey::A) == JP;
-        seenReleased += state(PxKey::A) == JR;
     }
-    EXPECT_EQ(seenPressed, 4);
-    EXPECT_EQ(seenReleased, 4);
+    EXPECT_EQ(fresh, 6) << "every tap is a fresh press to the listener";
+    EXPECT_EQ(seenPressed, 6) << "and to a step";
+    keys->update();
+    EXPECT_EQ(state(PxKey::A), JR);
+    keys->update();
     EXPECT_EQ(state(PxKey::A), R);
 
-    // A switch of screen (reset) or a focus loss forgets taps still waiting for their step.
+    // A switch of screen (reset) or a focus loss forgets a release still waiting for its step.
     for (bool focus : {false, true}) {
-        downChar(PxKey::A);
-        upChar(PxKey::A);
         downChar(PxKey::A);
         upChar(PxKey::A);
         if (focus) keys->onFocusLost();
         else keys->reset();
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             keys->update();
             EXPECT_FALSE(keys->getKey(PxKey::A)->get_pressed()) << "focus " << focus << " step " << i;
         }
+        EXPECT_EQ(state(PxKey::A), R);
     }
 }
 
