@@ -19,7 +19,8 @@ function(kelvor_layer name)
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME kelvor_${name})
+  # Installed layers sit together in the game root's lib/ and find each other there.
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME kelvor_${name} INSTALL_RPATH "$ORIGIN")
   # Nothing replaces a layer's functions at load time, so calls inside a layer may be inlined
   # and made directly instead of through the symbol table.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)

@@ -1,16 +1,56 @@
 #include "engine/input/PxInput.h"
 
-void PxInput::press() {
+void PxInput::applyPress() {
     last = current;
     current = get_pressed() ? PxInputStatus::PRESSED : PxInputStatus::JUST_PRESSED;
 }
 
-void PxInput::release() {
+void PxInput::applyRelease() {
     last = current;
     current = get_pressed() ? PxInputStatus::JUST_RELEASED : PxInputStatus::RELEASED;
 }
 
+void PxInput::press() {
+    _waiting = 0;
+    applyPress();
+}
+
+void PxInput::release() {
+    _waiting = 0;
+    applyRelease();
+}
+
+bool PxInput::downOnceSeen() const { return (_waiting % 2 == 0) == get_pressed(); }
+
+void PxInput::pressEvent() {
+    if (_waiting > 0) {
+        // Down again before the held-back release had its step: that release goes now, so this
+        // press shows as a fresh one, to the key listeners at once and to the next step.
+        _waiting = 0;
+        applyRelease();
+    }
+    applyPress();
+    _unseen = true;
+}
+
+void PxInput::releaseEvent() {
+    // Already going up once the held-back release has its step.
+    if (_waiting > 0 && !downOnceSeen()) return;
+    if (_unseen && current == PxInputStatus::JUST_PRESSED) {
+        _waiting = 1;
+    } else {
+        applyRelease();
+        _unseen = true;
+    }
+}
+
 void PxInput::update() {
+    // A held-back release takes the step after the one that saw its press.
+    if (_waiting > 0 && !_unseen) {
+        _waiting = 0;
+        applyRelease();
+    }
+    _unseen = false;
     if (last == PxInputStatus::JUST_RELEASED && current == PxInputStatus::JUST_RELEASED)
         current = PxInputStatus::RELEASED;
     else if (last == PxInputStatus::JUST_PRESSED && current == PxInputStatus::JUST_PRESSED)
@@ -19,6 +59,8 @@ void PxInput::update() {
 }
 
 void PxInput::reset() {
+    _waiting = 0;
+    _unseen = false;
     current = PxInputStatus::RELEASED;
     last = PxInputStatus::RELEASED;
 }

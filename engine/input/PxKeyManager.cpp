@@ -169,8 +169,8 @@ int32_t PxKeyManager::resolveKeyCode(const platform::KeyboardEvent& event) { ret
 void PxKeyManager::updateKeyStates(int32_t code, bool down) {
     PxInput* input = find(code);
     if (!input) return;
-    if (down) input->press();
-    else input->release();
+    if (down) input->pressEvent();
+    else input->releaseEvent();
 }
 
 bool PxKeyManager::inKeyArray(const std::vector<int32_t>* codes, const platform::KeyboardEvent& event) {

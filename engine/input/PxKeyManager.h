@@ -1,6 +1,6 @@
 #pragma once
-// The state of every tracked key: one PxInput per key code, changed at once by the stage's key
-// events and advanced once per update step. Answers whether a key, any key or no key is in a
+// The state of every tracked key: one PxInput per key code, changed by the stage's key events
+// (a tap within one step is still seen pressed for a step) and advanced once per update step. Answers whether a key, any key or no key is in a
 // state, and which key was first to be in one.
 
 #include "engine/input/IPxInputManager.h"

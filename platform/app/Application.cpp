@@ -136,6 +136,7 @@ void Application::handleEvent(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN: case SDL_KEYUP: {
         if (!st) break;
+        if (ev.type == SDL_KEYDOWN && window_) window_->onInputWhileUnfocused();
         const SDL_Keysym& k = ev.key.keysym;
         // The event waited in SDL's queue since its time stamp; a manual clock has no such wait.
         const double age = Clock::manual() ? 0.0 : std::clamp(static_cast<double>(static_cast<int64_t>(SDL_GetTicks()) - static_cast<int64_t>(ev.key.timestamp)), 0.0, 1000.0);
@@ -157,6 +158,7 @@ void Application::handleEvent(const SDL_Event& ev) {
                     : ev.button.button == SDL_BUTTON_RIGHT ? 2 : -1;
         if (b < 0) break;
         const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        if (down && window_) window_->onInputWhileUnfocused();
         // Keep receiving the release when the pointer leaves the window while held.
         SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
         st->dispatchMouseButton(down, b, ev.button.x, ev.button.y, ev.button.clicks);

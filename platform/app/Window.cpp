@@ -151,6 +151,16 @@ void Window::onFocus(bool gained) {
     stage_->broadcastActivation(gained);
 }
 
+// An X server without a window manager hands the focus back to the window under the pointer with
+// a pointer-mode change, which SDL does not report: the game would stay paused for focus loss while
+// its keys arrive. Input only reaches the focused window, so it counts as focus gained; asking for
+// the focus outright makes the server report the next change away from us.
+void Window::onInputWhileUnfocused() {
+    if (focused_) return;
+    if (window_) SDL_SetWindowInputFocus(static_cast<SDL_Window*>(window_));
+    onFocus(true);
+}
+
 int Window::maxTextureSize() const { return renderer_->maxTextureSize(); }
 
 void Window::renderFrame() {

@@ -48,6 +48,9 @@ public:
     // --- driven by the application's event loop
     void onResized(int width, int height);
     void onFocus(bool gained);
+    // A key press or a click reached the window: it has the keyboard focus, whatever the last
+    // focus event said (see Window.cpp).
+    void onInputWhileUnfocused();
     void onFullscreenChanged(bool on);
     void* sdlWindow() const { return window_; }
     unsigned sdlWindowId() const { return windowId_; }

@@ -263,8 +263,10 @@ void PlayState::die(const std::string& character) {
         at->put();
     }
     // The dead song stops updating, or its pause key would open the pause menu over the game-over
-    // screen.
+    // screen; and stops drawing, or its player would stand beside his own dead figure and its
+    // last rating stay frozen on screen.
     persistentUpdate = false;
+    persistentDraw = false;
     openSubState(std::make_shared<GameOverSubstate>(x, y, camFollowPos ? camFollowPos->x : 0,
                                                     camFollowPos ? camFollowPos->y : 0, deathName));
     // After the sub-screen opened: opening halts script tweens and timers for a pause, and the

@@ -77,6 +77,16 @@ struct GameRun : gametest::GameTest {
         PxGame::drawing = false;
     }
     void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
+    // A tap quicker than a frame: the key goes down and up between the same two frames.
+    void quickKey(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        app->handleEvent(e);
+        e.type = SDL_KEYUP;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
     void key(SDL_Keycode code) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;

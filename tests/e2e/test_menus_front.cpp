@@ -40,14 +40,14 @@ struct MenusFrontTest : e2e::GameRun {
         app->handleEvent(e);
         app->runFrames(1);
     }
-    void click(int x, int y) {
+    // A click quicker than a frame: the button goes down and up between the same two frames.
+    void quickClick(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x;
         e.button.y = y;
         app->handleEvent(e);
-        app->runFrames(1);
         e.type = SDL_MOUSEBUTTONUP;
         app->handleEvent(e);
         app->runFrames(1);
@@ -106,8 +106,9 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     EXPECT_DOUBLE_EQ(menu->menuArrow->alpha, 1);
     EXPECT_DOUBLE_EQ(menu->menuArrow->x, 1016);
     EXPECT_DOUBLE_EQ(menu->menuArrow->y, 181);
-    click(screenX, screenY);
-    EXPECT_TRUE(menu->selectedSomethin);
+    quickClick(screenX, screenY);
+    app->runFrames(1);
+    EXPECT_TRUE(menu->selectedSomethin) << "a click within one frame is a click";
     auto freeplay = until<FreeplayState>(4);
     ASSERT_TRUE(freeplay) << "the free-play button opens free play";
 
@@ -124,6 +125,11 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     key(SDLK_DOWN);
     EXPECT_EQ(FreeplayState::curSelected, 1);
     EXPECT_EQ(PlayState::storyWeek, 1) << "Best Friends is in the second week";
+
+    // Six taps, each down and up within one frame, one frame apart: six rows down the four.
+    for (int i = 0; i < 6; ++i) quickKey(SDLK_DOWN);
+    app->runFrames(12);
+    EXPECT_EQ(FreeplayState::curSelected, (1 + 6) % 4) << "no quick tap is lost";
 
     // The next start of the program remembers the answer.
     stop();

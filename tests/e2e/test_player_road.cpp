@@ -6,8 +6,16 @@
 #include "tests/e2e/SongPresses.h"
 #include "tests/source/screens/MenuScreenFixture.h"
 
+#include "engine/group/PxSpriteGroup.h"
+#include "engine/group/PxTypedGroupBase.h"
+#include "engine/math/PxRect.h"
 #include "engine/text/PxText.h"
+#include "platform/app/Window.h"
+#include "platform/display/BitmapData.h"
+#include "platform/geom/Point.h"
+#include "platform/text/FPS.h"
 #include "source/play/Conductor.h"
+#include "source/play/Character.h"
 #include "source/cutscenes/DialogueBoxOrvel.h"
 #include "source/screens/FlashingState.h"
 #include "source/screens/FreeplayState.h"
@@ -20,6 +28,7 @@
 #include "source/cutscenes/vlc/PxVideo.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -144,7 +153,10 @@ TEST_F(PlayerRoadTest, PauseResumesWhereItStoppedRestartsAndExitsToFreePlay) {
     key(SDLK_RETURN);
     pause = std::dynamic_pointer_cast<PauseSubState>(again->subState);
     ASSERT_TRUE(pause);
-    for (int i = 0; i < 3; ++i) key(SDLK_DOWN);
+    // Taps quicker than a frame, one frame apart, each move a row.
+    for (int i = 0; i < 3; ++i) quickKey(SDLK_DOWN);
+    app->runFrames(6);
+    EXPECT_EQ(pause->curSelected, 3);
     key(SDLK_RETURN);  // Exit to menu
     EXPECT_TRUE(until<FreeplayState>(4)) << "free play again";
 }
@@ -152,15 +164,60 @@ TEST_F(PlayerRoadTest, PauseResumesWhereItStoppedRestartsAndExitsToFreePlay) {
 TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     auto play = startTutorial();
     ASSERT_TRUE(play);
+    ASSERT_TRUE(play->boyfriend && play->dad);
+    const platform::Point firstPlayer(play->boyfriend->x, play->boyfriend->y), firstGirl(play->dad->x, play->dad->y);
     e2e::playUntil(*app, {}, [&] { return play->isDead; }, 60 * 60);
     ASSERT_TRUE(play->isDead) << "no keys: the health runs out";
     app->runFrames(2);
-    ASSERT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(play->subState));
+    auto over = std::dynamic_pointer_cast<GameOverSubstate>(play->subState);
+    ASSERT_TRUE(over);
     EXPECT_EQ(PlayState::deathCounter, 1);
+
+    // On screen is the dead figure alone: no stage, no standing player, no HUD, no rating.
+    if (Main::fpsVar) Main::fpsVar->setVisible(false);
+    seconds(1);
+    ASSERT_TRUE(app->window());
+    const auto frame = app->window()->captureFrame();
+    ASSERT_TRUE(frame);
+    const PxRectPtr dead = over->boyfriend->getScreenBounds(nullptr, PxG::camera);
+    int stray = 0, figure = 0;
+    for (int y = 0; y < frame->height(); ++y)
+        for (int x = 0; x < frame->width(); ++x) {
+            if (frame->getPixel32(x, y) == 0xFF000000) continue;
+            const bool onFigure = x >= dead->x - 2 && x <= dead->x + dead->width + 2 && y >= dead->y - 2 &&
+                                  y <= dead->y + dead->height + 2;
+            ++(onFigure ? figure : stray);
+        }
+    dead->put();
+    EXPECT_EQ(stray, 0) << "pixels drawn outside the dead figure";
+    EXPECT_GT(figure, 2000) << "the dead figure is drawn";
+
     key(SDLK_RETURN);  // retry
     auto again = nextPlay(play, 6);
     ASSERT_TRUE(again) << "retry gives a fresh play state";
     play.reset();
+    over.reset();
+    // One player figure in the new scene, at the player's place and clear of the girlfriend's.
+    int players = 0;
+    std::function<void(const PxBasicPtr&)> visit = [&](const PxBasicPtr& b) {
+        if (!b || !b->exists || !b->visible) return;
+        if (const auto group = std::dynamic_pointer_cast<PxTypedGroupBase>(b)) {
+            if (group->members)
+                for (const auto& m : *group->members) visit(m);
+        } else if (const auto sprites = std::dynamic_pointer_cast<PxSpriteGroup>(b)) {
+            for (const auto& m : sprites->membersValue()) visit(m);
+        } else if (const auto who = std::dynamic_pointer_cast<Character>(b); who && who->isPlayer) {
+            ++players;
+        }
+    };
+    visit(again);
+    EXPECT_EQ(players, 1);
+    ASSERT_TRUE(again->boyfriend && again->dad);
+    // The tutorial's opponent is the girlfriend herself, standing in her place.
+    EXPECT_DOUBLE_EQ(again->boyfriend->x, firstPlayer.x);
+    EXPECT_DOUBLE_EQ(again->boyfriend->y, firstPlayer.y);
+    EXPECT_DOUBLE_EQ(again->dad->x, firstGirl.x);
+    EXPECT_GT(again->boyfriend->x - again->dad->x, 300) << "the player stands right of her, as in the first run";
     EXPECT_FALSE(again->isDead);
     EXPECT_DOUBLE_EQ(again->health, 1);
     EXPECT_EQ(again->songMisses, 0);

@@ -54,6 +54,7 @@ TEST_F(KeyReplayTest, RecordListsOnlyKeysThatAreDown) {
     keys->update();  // A held
     down(PxKey::SPACE);  // just pressed
     down(PxKey::B);
+    keys->update();
     up(PxKey::B);  // just released: not recorded
     auto records = keys->record();
     ASSERT_TRUE(records.has_value());

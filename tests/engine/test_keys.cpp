@@ -99,8 +99,18 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
     const std::vector<std::vector<Step>> scripts = {
         // a press seen as just pressed for one whole step, then held, then the same for a release
         {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"update", JR}, {"update", R}},
-        // press and release before one step: just released, never just pressed
-        {{"down", JP}, {"up", JR}, {"update", JR}, {"update", R}},
+        // a tap between two steps: one step sees it just pressed, the next just released
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"update", JR}, {"update", R}},
+        // two taps between two steps: seen as one press and one release
+        {{"down", JP}, {"up", JP}, {"down", JP}, {"up", JP}, {"update", JP}, {"update", JR}, {"update", R}},
+        // taps one step apart: each press gets a step, the release between two of them gives way
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"up", JP}, {"update", JP}, {"update", JR},
+         {"update", R}},
+        // a press before a tap's held-back release: held from then on
+        {{"down", JP}, {"up", JP}, {"update", JP}, {"down", JP}, {"update", JP}, {"update", P}},
+        // a release of a held key and a new press in one step is the new press
+        {{"down", JP}, {"update", JP}, {"update", P}, {"up", JR}, {"down", JP}, {"update", JP},
+         {"update", P}},
         // key repeat faster than the step rate: straight to pressed
         {{"down", JP}, {"down", P}, {"update", P}, {"down", P}, {"update", P}},
         // a release of a key that is up makes no just-released
@@ -117,6 +127,40 @@ TEST_F(KeyboardTest, KeyStateAcrossSteps) {
             else keys->update();
             EXPECT_EQ(state(PxKey::A), step.want) << "script " << s << " at " << a;
         }
+    }
+}
+
+TEST_F(KeyboardTest, QuickTapsReachKeyListenersAndResetDropsAHeldBackRelease) {
+    // What the play state's key listener does: act on a fresh press at its event.
+    int fresh = 0;
+    stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, [&](platform::Event&) {
+        fresh += keys->checkStatus(PxKey::A, JP) ? 1 : 0;
+    });
+    int seenPressed = 0;
+    for (int i = 0; i < 6; ++i) {
+        downChar(PxKey::A);
+        upChar(PxKey::A);
+        keys->update();
+        seenPressed += state(PxKey::A) == JP;
+    }
+    EXPECT_EQ(fresh, 6) << "every tap is a fresh press to the listener";
+    EXPECT_EQ(seenPressed, 6) << "and to a step";
+    keys->update();
+    EXPECT_EQ(state(PxKey::A), JR);
+    keys->update();
+    EXPECT_EQ(state(PxKey::A), R);
+
+    // A switch of screen (reset) or a focus loss forgets a release still waiting for its step.
+    for (bool focus : {false, true}) {
+        downChar(PxKey::A);
+        upChar(PxKey::A);
+        if (focus) keys->onFocusLost();
+        else keys->reset();
+        for (int i = 0; i < 3; ++i) {
+            keys->update();
+            EXPECT_FALSE(keys->getKey(PxKey::A)->get_pressed()) << "focus " << focus << " step " << i;
+        }
+        EXPECT_EQ(state(PxKey::A), R);
     }
 }
 
@@ -139,7 +183,8 @@ TEST_F(KeyboardTest, NativeCorrectionTable) {
         keys->update();
         down(c.keyCode, c.charCode);
         EXPECT_EQ(keys->firstJustPressed(), c.pressedKey) << c.charCode << "_" << c.keyCode;
-        up(c.keyCode, c.charCode);
+        keys->update();
+        up(c.keyCode, c.charCode);  // the release reaches the same corrected key
         if (c.pressedKey != PxKey::NONE) EXPECT_EQ(state(c.pressedKey), JR) << c.charCode << "_" << c.keyCode;
     }
 }
@@ -195,6 +240,7 @@ TEST_F(KeyboardTest, AnyNoneAndArrays) {
     EXPECT_FALSE(keys->checkStatus(PxKey::NONE, P));
     const std::vector<int32_t> any = {PxKey::ANY};
     EXPECT_TRUE(keys->anyJustPressed(&any));
+    keys->update();
     up(PxKey::RIGHT);
     EXPECT_TRUE(keys->anyJustReleased(&arrows));
     EXPECT_FALSE(keys->anyPressed(&arrows));
@@ -273,6 +319,8 @@ TEST_F(KeyboardTest, EveryNamedPropertyTestsItsOwnCode) {
         down(code, typed);
         EXPECT_EQ(keys->firstJustPressed(), code) << name;
         EXPECT_TRUE(list.field(name).asBool()) << name;
+        keys->update();
+        keys->update();
         up(code, typed);
         EXPECT_FALSE(list.field(name).asBool()) << name;
     }

@@ -176,17 +176,34 @@ TEST_F(MouseTest, ButtonStatesAndSwipes) {
     EXPECT_TRUE(PxG::swipes.empty());
 }
 
-TEST_F(MouseTest, ClickWithinOneStepIsOnlyJustReleased) {
-    PxPointer::game.ticks = 500;
-    button(MOUSE_RIGHT, true);
-    button(MOUSE_RIGHT, false);
-    mouse->update();
-    EXPECT_TRUE(mouse->get_justReleasedRight());
-    EXPECT_FALSE(mouse->get_justPressedRight());
-    ASSERT_EQ(PxG::swipes.size(), 1u);
-    // Never seen pressed: the swipe starts at the untouched press values.
-    EXPECT_EQ(PxG::swipes[0]->_startTimeInTicks, -1);
-    EXPECT_DOUBLE_EQ(PxG::swipes[0]->startPosition->x, 0);
+TEST_F(MouseTest, ClickWithinOneStepIsSeenPressedThenReleased) {
+    for (int which : {MOUSE_LEFT, MOUSE_RIGHT}) {
+        PxInput& b = which == MOUSE_LEFT ? static_cast<PxInput&>(*mouse->_leftButton) : *mouse->_rightButton;
+        PxPointer::game.ticks = 500;
+        moveTo(20, 0);
+        button(which, true);
+        button(which, false);
+        mouse->update();
+        EXPECT_TRUE(b.get_justPressed()) << which;
+        EXPECT_TRUE(PxG::swipes.empty()) << which;
+        const int pressX = mouse->screenX;
+        moveTo(60, 0);
+        PxPointer::game.ticks = 520;
+        mouse->update();
+        ASSERT_NE(mouse->screenX, pressX);
+        EXPECT_TRUE(b.get_justReleased()) << which;
+        EXPECT_FALSE(b.get_pressed()) << which;
+        // The swipe starts where and when the step saw the press.
+        ASSERT_EQ(PxG::swipes.size(), 1u) << which;
+        EXPECT_EQ(PxG::swipes[0]->_startTimeInTicks, 500);
+        EXPECT_DOUBLE_EQ(PxG::swipes[0]->startPosition->x, pressX);
+        EXPECT_DOUBLE_EQ(PxG::swipes[0]->endPosition->x, mouse->screenX);
+        PxG::swipes.clear();
+        mouse->update();
+        EXPECT_TRUE(b.get_released()) << which;
+        EXPECT_FALSE(b.get_justReleased()) << which;
+        EXPECT_TRUE(PxG::swipes.empty()) << which;
+    }
 }
 
 TEST_F(MouseTest, SwipeAngles) {

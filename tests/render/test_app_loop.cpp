@@ -174,6 +174,41 @@ TEST_F(AppLoopTest, FocusAndResizeReachTheStage) {
     app_->window()->resize(320, 200);
 }
 
+TEST_F(AppLoopTest, AKeyPressOrClickWhileMarkedUnfocusedRegainsTheFocus) {
+    auto child = Sprite::create();
+    stage().addChild(child);
+    std::vector<std::string> log;
+    child->addEventListener(Event::DEACTIVATE, EventListener([&](Event&) { log.push_back("deactivate"); }));
+    child->addEventListener(Event::ACTIVATE, EventListener([&](Event&) { log.push_back("activate"); }));
+    stage().addEventListener(KeyboardEvent::KEY_DOWN, EventListener([&](Event&) { log.push_back("keyDown"); }));
+    stage().addEventListener(KeyboardEvent::KEY_UP, EventListener([&](Event&) { log.push_back("keyUp"); }));
+    stage().addEventListener(MouseEvent::MOUSE_DOWN, EventListener([&](Event&) { log.push_back("mouseDown"); }));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_Event key{};
+    key.key.keysym.sym = SDLK_a;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+
+    app_->handleEvent(focus);
+    key.type = SDL_KEYUP;  // a key let go of after the focus went elsewhere proves nothing
+    app_->handleEvent(key);
+    EXPECT_FALSE(app_->window()->focused());
+    key.type = SDL_KEYDOWN;
+    app_->handleEvent(key);
+    EXPECT_TRUE(app_->window()->focused());
+    app_->handleEvent(key);  // already focused: no second activation
+    app_->handleEvent(focus);
+    app_->handleEvent(click);
+    EXPECT_TRUE(app_->window()->focused());
+    click.type = SDL_MOUSEBUTTONUP;
+    app_->handleEvent(click);
+    EXPECT_EQ(log, (std::vector<std::string>{"deactivate", "keyUp", "activate", "keyDown", "keyDown", "deactivate",
+                                             "activate", "mouseDown"}));
+}
+
 TEST(WindowAttributesTest, DefaultsAndCommandLine) {
     WindowAttributes a;
     EXPECT_EQ(a.width, 1280);

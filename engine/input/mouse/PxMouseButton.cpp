@@ -14,12 +14,12 @@ PxMouse* PxMouseButton::mouse() const { return PxG::mouse ? PxG::mouse.get() : _
 
 void PxMouseButton::onDown(platform::Event&) {
     const PxMouse* m = mouse();
-    if (m && m->enabled) press();
+    if (m && m->enabled) pressEvent();
 }
 
 void PxMouseButton::onUp(platform::Event&) {
     const PxMouse* m = mouse();
-    if (m && m->enabled) release();
+    if (m && m->enabled) releaseEvent();
 }
 
 void PxMouseButton::update() {
