@@ -176,6 +176,7 @@ TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     // On screen is the dead figure alone: no stage, no standing player, no HUD, no rating.
     if (Main::fpsVar) Main::fpsVar->setVisible(false);
     seconds(1);
+    drawnFrames(1);
     ASSERT_TRUE(app->window());
     const auto frame = app->window()->captureFrame();
     ASSERT_TRUE(frame);
