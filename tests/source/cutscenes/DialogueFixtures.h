@@ -10,6 +10,7 @@
 
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyboard.h"
+#include "engine/system/frontEnds/InputFrontEnd.h"
 #include "source/input/PlayerSettings.h"
 
 #include <functional>
@@ -26,7 +27,14 @@ struct DialogueGame : gameloop::GameFixture {
         gametest::resetGameStatics();
         alphatest::writeAlphabetAtlas(dir);
         startGame(1280, 720);
+        // In the game's own keyboard's place among its inputs, so each step moves its key states on.
         keys = std::make_shared<PxKeyboard>(stage);
+        if (PxG::keys) {
+            PxG::inputs->replace(PxG::keys, keys);
+            PxG::keys->destroy();
+        } else {
+            PxG::inputs->add(keys);
+        }
         PxG::keys = keys;
         PlayerSettings::init();
     }
