@@ -174,6 +174,15 @@ TEST_F(PrefsTest, StoredValuesConvertOrKeepTheField) {
         {"comboOffset", rt::makeArray({1, 2}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
         {"comboOffset", rt::makeArray({1, 2, "x", 4}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
         {"timeBarType", 5, [] { return ClientPrefs::timeBarType; }, "Time Left"},
+        {"framerate", 30, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"framerate", 241, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"sickWindow", 100, [] { return std::to_string(ClientPrefs::sickWindow); }, "45"},
+        {"goodWindow", 60, [] { return std::to_string(ClientPrefs::goodWindow); }, "60"},
+        {"badWindow", "wide", [] { return std::to_string(ClientPrefs::badWindow); }, "135"},
+        {"ratingOffset", -31, [] { return std::to_string(ClientPrefs::ratingOffset); }, "0"},
+        {"healthBarAlpha", 1.5, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "1"},
+        {"healthBarAlpha", 0.25, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "0.25"},
+        {"safeFrames", 1.5, [] { return rt::Dynamic(ClientPrefs::safeFrames).toString(); }, "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
@@ -240,6 +249,15 @@ TEST_F(PrefsTest, AFailedWriteIsTracedNotTakenForSuccess) {
     EXPECT_TRUE(dir.traced({"Saving the key bindings failed"}));
     EXPECT_TRUE(ClientPrefs::downScroll);
     EXPECT_FALSE(ClientPrefs::flushSlot(*PxG::save, "again"));
+}
+
+TEST_F(PrefsTest, AnOutOfRangeOrMistypedValueIsTracedByName) {
+    store("sickWindow", 200);
+    store("hideHud", "yes");
+    ClientPrefs::loadPrefs();
+    EXPECT_TRUE(dir.traced({"sickWindow", "out of range", "45"}));
+    EXPECT_TRUE(dir.traced({"hideHud", "wrong type"}));
+    EXPECT_FALSE(ClientPrefs::hideHud);
 }
 
 }  // namespace
