@@ -215,7 +215,10 @@ void ClientPrefs::resetToDefaults() {
 
 void ClientPrefs::loadDefaultKeys() {
     defaultKeys = std::make_shared<rt::StringMap>();
-    keyBinds->forEach([](const std::string& k, const rt::Dynamic& v) { defaultKeys->set(k, v); });
+    // Each key list copied, so rebinding a key in place never changes the defaults.
+    keyBinds->forEach([](const std::string& k, const rt::Dynamic& v) {
+        defaultKeys->set(k, v.isArray() ? rt::Dynamic(std::make_shared<rt::ArrayData>(*v.asArray())) : v);
+    });
 }
 
 std::vector<int32_t> ClientPrefs::copyKey(const rt::Dynamic& keys) {

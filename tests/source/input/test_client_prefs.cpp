@@ -47,8 +47,9 @@ TEST_F(PrefsTest, DefaultsBeforeAnythingIsLoaded) {
     EXPECT_EQ(ClientPrefs::defaultKeys, nullptr);
     ClientPrefs::loadDefaultKeys();
     ASSERT_TRUE(ClientPrefs::defaultKeys);
-    EXPECT_EQ(ClientPrefs::defaultKeys->get("accept").asArray(), ClientPrefs::keyBinds->get("accept").asArray())
-        << "the default map shares the key lists";
+    EXPECT_EQ(rt::Dynamic(ClientPrefs::defaultKeys->get("accept")).toString(), ClientPrefs::keyBinds->get("accept").toString());
+    EXPECT_NE(ClientPrefs::defaultKeys->get("accept").asArray(), ClientPrefs::keyBinds->get("accept").asArray())
+        << "the default map holds copies of the key lists";
 
     EXPECT_EQ(ClientPrefs::getGameplaySetting("botplay", false), rt::Dynamic(false));
     ClientPrefs::gameplaySettings->set("botplay", true);
@@ -258,6 +259,13 @@ TEST_F(PrefsTest, AnOutOfRangeOrMistypedValueIsTracedByName) {
     EXPECT_TRUE(dir.traced({"sickWindow", "out of range", "45"}));
     EXPECT_TRUE(dir.traced({"hideHud", "wrong type"}));
     EXPECT_FALSE(ClientPrefs::hideHud);
+}
+
+TEST_F(PrefsTest, RebindingInPlaceLeavesTheDefaultKeysAlone) {
+    ClientPrefs::loadDefaultKeys();
+    ClientPrefs::keyBinds->get("note_left").asArray()->at(0) = rt::Dynamic(int32_t(PxKey::J));
+    EXPECT_EQ(ClientPrefs::defaultKeys->get("note_left").asArray()->at(0).asInt(), PxKey::A);
+    EXPECT_EQ(ClientPrefs::keysOf("note_left").at(0), PxKey::J);
 }
 
 }  // namespace
