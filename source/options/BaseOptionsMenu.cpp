@@ -31,8 +31,10 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
     return s;
 }
-// The page background: the free-play image, tinted, a tenth wider than the screen image.
-std::shared_ptr<PxSprite> makeBackground() {
+}  // namespace optionpage
+
+// The free-play image, tinted, a tenth wider than the screen image.
+std::shared_ptr<PxSprite> BaseOptionsMenu::makeBackground() {
     auto bg = std::make_shared<PxSprite>(0, 0, Paths::image("freeplay_bg"));
     bg->set_color(static_cast<int32_t>(0xFFEA71FDu));
     bg->setGraphicSize(static_cast<int32_t>(std::trunc(bg->width * 1.1)));
@@ -41,7 +43,6 @@ std::shared_ptr<PxSprite> makeBackground() {
     bg->set_antialiasing(ClientPrefs::globalAntialiasing);
     return bg;
 }
-}  // namespace optionpage
 
 void BaseOptionsMenu::addOption(const OptionPtr& option) { optionsArray.push_back(option); }
 
@@ -54,7 +55,7 @@ void BaseOptionsMenu::build() {
     if (rpcTitle.empty()) rpcTitle = "Options Menu";
     DiscordClient::changePresence(rpcTitle, std::nullopt);
 
-    bg = optionpage::makeBackground();
+    bg = makeBackground();
     add(bg);
     grpOptions = std::make_shared<PxTypedGroup<Alphabet>>();
     add(grpOptions);

@@ -34,6 +34,8 @@ public:
     void reloadBoyfriend();
     void clearHold();
     void update(double elapsed) override;
+    // The background of the options screen and its pages.
+    static std::shared_ptr<PxSprite> makeBackground();
 
     OptionPtr curOption;
     int32_t curSelected = 0;

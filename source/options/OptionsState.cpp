@@ -6,6 +6,7 @@
 #include "source/content/Paths.h"
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
+#include "source/options/BaseOptionsMenu.h"
 #include "source/options/GameplaySettingsSubState.h"
 #include "source/options/GraphicsSettingsSubState.h"
 #include "source/options/VisualsUISubState.h"
@@ -26,12 +27,7 @@ OptionsState::OptionsState(TransitionDataPtr transIn, TransitionDataPtr transOut
 
 void OptionsState::create() {
     DiscordClient::changePresence("Options Menu", std::nullopt);
-    auto bg = std::make_shared<PxSprite>(0, 0, Paths::image("freeplay_bg"));
-    bg->set_color(static_cast<int32_t>(0xFFEA71FDu));
-    bg->setGraphicSize(static_cast<int32_t>(std::trunc(bg->width * 1.1)));
-    bg->updateHitbox();
-    bg->screenCenter();
-    bg->set_antialiasing(ClientPrefs::globalAntialiasing);
+    auto bg = BaseOptionsMenu::makeBackground();
     add(bg);
 
     grpOptions = std::make_shared<PxTypedGroup<Alphabet>>();
