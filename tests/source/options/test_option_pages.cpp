@@ -4,6 +4,8 @@
 #include "source/options/GameplaySettingsSubState.h"
 #include "source/options/GraphicsSettingsSubState.h"
 #include "source/options/VisualsUISubState.h"
+#include "engine/text/PxText.h"
+#include "source/play/Character.h"
 #include "source/screens/AttachedText.h"
 #include "source/screens/CheckboxThingie.h"
 
@@ -62,6 +64,24 @@ TEST_F(OptionPage, HeldStepRepeatsAfterHalfASecondAtTheRowRateAndStopsAtTheLimit
     up(PxKey::RIGHT);
     frames(1);
     EXPECT_EQ(ClientPrefs::badWindow, 16);
+}
+
+TEST_F(OptionPage, PreviewShowsOnItsRowAndSmoothingReachesThePageSprites) {
+    ClientPrefs::globalAntialiasing = true;
+    auto page = openPage<GraphicsSettingsSubState>();
+    ASSERT_TRUE(page->boyfriend);
+    EXPECT_FALSE(page->boyfriend->visible);
+    EXPECT_EQ(page->descText->text, page->optionsArray[0]->description);
+    down(PxKey::DOWN), frames(1), up(PxKey::DOWN), frames(1);
+    ASSERT_EQ(page->curOption->name, "Anti-Aliasing");
+    EXPECT_TRUE(page->boyfriend->visible);
+    down(PxKey::ENTER), frames(1), up(PxKey::ENTER), frames(1);
+    EXPECT_FALSE(ClientPrefs::globalAntialiasing);
+    EXPECT_FALSE(page->bg->antialiasing);
+    EXPECT_FALSE(page->descBox->antialiasing);
+    EXPECT_FALSE(page->boyfriend->antialiasing);
+    down(PxKey::DOWN), frames(1), up(PxKey::DOWN), frames(1);
+    EXPECT_FALSE(page->boyfriend->visible);
 }
 
 TEST_F(OptionPage, FramerateRaisesTheUpdateRateWithTheDrawRate) {
