@@ -164,6 +164,22 @@ TEST_F(OptionPage, ResetRestoresEveryRowOfThePage) {
     EXPECT_EQ(page->optionsArray[6]->get_text().asString(), "45ms");
 }
 
+TEST_F(OptionsScreen, TheMainMenuOpensItAndBackReturns) {
+    start<MainMenuState>();
+    seconds(0.2);
+    // The options button's arrow point on screen, at the menu's zoom.
+    const double x = 640 + (1013 - 168 - 640) * 0.85, y = 360 + (277 + 32 - 360) * 0.85;
+    mouseTo(x, y);
+    ASSERT_EQ(MainMenuState::curSelected, 2);
+    clickAt(x, y);
+    frames(150);
+    ASSERT_TRUE(current<OptionsState>());
+    frames(40);
+    down(PxKey::BACKSPACE), frames(1), up(PxKey::BACKSPACE);
+    frames(60);
+    EXPECT_TRUE(current<MainMenuState>());
+}
+
 TEST_F(OptionsScreen, SelectionWrapsAndIsKeptBetweenVisits) {
     auto screen = openOptions();
     EXPECT_EQ(OptionsState::curSelected, 0);
