@@ -107,6 +107,7 @@ rt::Array defaultArrowHSV() {
 
 [[maybe_unused]] const bool defaultsSet = (ClientPrefs::resetToDefaults(), true);
 
+void wrongType(const char* key) { RT_TRACE(std::string("Saved \"") + key + "\" has the wrong type; the current value stays"); }
 // A stored value, or null when the slot has no data or no such key.
 rt::Dynamic stored(const rt::Dynamic& data, const char* key) {
     return data.isRecord() ? data.asRecord()->get(key) : rt::Dynamic();
@@ -116,19 +117,31 @@ void load(const rt::Dynamic& data, const char* key, bool& field) {
     const rt::Dynamic v = stored(data, key);
     if (v.isBool()) field = v.asBool();
     else if (v.isNumber()) field = v.toNumber() != 0;
+    else if (!v.isNull()) wrongType(key);
 }
 void load(const rt::Dynamic& data, const char* key, int32_t& field) {
     const rt::Dynamic v = stored(data, key);
     if (v.isInt()) field = v.asInt();
     else if (v.isFloat()) field = rt::toInt(v.asFloat());
+    else if (!v.isNull()) wrongType(key);
 }
 void load(const rt::Dynamic& data, const char* key, double& field) {
     const rt::Dynamic v = stored(data, key);
     if (v.isNumber()) field = v.toNumber();
+    else if (!v.isNull()) wrongType(key);
 }
 void load(const rt::Dynamic& data, const char* key, std::string& field) {
     const rt::Dynamic v = stored(data, key);
     if (v.isString()) field = v.asString();
+    else if (!v.isNull()) wrongType(key);
+}
+// A number the options pages could never have set keeps what the field holds.
+template <class T>
+void loadRanged(const rt::Dynamic& data, const char* key, T& field, double lo, double hi) {
+    T value = field;
+    load(data, key, value);
+    if (value >= lo && value <= hi) field = value;
+    else RT_TRACE(std::string("Saved \"") + key + "\" is out of range; it stays " + rt::Dynamic(field).toString());
 }
 
 bool isNumberList(const rt::Dynamic& v, std::size_t length) {
@@ -208,7 +221,10 @@ void ClientPrefs::resetToDefaults() {
 
 void ClientPrefs::loadDefaultKeys() {
     defaultKeys = std::make_shared<rt::StringMap>();
-    keyBinds->forEach([](const std::string& k, const rt::Dynamic& v) { defaultKeys->set(k, v); });
+    // Each key list copied, so rebinding a key in place never changes the defaults.
+    keyBinds->forEach([](const std::string& k, const rt::Dynamic& v) {
+        defaultKeys->set(k, v.isArray() ? rt::Dynamic(std::make_shared<rt::ArrayData>(*v.asArray())) : v);
+    });
 }
 
 std::vector<int32_t> ClientPrefs::copyKey(const rt::Dynamic& keys) {
@@ -263,14 +279,8 @@ void ClientPrefs::loadPrefs() {
     load(data, "noteSplashes", noteSplashes);
     load(data, "lowQuality", lowQuality);
     if (!stored(data, "framerate").isNull()) {
-        int32_t rate = framerate;
-        load(data, "framerate", rate);
-        if (rate >= 1) {
-            framerate = rate;
-            applyFramerate();
-        } else {
-            RT_TRACE("Saved \"framerate\" below 1 is ignored; it stays " + std::to_string(framerate));
-        }
+        loadRanged(data, "framerate", framerate, 60, 240);
+        applyFramerate();
     }
     if (!stored(data, "scriptMemoryMB").isNull()) {
         int32_t mb = scriptMemoryMB;
@@ -300,13 +310,13 @@ void ClientPrefs::loadPrefs() {
     load(data, "timeBarType", timeBarType);
     load(data, "scoreZoom", scoreZoom);
     load(data, "noReset", noReset);
-    load(data, "healthBarAlpha", healthBarAlpha);
+    loadRanged(data, "healthBarAlpha", healthBarAlpha, 0, 1);
     loadList(data, "comboOffset", comboOffset, [](const rt::Dynamic& v) { return isNumberList(v, 4); });
-    load(data, "ratingOffset", ratingOffset);
-    load(data, "sickWindow", sickWindow);
-    load(data, "goodWindow", goodWindow);
-    load(data, "badWindow", badWindow);
-    load(data, "safeFrames", safeFrames);
+    loadRanged(data, "ratingOffset", ratingOffset, -30, 30);
+    loadRanged(data, "sickWindow", sickWindow, 15, 45);
+    loadRanged(data, "goodWindow", goodWindow, 15, 90);
+    loadRanged(data, "badWindow", badWindow, 15, 135);
+    loadRanged(data, "safeFrames", safeFrames, 2, 10);
     load(data, "controllerMode", controllerMode);
     forEachEntry(stored(data, "gameplaySettings"),
                  [](const std::string& k, const rt::Dynamic& v) { gameplaySettings->set(k, v); });

@@ -1,5 +1,6 @@
 #include "source/screens/FrontScreenLinks.h"
 
+#include "source/options/OptionsState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/StoryMenuState.h"
 
@@ -8,8 +9,7 @@
 namespace FrontScreenLinks {
 
 PxStatePtr storyMenu() { return std::make_shared<StoryMenuState>(); }
-// STAND-IN: the options screen (OptionsState) is not in the build yet.
-PxStatePtr options() { return nullptr; }
+PxStatePtr options() { return std::make_shared<OptionsState>(); }
 // STAND-IN: the editor hub (MasterEditorMenu) is not in the build yet.
 PxStatePtr editorHub() { return nullptr; }
 // STAND-IN: the chart editor (ChartingState) is not in the build yet.

@@ -48,8 +48,9 @@ TEST_F(PrefsTest, DefaultsBeforeAnythingIsLoaded) {
     EXPECT_EQ(ClientPrefs::defaultKeys, nullptr);
     ClientPrefs::loadDefaultKeys();
     ASSERT_TRUE(ClientPrefs::defaultKeys);
-    EXPECT_EQ(ClientPrefs::defaultKeys->get("accept").asArray(), ClientPrefs::keyBinds->get("accept").asArray())
-        << "the default map shares the key lists";
+    EXPECT_EQ(rt::Dynamic(ClientPrefs::defaultKeys->get("accept")).toString(), ClientPrefs::keyBinds->get("accept").toString());
+    EXPECT_NE(ClientPrefs::defaultKeys->get("accept").asArray(), ClientPrefs::keyBinds->get("accept").asArray())
+        << "the default map holds copies of the key lists";
 
     EXPECT_EQ(ClientPrefs::getGameplaySetting("botplay", false), rt::Dynamic(false));
     ClientPrefs::gameplaySettings->set("botplay", true);
@@ -179,6 +180,15 @@ TEST_F(PrefsTest, StoredValuesConvertOrKeepTheField) {
         {"scriptMemoryMB", 64, [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "64"},
         {"scriptMemoryMB", 4, [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "512"},
         {"scriptMemoryMB", "lots", [] { return std::to_string(llua::ScriptBudget::memoryLimit() >> 20); }, "512"},
+        {"framerate", 30, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"framerate", 241, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"sickWindow", 100, [] { return std::to_string(ClientPrefs::sickWindow); }, "45"},
+        {"goodWindow", 60, [] { return std::to_string(ClientPrefs::goodWindow); }, "60"},
+        {"badWindow", "wide", [] { return std::to_string(ClientPrefs::badWindow); }, "135"},
+        {"ratingOffset", -31, [] { return std::to_string(ClientPrefs::ratingOffset); }, "0"},
+        {"healthBarAlpha", 1.5, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "1"},
+        {"healthBarAlpha", 0.25, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "0.25"},
+        {"safeFrames", 1.5, [] { return rt::Dynamic(ClientPrefs::safeFrames).toString(); }, "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
@@ -245,6 +255,22 @@ TEST_F(PrefsTest, AFailedWriteIsTracedNotTakenForSuccess) {
     EXPECT_TRUE(dir.traced({"Saving the key bindings failed"}));
     EXPECT_TRUE(ClientPrefs::downScroll);
     EXPECT_FALSE(ClientPrefs::flushSlot(*PxG::save, "again"));
+}
+
+TEST_F(PrefsTest, AnOutOfRangeOrMistypedValueIsTracedByName) {
+    store("sickWindow", 200);
+    store("hideHud", "yes");
+    ClientPrefs::loadPrefs();
+    EXPECT_TRUE(dir.traced({"sickWindow", "out of range", "45"}));
+    EXPECT_TRUE(dir.traced({"hideHud", "wrong type"}));
+    EXPECT_FALSE(ClientPrefs::hideHud);
+}
+
+TEST_F(PrefsTest, RebindingInPlaceLeavesTheDefaultKeysAlone) {
+    ClientPrefs::loadDefaultKeys();
+    ClientPrefs::keyBinds->get("note_left").asArray()->at(0) = rt::Dynamic(int32_t(PxKey::J));
+    EXPECT_EQ(ClientPrefs::defaultKeys->get("note_left").asArray()->at(0).asInt(), PxKey::A);
+    EXPECT_EQ(ClientPrefs::keysOf("note_left").at(0), PxKey::J);
 }
 
 }  // namespace
