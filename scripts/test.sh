@@ -30,12 +30,13 @@ fuzz_all() {
   shopt -s nullglob
   for fuzzer in build-san/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
-    corpus=build-san/fuzz-corpus/$name
+    # Absolute: a target may work inside a scratch folder of its own (the script host does).
+    corpus=$PWD/build-san/fuzz-corpus/$name
     mkdir -p "$corpus" build-san/fuzz-artifacts
     [[ -d tests/fuzz/corpus/$name ]] && cp -n tests/fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true
     echo "== fuzzing $name for ${FUZZ_SECONDS:-10} s =="
     "$fuzzer" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix=build-san/fuzz-artifacts/ "$corpus" 2>&1 | tail -n 3
+      -artifact_prefix="$PWD/build-san/fuzz-artifacts/" "$corpus" 2>&1 | tail -n 3
     [[ ${PIPESTATUS[0]} -eq 0 ]] || { echo "fuzz target $name failed"; return 1; }
   done
 }

@@ -37,7 +37,8 @@ constexpr size_t kMemoryBudget = size_t{64} << 20;
 // What a stopped call may overrun its budget by: the watchdog's wake-ups and one callback.
 constexpr int64_t kSlackMs = 3000;
 
-// The scratch tree the hosts read their scripts from, made once.
+// The scratch tree the hosts read their scripts from, made once. It becomes the working folder (the
+// game reads mods/ from there), so the fuzzer must be given its corpus by absolute path.
 inline void enterScratchTree() {
     static const bool ready = [] {
         char tmpl[] = "/tmp/kelvor-fuzz-lua-XXXXXX";
