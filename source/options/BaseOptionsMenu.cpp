@@ -57,12 +57,7 @@ void BaseOptionsMenu::build() {
 
     bg = makeBackground();
     add(bg);
-    grpOptions = std::make_shared<PxTypedGroup<Alphabet>>();
-    add(grpOptions);
-    grpTexts = std::make_shared<PxTypedGroup<AttachedText>>();
-    add(grpTexts);
-    checkboxGroup = std::make_shared<PxTypedGroup<CheckboxThingie>>();
-    add(checkboxGroup);
+    addGroups();
 
     descBox = std::make_shared<PxSprite>();
     descBox->makeGraphic(1, 1, static_cast<int32_t>(0xFF000000u));
@@ -82,23 +77,39 @@ void BaseOptionsMenu::build() {
     descText->set_borderSize(2.4);
     add(descText);
 
+    addRows(RowStyle{});
+}
+
+void BaseOptionsMenu::addGroups() {
+    grpOptions = std::make_shared<PxTypedGroup<Alphabet>>();
+    add(grpOptions);
+    grpTexts = std::make_shared<PxTypedGroup<AttachedText>>();
+    add(grpTexts);
+    checkboxGroup = std::make_shared<PxTypedGroup<CheckboxThingie>>();
+    add(checkboxGroup);
+}
+
+void BaseOptionsMenu::addRows(const RowStyle& style) {
     for (std::size_t i = 0; i < optionsArray.size(); ++i) {
         const OptionPtr& option = optionsArray[i];
-        auto label = std::make_shared<Alphabet>(0, 70.0 * i, option->name, false, false);
+        auto label = std::make_shared<Alphabet>(0, 70.0 * i, option->name, style.bold, false, 0.05, style.textSize);
         label->isMenuItem = true;
         label->set_x(label->x + 300);
-        label->xAdd = 200;
+        label->xAdd = style.xAdd;
         label->targetY = static_cast<double>(i);
         grpOptions->add(label);
         if (option->get_type() == "bool") {
             auto box = std::make_shared<CheckboxThingie>(label->x - 105, label->y, optionpage::isTrue(option->getValue()));
             box->sprTracker = label;
+            box->offsetY = style.checkOffsetY;
             box->ID = static_cast<int32_t>(i);
             checkboxGroup->add(box);
+            label->xAdd += style.boolXAdd;
         } else {
-            label->set_x(label->x - 80);
-            label->xAdd -= 80;
-            auto valueText = std::make_shared<AttachedText>(option->getValue().toString(), label->width + 80);
+            label->set_x(label->x - style.valueShift);
+            label->xAdd -= style.valueShift;
+            auto valueText = std::make_shared<AttachedText>(option->getValue().toString(), label->width + 80, 0, style.boldValues,
+                                                            style.valueScale);
             valueText->sprTracker = label;
             valueText->copyAlpha = true;
             valueText->ID = static_cast<int32_t>(i);
@@ -119,9 +130,11 @@ void BaseOptionsMenu::changeSelection(int32_t change) {
     if (curSelected < 0) curSelected = n - 1;
     if (curSelected >= n) curSelected = 0;
 
-    descText->set_text(optionsArray[curSelected]->description);
-    descText->screenCenter(PxAxes::Y);
-    descText->set_y(descText->y + 270);
+    if (descText) {
+        descText->set_text(optionsArray[curSelected]->description);
+        descText->screenCenter(PxAxes::Y);
+        descText->set_y(descText->y + 270);
+    }
 
     int32_t k = 0;
     grpOptions->forEach([&](const std::shared_ptr<Alphabet>& label) {
@@ -131,10 +144,12 @@ void BaseOptionsMenu::changeSelection(int32_t change) {
     });
     grpTexts->forEach([this](const std::shared_ptr<AttachedText>& text) { text->set_alpha(text->ID == curSelected ? 1 : 0.6); });
 
-    descBox->setPosition(descText->x - 10, descText->y - 10);
-    descBox->setGraphicSize(static_cast<int32_t>(std::trunc(descText->width + 20)),
-                            static_cast<int32_t>(std::trunc(descText->height + 25)));
-    descBox->updateHitbox();
+    if (descBox && descText) {
+        descBox->setPosition(descText->x - 10, descText->y - 10);
+        descBox->setGraphicSize(static_cast<int32_t>(std::trunc(descText->width + 20)),
+                                static_cast<int32_t>(std::trunc(descText->height + 25)));
+        descBox->updateHitbox();
+    }
 
     if (boyfriend) boyfriend->set_visible(optionsArray[curSelected]->showBoyfriend);
     curOption = optionsArray[curSelected];
@@ -180,6 +195,11 @@ void BaseOptionsMenu::reloadBoyfriend() {
     boyfriend->set_visible(wasVisible);
 }
 
+void BaseOptionsMenu::leave() {
+    close();
+    optionpage::playMenuSound("cancelMenu");
+}
+
 void BaseOptionsMenu::clearHold() {
     if (holdTime > 0.5) optionpage::playMenuSound("scrollMenu");
     holdTime = 0;
@@ -200,10 +220,7 @@ void BaseOptionsMenu::update(double elapsed) {
     const auto c = get_controls();
     if (c && c->get_UI_UP_P()) changeSelection(-1);
     if (c && c->get_UI_DOWN_P()) changeSelection(1);
-    if (c && c->get_BACK()) {
-        close();
-        optionpage::playMenuSound("cancelMenu");
-    }
+    if (c && c->get_BACK()) leave();
 
     if (c && nextAccept <= 0 && curOption) {
         Option& option = *curOption;

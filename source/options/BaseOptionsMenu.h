@@ -55,8 +55,25 @@ public:
     double holdValue = 0;
 
 protected:
+    // How the rows are drawn; pages and the modifier menu differ only here.
+    struct RowStyle {
+        bool bold = false;
+        double textSize = 1;
+        double xAdd = 200;
+        // Value rows sit this much further left (x and xAdd); on/off rows grow xAdd by boolXAdd.
+        double valueShift = 80;
+        double boolXAdd = 0;
+        double checkOffsetY = 0;
+        bool boldValues = false;
+        double valueScale = 1;
+    };
     // Builds the page from its options; the page's constructor calls it last.
     void build();
+    void addGroups();
+    // One label and one check box or value text per option, then the first row selected.
+    void addRows(const RowStyle& style);
+    // BACK: the page closes; the options screen saves for it.
+    virtual void leave();
 
 private:
     // A hold repeats only when it began with a press on the row that is selected now.

@@ -24,6 +24,12 @@ std::string trimLower(const std::string& s) {
 
 Option::Option(const std::string& name_, const std::string& description_, const std::string& variable_,
                const std::string& type_, const rt::Dynamic& defaultValue_, const std::vector<std::string>& options_)
+    : Option(Unsettled{}, name_, description_, variable_, type_, defaultValue_, options_) {
+    settle(type_);
+}
+
+Option::Option(Unsettled, const std::string& name_, const std::string& description_, const std::string& variable_,
+               const std::string& type_, const rt::Dynamic& defaultValue_, const std::vector<std::string>& options_)
     : type(type_), variable(variable_), defaultValue(defaultValue_), options(options_), description(description_),
       name(name_) {
     if (defaultValue.isNull() || defaultValue.toString() == NO_DEFAULT) {
@@ -33,7 +39,6 @@ Option::Option(const std::string& name_, const std::string& description_, const 
         else if (type == "string") defaultValue = options.empty() ? std::string() : options.front();
         else defaultValue = rt::Dynamic();
     }
-    settle(type_);
     if (type_ == "percent") {
         displayFormat = "%v%";
         changeValue = 0.01;

@@ -55,6 +55,12 @@ public:
     std::string name = "Unknown";
 
 protected:
+    // Builds the record without touching the value: for a subclass whose store is reachable only
+    // once its own constructor runs; that constructor calls settle() itself.
+    struct Unsettled {};
+    Option(Unsettled, const std::string& name, const std::string& description, const std::string& variable,
+           const std::string& type, const rt::Dynamic& defaultValue, const std::vector<std::string>& options);
+
     // Where the value is read and written; the settings unless a subclass keeps it elsewhere.
     virtual rt::Dynamic readSetting() const;
     virtual void writeSetting(const rt::Dynamic& value);

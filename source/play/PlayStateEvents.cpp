@@ -4,6 +4,8 @@
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
 #include "engine/tweens/PxEase.h"

@@ -286,8 +286,7 @@ void FreeplayState::update(double elapsed) {
         MusicBeatState::switchState(std::make_shared<MainMenuState>());
     }
     if (ctrl) {
-        if (auto changers = FrontScreenLinks::gameplayChangers()) openSubState(changers);
-        else RT_TRACE("The gameplay changers menu is not in this build");
+        openSubState(FrontScreenLinks::gameplayChangers());
     } else if (songs.empty()) {
         // The keys below all need a song.
     } else if (space) {

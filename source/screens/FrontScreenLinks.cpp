@@ -1,5 +1,6 @@
 #include "source/screens/FrontScreenLinks.h"
 
+#include "source/options/GameplayChangersSubstate.h"
 #include "source/options/OptionsState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/StoryMenuState.h"
@@ -14,8 +15,7 @@ PxStatePtr options() { return std::make_shared<OptionsState>(); }
 PxStatePtr editorHub() { return nullptr; }
 // STAND-IN: the chart editor (ChartingState) is not in the build yet.
 PxStatePtr chartEditor() { return nullptr; }
-// STAND-IN: the gameplay-modifier menu (GameplayChangersSubstate) is not in the build yet.
-std::shared_ptr<PxSubState> gameplayChangers() { return nullptr; }
+std::shared_ptr<PxSubState> gameplayChangers() { return std::make_shared<GameplayChangersSubstate>(); }
 
 void setWeekCompleted(const std::shared_ptr<rt::StringMap>& weeks) { StoryMenuState::weekCompleted = weeks; }
 std::shared_ptr<rt::StringMap> weekCompleted() { return StoryMenuState::weekCompleted; }

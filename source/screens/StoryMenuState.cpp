@@ -241,11 +241,8 @@ void StoryMenuState::handleKeys() {
     else if (up || down) changeDifficulty();
 
     if (PxG::keys && PxG::keys->justPressed->get_CONTROL()) {
-        // The gameplay-changers menu belongs to the options pages; without it the key does nothing.
-        if (auto changers = FrontScreenLinks::gameplayChangers()) {
-            persistentUpdate = false;
-            openSubState(changers);
-        }
+        persistentUpdate = false;
+        openSubState(FrontScreenLinks::gameplayChangers());
     } else if (controls->get_RESET()) {
         persistentUpdate = false;
         openSubState(std::make_shared<ResetScoreSubState>("", curDifficulty, "", curWeek));

@@ -4,6 +4,7 @@
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
+#include "source/options/GameplayChangersSubstate.h"
 #include "source/screens/MenuCharacter.h"
 #include "source/screens/MenuItem.h"
 
@@ -285,6 +286,21 @@ TEST_F(StoryMenuTest, MenuCharactersLoadTheirFileOnceAndFallBackToTheDefault) {
     EXPECT_TRUE(dir.traced({"mods/images/menucharacters/broken.json"}));
     EXPECT_TRUE(dir.traced({"../../secret"}));
     EXPECT_TRUE(dir.traced({"Refused the menu character name", "../../x"}));
+}
+
+TEST_F(StoryMenuTest, ControlOpensTheModifierMenuAndTheMenuBelowStopsUpdating) {
+    weeks({{"week1", week("One", {"A"})}, {"week2", week("Two", {"B"})}});
+    auto menu = open();
+    press(PxKey::CONTROL);
+    auto changers = std::dynamic_pointer_cast<GameplayChangersSubstate>(menu->subState);
+    ASSERT_TRUE(changers);
+    EXPECT_FALSE(menu->persistentUpdate);
+    // Keys now move the modifier rows, not the weeks.
+    press(PxKey::DOWN);
+    EXPECT_EQ(changers->curSelected, 1);
+    EXPECT_EQ(StoryMenuState::curWeek, 0);
+    press(PxKey::ESCAPE);
+    EXPECT_FALSE(menu->subState);
 }
 
 }  // namespace
