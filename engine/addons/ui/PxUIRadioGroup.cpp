@@ -195,27 +195,25 @@ int32_t PxUIRadioGroup::set_selectedIndex(int32_t value) {
 
 std::optional<std::string> PxUIRadioGroup::get_selectedId() const { return getId(_selected); }
 
-std::optional<std::string> PxUIRadioGroup::set_selectedId(const std::optional<std::string>& value) {
+void PxUIRadioGroup::_selectMatching(std::optional<std::string> (PxUIRadioGroup::*read)(int32_t) const,
+                                     const std::optional<std::string>& value) {
     _selected = -1;
     for (size_t i = 0; i < _list_radios.size(); ++i) {
-        const auto id = getId(static_cast<int32_t>(i));
-        const bool match = id == value;  // two missing ids count as equal
+        const bool match = (this->*read)(static_cast<int32_t>(i)) == value;  // two missing entries count as equal
         _list_radios[i]->set_checked(match);
         if (match) _selected = static_cast<int32_t>(i);
     }
+}
+
+std::optional<std::string> PxUIRadioGroup::set_selectedId(const std::optional<std::string>& value) {
+    _selectMatching(&PxUIRadioGroup::getId, value);
     return get_selectedId();
 }
 
 std::optional<std::string> PxUIRadioGroup::get_selectedLabel() const { return getLabel(_selected); }
 
 std::optional<std::string> PxUIRadioGroup::set_selectedLabel(const std::optional<std::string>& value) {
-    _selected = -1;
-    for (size_t i = 0; i < _list_radios.size(); ++i) {
-        const auto label = getLabel(static_cast<int32_t>(i));
-        const bool match = label == value;
-        _list_radios[i]->set_checked(match);
-        if (match) _selected = static_cast<int32_t>(i);
-    }
+    _selectMatching(&PxUIRadioGroup::getLabel, value);
     return get_selectedLabel();
 }
 

@@ -79,6 +79,9 @@ public:
 private:
     void _refreshRadios();
     void _checkOnly(int32_t index);
+    // Checks every radio whose entry equals the value; the last match is selected.
+    void _selectMatching(std::optional<std::string> (PxUIRadioGroup::*read)(int32_t) const,
+                         const std::optional<std::string>& value);
 
     std::vector<bool> _list_active;
     PxGraphicAsset _box_asset, _dot_asset;
