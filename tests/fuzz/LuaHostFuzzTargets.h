@@ -9,7 +9,7 @@
 
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,11 +55,19 @@ inline void enterScratchTree() {
     (void)ready;
 }
 
+// This thread's CPU time in ms: a script stuck in a loop spends it, while a busy machine does not
+// add to it, so the check below holds on a loaded CI runner (blocked hangs are libFuzzer's -timeout).
+inline int64_t threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 template <class F>
 void timed(const char* what, F&& run) {
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = threadCpuMs();
     run();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t ms = threadCpuMs() - start;
     if (ms > kTimeBudgetMs + kSlackMs) throw LuaHostFault(std::string(what) + " held the thread for " + std::to_string(ms) + " ms");
 }
 
