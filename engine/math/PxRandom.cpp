@@ -1,11 +1,11 @@
 #include "engine/math/PxRandom.h"
 
+#include "platform/system/Random.h"
 #include "runtime/Error.h"
 #include "runtime/Num.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 std::vector<double> PxRandom::_arrayFloatHelper;
 
@@ -16,12 +16,6 @@ constexpr int kMaxExcludedDraws = 1000000;
 [[noreturn]] void allExcluded(const char* what) {
     throw rt::Error(std::string("PxRandom.") + what +
                     ": the exclusion list leaves no value of the range");
-}
-
-// The platform's uniform random number in [0, 1).
-double platformRandom() {
-    static std::mt19937_64 engine{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
 // True when every integer of [lo, hi] stands in the list.
@@ -62,7 +56,7 @@ PxRandom::PxRandom(std::optional<int32_t> seed) {
 }
 
 int32_t PxRandom::resetInitialSeed() {
-    return set_initialSeed(rt::toInt(std::trunc(platformRandom() * MODULUS)));
+    return set_initialSeed(rt::toInt(std::trunc(platform::random() * MODULUS)));
 }
 
 int32_t PxRandom::set_initialSeed(int32_t seed) {

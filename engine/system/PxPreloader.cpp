@@ -5,13 +5,13 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/text/TextField.h"
+#include "platform/system/Random.h"
 #include "platform/text/TextFormat.h"
 #include "runtime/Num.h"
 #include "runtime/Reflect.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 const std::string GraphicLogoLight::resourceName = "__ASSET__:bitmap_engine_system__PxPreloader_GraphicLogoLight";
@@ -58,11 +58,6 @@ std::string engineVersionText() {
     const rt::ClassInfo* facade = rt::findClass("engine.PxG");
     const rt::Dynamic version = facade ? facade->getStatic("VERSION") : rt::Dynamic();
     return version.isNull() ? std::string() : version.toString();
-}
-
-double hostRandom() {
-    static std::mt19937_64 engine{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
 const rt::ClassInfo* const lightClass = GraphicLogoLight::bitmapClass();
@@ -182,14 +177,14 @@ void PxPreloader::update(double percent) {
         _logoGlow->setAlpha(0);
         _logo->setAlpha(0);
     } else if (percent < 0.15) {
-        _logoGlow->setAlpha(hostRandom());
+        _logoGlow->setAlpha(platform::random());
         _logo->setAlpha(0);
     } else if (percent < 0.2) {
         _logoGlow->setAlpha(0);
         _logo->setAlpha(0);
     } else if (percent < 0.25) {
         _logoGlow->setAlpha(0);
-        _logo->setAlpha(hostRandom());
+        _logo->setAlpha(platform::random());
     } else if (percent < 0.7) {
         _logoGlow->setAlpha((percent - 0.45) / 0.45);
         _logo->setAlpha(1);

@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // Seeds the engine draws from (a game reset reseeds its generator) come out the same every
+    // run, so no test passes or fails by chance.
+    setenv("KELVOR_RANDOM_SEED", "20261217", 0);
     // Sounds mix into memory on platform::Clock rather than on an output's own thread, so a
     // test on the manual clock decides exactly how far every playback has got.
     platform::AudioDevice::preferMode(platform::AudioDevice::Mode::Loopback);
