@@ -93,6 +93,28 @@ BudgetAccount* budgetAccountOf(lua_State* l) {
 std::atomic<uint64_t> budgetGeneration{0};
 std::atomic<int64_t> budgetStart{0};
 pthread_t budgetThread;
+// The script thread's own CPU clock and its reading at the start of the outermost call.
+std::atomic<clockid_t> budgetCpuClock{CLOCK_THREAD_CPUTIME_ID};
+std::atomic<int64_t> budgetCpuStart{0};
+
+int64_t budgetMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool budgetClockDriven() { return budgetClock.load(std::memory_order_acquire) != nullptr; }
+
+// The budget is spent once the call has run past the limit on the budget's clock and, unless a
+// test drives that clock, also in the script thread's own CPU time: time the thread spent
+// waiting (a machine busy with other work, a callback reading a file) holds no script to account.
+// The cheap clock is read first, so a call within its budget costs no CPU clock read.
+bool budgetSpent() {
+    const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
+    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) <= limit) return false;
+    if (budgetClockDriven()) return true;
+    return budgetMs(budgetCpuClock.load(std::memory_order_relaxed)) - budgetCpuStart.load(std::memory_order_relaxed) > limit;
+}
 
 // Code a script may be left from: executable memory no file backs (LuaJIT's machine code) and
 // LuaJIT's own library (its library functions: a string pattern can backtrack for hours inside
@@ -170,8 +192,7 @@ void budgetWatch() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const uint64_t generation = budgetGeneration.load(std::memory_order_acquire);
         if ((generation & 1) == 0) continue;
-        const int64_t start = budgetStart.load(std::memory_order_relaxed);
-        if (ScriptBudget::now() - start <= budgetTimeLimit.load(std::memory_order_relaxed)) continue;
+        if (!budgetSpent()) continue;
         if (budgetGeneration.load(std::memory_order_acquire) != generation) continue;
         budgetReadCodeRanges();
         sigval value;
@@ -198,6 +219,12 @@ void budgetArm() {
     budgetThread = pthread_self();
     budgetExpired = 0;
     budgetStart.store(ScriptBudget::now(), std::memory_order_relaxed);
+    if (!budgetClockDriven()) {
+        clockid_t cpu = CLOCK_THREAD_CPUTIME_ID;
+        if (pthread_getcpuclockid(budgetThread, &cpu) != 0) cpu = CLOCK_MONOTONIC_COARSE;
+        budgetCpuClock.store(cpu, std::memory_order_relaxed);
+        budgetCpuStart.store(budgetMs(cpu), std::memory_order_relaxed);
+    }
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
 
@@ -226,9 +253,7 @@ int64_t ScriptBudget::now() {
     if (Clock* clock = budgetClock.load(std::memory_order_acquire)) return (*clock)();
     // The coarse clock is read without entering the kernel; its few milliseconds of resolution
     // are nothing beside the budget.
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    return budgetMs(CLOCK_MONOTONIC_COARSE);
 }
 
 void ScriptBudget::setTimeLimit(int64_t ms) { budgetTimeLimit.store(ms > 0 ? ms : kDefaultTimeMs); }
@@ -310,8 +335,7 @@ void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }
 bool ScriptBudget::leaveNative() noexcept {
     budgetNative = budgetNative - 1;
     if (budgetFrameCount == 0) return true;
-    if (!budgetExpired && now() - budgetStart.load(std::memory_order_relaxed) > budgetTimeLimit.load(std::memory_order_relaxed))
-        budgetExpire();
+    if (!budgetExpired && budgetSpent()) budgetExpire();
     return !budgetExpired;
 }
 

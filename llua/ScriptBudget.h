@@ -20,8 +20,10 @@
 // same state: that one would be left broken under its caller; there only the hook stops it.) Native callbacks (enterNative/leaveNative) also
 // check the clock when they return to the script, so a loop of callbacks stops at the callback
 // that went past the budget, however the watchdog is scheduled.
-// Nothing of this runs while a script keeps within its budget except one clock read per outermost
-// call and per callback.
+// The budget is spent when the call is past the limit both on the wall clock and in the script
+// thread's own CPU time (a driven test clock decides alone), so a loaded machine or a callback
+// waiting on a file stops no script. Nothing of this runs while a script keeps within its budget
+// except one cheap clock read per callback and two clock reads per outermost call.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

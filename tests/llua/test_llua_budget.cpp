@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 
 #include "llua/Lua_helper.h"
@@ -101,6 +103,22 @@ TEST_F(BudgetTest, EndlessLoopsStopCompiledOrNot) {
     ScriptBudget::setClock([this] { return fake.load(); });
     ASSERT_EQ(run("local x = 0 for i = 1, 1000000 do x = x + i end return x"), 0) << top();
     EXPECT_EQ(lua_tonumber(L, -1), 500000500000.0);
+}
+
+// On the real clocks only the script thread's own CPU time counts: a callback that waits (a file
+// read, a machine busy with other work) stops no script, while a loop that spins still stops.
+TEST_F(BudgetTest, OnTheRealClocksWaitingIsNotSpendingButSpinningIs) {
+    ScriptBudget::setClock(nullptr);
+    ScriptBudget::setTimeLimit(50);
+    llua::Lua_helper::add_callback(L, "wait", rt::func([] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }));
+    ASSERT_EQ(run("wait() wait() return 'done'"), 0) << top();
+    EXPECT_EQ(top(), "done");
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::None);
+    lua_settop(L, 0);
+
+    const int status = run("local x = 0 while true do x = x + 1 end");
+    EXPECT_TRUE(status == ScriptBudget::kLost || status != 0);
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
 }
 
 TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
