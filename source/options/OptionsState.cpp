@@ -7,8 +7,11 @@
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
 #include "source/options/BaseOptionsMenu.h"
+#include "source/options/ControlsSubState.h"
 #include "source/options/GameplaySettingsSubState.h"
 #include "source/options/GraphicsSettingsSubState.h"
+#include "source/options/NoteOffsetState.h"
+#include "source/options/NotesSubState.h"
 #include "source/options/VisualsUISubState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/Alphabet.h"
@@ -77,8 +80,9 @@ void OptionsState::openSelectedSubstate(const std::string& label) {
     if (label == "Graphics") openSubState(std::make_shared<GraphicsSettingsSubState>());
     else if (label == "Visuals and UI") openSubState(std::make_shared<VisualsUISubState>());
     else if (label == "Gameplay") openSubState(std::make_shared<GameplaySettingsSubState>());
-    else if (label == "Note Colors" || label == "Controls" || label == "Adjust Delay and Combo")
-        RT_TRACE("The page \"" + label + "\" is not in this build");
+    else if (label == "Note Colors") openSubState(std::make_shared<NotesSubState>());
+    else if (label == "Controls") openSubState(std::make_shared<ControlsSubState>());
+    else if (label == "Adjust Delay and Combo") LoadingState::loadAndSwitchState(std::make_shared<NoteOffsetState>());
 }
 
 void OptionsState::update(double elapsed) {
