@@ -25,6 +25,11 @@ RT_REGISTER_CLASS(OptionsState)
 
 int32_t OptionsState::curSelected = 0;
 
+namespace {
+// Room on each side of a name for its marker.
+constexpr double kMarkerRoom = 80;
+}  // namespace
+
 OptionsState::OptionsState(TransitionDataPtr transIn, TransitionDataPtr transOut)
     : MusicBeatState(std::move(transIn), std::move(transOut)) {}
 
@@ -38,6 +43,10 @@ void OptionsState::create() {
     const double n = static_cast<double>(options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
         auto label = std::make_shared<Alphabet>(0, 0, options[i], true, false);
+        // A name wider than the screen leaves room for the two markers by drawing smaller.
+        const double room = PxG::width - 2 * kMarkerRoom;
+        if (label->get_width() > room)
+            label = std::make_shared<Alphabet>(0, 0, options[i], true, false, 0.05, room / label->get_width());
         label->screenCenter();
         label->set_y(label->y + (static_cast<double>(i) - n / 2) * 100 + 50);
         grpOptions->add(label);
@@ -69,7 +78,7 @@ void OptionsState::changeSelection(int32_t change) {
         if (label->targetY == 0) {
             label->set_alpha(1);
             selectorLeft->setPosition(label->x - 63, label->y);
-            selectorRight->setPosition(label->x + label->width + 15, label->y);
+            selectorRight->setPosition(label->x + label->get_width() + 15, label->y);
         }
         ++k;
     });

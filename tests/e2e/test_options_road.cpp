@@ -117,7 +117,13 @@ struct OptionsRoadTest : e2e::GameRun {
     }
 };
 
-TEST_F(OptionsRoadTest, ARebindLeftNoteKeyHitsAndTheOldOneNoLongerDoes) {
+// One suite a change, so each runs as its own short process.
+struct OptionsKeyRoad : OptionsRoadTest {};
+struct OptionsColourRoad : OptionsRoadTest {};
+struct OptionsDelayRoad : OptionsRoadTest {};
+struct OptionsGameplayRoad : OptionsRoadTest {};
+
+TEST_F(OptionsKeyRoad, ARebindLeftNoteKeyHitsAndTheOldOneNoLongerDoes) {
     ASSERT_TRUE(options());
     openRow(CONTROLS);
     auto page = std::dynamic_pointer_cast<ControlsSubState>(PxG::get_state()->subState);
@@ -163,7 +169,7 @@ TEST_F(OptionsRoadTest, ARebindLeftNoteKeyHitsAndTheOldOneNoLongerDoes) {
     EXPECT_EQ(ClientPrefs::keysOf("note_left"), (std::vector<int32_t>{PxKey::A, PxKey::J}));
 }
 
-TEST_F(OptionsRoadTest, ANoteColourIsDrawnOnTheNotesOfASong) {
+TEST_F(OptionsColourRoad, ANoteColourIsDrawnOnTheNotesOfASong) {
     ASSERT_TRUE(options());
     openRow(NOTE_COLORS);
     auto page = std::dynamic_pointer_cast<NotesSubState>(PxG::get_state()->subState);
@@ -214,7 +220,7 @@ TEST_F(OptionsRoadTest, ANoteColourIsDrawnOnTheNotesOfASong) {
     EXPECT_EQ(NotesSubState::storedValue(0, 0), 180);
 }
 
-TEST_F(OptionsRoadTest, ADelaySetInTheCalibrationShiftsTheJudgementOfATimedPress) {
+TEST_F(OptionsDelayRoad, ADelaySetInTheCalibrationShiftsTheJudgementOfATimedPress) {
     ASSERT_TRUE(options());
     openRow(DELAY);
     auto calibration = until<NoteOffsetState>(5);
@@ -252,7 +258,7 @@ TEST_F(OptionsRoadTest, ADelaySetInTheCalibrationShiftsTheJudgementOfATimedPress
     EXPECT_EQ(ClientPrefs::noteOffset, delay);
 }
 
-TEST_F(OptionsRoadTest, DownscrollAndBotplayFromFreePlayShowInTheSong) {
+TEST_F(OptionsGameplayRoad, DownscrollAndBotplayFromFreePlayShowInTheSong) {
     ASSERT_TRUE(options());
     openRow(GAMEPLAY);
     auto page = std::dynamic_pointer_cast<GameplaySettingsSubState>(PxG::get_state()->subState);
