@@ -51,8 +51,10 @@ void setCombo(std::size_t i, int32_t v) {
     while (a.size() <= i) a.push_back(0);
     a[i] = rt::Dynamic(v);
 }
-// Offsets are whole pixels; a drag far outside the window still stays an int32.
-int32_t roundPixels(double v) { return rt::toInt(std::clamp(std::floor(v + 0.5), -2147483648.0, 2147483647.0)); }
+// Offsets are whole pixels kept within int32 either way round, so moving or negating one never
+// overflows.
+constexpr double kOffsetLimit = 2147483647.0;
+int32_t roundPixels(double v) { return rt::toInt(std::clamp(std::floor(v + 0.5), -kOffsetLimit, kOffsetLimit)); }
 
 PxCameraList only(const std::shared_ptr<PxCamera>& camera) {
     return std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camera});
@@ -292,7 +294,7 @@ void NoteOffsetState::comboKeys() {
     bool any = false;
     for (const Move& m : moves) {
         if (!keys->checkStatus(m.key, PxInputStatus::JUST_PRESSED)) continue;
-        setCombo(m.index, comboAt(m.index) + m.sign * step);
+        setCombo(m.index, roundPixels(double(comboAt(m.index)) + m.sign * step));
         any = true;
     }
     if (any) repositionCombo();

@@ -68,6 +68,11 @@ TEST_F(Calibration, ComboKeysMoveTheRatingAndDigitsAndResetClearsThem) {
     tap(PxKey::R);
     EXPECT_EQ(combo(), "[0,0,0,0]");
     EXPECT_DOUBLE_EQ(s->rating->x, 408);
+
+    // The largest offset a save can hold stays put instead of wrapping round.
+    ClientPrefs::comboOffset->at(0) = rt::Dynamic(int32_t(2147483647));
+    tap(PxKey::RIGHT);
+    EXPECT_EQ(line(*s, 1), "[2147483647, 0]");
 }
 
 TEST_F(Calibration, TheMouseDragsTheDigitsBeforeTheRatingAndNothingFromEmptySpace) {
