@@ -15,6 +15,7 @@
 #include "source/input/PlayerSettings.h"
 #include "source/screens/TitleState.h"
 
+#include <cmath>
 #include <functional>
 
 RT_REGISTER_CLASS(ClientPrefs)
@@ -144,18 +145,30 @@ void loadRanged(const rt::Dynamic& data, const char* key, T& field, double lo, d
     else RT_TRACE(std::string("Saved \"") + key + "\" is out of range; it stays " + rt::Dynamic(field).toString());
 }
 
-bool isNumberList(const rt::Dynamic& v, std::size_t length) {
+bool isWhole(const rt::Dynamic& v, double limit) {
+    if (v.isInt()) return std::fabs(double(v.asInt())) <= limit;
+    return v.isFloat() && v.asFloat() == std::trunc(v.asFloat()) && std::fabs(v.asFloat()) <= limit;
+}
+// A list of `length` whole numbers, entry i within -limits[i]..limits[i].
+bool isWholeList(const rt::Dynamic& v, std::size_t length, const std::vector<double>& limits) {
     if (!v.isArray() || v.asArray()->size() != length) return false;
-    for (const rt::Dynamic& e : *v.asArray())
-        if (!e.isNumber()) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (!isWhole(v.asArray()->at(i), limits[i % limits.size()])) return false;
     return true;
 }
-// A list of the options' shape replaces the field; anything else keeps what it holds.
+// The same list with integer entries (nested lists copied too), so editing it in place is safe.
+rt::Dynamic wholeCopy(const rt::Dynamic& v) {
+    if (!v.isArray()) return rt::Dynamic(rt::toInt(v.toNumber()));
+    auto out = std::make_shared<rt::ArrayData>();
+    for (const rt::Dynamic& e : *v.asArray()) out->push_back(wholeCopy(e));
+    return rt::Dynamic(out);
+}
+// A list the options pages could have made replaces the field; anything else keeps what it holds.
 void loadList(const rt::Dynamic& data, const char* key, rt::Array& field, const std::function<bool(const rt::Dynamic&)>& fits) {
     const rt::Dynamic v = stored(data, key);
     if (v.isNull()) return;
-    if (fits(v)) field = v.asArray();
-    else RT_TRACE(std::string("Saved \"") + key + "\" has the wrong shape; the current value stays");
+    if (fits(v)) field = wholeCopy(v).asArray();
+    else RT_TRACE(std::string("Saved \"") + key + "\" has the wrong shape or a value out of range; the current value stays");
 }
 
 // Every entry of a stored map (a map object or a record), in its order.
@@ -219,12 +232,29 @@ void ClientPrefs::resetToDefaults() {
     defaultKeys = nullptr;
 }
 
-void ClientPrefs::loadDefaultKeys() {
-    defaultKeys = std::make_shared<rt::StringMap>();
-    // Each key list copied, so rebinding a key in place never changes the defaults.
-    keyBinds->forEach([](const std::string& k, const rt::Dynamic& v) {
-        defaultKeys->set(k, v.isArray() ? rt::Dynamic(std::make_shared<rt::ArrayData>(*v.asArray())) : v);
+void ClientPrefs::loadDefaultKeys() { defaultKeys = copyBindings(*keyBinds); }
+
+std::shared_ptr<rt::StringMap> ClientPrefs::copyBindings(const rt::StringMap& from) {
+    auto to = std::make_shared<rt::StringMap>();
+    from.forEach([&to](const std::string& k, const rt::Dynamic& v) {
+        to->set(k, v.isArray() ? rt::Dynamic(std::make_shared<rt::ArrayData>(*v.asArray())) : v);
     });
+    return to;
+}
+
+void ClientPrefs::resetKeyBinds() { keyBinds = copyBindings(defaultKeys ? *defaultKeys : *defaultKeyBinds()); }
+
+bool ClientPrefs::isKeyPair(const rt::Dynamic& keys) {
+    if (!keys.isArray() || keys.asArray()->size() != 2) return false;
+    bool anyKey = false;
+    for (const rt::Dynamic& k : *keys.asArray()) {
+        if (!k.isInt() && !(k.isFloat() && k.asFloat() == std::trunc(k.asFloat()) && std::fabs(k.asFloat()) < 1e6)) return false;
+        const int32_t code = rt::toInt(k.toNumber());
+        if (code == PxKey::NONE) continue;
+        if (!PxKey::toString(code)) return false;
+        anyKey = true;
+    }
+    return anyKey;
 }
 
 std::vector<int32_t> ClientPrefs::copyKey(const rt::Dynamic& keys) {
@@ -295,11 +325,12 @@ void ClientPrefs::loadPrefs() {
     }
     load(data, "camZooms", camZooms);
     load(data, "hideHud", hideHud);
-    load(data, "noteOffset", noteOffset);
+    loadRanged(data, "noteOffset", noteOffset, 0, 500);
+    // Per lane: hue in degrees, saturation and brightness in percent.
     loadList(data, "arrowHSV", arrowHSV, [](const rt::Dynamic& v) {
         if (!v.isArray() || v.asArray()->size() != 4) return false;
         for (const rt::Dynamic& lane : *v.asArray())
-            if (!isNumberList(lane, 3)) return false;
+            if (!isWholeList(lane, 3, {180, 100, 100})) return false;
         return true;
     });
     if (!stored(data, "imagesPersist").isNull()) {
@@ -311,7 +342,7 @@ void ClientPrefs::loadPrefs() {
     load(data, "scoreZoom", scoreZoom);
     load(data, "noReset", noReset);
     loadRanged(data, "healthBarAlpha", healthBarAlpha, 0, 1);
-    loadList(data, "comboOffset", comboOffset, [](const rt::Dynamic& v) { return isNumberList(v, 4); });
+    loadList(data, "comboOffset", comboOffset, [](const rt::Dynamic& v) { return isWholeList(v, 4, {2147483647.0}); });
     loadRanged(data, "ratingOffset", ratingOffset, -30, 30);
     loadRanged(data, "sickWindow", sickWindow, 15, 45);
     loadRanged(data, "goodWindow", goodWindow, 15, 90);
@@ -329,8 +360,9 @@ void ClientPrefs::loadPrefs() {
     const rt::Dynamic saved = controls ? stored(controls->data, "customControls") : rt::Dynamic();
     if (saved.isNull()) return;
     forEachEntry(saved, [](const std::string& k, const rt::Dynamic& v) {
-        if (v.isArray()) keyBinds->set(k, v);
-        else RT_TRACE("Saved binding \"" + k + "\" is not a key list; it stays as it is");
+        if (!keyBinds->exists(k)) RT_TRACE("Saved binding \"" + k + "\" is no action of the game; it is ignored");
+        else if (isKeyPair(v)) keyBinds->set(k, rt::makeArray({rt::toInt(v.asArray()->at(0).toNumber()), rt::toInt(v.asArray()->at(1).toNumber())}));
+        else RT_TRACE("Saved binding \"" + k + "\" is not a pair of keys; it stays as it is");
     });
     reloadControls();
 }

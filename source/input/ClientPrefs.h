@@ -60,6 +60,13 @@ public:
     static std::shared_ptr<rt::StringMap> defaultKeys;
 
     static void loadDefaultKeys();
+    // The bindings become a copy of the defaults with lists of their own, so rebinding after a
+    // reset never reaches the defaults.
+    static void resetKeyBinds();
+    static std::shared_ptr<rt::StringMap> copyBindings(const rt::StringMap& from);
+    // A stored binding the bindings page could have made: two key codes (NONE for an empty
+    // column), at least one of them a key.
+    static bool isKeyPair(const rt::Dynamic& keys);
     static std::vector<int32_t> copyKey(const rt::Dynamic& keys);
     static rt::Dynamic getGameplaySetting(const std::string& name, const rt::Dynamic& defaultValue);
 

@@ -33,9 +33,8 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 }
 }  // namespace optionpage
 
-// The free-play image, tinted, a tenth wider than the screen image.
-std::shared_ptr<PxSprite> BaseOptionsMenu::makeBackground() {
-    auto bg = std::make_shared<PxSprite>(0, 0, Paths::image("freeplay_bg"));
+std::shared_ptr<PxSprite> BaseOptionsMenu::makeBackground(const std::string& image) {
+    auto bg = std::make_shared<PxSprite>(0, 0, Paths::image(image));
     bg->set_color(static_cast<int32_t>(0xFFEA71FDu));
     bg->setGraphicSize(static_cast<int32_t>(std::trunc(bg->width * 1.1)));
     bg->updateHitbox();

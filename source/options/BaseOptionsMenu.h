@@ -21,6 +21,11 @@ class CheckboxThingie;
 class PxSprite;
 class PxText;
 
+namespace optionpage {
+// A menu sound at full volume (nothing when the game has no sound front end).
+void playMenuSound(const char* name);
+}  // namespace optionpage
+
 class BaseOptionsMenu : public MusicBeatSubstate {
     RT_CLASS(BaseOptionsMenu)
 
@@ -34,8 +39,9 @@ public:
     void reloadBoyfriend();
     void clearHold();
     void update(double elapsed) override;
-    // The background of the options screen and its pages.
-    static std::shared_ptr<PxSprite> makeBackground();
+    // The background of the options screen and its pages: the image tinted, a tenth wider than
+    // the screen.
+    static std::shared_ptr<PxSprite> makeBackground(const std::string& image = "freeplay_bg");
 
     OptionPtr curOption;
     int32_t curSelected = 0;

@@ -7,8 +7,11 @@
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
 #include "source/options/BaseOptionsMenu.h"
+#include "source/options/ControlsSubState.h"
 #include "source/options/GameplaySettingsSubState.h"
 #include "source/options/GraphicsSettingsSubState.h"
+#include "source/options/NoteOffsetState.h"
+#include "source/options/NotesSubState.h"
 #include "source/options/VisualsUISubState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/Alphabet.h"
@@ -21,6 +24,11 @@
 RT_REGISTER_CLASS(OptionsState)
 
 int32_t OptionsState::curSelected = 0;
+
+namespace {
+// Room on each side of a name for its marker.
+constexpr double kMarkerRoom = 80;
+}  // namespace
 
 OptionsState::OptionsState(TransitionDataPtr transIn, TransitionDataPtr transOut)
     : MusicBeatState(std::move(transIn), std::move(transOut)) {}
@@ -35,6 +43,10 @@ void OptionsState::create() {
     const double n = static_cast<double>(options.size());
     for (std::size_t i = 0; i < options.size(); ++i) {
         auto label = std::make_shared<Alphabet>(0, 0, options[i], true, false);
+        // A name wider than the screen leaves room for the two markers by drawing smaller.
+        const double room = PxG::width - 2 * kMarkerRoom;
+        if (label->get_width() > room)
+            label = std::make_shared<Alphabet>(0, 0, options[i], true, false, 0.05, room / label->get_width());
         label->screenCenter();
         label->set_y(label->y + (static_cast<double>(i) - n / 2) * 100 + 50);
         grpOptions->add(label);
@@ -66,7 +78,7 @@ void OptionsState::changeSelection(int32_t change) {
         if (label->targetY == 0) {
             label->set_alpha(1);
             selectorLeft->setPosition(label->x - 63, label->y);
-            selectorRight->setPosition(label->x + label->width + 15, label->y);
+            selectorRight->setPosition(label->x + label->get_width() + 15, label->y);
         }
         ++k;
     });
@@ -77,8 +89,9 @@ void OptionsState::openSelectedSubstate(const std::string& label) {
     if (label == "Graphics") openSubState(std::make_shared<GraphicsSettingsSubState>());
     else if (label == "Visuals and UI") openSubState(std::make_shared<VisualsUISubState>());
     else if (label == "Gameplay") openSubState(std::make_shared<GameplaySettingsSubState>());
-    else if (label == "Note Colors" || label == "Controls" || label == "Adjust Delay and Combo")
-        RT_TRACE("The page \"" + label + "\" is not in this build");
+    else if (label == "Note Colors") openSubState(std::make_shared<NotesSubState>());
+    else if (label == "Controls") openSubState(std::make_shared<ControlsSubState>());
+    else if (label == "Adjust Delay and Combo") LoadingState::loadAndSwitchState(std::make_shared<NoteOffsetState>());
 }
 
 void OptionsState::update(double elapsed) {

@@ -79,22 +79,41 @@ struct GameRun : gametest::GameTest {
     void seconds(double s) { app->runFrames(static_cast<int>(s * 60)); }
     // A tap quicker than a frame: the key goes down and up between the same two frames.
     void quickKey(SDL_Keycode code) {
+        hold(code, true);
+        hold(code, false);
+        app->runFrames(1);
+    }
+    void moveMouse(int x, int y) {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        app->handleEvent(e);
-        e.type = SDL_KEYUP;
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
         app->handleEvent(e);
         app->runFrames(1);
     }
-    void key(SDL_Keycode code) {
+    // A click quicker than a frame: the button goes down and up between the same two frames.
+    void quickClick(int x, int y) {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        app->handleEvent(e);
+        e.type = SDL_MOUSEBUTTONUP;
         app->handleEvent(e);
         app->runFrames(1);
-        e.type = SDL_KEYUP;
+    }
+    // A key held down (or let go) from the next frame on.
+    void hold(SDL_Keycode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = code;
         app->handleEvent(e);
+    }
+    void key(SDL_Keycode code) {
+        hold(code, true);
+        app->runFrames(1);
+        hold(code, false);
         app->runFrames(1);
     }
 };

@@ -50,11 +50,17 @@ inline std::vector<SongPress> pressesFor(const PlayState& play) {
     return presses;
 }
 
-inline void laneKey(platform::Application& app, int32_t lane, bool down) {
+// The key a press uses: by default the arrow of its lane.
+using PressKey = std::function<SDL_Keycode(const SongPress&)>;
+inline SDL_Keycode arrowOf(const SongPress& press) {
     static const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_RIGHT};
+    return arrows[press.lane & 3];
+}
+
+inline void laneKey(platform::Application& app, SDL_Keycode key, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = arrows[lane];
+    e.key.keysym.sym = key;
     app.handleEvent(e);
 }
 
@@ -67,16 +73,16 @@ inline double songTime() {
 
 // Runs frames until `done`, pressing and releasing keys at their song times within a frame.
 inline void playUntil(platform::Application& app, const std::vector<SongPress>& presses,
-                      const std::function<bool()>& done, int maxFrames) {
+                      const std::function<bool()>& done, int maxFrames, const PressKey& keyOf = arrowOf) {
     struct Edge {
         double at;
-        int32_t lane;
+        SDL_Keycode key;
         bool down;
     };
     std::vector<Edge> edges;
     for (const SongPress& p : presses) {
-        edges.push_back({p.down, p.lane, true});
-        edges.push_back({p.up, p.lane, false});
+        edges.push_back({p.down, keyOf(p), true});
+        edges.push_back({p.up, keyOf(p), false});
     }
     std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
     std::size_t next = 0;
@@ -86,7 +92,7 @@ inline void playUntil(platform::Application& app, const std::vector<SongPress>& 
         while (play && !play->startingSong && next < edges.size() && edges[next].at < songTime() + frameMs) {
             const double wait = edges[next].at - songTime();
             if (wait > 0) platform::Clock::advance(wait);
-            laneKey(app, edges[next].lane, edges[next].down);
+            laneKey(app, edges[next].key, edges[next].down);
             ++next;
         }
         app.runFrames(1);

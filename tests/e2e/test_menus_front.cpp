@@ -32,26 +32,6 @@ struct MenusFrontTest : e2e::GameRun {
         GameRun::TearDown();
         menutest::resetScreenStatics();
     }
-    void moveMouse(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        app->handleEvent(e);
-        app->runFrames(1);
-    }
-    // A click quicker than a frame: the button goes down and up between the same two frames.
-    void quickClick(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        app->handleEvent(e);
-        e.type = SDL_MOUSEBUTTONUP;
-        app->handleEvent(e);
-        app->runFrames(1);
-    }
 };
 
 TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {

@@ -315,6 +315,15 @@ void freeplayAndStory(const fs::path& images) {
             cairo_fill(cr);
         }
     });
+    // Grey, for pages that tint it in their own colour.
+    image(images / "menuDesat", 1280, 720, [](cairo_t* cr) {
+        verticalGradient(cr, 0, 0, 1280, 720, hex(0xE8E8E8), hex(0x9A9A9A));
+        for (int i = 0; i < 9; ++i) {
+            cairo_arc(cr, 140 + i * 150, 360 + (i % 2 ? 120 : -120), 90, 0, 2 * M_PI);
+            setColor(cr, {1, 1, 1}, 0.18);
+            cairo_fill(cr);
+        }
+    });
     Atlas ui;
     ui.animation("lock", 1, 70, 90, [](cairo_t* cr, int) {
         cairo_arc(cr, 35, 38, 20, M_PI, 2 * M_PI);

@@ -85,7 +85,7 @@ TEST_F(PrefsTest, SettingsRoundTripByteExactlyUnderTheirNames) {
     ClientPrefs::framerate = 120;
     ClientPrefs::camZooms = false;
     ClientPrefs::hideHud = true;
-    ClientPrefs::noteOffset = -25;
+    ClientPrefs::noteOffset = 25;
     ClientPrefs::arrowHSV = rt::makeArray({rt::makeArray({10, 20, 30}), rt::makeArray({0, 0, 0}),
                                            rt::makeArray({-5, 0, 0}), rt::makeArray({0, 0, 99})});
     ClientPrefs::imagesPersist = true;
@@ -131,7 +131,7 @@ TEST_F(PrefsTest, SettingsRoundTripByteExactlyUnderTheirNames) {
     EXPECT_EQ(ClientPrefs::framerate, 120);
     EXPECT_EQ(PxG::updateFramerate, 120);
     EXPECT_EQ(PxG::drawFramerate, 120);
-    EXPECT_EQ(ClientPrefs::noteOffset, -25);
+    EXPECT_EQ(ClientPrefs::noteOffset, 25);
     EXPECT_EQ(rt::Dynamic(ClientPrefs::arrowHSV).toString(), "[[10,20,30],[0,0,0],[-5,0,0],[0,0,99]]");
     EXPECT_TRUE(ClientPrefs::imagesPersist);
     EXPECT_TRUE(PxGraphic::defaultPersist);
@@ -189,6 +189,22 @@ TEST_F(PrefsTest, StoredValuesConvertOrKeepTheField) {
         {"healthBarAlpha", 1.5, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "1"},
         {"healthBarAlpha", 0.25, [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "0.25"},
         {"safeFrames", 1.5, [] { return rt::Dynamic(ClientPrefs::safeFrames).toString(); }, "10"},
+        // The calibration keeps the delay within 0..500 ms.
+        {"noteOffset", 250, [] { return std::to_string(ClientPrefs::noteOffset); }, "250"},
+        {"noteOffset", 501, [] { return std::to_string(ClientPrefs::noteOffset); }, "0"},
+        {"noteOffset", -5, [] { return std::to_string(ClientPrefs::noteOffset); }, "0"},
+        // Note colours: whole numbers, hue within 180, saturation and brightness within 100.
+        {"arrowHSV", rt::makeArray({rt::makeArray({-180, 100, -100}), rt::makeArray({1, 2, 3}), rt::makeArray({0, 0, 0}), rt::makeArray({4.0, 5, 6})}),
+         [] { return rt::Dynamic(ClientPrefs::arrowHSV).toString(); }, "[[-180,100,-100],[1,2,3],[0,0,0],[4,5,6]]"},
+        {"arrowHSV", rt::makeArray({rt::makeArray({181, 0, 0}), rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0})}),
+         [] { return rt::Dynamic(ClientPrefs::arrowHSV).toString(); }, "[[0,0,0],[0,0,0],[0,0,0],[0,0,0]]"},
+        {"arrowHSV", rt::makeArray({rt::makeArray({0, 0, 0}), rt::makeArray({0, 101, 0}), rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0})}),
+         [] { return rt::Dynamic(ClientPrefs::arrowHSV).toString(); }, "[[0,0,0],[0,0,0],[0,0,0],[0,0,0]]"},
+        {"arrowHSV", rt::makeArray({rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0}), rt::makeArray({0, 0, 0.5}), rt::makeArray({0, 0, 0})}),
+         [] { return rt::Dynamic(ClientPrefs::arrowHSV).toString(); }, "[[0,0,0],[0,0,0],[0,0,0],[0,0,0]]"},
+        {"comboOffset", rt::makeArray({3, -4, 5, 6.0}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[3,-4,5,6]"},
+        {"comboOffset", rt::makeArray({1, 2, 3, 4.5}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
+        {"comboOffset", rt::makeArray({1, 2, 3, 1e12}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
@@ -231,6 +247,46 @@ TEST_F(PrefsTest, ModifiersVolumeAndPartialBindingsMergeIntoTheDefaults) {
     EXPECT_EQ(TitleState::muteKeys, std::vector<int32_t>{PxKey::ZERO});
     EXPECT_EQ(PxG::sound->muteKeys, std::optional(std::vector<int32_t>{PxKey::ZERO}));
     EXPECT_EQ(PxG::sound->volumeUpKeys, std::optional(std::vector<int32_t>{PxKey::NUMPADPLUS, PxKey::PLUS}));
+}
+
+TEST_F(PrefsTest, OnlyBindingsThePageCouldMakeAreReadBack) {
+    auto controls = ClientPrefs::bindControlsSlot();
+    auto binds = std::make_shared<rt::StringMap>();
+    binds->set("note_left", rt::makeArray({PxKey::NONE, PxKey::J}));
+    binds->set("note_down", rt::makeArray({PxKey::NONE, PxKey::NONE}));
+    binds->set("note_up", rt::makeArray({9999, PxKey::K}));
+    binds->set("note_right", rt::makeArray({"K", PxKey::L}));
+    binds->set("ui_left", rt::makeArray({PxKey::J}));
+    binds->set("ui_down", rt::makeArray({PxKey::J, 2.5}));
+    binds->set("made_up", rt::makeArray({PxKey::J, PxKey::K}));
+    controls->data.asRecord()->set("customControls", rt::Dynamic(binds));
+    PlayerSettings::init();
+    ClientPrefs::loadPrefs();
+    EXPECT_EQ(ClientPrefs::keysOf("note_left"), (std::vector<int32_t>{PxKey::NONE, PxKey::J}));
+    // Every other one keeps the default, so no action is left without a key.
+    EXPECT_EQ(ClientPrefs::keysOf("note_down"), (std::vector<int32_t>{PxKey::S, PxKey::DOWN}));
+    EXPECT_EQ(ClientPrefs::keysOf("note_up"), (std::vector<int32_t>{PxKey::W, PxKey::UP}));
+    EXPECT_EQ(ClientPrefs::keysOf("note_right"), (std::vector<int32_t>{PxKey::D, PxKey::RIGHT}));
+    EXPECT_EQ(ClientPrefs::keysOf("ui_left"), (std::vector<int32_t>{PxKey::A, PxKey::LEFT}));
+    EXPECT_EQ(ClientPrefs::keysOf("ui_down"), (std::vector<int32_t>{PxKey::S, PxKey::DOWN}));
+    EXPECT_FALSE(ClientPrefs::keyBinds->exists("made_up"));
+    for (const char* name : {"note_down", "note_up", "note_right", "ui_left", "ui_down"})
+        EXPECT_TRUE(dir.traced({std::string("\"") + name + "\"", "not a pair of keys"})) << name;
+    EXPECT_TRUE(dir.traced({"\"made_up\"", "ignored"}));
+}
+
+TEST_F(PrefsTest, ResettingTheBindingsCopiesTheDefaultsEachTime) {
+    ClientPrefs::loadDefaultKeys();
+    for (int round = 0; round < 2; ++round) {
+        ClientPrefs::resetKeyBinds();
+        EXPECT_EQ(ClientPrefs::keyBinds->toString(), ClientPrefs::defaultKeys->toString());
+        ClientPrefs::keyBinds->get("note_left").asArray()->at(0) = rt::Dynamic(int32_t(PxKey::J));
+        EXPECT_EQ(ClientPrefs::defaultKeys->get("note_left").asArray()->at(0).asInt(), PxKey::A);
+    }
+    // Without taken defaults (before start-up finished) the compiled-in ones serve.
+    ClientPrefs::defaultKeys = nullptr;
+    ClientPrefs::resetKeyBinds();
+    EXPECT_EQ(ClientPrefs::keysOf("note_left"), (std::vector<int32_t>{PxKey::A, PxKey::LEFT}));
 }
 
 TEST_F(PrefsTest, AnUnboundSlotIsAnEmptySlotThatIsNeverWritten) {

@@ -6,6 +6,8 @@
 
 #include "engine/input/keyboard/PxKey.h"
 #include "platform/net/SharedObject.h"
+#include "source/options/ControlsSubState.h"
+#include "source/options/NotesSubState.h"
 #include "source/options/OptionsState.h"
 
 namespace optionstest {
@@ -13,13 +15,19 @@ namespace optionstest {
 struct OptionsTest : menutest::MenuScreenTest {
     static constexpr int32_t FRAME_MS = 17;
 
+    static void resetPageStatics() {
+        OptionsState::curSelected = 0;
+        ControlsSubState::curSelected = -1;
+        ControlsSubState::curAlt = false;
+        NotesSubState::curSelected = NotesSubState::typeSelected = 0;
+    }
     void SetUp() override {
         MenuScreenTest::SetUp();
-        OptionsState::curSelected = 0;
+        resetPageStatics();
     }
     void TearDown() override {
         MenuScreenTest::TearDown();
-        OptionsState::curSelected = 0;
+        resetPageStatics();
     }
     // The options screen, past its opening fade.
     std::shared_ptr<OptionsState> openOptions() {
@@ -35,6 +43,11 @@ struct OptionsTest : menutest::MenuScreenTest {
         screen->openSubState(page);
         frames(6);
         return page;
+    }
+    // A key pressed for one frame, then released for one.
+    void tap(int code) {
+        down(code), frames(1);
+        up(code), frames(1);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame(FRAME_MS);

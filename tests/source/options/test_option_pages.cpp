@@ -218,3 +218,20 @@ TEST_F(OptionsScreen, ClosingAPageSavesAndTheChangeSurvivesARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionsScreen, EveryPageNameFitsOnScreenBetweenItsMarkers) {
+    auto screen = openOptions();
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const auto label = screen->grpOptions->memberAt(row);
+        EXPECT_GE(screen->selectorLeft->x, 0);
+        EXPECT_LE(screen->selectorLeft->x + screen->selectorLeft->get_width(), label->x);
+        EXPECT_GE(screen->selectorRight->x, label->x + label->get_width());
+        EXPECT_LE(screen->selectorRight->x + screen->selectorRight->get_width(), 1280);
+        down(PxKey::DOWN), frames(1), up(PxKey::DOWN), frames(1);
+    }
+}
+
+}  // namespace
