@@ -5,6 +5,7 @@
 #include "llua/ScriptBudget.h"
 #include "source/play/Conductor.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -192,6 +193,51 @@ TEST_F(EditorLuaTest, RemoveFromGroupKillsAndDestroysUnlessKept) {
     // The play-test goes on with two player receptors: notes of the missing lanes leave play.
     runTo(1500);
     EXPECT_FALSE(ps->startingSong);
+}
+
+}  // namespace
+
+namespace {
+
+struct EditorLuaBudgetTest : EditorLuaTest {
+    void SetUp() override {
+        EditorLuaTest::SetUp();
+        // Still until running is set, then moving at every read: a script that never returns runs
+        // out of time whatever the machine's load, and nothing before it can.
+        llua::ScriptBudget::setClock([this] { return running.load() ? fake.fetch_add(50) : fake.load(); });
+        llua::ScriptBudget::setTimeLimit(1000);
+    }
+    void TearDown() override {
+        llua::ScriptBudget::setClock(nullptr);
+        llua::ScriptBudget::setTimeLimit(llua::ScriptBudget::kDefaultTimeMs);
+        llua::ScriptBudget::setMemoryLimit(llua::ScriptBudget::kDefaultMemory);
+        EditorLuaTest::TearDown();
+    }
+    std::atomic<int64_t> fake{0};
+    std::atomic<bool> running{false};
+};
+
+TEST_F(EditorLuaBudgetTest, ScriptsThatNeverEndOrNeverStopTakingMemoryAreClosed) {
+    running.store(true);
+    const std::size_t before = llua::ScriptBudget::memoryInUse();
+    auto spinning = host("spinning", "local n = 0 while true do n = n + 1 end");
+    EXPECT_EQ(spinning->state(), nullptr);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("mods/spinning.lua: its top-level code ran past the script time budget of 1000 ms"),
+              std::string::npos)
+        << alerts[0];
+    running.store(false);
+
+    alerts.clear();
+    auto hungry = host("hungry", "function onCreate() end function eat() local t = {} "
+                                 "while true do t[#t + 1] = string.rep('x', 4096) .. #t end end");
+    ASSERT_TRUE(hungry->state());
+    llua::ScriptBudget::setMemoryLimit(llua::ScriptBudget::memoryInUse() + (size_t{4} << 20));
+    EXPECT_EQ(hungry->call("eat"), rt::Dynamic(EditorLua::Function_Continue));
+    EXPECT_EQ(hungry->state(), nullptr) << "closed once past the memory budget";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("went past the script memory budget"), std::string::npos) << alerts[0];
+    EXPECT_EQ(llua::ScriptBudget::memoryInUse(), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/source/editors/EditorPlayFixture.h"
 
 #include "engine/text/PxText.h"
+#include "llua/ScriptBudget.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/PlaySongLoop.h"
 
@@ -201,10 +202,13 @@ TEST_F(EditorPlayStateTest, ANoteTypesScriptRunsOnceFromTheModsTreeAndOnlyFromTh
               "end\n");
     dir.write("custom_notetypes/Up.lua", "function onCreate() setProperty('COMBO_Y', 1) end");
     dir.write("mods/Up.lua", "function onCreate() setProperty('COMBO_Y', 2) end");
+    const std::size_t before = llua::ScriptBudget::memoryInUse();
     auto ps = play(chart({section({entry(1500, 0, 0, rt::Dynamic("Brass Spin")), entry(1600, 1, 0, rt::Dynamic("../Up")),
                                    entry(1700, 1, 0, rt::Dynamic("Up"))})}),
                    1000);
     ASSERT_TRUE(ps);
+    EXPECT_GT(llua::ScriptBudget::memoryInUse(), before) << "the script's state is open";
+
     EXPECT_TRUE(alerts.empty());
     EXPECT_DOUBLE_EQ(ps->COMBO_X, 100) << "the script read the four player receptors";
     ASSERT_FALSE(ps->unspawnNotes.empty());
@@ -212,6 +216,8 @@ TEST_F(EditorPlayStateTest, ANoteTypesScriptRunsOnceFromTheModsTreeAndOnlyFromTh
     EXPECT_DOUBLE_EQ(ps->COMBO_Y, 340) << "a type naming a path outside its folder runs nothing";
     EXPECT_TRUE(dir.traced({"../Up", "is no file name"}));
     EXPECT_TRUE(dir.traced({"Lua file loaded succesfully:", "Brass Spin.lua"}));
+    seconds(0.25);
+    EXPECT_EQ(llua::ScriptBudget::memoryInUse(), before) << "stopped a tenth of a second later";
 }
 
 }  // namespace
