@@ -457,6 +457,15 @@ void EditorPlayState::describe(rt::ClassBuilder<EditorPlayState>& c) {
     c.method("sayGo", &EditorPlayState::sayGo);
     c.method("StrumPlayAnim", &EditorPlayState::StrumPlayAnim);
     c.method("sortByShit", &EditorPlayState::sortByShit);
+    // By name a key event is its key code: that is all the two listeners read of it.
+    c.method("onKeyPress", [](EditorPlayState& ps, int32_t keyCode) {
+        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_DOWN, true, false, 0, keyCode);
+        ps.onKeyPress(e);
+    });
+    c.method("onKeyRelease", [](EditorPlayState& ps, int32_t keyCode) {
+        platform::KeyboardEvent e(platform::KeyboardEvent::KEY_UP, true, false, 0, keyCode);
+        ps.onKeyRelease(e);
+    });
     c.method("getKeyFromEvent", &EditorPlayState::getKeyFromEvent);
     c.method("keyShit", &EditorPlayState::keyShit);
     c.method("goodNoteHit", &EditorPlayState::goodNoteHit);

@@ -190,9 +190,12 @@ TEST_F(EditorLuaTest, RemoveFromGroupKillsAndDestroysUnlessKept) {
     EXPECT_FALSE(first->exists) << "destroyed";
     EXPECT_TRUE(second->alive) << "kept: it only left the group";
     EXPECT_TRUE(second->exists);
-    // The play-test goes on with two player receptors: notes of the missing lanes leave play.
-    runTo(1500);
+    // The play-test goes on with two player receptors: the note of lane 2 has none and leaves
+    // play without a miss; those of lanes 0 and 1 pass unhit.
+    runTo(1800);
     EXPECT_FALSE(ps->startingSong);
+    EXPECT_EQ(ps->notes->length, 0);
+    EXPECT_EQ(ps->songMisses, 2);
 }
 
 }  // namespace
