@@ -63,11 +63,13 @@ void EditorPlayState::onKeyPress(platform::KeyboardEvent& event) {
         const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
         if (!startingSong && music && music->get_playing()) Conductor::songPosition = NoteLanes::songPositionAt(event);
 
+        RT_TRACE("test!");
         // Hittable at the key's own time, in time order; notes under 1 ms apart count as one time.
         candidates_.clear();
         notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
             if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote || n->noteData != lane) return;
             if (!NoteLanes::hittableAt(*n, Conductor::songPosition)) return;
+            RT_TRACE("pushed note!");
             const auto at = std::upper_bound(candidates_.begin(), candidates_.end(), n,
                                              [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
                                                  return PlayState::saturatingInt(a->strumTime - b->strumTime) < 0;

@@ -8,6 +8,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/play/PlaySongLoop.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,6 +87,11 @@ TEST_F(EditorPlayStateTest, PressesHitTheEarliestNoteAndItsStackAndCountTowardTh
     key(0, false);
     frame(17);
     EXPECT_EQ(playloop::animName(*ps->playerStrums->memberAt(0)), "static") << "released";
+    const auto lines = [&](const std::string& text) {
+        return std::count_if(dir.traces.begin(), dir.traces.end(), [&](const std::string& l) { return l.ends_with(text); });
+    };
+    EXPECT_EQ(lines("test!"), 1) << "one line per judged press";
+    EXPECT_EQ(lines("pushed note!"), 2) << "one per candidate";
     EXPECT_EQ(ps->songHits, 2);
     EXPECT_EQ(ps->combo, 2);
     EXPECT_EQ(ps->songMisses, 0);
