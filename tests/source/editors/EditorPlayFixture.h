@@ -91,10 +91,10 @@ struct EditorPlayTest : menutest::MenuScreenTest {
         return std::dynamic_pointer_cast<EditorPlayState>(PxG::get_state());
     }
 
-    // Frames of 50 ms, at least one, until the song clock reaches `position`.
+    // Frames (one update step of 1/60 s each), at least one, until the song clock reaches `position`.
     void runTo(double position) {
         int i = 0;
-        do frame(50);
+        do frame(17);
         while (++i < 2000 && Conductor::songPosition < position);
     }
     void key(int32_t lane, bool down) {

@@ -4,7 +4,12 @@
 #include "tests/source/editors/EditorPlayFixture.h"
 
 #include "engine/text/PxText.h"
+#include "engine/sound/PxSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "llua/ScriptBudget.h"
+#include "platform/media/AudioDevice.h"
+#include "tests/support/DrivenClock.h"
+#include "tests/support/OggWriter.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/PlaySongLoop.h"
 
@@ -61,10 +66,10 @@ TEST_F(EditorPlayStateTest, TheLeadInRunsOneBeatUpToTheStartThenNotesSpawnWithin
     ASSERT_TRUE(ps);
     EXPECT_DOUBLE_EQ(ps->startOffset, 500) << "one beat at 120 BPM";
     EXPECT_TRUE(ps->startingSong);
-    frame(50);
+    frame(17);
     EXPECT_TRUE(ps->startingSong);
     EXPECT_GT(Conductor::songPosition, 4000 - 500) << "the clock starts one beat early";
-    EXPECT_LE(Conductor::songPosition, 4000 - 500 + 50);
+    EXPECT_LE(Conductor::songPosition, 4000 - 500 + 17);
     ASSERT_TRUE(ps->notes);
     EXPECT_EQ(ps->notes->length, 1) << "4000 is within 1500 ms, 5600 is not";
     runTo(4001);
@@ -169,7 +174,7 @@ TEST_F(EditorPlayStateTest, ASpeedOrTempoThatIsNoPositiveNumberPlaysAsOneAndAHun
         EXPECT_DOUBLE_EQ(ps->songBpm(), 100);
         EXPECT_DOUBLE_EQ(Conductor::bpm, 100);
         for (const auto& n : ps->unspawnNotes) EXPECT_TRUE(std::isfinite(n->strumTime));
-        frame(50);
+        frame(17);
         EXPECT_EQ(ps->notes->length, 5) << "the head and four pieces (a step of 150 ms at 100 BPM) are due; 2700 is not";
         runTo(1000);
         EXPECT_FALSE(ps->startingSong) << "the lead-in ends";
@@ -224,6 +229,51 @@ TEST_F(EditorPlayStateTest, ANoteTypesScriptRunsOnceFromTheModsTreeAndOnlyFromTh
     EXPECT_TRUE(dir.traced({"Lua file loaded succesfully:", "Brass Spin.lua"}));
     seconds(0.25);
     EXPECT_EQ(llua::ScriptBudget::memoryInUse(), before) << "stopped a tenth of a second later";
+}
+
+}  // namespace
+
+namespace {
+
+// With an instrumental, on the manual clock the audio device mixes on.
+struct EditorPlayMusicTest : editortest::EditorPlayTest {
+    testsupport::DrivenClock clock;
+    void SetUp() override {
+        EditorPlayTest::SetUp();
+        testsupport::OggOptions o;
+        o.quality = 0.0f;
+        const auto ogg = testsupport::encodeOgg(testsupport::sineWave(220.0, 2.0, 44100, 1, 0.05f), o);
+        dir.mkdir("mods/songs/brass-test");
+        ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/mods/songs/brass-test/Inst.ogg", ogg));
+    }
+    void step(int32_t ms) {
+        clock.advance(ms);
+        platform::AudioDevice::update();
+        frame(ms);
+    }
+};
+
+TEST_F(EditorPlayMusicTest, TheMusicPlaysFromTheStartTimeHitsAreJudgedOnItAndItsEndReturnsToTheEditor) {
+    auto ps = play(chart({section({entry(1500, 0)})}), 1000);
+    ASSERT_TRUE(ps);
+    const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
+    ASSERT_TRUE(music);
+    EXPECT_FALSE(music->get_playing()) << "loaded and paused through the lead-in";
+    for (int i = 0; i < 100 && ps->startingSong; ++i) step(17);
+    ASSERT_FALSE(ps->startingSong);
+    ASSERT_TRUE(music->get_playing());
+    EXPECT_NEAR(music->get_time(), 1000, 60) << "from the start time";
+    while (music->get_time() < 1495) step(17);
+    key(0, true);
+    step(17);
+    key(0, false);
+    EXPECT_EQ(ps->songHits, 1);
+    EXPECT_EQ(editorsMade, 0);
+    for (int i = 0; i < 100 && editorsMade == 0; ++i) step(17);
+    EXPECT_EQ(editorsMade, 1) << "the instrumental ended";
+    for (int i = 0; i < 60 && PxG::get_state() != editor; ++i) step(17);
+    EXPECT_TRUE(PxG::get_state() == editor) << (PxG::get_state() == ps ? "still the play-test" : "another screen")
+                                            << " editors " << editorsMade;
 }
 
 }  // namespace
