@@ -1,4 +1,5 @@
 #include "source/play/PlayState.h"
+#include "source/play/NoteLanes.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxObject.h"
@@ -367,27 +368,7 @@ void PlayState::makeDebugGroup() {
     add(luaDebugGroup);
 }
 
-namespace {
-const char playStateKeyDownTag = 0;
-const char playStateKeyUpTag = 0;
-}  // namespace
-
 void PlayState::listenToKeys(bool on) {
-    platform::Stage* stage = PxG::get_stage();
-    if (!stage) return;
-    const auto listener = [this](const char& tag, void (PlayState::*handler)(platform::KeyboardEvent&)) {
-        return platform::EventListener::keyed(this, reinterpret_cast<std::uintptr_t>(&tag), [this, handler](platform::Event& e) {
-            if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&e)) (this->*handler)(*key);
-        });
-    };
-    auto down = listener(playStateKeyDownTag, &PlayState::onKeyPress);
-    auto up = listener(playStateKeyUpTag, &PlayState::onKeyRelease);
-    if (on) {
-        // Tied to this state's life: a listener left behind by a state that is gone does nothing.
-        stage->addEventListener(platform::KeyboardEvent::KEY_DOWN, down.whileAlive(weak_from_this()));
-        stage->addEventListener(platform::KeyboardEvent::KEY_UP, up.whileAlive(weak_from_this()));
-    } else {
-        stage->removeEventListener(platform::KeyboardEvent::KEY_DOWN, down);
-        stage->removeEventListener(platform::KeyboardEvent::KEY_UP, up);
-    }
+    NoteLanes::listenToKeys(this, weak_from_this(), on, [this](platform::KeyboardEvent& e) { onKeyPress(e); },
+                            [this](platform::KeyboardEvent& e) { onKeyRelease(e); });
 }

@@ -413,8 +413,6 @@ private:
     // The song position a key event happened at: the music's play head read now, less the time
     // the event waited for the frame's event poll.
     double songPositionAt(const platform::KeyboardEvent& event) const;
-    // Whether a player note can be hit at a song position (the note's own window).
-    static bool hittableAt(const Note& note, double position);
     void updateCameraAndIdle(double elapsed);
     void updateScoreLine();
     void updateIcons(double elapsed);
@@ -425,7 +423,6 @@ private:
     void updateSpecialCamera();
     void updateNotes();
     void updateNote(const Ptr<Note>& note, double fakeCrochet, double speed);
-    void clipSustain(Note& note, double centre, bool downScroll);
     void removeNote(const Ptr<Note>& note);
     void danceWhenSingingIsOver(Character& singer);
     // Slot of a note in the live group, -1 when it is not there.

@@ -16,6 +16,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
 #include "source/content/Paths.h"
 #include "source/content/Song.h"
 
@@ -25,10 +26,6 @@
 #include <limits>
 
 namespace {
-// The chart editor's note types, by the number a chart may give instead of a name.
-constexpr std::array<const char*, 6> kPlayStateChartNoteTypes = {"",         "Alt Animation", "Hey!",
-                                                                 "Hurt Note", "GF Sing",       "No Animation"};
-
 // Orders outside numbers totally: a NaN sorts after every number.
 bool playStateChartBefore(double a, double b) {
     if (std::isnan(a)) return false;
@@ -40,14 +37,6 @@ int32_t playStateChartCompare(double a, double b) {
     if (playStateChartBefore(a, b)) return -1;
     if (playStateChartBefore(b, a)) return 1;
     return 0;
-}
-
-std::optional<std::string> playStateChartNoteType(const rt::Dynamic& type) {
-    if (type.isString()) return type.asString();
-    if (!type.isNumber()) return std::nullopt;
-    const double index = type.asFloat();
-    if (!(index >= 0) || index >= static_cast<double>(kPlayStateChartNoteTypes.size())) return std::nullopt;
-    return std::string(kPlayStateChartNoteTypes[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace
@@ -127,65 +116,7 @@ void PlayState::generateSong(const std::string&) {
 }
 
 void PlayState::addNotesOfSection(const rt::Dynamic& section) {
-    if (!section.isRecord() && !section.isObject()) return;
-    const rt::Dynamic entries = section.field("sectionNotes");
-    if (!entries.isArray() || !entries.asArray()) return;
-    const bool mustHitSection = section.field("mustHitSection").isTruthy();
-    const bool gfSection = section.field("gfSection").isTruthy();
-    const double stepCrochet = Conductor::stepCrochet;
-    const double roundedSpeed = PxMath::roundDecimal(songSpeed, 2);
-    const double pieceLead = roundedSpeed > 0 ? stepCrochet / roundedSpeed : 0;
-
-    for (const rt::Dynamic& entry : *entries.asArray()) {
-        const rt::Dynamic timeValue = entry.at(0);
-        const rt::Dynamic dataValue = entry.at(1);
-        const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
-        const double data = dataValue.isNumber() ? dataValue.asFloat() : NAN;
-        if (!std::isfinite(time) || !std::isfinite(data) || data < 0) {
-            RT_TRACE("A chart note " + entry.toString() + " has no usable time or lane; it is left out");
-            continue;
-        }
-        const int32_t lane = saturatingInt(std::fmod(data, 4.0));
-        const bool mustPress = data > 3 ? !mustHitSection : mustHitSection;
-        const rt::Dynamic sustainValue = entry.at(2);
-        double sustain = sustainValue.isNumber() ? sustainValue.asFloat() : 0;
-        if (!std::isfinite(sustain) || sustain < 0) sustain = 0;
-
-        auto head = std::make_shared<Note>(time, lane, unspawnNotes.empty() ? nullptr : unspawnNotes.back());
-        head->mustPress = mustPress;
-        head->sustainLength = sustain;
-        head->gfNote = gfSection && data < 4;
-        head->set_noteType(playStateChartNoteType(entry.at(3)));
-        head->scrollFactor->set(0, 0);
-
-        const int32_t pieces = Song::sustainSteps(sustain, stepCrochet);
-        if (pieces == Song::kMaxSustainPieces && sustain / stepCrochet >= Song::kMaxSustainPieces + 1)
-            RT_TRACE("A held note at " + rt::floatToText(time) + " ms is longer than " +
-                     std::to_string(Song::kMaxSustainPieces) + " steps; it is cut there");
-        unspawnNotes.push_back(head);
-
-        const auto shift = [mustPress, lane](Note& note) {
-            if (mustPress) {
-                note.x += PxG::width * 0.5;
-            } else if (ClientPrefs::middleScroll) {
-                note.x += 310;
-                if (lane > 1) note.x += PxG::width * 0.5 + 25;
-            }
-        };
-        if (pieces > 0) {
-            for (int32_t j = 0; j <= pieces; ++j) {
-                auto piece = std::make_shared<Note>(time + stepCrochet * j + pieceLead, lane, unspawnNotes.back(), true);
-                piece->mustPress = mustPress;
-                piece->gfNote = gfSection && data < 4;
-                piece->set_noteType(head->noteType);
-                piece->scrollFactor->set(0, 0);
-                unspawnNotes.push_back(piece);
-                shift(*piece);
-            }
-        }
-        shift(*head);
-        if (head->noteType && !noteTypeMap->exists(*head->noteType)) noteTypeMap->set(*head->noteType, rt::Dynamic(true));
-    }
+    NoteLanes::addSection(section, unspawnNotes, songSpeed, noteTypeMap.get());
 }
 
 void PlayState::mergeEvents(const rt::Dynamic& events) {

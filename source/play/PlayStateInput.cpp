@@ -19,6 +19,7 @@
 #include "source/play/Conductor.h"
 #include "source/input/Controls.h"
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
 #include "source/play/NoteSplash.h"
 #include "source/content/Paths.h"
 #include "source/play/PlaySongLoop.h"
@@ -44,29 +45,9 @@ bool playInputHasAnim(const Character& c, const std::string& name) {
 
 }  // namespace
 
-int32_t PlayState::getKeyFromEvent(int32_t key) const {
-    if (key == -1) return -1;
-    const int32_t lanes = static_cast<int32_t>(std::min<std::size_t>(keysArray.size(), 4));
-    for (int32_t i = 0; i < lanes; ++i)
-        for (int32_t k : keysArray[static_cast<std::size_t>(i)])
-            if (k == key) return i;
-    return -1;
-}
+int32_t PlayState::getKeyFromEvent(int32_t key) const { return NoteLanes::laneOfKey(keysArray, key); }
 
-double PlayState::songPositionAt(const platform::KeyboardEvent& event) const {
-    const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
-    if (!music) return Conductor::songPosition;
-    const auto& channel = music->get_channel();
-    if (!channel) return music->get_time();
-    // The play head now, less the time the key waited in the queue for this frame's poll.
-    const double waited = event.timeStamp >= 0 ? std::clamp(platform::Clock::now() - event.timeStamp, 0.0, 1000.0) : 0;
-    return channel->get_position() - waited;
-}
-
-bool PlayState::hittableAt(const Note& n, double position) {
-    const double zone = Conductor::safeZoneOffset;
-    return n.strumTime > position - zone && n.strumTime < position + zone * n.earlyHitMult;
-}
+double PlayState::songPositionAt(const platform::KeyboardEvent& event) const { return NoteLanes::songPositionAt(event); }
 
 void PlayState::onKeyPress(platform::KeyboardEvent& event) {
     const int32_t lane = getKeyFromEvent(event.keyCode);
@@ -84,7 +65,7 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
         pressCandidates_.clear();
         notes->forEachAlive([&](const NotePtr& n) {
             if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
-            if (!hittableAt(*n, Conductor::songPosition)) return;
+            if (!NoteLanes::hittableAt(*n, Conductor::songPosition)) return;
             canMiss = true;
             if (n->noteData != lane) return;
             // Kept in time order as they come (an insertion sort: no buffer is made).
@@ -142,25 +123,10 @@ void PlayState::onKeyRelease(platform::KeyboardEvent& event) {
 void PlayState::keyShit() {
     const std::shared_ptr<Controls> c = get_controls();
     if (!c) return;
-    const bool held[4] = {c->get_NOTE_LEFT(), c->get_NOTE_DOWN(), c->get_NOTE_UP(), c->get_NOTE_RIGHT()};
-    const auto synthesize = [this](const bool (&lanes)[4], bool down) {
-        for (int32_t i = 0; i < 4; ++i) {
-            if (!lanes[i]) continue;
-            const std::size_t lane = static_cast<std::size_t>(i);
-            if (lane >= keysArray.size() || keysArray[lane].empty()) continue;
-            platform::KeyboardEvent e(down ? platform::KeyboardEvent::KEY_DOWN : platform::KeyboardEvent::KEY_UP, true,
-                                      false, 0, keysArray[lane].front());
-            e.timeStamp = platform::Clock::now();
-            if (down)
-                onKeyPress(e);
-            else
-                onKeyRelease(e);
-        }
-    };
-    if (ClientPrefs::controllerMode) {
-        const bool pressed[4] = {c->get_NOTE_LEFT_P(), c->get_NOTE_DOWN_P(), c->get_NOTE_UP_P(), c->get_NOTE_RIGHT_P()};
-        synthesize(pressed, true);
-    }
+    bool held[4];
+    NoteLanes::heldLanes(*c, held);
+    if (ClientPrefs::controllerMode)
+        NoteLanes::sendControllerKeys(*c, keysArray, true, [this](platform::KeyboardEvent& e) { onKeyPress(e); });
     if (boyfriend && !boyfriend->stunned && generatedMusic && notes) {
         notes->forEachAlive([&](const NotePtr& n) {
             const int32_t lane = laneOf(n->noteData);
@@ -176,11 +142,8 @@ void PlayState::keyShit() {
             danceWhenSingingIsOver(*boyfriend);
         }
     }
-    if (ClientPrefs::controllerMode) {
-        const bool released[4] = {c->get_NOTE_LEFT_R(), c->get_NOTE_DOWN_R(), c->get_NOTE_UP_R(),
-                                  c->get_NOTE_RIGHT_R()};
-        synthesize(released, false);
-    }
+    if (ClientPrefs::controllerMode)
+        NoteLanes::sendControllerKeys(*c, keysArray, false, [this](platform::KeyboardEvent& e) { onKeyRelease(e); });
 }
 
 const std::string& PlayState::singName(int32_t lane, std::string_view suffix) {
@@ -368,25 +331,7 @@ void PlayState::spawnNoteSplashOnNote(const NotePtr& note) {
 }
 
 void PlayState::spawnNoteSplash(double x, double y, int32_t data, const NotePtr& note) {
-    if (!grpNoteSplashes) return;
-    std::string skin = chartText("splashSkin").value_or("");
-    if (skin.empty()) skin = "noteSplashes";
-    const std::size_t row = static_cast<std::size_t>(((data % 4) + 4) % 4);
-    const rt::Dynamic hsv = ClientPrefs::arrowHSV ? rt::Dynamic(ClientPrefs::arrowHSV).at(row) : rt::Dynamic();
-    double hue = playloop::numberAt(hsv, 0) / 360;
-    double sat = playloop::numberAt(hsv, 1) / 100;
-    double brt = playloop::numberAt(hsv, 2) / 100;
-    std::optional<std::string> texture = skin;
-    if (note) {
-        texture = note->noteSplashTexture;
-        hue = note->noteSplashHue;
-        sat = note->noteSplashSat;
-        brt = note->noteSplashBrt;
-    }
-    std::shared_ptr<NoteSplash> splash = grpNoteSplashes->recycle([] { return std::make_shared<NoteSplash>(); });
-    if (!splash) return;
-    splash->setupNoteSplash(x, y, data, texture, hue, sat, brt);
-    grpNoteSplashes->add(splash);
+    if (grpNoteSplashes) NoteLanes::spawnSplash(*grpNoteSplashes, x, y, data, note);
 }
 
 bool PlayState::getControl(const std::string& key) const {

@@ -17,6 +17,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
 #include "source/content/Paths.h"
 #include "source/play/PlaySongLoop.h"
 #include "source/play/StrumNote.h"
@@ -81,11 +82,7 @@ void PlayState::popUpScore(const NotePtr& note) {
     // (and at 0), so below that none is taken at all.
     if (combo < 10 && combo != 0) return;
     int32_t digits[4];
-    int32_t count = 0;
-    if (combo >= 1000) digits[count++] = (combo / 1000) % 10;
-    digits[count++] = (combo / 100) % 10;
-    digits[count++] = (combo / 10) % 10;
-    digits[count++] = combo % 10;
+    const int32_t count = NoteLanes::comboDigits(combo, digits);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t key = popUpKey(pixel, 4 + std::abs(digits[i]));
         PxSprite& num = *popUps_[takePopUp(key, Conductor::crochet * 0.002)].sprite;

@@ -33,6 +33,7 @@
 #include "source/play/HealthIcon.h"
 #include "source/content/Highscore.h"
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
 #include "source/play/PlaySongLoop.h"
 #include "source/input/PlayerSettings.h"
 #include "source/play/StrumNote.h"
@@ -237,19 +238,7 @@ void PlayState::updateZooms(double elapsed) {
 }
 
 void PlayState::spawnNotes() {
-    if (!notes || unspawnNotes.empty() || !unspawnNotes.front()) return;
-    const double speed = PxMath::roundDecimal(songSpeed, 2);
-    double window = 1500;
-    if (speed < 1) window /= speed;
-    while (!unspawnNotes.empty() && unspawnNotes.front()) {
-        const NotePtr& next = unspawnNotes.front();
-        // A time that is no number is never due and would hold back every note after it.
-        if (!std::isnan(next->strumTime)) {
-            if (!(next->strumTime - Conductor::songPosition < window)) break;
-            notes->insert(0, next);
-        }
-        unspawnNotes.erase(unspawnNotes.begin());
-    }
+    if (notes) NoteLanes::spawnDue(*notes, unspawnNotes, songSpeed);
 }
 
 void PlayState::updateSpecialCamera() {
@@ -297,34 +286,8 @@ void PlayState::updateNote(const NotePtr& note, double fakeCrochet, double speed
     Note& n = *note;
     const auto& strums = n.mustPress ? playerStrums : opponentStrums;
     const int32_t lane = playloop::laneOf(n.noteData);
-    StrumNotePtr strum = strums && lane >= 0 ? strums->memberAt(lane) : nullptr;
-    if (strum) {
-        const double targetY = strum->y + n.offsetY;
-        if (n.copyX) n.set_x(strum->x + n.offsetX);
-        if (n.copyAngle) n.set_angle(strum->angle + n.offsetAngle);
-        if (n.copyAlpha) n.set_alpha(strum->alpha * n.multAlpha);
-        if (n.copyY) {
-            const double centre = targetY + Note::swagWidth / 2.0;
-            const double travel = (Conductor::songPosition - n.strumTime) * 0.45 * speed;
-            if (ClientPrefs::downScroll) {
-                double y = targetY + travel;
-                if (n.isSustainNote && !ClientPrefs::keSustains) {
-                    if (endsWith(animName(n), "end")) {
-                        y += (fakeCrochet / 400) * 10.5 * 1.5 * speed + (speed - 1) * 46;
-                        y -= 46 * (1 - fakeCrochet / 600) * speed;
-                        y += isPixelStage ? 8 : -19;
-                    }
-                    y += Note::swagWidth / 2.0 - (speed - 1) * 60.5;
-                    y += (speed - 1) * ((SONG.field("bpm").toNumber() / 100 - 1) * 27.5);
-                }
-                n.set_y(y);
-                if (n.isSustainNote && !ClientPrefs::keSustains) clipSustain(n, centre, true);
-            } else {
-                n.set_y(targetY - travel);
-                if (n.isSustainNote && !ClientPrefs::keSustains) clipSustain(n, centre, false);
-            }
-        }
-    }
+    if (StrumNotePtr strum = strums && lane >= 0 ? strums->memberAt(lane) : nullptr)
+        NoteLanes::place(n, *strum, speed, fakeCrochet, SONG.field("bpm").toNumber());
     if (!n.mustPress && n.wasGoodHit && !n.hitByOpponent && !n.ignoreNote) opponentNoteHit(note);
     if (n.mustPress && cpuControlled) {
         if (n.isSustainNote ? n.canBeHit : Conductor::songPosition >= n.strumTime) goodNoteHit(note);
@@ -336,39 +299,7 @@ void PlayState::updateNote(const NotePtr& note, double fakeCrochet, double speed
     removeNote(note);
 }
 
-void PlayState::clipSustain(Note& n, double centre, bool downScroll) {
-    if (!(n.mustPress || !n.ignoreNote)) return;
-    const NotePtr prev = n.get_prevNote();
-    const bool passed = !n.mustPress || n.wasGoodHit || (prev && prev->wasGoodHit && !n.canBeHit);
-    if (!passed) return;
-    const double sy = n.scale->y, sx = n.scale->x;
-    if (sy == 0 || sx == 0) return;
-    double top = 0, height = 0, width = 0;
-    if (downScroll) {
-        if (n.y - n.offset->y * sy + n.height < centre) return;
-        width = n.frameWidth;
-        height = (centre - n.y) / sy;
-        top = n.frameHeight - height;
-    } else {
-        if (n.y + n.offset->y * sy > centre) return;
-        width = n.width / sx;
-        top = (centre - n.y) / sy;
-        height = n.height / sy - top;
-    }
-    // A rectangle already given is reused; else the note's own, kept frame after frame, so
-    // clipping allocates nothing.
-    const PxRectPtr rect = n.clipRect ? n.clipRect : n.playClip();
-    rect->set(0, top, width, height);
-    n.set_clipRect(rect);
-}
-
-void PlayState::removeNote(const NotePtr& note) {
-    note->active = false;
-    note->visible = false;
-    note->kill();
-    if (notes) notes->remove(note, true);
-    note->destroy();
-}
+void PlayState::removeNote(const NotePtr& note) { NoteLanes::remove(notes.get(), note); }
 
 void PlayState::danceWhenSingingIsOver(Character& singer) {
     const std::string_view name = animName(singer);

@@ -130,12 +130,18 @@ void DiscordClient::changePresenceFromScript(const std::vector<rt::Dynamic>& arg
 }
 
 void DiscordClient::addLuaCallbacks(KelvorLua& host) {
+    if (!host.closed()) addLuaCallbacks(host.state());
+}
+
+void DiscordClient::addLuaCallbacks(lua_State* l) {
     using namespace llua;
-    host.addCallback("changePresence", {text(), text(), text(), value(), value()},
-                     [](rt::Dynamic details, rt::Dynamic state, rt::Dynamic smallImageKey, rt::Dynamic clock,
-                        rt::Dynamic endTime) {
-                         changePresenceFromScript({details, state, smallImageKey, clock, endTime});
-                     });
+    Lua_helper::add_callback(l, "changePresence",
+                             Callback{{text(), text(), text(), value(), value()},
+                                      rt::func([](rt::Dynamic details, rt::Dynamic state, rt::Dynamic smallImageKey,
+                                                  rt::Dynamic clock, rt::Dynamic endTime) {
+                                          changePresenceFromScript({details, state, smallImageKey, clock, endTime});
+                                      }),
+                                      true});
 }
 
 void DiscordClient::onReady() {

@@ -16,6 +16,7 @@
 
 struct DiscordPresence;
 class KelvorLua;
+struct lua_State;
 
 class DiscordClient : public rt::Object {
     RT_CLASS(DiscordClient)
@@ -50,6 +51,8 @@ public:
 
     // Gives the host's script the function "changePresence" (the arguments of changePresence).
     static void addLuaCallbacks(KelvorLua& host);
+    // The same for a state of any script host (its callback table attached).
+    static void addLuaCallbacks(lua_State* l);
 
     static void onReady();
     static void onError(int32_t errorCode, const std::string& message);

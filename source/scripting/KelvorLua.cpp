@@ -17,6 +17,7 @@
 #include "source/presence/DiscordClient.h"
 #include "source/play/GameOverSubstate.h"
 #include "source/scripting/LuaLibrary.h"
+#include "source/scripting/ScriptSandbox.h"
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
 #include "source/scripting/ScriptSoundCallbacks.h"
@@ -32,96 +33,6 @@ std::function<void(const std::string&, const std::string&)> KelvorLua::alert = &
 namespace {
 
 const char kKelvorLuaHostKey = 0;
-
-// load and loadstring with the mode forced to text: a script cannot run bytecode it made or
-// was given (LuaJIT does not verify bytecode).
-int kelvorLuaTextLoad(lua_State* l) {
-    const int n = lua_gettop(l);
-    lua_pushvalue(l, lua_upvalueindex(1));
-    lua_pushvalue(l, 1);
-    if (n >= 2) lua_pushvalue(l, 2);
-    else lua_pushnil(l);
-    lua_pushliteral(l, "t");
-    int args = 3;
-    if (n >= 4) {
-        lua_pushvalue(l, 4);
-        ++args;
-    }
-    lua_call(l, args, LUA_MULTRET);
-    return lua_gettop(l) - n;
-}
-
-void kelvorLuaWrapLoad(lua_State* l, const char* name) {
-    lua_getglobal(l, name);
-    lua_pushcclosure(l, &kelvorLuaTextLoad, 1);
-    lua_setglobal(l, name);
-}
-
-// Mod scripts are downloaded code: only the libraries that cannot reach files, processes,
-// memory or the loader.
-void kelvorLuaOpenSafeLibraries(lua_State* l) {
-    const luaL_Reg libs[] = {{"", &luaopen_base},           {LUA_TABLIBNAME, &luaopen_table},
-                             {LUA_STRLIBNAME, &luaopen_string}, {LUA_MATHLIBNAME, &luaopen_math},
-                             {LUA_BITLIBNAME, &luaopen_bit},    {LUA_OSLIBNAME, &luaopen_os},
-                             {LUA_JITLIBNAME, &luaopen_jit}};
-    for (const luaL_Reg& lib : libs) {
-        lua_pushcfunction(l, lib.func);
-        lua_pushstring(l, lib.name);
-        lua_call(l, 1, 0);
-    }
-    // The compiler stays on; its control library is not for scripts.
-    lua_pushnil(l);
-    lua_setglobal(l, LUA_JITLIBNAME);
-    // newproxy makes userdata with finalizers, and LuaJIT runs finalizers with hooks off: one
-    // that never returned could not be stopped.
-    for (const char* name : {"dofile", "loadfile", "newproxy"}) {
-        lua_pushnil(l);
-        lua_setglobal(l, name);
-    }
-    kelvorLuaWrapLoad(l, "load");
-    kelvorLuaWrapLoad(l, "loadstring");
-    lua_getglobal(l, LUA_OSLIBNAME);
-    lua_createtable(l, 0, 3);
-    for (const char* name : {"clock", "time", "date"}) {
-        lua_getfield(l, -2, name);
-        lua_setfield(l, -2, name);
-    }
-    lua_setglobal(l, LUA_OSLIBNAME);
-    lua_pop(l, 1);
-}
-
-// Global access runs inside a protected call: a script may give its globals table metamethods
-// that raise errors, and an error outside a protected call would end the program.
-int kelvorLuaGetGlobal(lua_State* l) {
-    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
-    return 1;
-}
-
-int kelvorLuaSetGlobal(lua_State* l) {
-    lua_settop(l, 2);
-    lua_setfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
-    return 0;
-}
-
-// Stands for the answer of a hook the script does not define.
-const char kKelvorLuaNoHook = 0;
-
-// (name, args...): calls the global function of that name with the arguments, one result; a nil
-// global gives the no-hook marker.
-int kelvorLuaCallGlobal(lua_State* l) {
-    lua_getfield(l, LUA_GLOBALSINDEX, lua_tostring(l, 1));
-    if (lua_isnil(l, -1)) {
-        lua_pushlightuserdata(l, const_cast<char*>(&kKelvorLuaNoHook));
-        return 1;
-    }
-    lua_replace(l, 1);
-    lua_call(l, lua_gettop(l) - 1, 1);
-    return 1;
-}
-
-bool kelvorLuaInsideTrees(const std::string& path) {
-    return Paths::isSafeKey(path) && (path.starts_with("mods/") || path.starts_with("assets/"));
-}
 
 rt::Dynamic kelvorLuaPlayState() {
     if (!PlayState::instance) return rt::Dynamic();
@@ -173,36 +84,24 @@ void KelvorLua::reportLoadError(const std::string& error) {
 }
 
 void KelvorLua::load(const std::string& script) {
-    lua = llua::ScriptBudget::newState();
+    lua = ScriptSandbox::open();
     if (!lua) {
         reportLoadError("not enough memory for a Lua state");
         return;
     }
-    kelvorLuaOpenSafeLibraries(lua);
     lua_pushlightuserdata(lua, const_cast<char*>(&kKelvorLuaHostKey));
     lua_pushlightuserdata(lua, this);
     lua_rawset(lua, LUA_REGISTRYINDEX);
     llua::Lua_helper::attach(lua, &callbacks_);
     lua_glue::set_callback_handler(&llua::Lua_helper::callback_handler);
 
-    if (!kelvorLuaInsideTrees(script)) {
-        reportLoadError("cannot open " + script + ": scripts are read from the assets and mods folders only");
-        return;
-    }
-    const std::optional<std::string> source = Paths::readFile(script);
-    if (!source) {
-        reportLoadError("cannot open " + script);
-        return;
-    }
-    if (!source->empty() && (*source)[0] == LUA_SIGNATURE[0]) {
-        reportLoadError(script + ": precompiled scripts are not run");
-        return;
-    }
     {
         KelvorLuaRun run(*this);
-        // Text mode: a precompiled chunk is refused, not run.
-        int status = luaL_loadbufferx(lua, source->data(), source->size(), ("@" + script).c_str(), "t");
-        if (status == 0) status = protectedCall(0, LUA_MULTRET);
+        if (const std::optional<std::string> error = ScriptSandbox::loadFile(lua, script)) {
+            reportLoadError(*error);
+            return;
+        }
+        const int status = protectedCall(0, LUA_MULTRET);
         if (const std::string over = overBudget(script, "its top-level code"); !over.empty()) {
             reportLoadError(over);
             return;
@@ -306,7 +205,7 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
     lua_State* l = lua;
     const int base = lua_gettop(l);
     if (!lua_checkstack(l, int(args.size()) + 4)) return Function_Continue;
-    lua_pushcfunction(l, &kelvorLuaCallGlobal);
+    lua_pushcfunction(l, &ScriptSandbox::callGlobal);
     lua_pushstring(l, event.c_str());
     for (const rt::Dynamic& arg : args) llua::Convert::pushOrNil(l, arg);
     const int status = protectedCall(int(args.size()) + 1, 1);
@@ -326,7 +225,7 @@ void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
     if (closed()) return;
     const int base = lua_gettop(lua);
     KelvorLuaRun run(*this);
-    lua_pushcfunction(lua, &kelvorLuaSetGlobal);
+    lua_pushcfunction(lua, &ScriptSandbox::setGlobal);
     lua_pushstring(lua, variable.c_str());
     llua::Convert::pushOrNil(lua, data);
     protectedCall(2, 0);
@@ -356,7 +255,7 @@ bool KelvorLua::getBool(const std::string& variable) {
     if (closed()) return false;
     KelvorLuaRun run(*this);
     const int base = lua_gettop(lua);
-    lua_pushcfunction(lua, &kelvorLuaGetGlobal);
+    lua_pushcfunction(lua, &ScriptSandbox::getGlobal);
     lua_pushstring(lua, variable.c_str());
     const int status = protectedCall(1, 1);
     if (closeForBudget("reading the global \"" + variable + "\"", base)) return false;
@@ -372,16 +271,7 @@ int KelvorLua::protectedCall(int nargs, int nresults) {
 }
 
 std::string KelvorLua::overBudget(const std::string& script, const std::string& what) const {
-    switch (llua::ScriptBudget::exceeded(lua)) {
-        case llua::ScriptBudget::Exceeded::Time:
-            return script + ": " + what + " ran past the script time budget of " +
-                   std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
-        case llua::ScriptBudget::Exceeded::Memory:
-            return script + ": " + what + " went past the script memory budget of " +
-                   std::to_string(llua::ScriptBudget::memoryLimit() >> 20) + " MB";
-        case llua::ScriptBudget::Exceeded::None: break;
-    }
-    return {};
+    return ScriptSandbox::overBudget(lua, script, what);
 }
 
 bool KelvorLua::closeForBudget(const std::string& what, int base) {
@@ -437,16 +327,7 @@ std::shared_ptr<PxText> KelvorLua::getTextObject(const std::string& name) {
     return found.isObject() ? found.asObject<PxText>() : nullptr;
 }
 
-bool KelvorLua::resultIsAllowed(lua_State* l, int index) {
-    switch (lua_type(l, index)) {
-        case LUA_TNIL:
-        case LUA_TBOOLEAN:
-        case LUA_TNUMBER:
-        case LUA_TSTRING:
-        case LUA_TTABLE: return true;
-        default: return false;
-    }
-}
+bool KelvorLua::resultIsAllowed(lua_State* l, int index) { return ScriptSandbox::resultIsAllowed(l, index); }
 
 void KelvorLua::resetTextTag(const std::string& tag) { ScriptTexts::reset(tag); }
 

@@ -79,9 +79,13 @@ rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path);
 void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value);
 
 // Element access on a root property that is an engine group or an indexable value.
-rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, int32_t index, const rt::Dynamic& field);
-void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field, const rt::Dynamic& value);
-void removeFromGroup(const std::string& property, int32_t index, bool keepAlive);
+// The property names a member of `root` (the path root unless given: the chart play-test's
+// script host starts from its own state).
+rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, int32_t index, const rt::Dynamic& field,
+                                 const rt::Dynamic& root = pathRoot());
+void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field, const rt::Dynamic& value,
+                          const rt::Dynamic& root = pathRoot());
+void removeFromGroup(const std::string& property, int32_t index, bool keepAlive, const rt::Dynamic& root = pathRoot());
 
 // Statics of a class found by full dotted name.
 rt::Dynamic getPropertyFromClass(const std::string& className, std::string_view path);

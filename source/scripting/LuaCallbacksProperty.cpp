@@ -96,8 +96,8 @@ rt::Dynamic elementAt(const rt::Dynamic& container, int32_t index) {
 }
 
 rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, int32_t index,
-                                 const rt::Dynamic& field) {
-    const rt::Dynamic container = pathRoot().field(property);
+                                 const rt::Dynamic& field, const rt::Dynamic& root) {
+    const rt::Dynamic container = root.field(property);
     const rt::Dynamic element = elementAt(container, index);
     if (asGroup(container)) return element.isNull() ? element : getGroupStuff(element, fieldText(field));
     if (element.isNull()) {
@@ -109,8 +109,8 @@ rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, i
 }
 
 void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field,
-                          const rt::Dynamic& value) {
-    const rt::Dynamic container = pathRoot().field(property);
+                          const rt::Dynamic& value, const rt::Dynamic& root) {
+    const rt::Dynamic container = root.field(property);
     const rt::Dynamic element = elementAt(container, index);
     if (element.isNull()) return;
     if (!asGroup(container)) {
@@ -124,8 +124,8 @@ void setPropertyFromGroup(const std::string& property, int32_t index, const rt::
     setGroupStuff(element, fieldText(field), value);
 }
 
-void removeFromGroup(const std::string& property, int32_t index, bool keepAlive) {
-    const rt::Dynamic container = pathRoot().field(property);
+void removeFromGroup(const std::string& property, int32_t index, bool keepAlive, const rt::Dynamic& root) {
+    const rt::Dynamic container = root.field(property);
     if (auto group = asGroup(container)) {
         const PxBasicPtr member = group->memberAt(index);
         if (!member) return;

@@ -1,0 +1,87 @@
+#pragma once
+// The rules of the note lanes that every screen playing a chart follows: chart sections turned
+// into notes and hold pieces, notes spawned ahead of their time, a live note placed on its
+// receptor (hold pieces clipped where they pass it), the hit window, notes taken out of play and
+// the combo's digits.
+
+#include "engine/group/PxTypedGroup.h"
+#include "runtime/Containers.h"
+#include "runtime/Dynamic.h"
+#include "source/play/Note.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Controls;
+class NoteSplash;
+class StrumNote;
+namespace platform { class KeyboardEvent; }
+
+class NoteLanes {
+public:
+    NoteLanes() = delete;
+    using NoteGroup = PxTypedGroup<Note>;
+
+    // The chart editor's note types, by the number an old chart gives instead of a name; null for
+    // a number out of range or anything that is neither.
+    static std::optional<std::string> noteTypeOf(const rt::Dynamic& type);
+
+    // Appends the notes and hold pieces of one chart section to `unspawn` (entries without a usable
+    // time or lane are left out with a trace line, and so are entries before `from` ms). `speed` is
+    // the scroll speed the pieces are led by; each head's note type goes into `types` when given.
+    static void addSection(const rt::Dynamic& section, std::vector<NotePtr>& unspawn, double speed,
+                           rt::StringMap* types,
+                           double from = -std::numeric_limits<double>::infinity());
+
+    // Moves the notes due within the spawn window of `speed` from the front of `unspawn` to the
+    // front of `notes`; a note whose time is no number is dropped.
+    static void spawnDue(NoteGroup& notes, std::vector<NotePtr>& unspawn, double speed);
+
+    // Places a live note on its receptor: x, angle and alpha copied as the note asks, y from its
+    // time at `speed` (rounded) with the hold piece corrections of `beatMs` and the chart tempo,
+    // and hold pieces clipped at the receptor's centre once they are being hit.
+    static void place(Note& note, const StrumNote& strum, double speed, double beatMs, double chartBpm);
+
+    // The song position a key event happened at: the music's play head read now, less the time
+    // the event waited for the frame's event poll (the song clock without music).
+    static double songPositionAt(const platform::KeyboardEvent& event);
+
+    // Whether a player note can be hit at a song position (its own window around its time).
+    static bool hittableAt(const Note& note, double position);
+
+    // Takes a note out of play: inactive, hidden, killed, out of the group (its slot removed), destroyed.
+    static void remove(NoteGroup* notes, const NotePtr& note);
+
+    // The lane (0 to 3) whose key list holds the key code; -1 for none (and for the code -1).
+    static int32_t laneOfKey(const std::vector<std::vector<int32_t>>& keys, int32_t key);
+
+    // Shows a splash from the group's pool at (x, y) for a lane: the note's own skin and colour
+    // when one is given, else the chart's splash skin with the lane's colour settings.
+    static void spawnSplash(PxTypedGroup<NoteSplash>& splashes, double x, double y, int32_t lane,
+                            const NotePtr& note);
+
+    // The lanes whose note action the player holds.
+    static void heldLanes(Controls& controls, bool (&held)[4]);
+    // Controller mode: the note actions just pressed (or just released) sent to `handler` as key
+    // events of each lane's first key code; a lane without keys sends none.
+    static void sendControllerKeys(Controls& controls, const std::vector<std::vector<int32_t>>& keys, bool down,
+                                   const std::function<void(platform::KeyboardEvent&)>& handler);
+
+    // Adds (or removes) a screen's key-down and key-up handlers on the stage. While added they
+    // live only as long as `life`: a listener left behind by a screen that is gone does nothing.
+    static void listenToKeys(const void* owner, const std::weak_ptr<const void>& life, bool on,
+                             const std::function<void(platform::KeyboardEvent&)>& down,
+                             const std::function<void(platform::KeyboardEvent&)>& up);
+
+    // The digits a combo pop-up shows, most significant first: at least three, four from 1000 on.
+    // Gives how many were written.
+    static int32_t comboDigits(int32_t combo, int32_t (&digits)[4]);
+
+private:
+    static void clipSustain(Note& note, double centre, bool downScroll);
+};
