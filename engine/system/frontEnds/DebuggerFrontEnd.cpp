@@ -70,6 +70,7 @@ void DebuggerFrontEnd::destroyOverlay() {
         overlay = nullptr;
     }
     Tooltip::init(nullptr);
+    visible = false;
 }
 
 RT_REGISTER_CLASS(DebuggerFrontEnd)

@@ -50,7 +50,8 @@ public:
     bool set_visible(bool value);
     // Per engine update while shown: the windows' own updates.
     void update();
-    // Takes the overlay off the stage and destroys its windows; the next showing builds it anew.
+    // Takes the overlay off the stage, destroys its windows and leaves the debugger hidden (without
+    // a signal); the next showing builds it anew.
     void destroyOverlay();
 
     std::shared_ptr<PxDebugger> overlay;

@@ -14,7 +14,7 @@
 
 class ScriptParser {
 public:
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = 128;
     static constexpr std::size_t kMaxLength = 1 << 16;
 
     bool allowJSON = false;

@@ -13,6 +13,7 @@
 #include "engine/system/debug/interaction/Interaction.h"
 #include "engine/system/frontEnds/DebuggerFrontEnd.h"
 #include "engine/system/frontEnds/WatchFrontEnd.h"
+#include "engine/system/scaleModes/BaseScaleMode.h"
 #include "platform/events/KeyboardEvent.h"
 
 #include <memory>
@@ -25,9 +26,13 @@ struct DebuggerFixture : gameloop::GameFixture {
     std::shared_ptr<WatchFrontEnd> oldWatch = PxG::watch;
     int32_t oldWindowAmount = Window::windowAmount;
     std::shared_ptr<PxState> state;
+    std::pair<double, double> oldScale{1, 1};
 
     void SetUp() override {
         GameFixture::SetUp();
+        // The store keeps slots by name across tests: start from an empty "engine" slot.
+        PxG::save->bind("engine");
+        PxG::save->erase();
         PxG::save->bind("engine");
         Window::windowAmount = 0;
         game = std::make_shared<PxGame>(640, 360, [] { return PxStatePtr(std::make_shared<PxState>()); }, 1, 60, 60, true);
@@ -41,8 +46,14 @@ struct DebuggerFixture : gameloop::GameFixture {
         PxG::mouse = std::make_shared<PxMouse>(std::make_shared<platform::Sprite>(), stage);
         PxG::debugger = std::make_shared<DebuggerFrontEnd>();
         PxG::watch = std::make_shared<WatchFrontEnd>();
+        // The stage at the game's scale, so a tool's cursor offset is half its image (5.5).
+        if (PxG::scaleMode && PxG::scaleMode->scale) {
+            oldScale = {PxG::scaleMode->scale->x, PxG::scaleMode->scale->y};
+            PxG::scaleMode->scale->set(1, 1);
+        }
     }
     void TearDown() override {
+        if (PxG::scaleMode && PxG::scaleMode->scale) PxG::scaleMode->scale->set(oldScale.first, oldScale.second);
         PxG::debugger->destroyOverlay();
         PxG::debugger = oldDebugger;
         PxG::watch = oldWatch;

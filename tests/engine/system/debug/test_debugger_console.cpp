@@ -55,6 +55,8 @@ void FieldsProbe::describe(rt::ClassBuilder<FieldsProbe>& c) {
 
 namespace {
 
+using debugtest::DebuggerFixture;
+
 struct ConsoleTest : ::testing::Test {
     void SetUp() override { ConsoleUtil::init(); }
     void TearDown() override { ConsoleUtil::init(); }

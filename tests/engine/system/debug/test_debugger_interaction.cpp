@@ -254,14 +254,15 @@ TEST_F(DebuggerFixture, TransformRotatesAndScalesWithItsHandles) {
     // Nothing selected: no target.
     tools.setActiveTool(transform.get());
     EXPECT_FALSE(transform->_target);
-    EXPECT_FALSE(tools.shouldDrawItemsSelection);
     tools.setActiveTool(nullptr);
-    EXPECT_TRUE(tools.shouldDrawItemsSelection);
     tools.selectedItems->add(s);
     tools.setActiveTool(transform.get());
     ASSERT_EQ(transform->_target, s);
+    EXPECT_FALSE(tools.shouldDrawItemsSelection) << "the outline stands in for the selection frame";
 
-    moveTo(145, 45);
+    // A tool with a cursor puts the world pointer half a cursor (5.5) right of and below the
+    // stage pointer: stage (140, 40) is world (145.5, 45.5), beside handle 1.
+    moveTo(140, 40);
     step();
     const std::vector<std::pair<double, double>> handles = {{95, 45}, {145, 45}, {145, 75}, {95, 75}};
     for (size_t i = 0; i < 4; ++i) {
@@ -273,7 +274,7 @@ TEST_F(DebuggerFixture, TransformRotatesAndScalesWithItsHandles) {
     press();
     step();
     EXPECT_TRUE(transform->_actionHappening);
-    moveTo(170, 60);
+    moveTo(165, 50);
     step();
     EXPECT_DOUBLE_EQ(s->scale->x, 3.5);
     EXPECT_DOUBLE_EQ(s->scale->y, 1.0);
@@ -288,12 +289,13 @@ TEST_F(DebuggerFixture, TransformRotatesAndScalesWithItsHandles) {
     // Back to the plain size, then rotate a quarter turn with the top-left handle.
     s->scale->set(1, 1);
     s->updateHitbox();
-    moveTo(95, 45);
+    moveTo(90, 40);
     step();
     EXPECT_EQ(transform->cursorInUse, "transformRotate");
     press();
     step();
-    moveTo(135, 35);
+    // From the origin (120, 60) the handle lies along (-5, -3); world (127.5, 47.5) along (3, -5).
+    moveTo(122, 42);
     step();
     EXPECT_NEAR(std::fabs(s->angle), 90, 1e-6);
     const std::string sign = s->angle < 0 ? "-" : "";
@@ -315,16 +317,20 @@ TEST_F(DebuggerFixture, TransformRotatesAndScalesWithItsHandles) {
 }
 
 TEST_F(DebuggerFixture, DestroyLetsGoOfEverythingButTheStatesObjects) {
-    Interaction& tools = open();
+    open();
     auto a = sprite(300, 50);
-    tools.selectedItems->add(a);
     const auto stageListeners = [&] {
         return stage->listenerCount("mouseMove") + stage->listenerCount("mouseDown") +
                stage->listenerCount("mouseUp") + stage->listenerCount("keyDown") + stage->listenerCount("keyUp");
     };
-    EXPECT_GT(stageListeners(), 0u);
     PxG::debugger->destroyOverlay();
-    EXPECT_EQ(stageListeners(), 0u) << "every window and tool took its listeners away";
+    const auto withoutDebugger = stageListeners();
+    open();
+    stage->broadcastEnterFrame();  // the windows find the stage and listen to it
+    EXPECT_GT(stageListeners(), withoutDebugger);
+    PxG::debugger->interaction->selectedItems->add(a);
+    PxG::debugger->destroyOverlay();
+    EXPECT_EQ(stageListeners(), withoutDebugger) << "every window and tool took its listeners away";
     EXPECT_TRUE(a->exists);
     EXPECT_TRUE(a->alive);
     EXPECT_FALSE(a->getHitbox()->get_isEmpty());

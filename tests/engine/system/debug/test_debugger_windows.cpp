@@ -344,6 +344,7 @@ TEST_F(DebuggerFixture, VisibilityIsKeptInTheEngineSlot) {
 }
 
 TEST_F(DebuggerFixture, CloseButtonClosesAndLetsGo) {
+    const auto moves = stage->listenerCount("mouseMove"), ups = stage->listenerCount("mouseUp");
     auto w = std::make_shared<Window>("closable", nullptr, 120, 60, true, std::nullopt, true);
     stage->addChild(w);
     stage->broadcastEnterFrame();
@@ -356,8 +357,8 @@ TEST_F(DebuggerFixture, CloseButtonClosesAndLetsGo) {
     EXPECT_FALSE(w->_header);
     EXPECT_FALSE(w->_title);
     EXPECT_EQ(w->parent(), stage.get()) << "close leaves the window in place";
-    EXPECT_EQ(stage->listenerCount("mouseMove"), 0u);
-    EXPECT_EQ(stage->listenerCount("mouseUp"), 0u);
+    EXPECT_EQ(stage->listenerCount("mouseMove"), moves);
+    EXPECT_EQ(stage->listenerCount("mouseUp"), ups);
     // A window that never reached a stage drops its wait for one.
     auto loose = std::make_shared<Window>("loose");
     loose->destroy();
