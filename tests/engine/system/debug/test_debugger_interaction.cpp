@@ -12,6 +12,8 @@
 #include "engine/system/debug/interaction/tools/Transform.h"
 #include "engine/system/frontEnds/SignalFrontEnd.h"
 #include "engine/system/ui/PxSystemButton.h"
+#include "engine/util/PxSpriteUtil.h"
+#include "platform/display/Graphics.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/text/TextField.h"
 
@@ -314,6 +316,57 @@ TEST_F(DebuggerFixture, TransformRotatesAndScalesWithItsHandles) {
     // A state switch lets go of the sprite.
     PxG::signals->preStateSwitch.dispatch();
     EXPECT_FALSE(transform->_target);
+}
+
+// The outlines go into the engine's shared drawing surface, only when rendering by blitting.
+TEST_F(DebuggerFixture, OutlinesAreDrawnInBlitRenderingOnly) {
+    Interaction& tools = open();
+    auto s = sprite(100, 50, 40, 20);
+    tools.selectedItems->add(s);
+    PxG::renderBlit = false;
+    EXPECT_EQ(tools.getDebugGraphics(), nullptr);
+    PxG::renderBlit = true;
+    const auto ops = [] {
+        std::vector<platform::GraphicsOp> out;
+        for (const auto& cmd : PxSpriteUtil::flashGfx().commands()) out.push_back(cmd.op);
+        return out;
+    };
+    using Op = platform::GraphicsOp;
+    PxG::signals->postDraw.dispatch();
+    ASSERT_EQ(ops(), (std::vector<Op>{Op::LineStyle, Op::DrawRect}));
+    const auto& frame = PxSpriteUtil::flashGfx().commands();
+    EXPECT_EQ(frame[0].line.color, 0xFF0000u);
+    EXPECT_EQ(frame[1].v[0], 100);
+    EXPECT_EQ(frame[1].v[2], 40);
+    // The transform tool's outline and handles stand in for the selection frame.
+    tools.setActiveTool(tools.getTool<Transform>().get());
+    moveTo(600, 300);
+    step();
+    PxG::signals->postDraw.dispatch();
+    EXPECT_EQ(ops(), (std::vector<Op>{Op::LineStyle, Op::MoveTo, Op::LineTo, Op::LineTo, Op::LineTo, Op::LineTo,
+                                      Op::LineTo, Op::LineStyle, Op::BeginFill, Op::DrawCircle, Op::DrawRect,
+                                      Op::DrawRect, Op::DrawRect, Op::EndFill}));
+    EXPECT_EQ(PxSpriteUtil::flashGfx().commands()[0].line.color, 0xFF00FFu);
+    EXPECT_NEAR(PxSpriteUtil::flashGfx().commands()[9].v[2], 2.7, 1e-12);
+    // The pointer's rectangle while it is dragged.
+    tools.setActiveTool(tools.getTool<Pointer>().get());
+    tools.clearSelection();
+    moveTo(300, 200);
+    step();
+    press();
+    step();
+    moveTo(340, 230);
+    step();
+    PxG::signals->postDraw.dispatch();
+    tools.shouldDrawItemsSelection = false;
+    PxG::signals->postDraw.dispatch();
+    ASSERT_EQ(ops(), (std::vector<Op>{Op::LineStyle, Op::DrawRect}));
+    EXPECT_EQ(PxSpriteUtil::flashGfx().commands()[0].line.color, 0xBB0000u);
+    EXPECT_EQ(PxSpriteUtil::flashGfx().commands()[1].v[2], 40);
+    EXPECT_EQ(PxSpriteUtil::flashGfx().commands()[1].v[3], 30);
+    release();
+    step();
+    PxSpriteUtil::flashGfx().clear();
 }
 
 TEST_F(DebuggerFixture, DestroyLetsGoOfEverythingButTheStatesObjects) {

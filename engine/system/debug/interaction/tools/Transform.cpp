@@ -208,8 +208,10 @@ std::string Transform::formatFloat(double value) {
 }
 
 void Transform::draw() {
-    platform::Graphics* gfx = _brain ? _brain->getDebugGraphics() : nullptr;
-    if (!gfx || !_target || !isActive()) return;
+    // Checked first: asking for the shared surface clears what the other tools drew there.
+    if (!_brain || !_target || !isActive()) return;
+    platform::Graphics* gfx = _brain->getDebugGraphics();
+    if (!gfx) return;
     drawTargetAreaOutline(*gfx);
     drawMarkers(*gfx);
     if (PxG::renderBlit && PxG::camera && PxG::camera->buffer)
