@@ -66,6 +66,7 @@ void DebuggerFrontEnd::destroyOverlay() {
     interaction = nullptr;
     watchWindow = nullptr;
     if (overlay) {
+        overlay->removeChildren();
         if (auto* p = overlay->parent()) p->removeChild(overlay.get());
         overlay = nullptr;
     }

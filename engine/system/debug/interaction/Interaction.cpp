@@ -333,6 +333,8 @@ void Interaction::toggleVisible() {
 
 void Interaction::destroy() {
     listen(false);
+    // The container is the overlay that holds this window: keeping it would hold both for ever.
+    _container = nullptr;
     if (_customCursor) {
         if (auto* p = _customCursor->parent()) p->removeChild(_customCursor.get());
         _customCursor = nullptr;

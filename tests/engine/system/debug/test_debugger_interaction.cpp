@@ -5,6 +5,7 @@
 #include "tests/engine/system/debug/DebuggerFixture.h"
 
 #include "engine/PxSubState.h"
+#include "engine/system/debug/PxDebugger.h"
 #include "engine/system/debug/TooltipOverlay.h"
 #include "engine/system/debug/interaction/tools/Eraser.h"
 #include "engine/system/debug/interaction/tools/Mover.h"
@@ -382,8 +383,12 @@ TEST_F(DebuggerFixture, DestroyLetsGoOfEverythingButTheStatesObjects) {
     stage->broadcastEnterFrame();  // the windows find the stage and listen to it
     EXPECT_GT(stageListeners(), withoutDebugger);
     PxG::debugger->interaction->selectedItems->add(a);
+    const std::weak_ptr<Interaction> window = PxG::debugger->interaction;
+    const std::weak_ptr<PxDebugger> overlay = PxG::debugger->overlay;
+    const std::weak_ptr<Tool> tool = PxG::debugger->interaction->getTool<Transform>();
     PxG::debugger->destroyOverlay();
     EXPECT_EQ(stageListeners(), withoutDebugger) << "every window and tool took its listeners away";
+    EXPECT_TRUE(window.expired() && overlay.expired() && tool.expired()) << "nothing holds the debugger's parts";
     EXPECT_TRUE(a->exists);
     EXPECT_TRUE(a->alive);
     EXPECT_FALSE(a->getHitbox()->get_isEmpty());
