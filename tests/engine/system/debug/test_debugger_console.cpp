@@ -288,6 +288,22 @@ TEST_F(CompletionTest, ClosingWithNoCandidatesEnds) {
     EXPECT_EQ(stage->listenerCount("keyDown"), before - 1);
 }
 
+TEST_F(CompletionTest, ConsoleLinesCompleteThroughTheList) {
+    ConsoleUtil::init();
+    ConsoleFrontEnd console;
+    ConsoleUtil::registerObject("probe", rt::Dynamic(std::make_shared<FieldsProbe>()));
+    auto l = list(4);
+    std::string filter;
+    l->show(0, console.completionsFor("probe.x = probe.up", filter));
+    l->set_filter(filter);
+    EXPECT_EQ(l->items, (std::vector<std::string>{"update"}));
+    log.clear();
+    key(13);
+    EXPECT_EQ(log.front(), "completed update");
+    EXPECT_EQ(console.runLine("probe.x = 4; probe.update(); probe.x + 1"), "= 5");
+    ConsoleUtil::init();
+}
+
 // ---- watch ----
 
 TEST_F(DebuggerFixture, WatchEntriesFollowTheirValues) {
