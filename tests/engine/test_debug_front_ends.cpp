@@ -167,7 +167,7 @@ TEST(ShellFrontEndsTest, SettingsAreStoredAndCallsAccepted) {
     EXPECT_NO_THROW(call(bitmaps, "add", {rt::Dynamic(), rt::Dynamic("name")}));
     EXPECT_NO_THROW(call(bitmaps, "clearAt", {rt::Dynamic(3)}));
 
-    // whatever the arguments, watch calls return without effect
+    // whatever the arguments, watch calls by name never throw; what names no field is ignored
     rt::Dynamic watch = make("engine.system.frontEnds.WatchFrontEnd");
     const std::vector<std::pair<const char*, std::vector<rt::Dynamic>>> calls = {
         {"add", {console, rt::Dynamic("autoPause"), rt::Dynamic("pause")}},
@@ -184,6 +184,11 @@ TEST(ShellFrontEndsTest, SettingsAreStoredAndCallsAccepted) {
         EXPECT_NO_THROW(call(watch, name, args)) << name;
         EXPECT_TRUE(call(watch, name, args).isNull()) << name;
     }
+    const auto& entries = watch.asObject<WatchFrontEnd>()->entries();
+    ASSERT_EQ(entries.size(), 3u) << "a field, a quick value and an expression, each once";
+    EXPECT_EQ(entries[0].line(), "pause: false");
+    EXPECT_EQ(entries[1].line(), "n: [1]");
+    EXPECT_EQ(entries[2].line(), "1+1: 2");
     EXPECT_TRUE(console.asObject<ConsoleFrontEnd>()->stepAfterCommand);
 }
 
@@ -268,7 +273,7 @@ TEST(DebuggerFrontEndTest, PrecisionDrivesDebugTexts) {
     PxStringUtil::debugPrecision = saved;
 }
 
-TEST(DebuggerFrontEndTest, FlagsSignalNothingAndButtonsAreNull) {
+TEST(DebuggerFrontEndTest, VisibilitySignalsAndButtonsAreNull) {
     rt::Dynamic debugger = make("engine.system.frontEnds.DebuggerFrontEnd");
     auto* d = debugger.asObject<DebuggerFrontEnd>().get();
     EXPECT_EQ(d->toggleKeys, (std::vector<int32_t>{113, 192, 220}));
@@ -284,7 +289,10 @@ TEST(DebuggerFrontEndTest, FlagsSignalNothingAndButtonsAreNull) {
     EXPECT_TRUE(d->drawDebug);
     EXPECT_FALSE(d->set_visible(false));
     EXPECT_FALSE(d->visible);
-    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(signals, 2) << "each change of visibility, not of drawDebug";
+    d->set_visible(false);
+    EXPECT_EQ(signals, 2) << "no change, no signal";
+    d->destroyOverlay();
     EXPECT_TRUE(call(debugger, "addButton", {rt::Convert<PxHorizontalAlign>::to(PxHorizontalAlign::LEFT),
                                              rt::Dynamic(), count, rt::Dynamic(true)})
                     .isNull());

@@ -17,6 +17,7 @@
 #include "runtime/Serializer.h"
 #include "runtime/Xml.h"
 #include "tests/fuzz/AtlasFuzzTargets.h"
+#include "tests/fuzz/ConsoleFuzzTargets.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/LayoutFuzzTargets.h"
 #include "tests/fuzz/LuaHostScript.h"
@@ -86,6 +87,13 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         // The host is above this layer: a seed must give the host a script to run.
         {"fuzz_lua_host", [](const std::string& s) {
              EXPECT_NE(fuzz::luahost::script(seedBytes(s), s.size()).find_first_not_of(" \n"), std::string::npos);
+         }},
+        // A seed is a line the parser accepts whole.
+        {"fuzz_console_command", [](const std::string& s) {
+             ScriptParser parser;
+             parser.allowJSON = true;
+             parser.allowTypes = true;
+             EXPECT_TRUE(parser.parseString(s));
          }},
         {"fuzz_action_manifest", [](const std::string& s) {
              rt::json::parse(s);

@@ -1,7 +1,9 @@
 #pragma once
-// PxG.debugger: the debugger overlay's layout, buttons and trackers. With no overlay in this
-// program the operations have no visible effect; the value that matters elsewhere is
-// precision, the decimals that debug texts keep.
+// PxG.debugger: the debugger overlay. Showing it the first time builds the overlay on the stage
+// with its "Tools" window (the interaction and its tools) and its watch window, which are then
+// updated after every engine update while it is shown. The game never shows it. Layouts,
+// buttons and trackers are accepted and have no effect; precision is the decimals that debug
+// texts keep.
 
 #include "engine/util/PxHorizontalAlign.h"
 #include "engine/util/PxSignal.h"
@@ -17,6 +19,9 @@
 #include <vector>
 
 namespace platform { class BitmapData; }
+class Interaction;
+class PxDebugger;
+class Watch;
 
 class DebuggerFrontEnd : public rt::Object {
     RT_CLASS(DebuggerFrontEnd)
@@ -39,9 +44,19 @@ public:
     void removeButton(const rt::Dynamic&, bool = true) {}
     void addTrackerProfile(const rt::Dynamic&) {}
 
-    // Both store a changed value and signal nothing.
+    // Stores a changed value and signals nothing.
     bool set_drawDebug(bool value);
+    // A change shows or hides the overlay (built on first showing) and signals visibilityChanged.
     bool set_visible(bool value);
+    // Per engine update while shown: the windows' own updates.
+    void update();
+    // Takes the overlay off the stage, destroys its windows and leaves the debugger hidden (without
+    // a signal); the next showing builds it anew.
+    void destroyOverlay();
+
+    std::shared_ptr<PxDebugger> overlay;
+    std::shared_ptr<Interaction> interaction;
+    std::shared_ptr<Watch> watchWindow;
 
     // The keys meant to show and hide the debugger: F2, grave accent, backslash.
     std::vector<int32_t> toggleKeys{113, 192, 220};
@@ -51,7 +66,9 @@ public:
     bool visible = false;
 
 private:
+    void buildOverlay();
     int32_t precision_ = 3;
+    rt::Function updateFn_;
 };
 
 using DebuggerFrontEndPtr = std::shared_ptr<DebuggerFrontEnd>;
