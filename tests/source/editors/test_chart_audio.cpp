@@ -236,3 +236,71 @@ TEST(ChartAudioTicks, MetronomeAndHitSoundNames) {
     EXPECT_EQ(ChartAudio::hitSoundName("gf", 3), "GF_4");
     EXPECT_EQ(ChartAudio::hitSoundName("gf", -1), "GF_4");
 }
+
+#include "engine/system/frontEnds/SoundFrontEnd.h"
+#include "source/play/Conductor.h"
+#include "tests/source/GameSlotFixture.h"
+
+namespace {
+
+struct ChartTracksTest : gametest::GameSlotFixture {
+    void TearDown() override {
+        Conductor::songPosition = 0;
+        GameSlotFixture::TearDown();
+    }
+    // A second of a quiet tone as one track of a mods song.
+    void writeTrack(const std::string& song, const std::string& track) {
+        testsupport::OggOptions options;
+        dir.mkdir("mods/songs/" + song);
+        ASSERT_TRUE(testsupport::writeBytes("mods/songs/" + song + "/" + track + ".ogg",
+                                            testsupport::encodeOgg(testsupport::sineWave(220, 1, 44100, 1, 0.2f), options)));
+    }
+};
+
+}  // namespace
+
+TEST_F(ChartTracksTest, VocalsMusicAndParking) {
+    writeTrack("duet", "Inst");
+    writeTrack("duet", "Voices");
+    writeTrack("solo", "Inst");
+
+    // The vocals: loaded and in the engine's list when the track exists; an empty sound else.
+    const PxSoundPtr vocals = ChartAudio::loadVocals("duet", nullptr);
+    ASSERT_NE(vocals, nullptr);
+    EXPECT_NE(vocals->get_sound(), nullptr);
+    const auto inList = [](const PxSoundPtr& s) {
+        const auto all = PxG::sound->list->membersValue();
+        return std::find(all.begin(), all.end(), s) != all.end();
+    };
+    EXPECT_TRUE(inList(vocals));
+    const PxSoundPtr none = ChartAudio::loadVocals("solo", vocals);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->get_sound(), nullptr);
+    EXPECT_FALSE(inList(none));
+
+    // The instrumental as looped music: 0.6, then the panel's volume, then the mute.
+    struct Volume { std::optional<double> volume; bool muted; double expected; };
+    const Volume volumes[] = {{std::nullopt, false, ChartAudio::MUSIC_VOLUME}, {0.25, false, 0.25}, {0.25, true, 0}};
+    for (const Volume& v : volumes) {
+        ChartAudio::generateSong("duet", v.volume, v.muted, rt::Function());
+        ASSERT_NE(PxG::sound->music, nullptr);
+        EXPECT_TRUE(PxG::sound->music->looped);
+        EXPECT_DOUBLE_EQ(PxG::sound->music->get_volume(), v.expected);
+    }
+
+    // Parked at a section's start; a start that is no number parks at 0.
+    ChartAudio::generateSong("duet", std::nullopt, false, rt::Function());
+    PxG::sound->music->play();
+    vocals->play();
+    EXPECT_DOUBLE_EQ(ChartAudio::parkTracks(vocals, 400), 400);
+    EXPECT_TRUE(PxG::sound->music->get_paused() || !PxG::sound->music->get_playing());
+    EXPECT_DOUBLE_EQ(PxG::sound->music->get_time(), 400);
+    EXPECT_DOUBLE_EQ(vocals->get_time(), 400);
+    EXPECT_DOUBLE_EQ(Conductor::songPosition, 400);
+    EXPECT_DOUBLE_EQ(ChartAudio::parkTracks(vocals, std::numeric_limits<double>::infinity()), 0);
+    EXPECT_DOUBLE_EQ(Conductor::songPosition, 0);
+
+    ChartAudio::rewindTracks(vocals);
+    EXPECT_DOUBLE_EQ(vocals->get_time(), 0);
+    EXPECT_DOUBLE_EQ(Conductor::songPosition, 0);
+}
