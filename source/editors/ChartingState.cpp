@@ -1,6 +1,6 @@
 #include "source/editors/ChartingState.h"
 
-#include "source/editors/EditorTabBox.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -18,10 +18,14 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "engine/util/PxSave.h"
+#include "runtime/Function.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
+#include "source/editors/ChartAudio.h"
+#include "source/editors/ChartEditorFiles.h"
+#include "source/editors/ChartWaveform.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Conductor.h"
 #include "source/play/HealthIcon.h"
@@ -41,6 +45,7 @@ bool ChartingState::vortex = false;
 int32_t ChartingState::curQuant = 0;
 const std::vector<std::string> ChartingState::noteTypeList{"", "Alt Animation", "Hey!", "Hurt Note", "GF Sing", "No Animation"};
 std::function<PxStatePtr(double)> ChartingState::playTestFactory;
+const std::vector<std::string> ChartingState::tabNames{"Song", "Section", "Note", "Events", "Charting"};
 
 namespace {
 
@@ -241,10 +246,12 @@ void ChartingState::create() {
     dummyArrow->makeGraphic(GRID_SIZE, GRID_SIZE);
     add(dummyArrow);
 
-    UI_box = std::make_shared<EditorTabBox>(std::vector<EditorTabBox::Tab>{
-        {"Song", "Song"}, {"Section", "Section"}, {"Note", "Note"}, {"Events", "Events"}, {"Charting", "Charting"}});
+    rt::Array tabs = rt::makeArray();
+    for (const std::string& name : tabNames) tabs->push_back(rt::makeRecord({{"name", name}, {"label", name}}));
+    UI_box = PxUITabMenu::make(nullptr, std::nullopt, tabs, nullptr, true);
     UI_box->resize(kBoxWidth, kBoxHeight);
-    UI_box->setPosition(PxG::width / 2.0 + GRID_SIZE / 2.0, 25);
+    UI_box->set_x(PxG::width / 2.0 + GRID_SIZE / 2.0);
+    UI_box->set_y(25);
     UI_box->setScrollFactor(0, 0);
 
     text = "W/S or Mouse Wheel - Change Conductor's strum time\n\t\t\nA or Left/D or Right - Go to the previous/next "
@@ -266,6 +273,7 @@ void ChartingState::create() {
     addNoteUI();
     addEventsUI();
     addChartingUI();
+    UI_box->set_selected_tab_id(tabNames.front());
     updateHeads();
     updateWaveform();
 
@@ -363,26 +371,89 @@ void ChartingState::getEvent(const std::string& id, const rt::Dynamic& sender, c
 
 // ---- audio and files ----
 
-// TODO(chart audio): the song's instrumental and vocal sample data.
-void ChartingState::loadAudioBuffer() {}
-// TODO(chart audio): loads the instrumental into the music and the vocals.
-void ChartingState::loadSong() {}
-// TODO(chart audio): starts the loaded tracks.
-void ChartingState::generateSong() {}
-// TODO(chart audio): draws the waveform of the shown section.
-void ChartingState::updateWaveform() {}
-// TODO(chart files): writes the chart through the save dialog.
-void ChartingState::saveLevel() {}
-// TODO(chart files): writes the events file through the save dialog.
-void ChartingState::saveEvents() {}
-// TODO(chart files): stores the chart in the save slot's autosave.
-void ChartingState::autosaveSong() {}
-// TODO(chart files): reloads the chart file of that song.
-void ChartingState::loadJson(const std::string&) {}
-// TODO(chart files): restores the autosaved chart.
-void ChartingState::loadAutosave() {}
-// TODO(chart files): reads the song's events file.
-void ChartingState::loadEvents() {}
+void ChartingState::loadAudioBuffer() { ChartAudio::loadAudioBuffer(currentSongName, audioBuffers); }
+
+void ChartingState::loadSong() {
+    vocals = ChartAudio::loadVocals(currentSongName, vocals);
+    generateSong();
+    ChartAudio::parkTracks(vocals, sectionStartTime());
+}
+
+void ChartingState::generateSong() {
+    const std::optional<double> volume = instVolume ? std::optional<double>(instVolume->value) : std::nullopt;
+    std::weak_ptr<ChartingState> self = std::static_pointer_cast<ChartingState>(shared_from_this());
+    // At the music's end both tracks wait at the song's start: the vocals alone would play on
+    // over a stopped instrumental and strum line.
+    ChartAudio::generateSong(currentSongName, volume, check_mute_inst && check_mute_inst->checked,
+                             rt::func([self]() {
+                                 auto editor = self.lock();
+                                 if (!editor) return;
+                                 ChartAudio::rewindTracks(editor->vocals);
+                                 editor->changeSection();
+                                 curSection = 0;
+                                 editor->updateGrid();
+                                 editor->updateSectionUI();
+                             }));
+}
+
+void ChartingState::updateWaveform() {
+    if (!waveformSprite) return;
+    ChartWaveform::Request request;
+    request.enabled = waveformEnabled && waveformEnabled->checked;
+    request.useInstrumental = waveformUseInstrumental && waveformUseInstrumental->checked;
+    request.instrumental = audioBuffers[ChartAudio::INSTRUMENTAL];
+    request.vocals = audioBuffers[ChartAudio::VOCALS];
+    request.sectionStartMs = sectionStartTime();
+    request.section = section();
+    request.stepCrochet = Conductor::stepCrochet;
+    request.zoom = zoomFactor();
+    request.gridWidth = gridBG ? gridBG->width : GRID_SIZE * 9;
+    request.gridHeight = gridBG ? gridBG->height : GRID_SIZE * 32;
+    ChartWaveform::updateWaveform(*waveformSprite, waveformPrinted, request);
+}
+
+namespace {
+
+// A save that went wrong says so; a saved or cancelled one says nothing.
+void traceOutcome(const ChartEditorFiles::SaveOutcome& outcome) {
+    if (outcome.status == ChartEditorFiles::SaveOutcome::Status::Failed ||
+        outcome.status == ChartEditorFiles::SaveOutcome::Status::Busy) {
+        const std::string message = outcome.message();
+        if (!message.empty()) RT_TRACE(message);
+    }
+}
+
+}  // namespace
+
+void ChartingState::saveLevel() { traceOutcome(ChartEditorFiles::saveLevel(_song, _file)); }
+void ChartingState::saveEvents() { traceOutcome(ChartEditorFiles::saveEvents(_song, _file)); }
+
+void ChartingState::autosaveSong() {
+    if (PxG::save) ChartEditorFiles::autosaveSong(_song, *PxG::save);
+}
+
+void ChartingState::loadJson(const std::string& song) {
+    if (auto chart = ChartEditorFiles::loadJson(song)) {
+        PlayState::SONG = *chart;
+        MusicBeatState::resetState();
+    }
+}
+
+void ChartingState::loadAutosave() {
+    if (!PxG::save) return;
+    if (auto chart = ChartEditorFiles::loadAutosave(*PxG::save)) {
+        PlayState::SONG = *chart;
+        MusicBeatState::resetState();
+    }
+}
+
+void ChartingState::loadEvents() {
+    const auto loaded = ChartEditorFiles::loadEvents(_song);
+    if (!loaded) return;
+    clearEvents();
+    _song.setField("events", *loaded);
+    changeSection(curSection);
+}
 
 void ChartingState::describe(rt::ClassBuilder<ChartingState>& c) {
     c.name("editors.ChartingState").parent<MusicBeatState>();

@@ -19,7 +19,11 @@
 #include <vector>
 
 class AttachedSprite;
-class EditorTabBox;
+class PxUITabMenu;
+struct ChartAudioBuffer;
+namespace platform {
+class FileReference;
+}
 class HealthIcon;
 class Note;
 class PxButton;
@@ -170,7 +174,7 @@ public:
     std::string text;
 
     // ---- scene ----
-    std::shared_ptr<EditorTabBox> UI_box;
+    std::shared_ptr<PxUITabMenu> UI_box;
     std::shared_ptr<PxText> bpmTxt;
     std::shared_ptr<PxText> zoomTxt;
     std::shared_ptr<PxObject> camPos;
@@ -189,7 +193,8 @@ public:
     std::shared_ptr<PxTypedGroup<PxBasic>> nextRenderedSustains;
     std::shared_ptr<PxTypedGroup<Note>> nextRenderedNotes;
     std::shared_ptr<PxSound> vocals;
-    std::array<rt::Dynamic, 2> audioBuffers;
+    std::array<std::shared_ptr<ChartAudioBuffer>, 2> audioBuffers;
+    std::shared_ptr<platform::FileReference> _file;
     bool waveformPrinted = true;
 
     // ---- key blocking ----
@@ -211,6 +216,9 @@ public:
     std::shared_ptr<PxUICheckBox> check_mute_inst, check_vortex, playSoundBf, playSoundDad, metronome,
         disableAutoScrolling, waveformEnabled, waveformUseInstrumental;
     std::shared_ptr<PxUINumericStepper> metronomeStepper, metronomeOffsetStepper, instVolume, voicesVolume;
+
+    // The tabs in the order the editor makes them (Tab steps through the first three).
+    static const std::vector<std::string> tabNames;
 
     // The play-test stand-in: what Escape opens (none until the play-test is in the build).
     static std::function<PxStatePtr(double startTime)> playTestFactory;

@@ -3,7 +3,7 @@
 
 #include "source/editors/ChartingState.h"
 
-#include "source/editors/EditorTabBox.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUIInputText.h"

@@ -2,7 +2,7 @@
 
 #include "source/editors/ChartingState.h"
 
-#include "source/editors/EditorTabBox.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"

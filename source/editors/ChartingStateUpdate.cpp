@@ -3,7 +3,7 @@
 
 #include "source/editors/ChartingState.h"
 
-#include "source/editors/EditorTabBox.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 
 #include "engine/PxG.h"
 #include "engine/PxObject.h"
@@ -30,6 +30,7 @@
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
 #include "source/content/StageData.h"
+#include "source/editors/ChartAudio.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Conductor.h"
 #include "source/play/Note.h"
@@ -41,6 +42,7 @@
 #include "source/screens/MainMenuState.h"
 #include "source/screens/TitleState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -190,13 +192,9 @@ void ChartingState::update(double elapsed) {
         if (auto n = curRenderedNotes->memberAt(i); n && n->alive && n->exists) drawn.push_back(n);
     for (const auto& note : drawn) playBack(*note, played);
 
-    if (metronome && metronome->checked && lastConductorPos != Conductor::songPosition) {
-        const double interval = 60 / metronomeStepper->value;
-        const double offset = metronomeOffsetStepper->value;
-        const double a = std::floor((Conductor::songPosition + offset) / interval / 1000);
-        const double b = std::floor((lastConductorPos + offset) / interval / 1000);
-        if (a != b && PxG::sound) PxG::sound->play(Paths::sound("Metronome_Tick"));
-    }
+    if (metronome && metronome->checked && lastConductorPos != Conductor::songPosition &&
+        ChartAudio::metronomeTicks(Conductor::songPosition, lastConductorPos, metronomeStepper->value, metronomeOffsetStepper->value))
+        ChartAudio::playMetronome();
     lastConductorPos = Conductor::songPosition;
     MusicBeatState::update(elapsed);
 }
@@ -243,10 +241,12 @@ bool ChartingState::updateKeys(double) {
         updateZoom();
     }
     if (justPressed(PxKey::TAB)) {
-        int32_t tab = UI_box->get_selected_tab() + (shift ? -1 : 1);
+        // The menu keeps its tabs by name; Tab steps through the first three as the editor made them.
+        const auto shown = std::find(tabNames.begin(), tabNames.end(), UI_box->get_selected_tab_id());
+        int32_t tab = static_cast<int32_t>(shown - tabNames.begin()) + (shift ? -1 : 1);
         if (tab < 0) tab = 2;
         if (tab >= 3) tab = 0;
-        UI_box->set_selected_tab(tab);
+        UI_box->set_selected_tab_id(tabNames[static_cast<size_t>(tab)]);
     }
     const auto m = music();
     if (justPressed(PxKey::SPACE) && m) {
@@ -376,9 +376,8 @@ void ChartingState::playBack(Note& note, std::array<bool, 4>& played) {
     }
     const bool wanted = (playSoundBf && playSoundBf->checked && note.mustPress) ||
                         (playSoundDad && playSoundDad->checked && !note.mustPress);
-    if (played[static_cast<size_t>(d)] || !wanted || !PxG::sound) return;
-    const std::string name = _song.field("player1").toString() == "gf" ? "GF_" + std::to_string(d + 1) : "ChartingTick";
+    if (played[static_cast<size_t>(d)] || !wanted) return;
     // The left half of the grid sounds on the left, the right half on the right.
-    if (auto sound = PxG::sound->play(Paths::sound(name))) sound->set_pan(r < 4 ? -0.3 : 0.3);
+    ChartAudio::playHitSound(ChartAudio::hitSoundName(_song.field("player1"), d), r < 4 ? -0.3 : 0.3);
     played[static_cast<size_t>(d)] = true;
 }

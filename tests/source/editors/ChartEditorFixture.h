@@ -18,7 +18,7 @@
 #include "engine/math/PxPoint.h"
 #include "runtime/Json.h"
 #include "source/editors/ChartingState.h"
-#include "source/editors/EditorTabBox.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Note.h"
 

@@ -357,10 +357,14 @@ TEST_F(ChartEditorTest, KeysTurnSectionsWrapAndStayInsideTheChart) {
     EXPECT_EQ(ChartingState::curSection, 3) << "left of the first is the last";
     pressTogether({PxKey::SHIFT, PxKey::D});
     EXPECT_EQ(ChartingState::curSection, 0) << "past the chart falls back to the first";
+    EXPECT_EQ(editor->UI_box->get_selected_tab_id(), "Song");
+    press(PxKey::TAB);
+    EXPECT_EQ(editor->UI_box->get_selected_tab_id(), "Section");
     press(PxKey::TAB);
     press(PxKey::TAB);
-    press(PxKey::TAB);
-    EXPECT_EQ(editor->UI_box->get_selected_tab(), 0) << "Tab cycles the first three tabs";
+    EXPECT_EQ(editor->UI_box->get_selected_tab_id(), "Song") << "Tab cycles the first three tabs";
+    pressTogether({PxKey::SHIFT, PxKey::TAB});
+    EXPECT_EQ(editor->UI_box->get_selected_tab_id(), "Note");
     // Keys typed into a text box never reach the bindings.
     editor->UI_songTitle->set_hasFocus(true);
     press(PxKey::D);
