@@ -27,6 +27,7 @@
 #include "source/editors/ChartAudio.h"
 #include "source/editors/ChartEditorFiles.h"
 #include "source/editors/ChartWaveform.h"
+#include "source/editors/DropDownButton.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Conductor.h"
 #include "source/play/HealthIcon.h"
@@ -94,6 +95,8 @@ rt::Dynamic defaultChart() {
 
 void fixToScreen(const PxSpritePtr& sprite) {
     sprite->scrollFactor->set(0, 0);
+    // A drop-down's buttons draw their label sprite (the arrow, a row's text) themselves.
+    if (auto button = std::dynamic_pointer_cast<DropDownButton>(sprite); button && button->label) button->label->scrollFactor->set(0, 0);
     if (auto group = std::dynamic_pointer_cast<PxSpriteGroup>(sprite))
         for (const PxBasicPtr& member : group->membersValue())
             if (auto child = std::dynamic_pointer_cast<PxSprite>(member)) fixToScreen(child);
