@@ -34,10 +34,15 @@ void FileReference::save(const std::string& data, const std::string& defaultFile
     request.kind = FileDialogRequest::Kind::Save;
     request.defaultFileName = defaultFileName;
     if (!choose(request)) return;
+    // Through a temporary file renamed over the target: a failed or killed write leaves the
+    // old file whole.
     try {
-        FileSystem::saveContent(path_, data);
+        FileSystem::saveAtomically(path_, data);
     } catch (const FileError& e) {
-        fail(e.what());
+        // Name the chosen file, not the temporary one the failure may have come from.
+        const std::string what = e.what();
+        const auto cause = what.find("\": ");
+        fail(e.path() == path_ || cause == std::string::npos ? what : FileError(path_, what.substr(cause + 3)).what());
         return;
     }
     data_ = data;

@@ -1,8 +1,8 @@
 #pragma once
-// A file the user picks in a native dialog: save text to a chosen file, or browse for a file
-// and load it. Outcomes arrive as events on this object: "select", "cancel", "complete" and
-// "ioError" (an IOErrorEvent with the reason). The dialog is modal; the events are dispatched
-// before save/browse/load return.
+// A file the user picks in a native dialog: save text to a chosen file (replacing it whole or
+// not at all), or browse for a file and load it. Outcomes arrive as events on this object:
+// "select", "cancel", "complete" and "ioError" (an IOErrorEvent with the reason). The dialog is
+// modal; the events are dispatched before save/browse/load return.
 
 #include "platform/events/EventDispatcher.h"
 #include "platform/net/FileFilter.h"

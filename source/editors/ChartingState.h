@@ -1,10 +1,235 @@
 #pragma once
-// What the rest of the game knows of the chart editor so far: the size of its grid cells.
+// The chart editor: edits the chart in PlayState::SONG in place, one section at a time, on a grid
+// of one event column and eight note lanes, with a tab box of panels beside it. The chart stays
+// loosely typed: entries are the chart's own lists, and the selection and the section clipboard
+// hold those very lists.
 
+#include "source/screens/MusicBeatState.h"
+
+#include "runtime/Dynamic.h"
+
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-class ChartingState {
+class AttachedSprite;
+class PxUITabMenu;
+struct ChartAudioBuffer;
+namespace platform {
+class FileReference;
+}
+class HealthIcon;
+class Note;
+class PxButton;
+class PxObject;
+class PxSprite;
+class PxText;
+class PxSound;
+class PxUI;
+class PxUICheckBox;
+class PxUIDropDownMenuCustom;
+class PxUIInputText;
+class PxUINumericStepper;
+class StrumNote;
+template <class T>
+class PxTypedGroup;
+class PxBasic;
+
+class ChartingState : public MusicBeatState {
+    RT_CLASS(ChartingState)
+
 public:
-    ChartingState() = delete;
     static constexpr int32_t GRID_SIZE = 40;
+    // Index of the section on the grid; kept between visits.
+    static int32_t curSection;
+    // Song of the last visit: coming back to it keeps the section.
+    static std::string lastSong;
+    static bool vortex;
+    static int32_t curQuant;
+    static const std::vector<std::string> noteTypeList;
+
+    ChartingState();
+
+    void create() override;
+    void update(double elapsed) override;
+    void getEvent(const std::string& id, const rt::Dynamic& sender, const rt::Dynamic& data,
+                  const rt::Array& params = nullptr) override;
+
+    // ---- grid ----
+    void reloadGridLayer();
+    void updateGrid();
+    void updateHeads();
+    void updateZoom();
+    double getStrumTime(double y, bool zoomed = true) const;
+    double getYfromStrum(double strumTime, bool zoomed = true) const;
+    double sectionStartTime(int32_t add = 0) const;
+    int32_t recalculateSteps(double add = 0);
+    std::shared_ptr<Note> setupNoteData(const rt::Array& entry, bool isNextSection);
+    std::shared_ptr<PxSprite> setupSusNote(const Note& note) const;
+    static void setAllLabelsOffset(PxButton& button, double x, double y);
+    static std::string loadHealthIconFromCharacter(const std::string& name);
+
+    // ---- events panel ----
+    void addEventsUI();
+    void changeEventSelected(int32_t change = 0);
+    static std::string getEventName(const rt::Dynamic& events);
+    void chooseEvent(const std::string& id);
+    void removeShownEvent();
+    void addEventToSelection();
+
+    // ---- editing ----
+    void addNote(std::optional<double> strum = std::nullopt, std::optional<int32_t> data = std::nullopt,
+                 std::optional<int32_t> type = std::nullopt);
+    void deleteNote(const Note& note);
+    void selectNote(const Note& note);
+    void doANoteThing(double cs, int32_t d, int32_t style);
+    void changeNoteSustain(double value);
+    void updateNoteUI();
+    void addSection(int32_t lengthInSteps = 16);
+    void changeSection(int32_t sec = 0, bool updateMusic = true);
+    void resetSection(bool songBeginning = false);
+    void updateSectionUI();
+    void clearEvents();
+    void clearSong();
+    rt::Array getNotes() const;
+
+    // ---- section and note panels ----
+    void addSectionUI();
+    void addNoteUI();
+    void copySection();
+    void pasteSection();
+    void clearSection();
+    void swapSection();
+    void copyLastSection(int32_t offset);
+    void chooseNoteType(const std::string& id);
+
+    // ---- song and charting panels ----
+    void addSongUI();
+    void addChartingUI();
+    void reloadAudio();
+    void clearNotes();
+    static std::vector<std::string> characterList();
+    static std::vector<std::string> stageList();
+    // Names of the files of a folder that end with `ending` (the ending cut off), in listing order.
+    static std::vector<std::string> namesIn(const std::string& folder, const std::string& ending);
+
+    // ---- audio and files (their own classes do the work) ----
+    void loadAudioBuffer();
+    void loadSong();
+    void generateSong();
+    void updateWaveform();
+    void saveLevel();
+    void saveEvents();
+    void autosaveSong();
+    void loadJson(const std::string& song);
+    void loadAutosave();
+    void loadEvents();
+
+    // ---- reading the chart ----
+    static double numberOr(const rt::Dynamic& v, double fallback) { return v.isNumber() ? v.toNumber() : fallback; }
+    rt::Array sections() const;
+    rt::Array events() const;
+    // Section i, or null past the chart.
+    rt::Dynamic sectionAt(int32_t i) const;
+    rt::Array sectionNotesOf(int32_t i) const;
+    // The section's length in steps as the grid uses it: 16 for a length of 0 or less.
+    int32_t usableLength(int32_t i) const;
+    double zoomFactor() const { return zoomList[static_cast<size_t>(curZoom)]; }
+    bool selectionIsEvent() const;
+    // The chart lane of a drawn note (its direction, moved by 4 when its side is the other).
+    int32_t laneOf(const Note& note) const;
+    // Inside the current section's part of the grid (mouse position in whole pixels).
+    bool insideGrid(double x, double y) const;
+    std::shared_ptr<PxSound> music() const;
+    double musicTime() const;
+    void setMusicTime(double t) const;
+
+    // ---- chart and selection ----
+    rt::Dynamic _song;
+    std::string currentSongName;
+    rt::Array curSelectedNote;
+    int32_t curEventSelected = 0;
+    double tempBpm = 0;
+    int32_t currentType = 0;
+    int32_t sectionToCopy = 0;
+    rt::Array notesCopied;
+
+    // ---- tables and settings ----
+    std::vector<std::pair<std::string, std::string>> eventStuff;
+    std::map<int32_t, std::string> noteTypeIntMap;
+    std::map<std::string, int32_t> noteTypeMap;
+    std::vector<double> zoomList{0.5, 1, 2, 4, 8, 12, 16, 24};
+    int32_t curZoom = 1;
+    std::vector<double> quants{4, 2, 4.0 / 3.0, 1, 0.5};
+    int32_t gridMult = 2;
+    int32_t CAM_OFFSET = 360;
+    double lastConductorPos = 0;
+    double colorSine = 0;
+    std::string text;
+
+    // ---- scene ----
+    std::shared_ptr<PxUITabMenu> UI_box;
+    std::shared_ptr<PxText> bpmTxt;
+    std::shared_ptr<PxText> zoomTxt;
+    std::shared_ptr<PxObject> camPos;
+    std::shared_ptr<PxSprite> strumLine;
+    std::shared_ptr<PxSprite> dummyArrow;
+    std::shared_ptr<PxSprite> waveformSprite;
+    std::shared_ptr<PxSprite> gridBG;
+    std::shared_ptr<AttachedSprite> quant;
+    std::shared_ptr<PxTypedGroup<StrumNote>> strumLineNotes;
+    std::shared_ptr<HealthIcon> leftIcon;
+    std::shared_ptr<HealthIcon> rightIcon;
+    std::shared_ptr<PxTypedGroup<PxBasic>> gridLayer;
+    std::shared_ptr<PxTypedGroup<PxBasic>> curRenderedSustains;
+    std::shared_ptr<PxTypedGroup<Note>> curRenderedNotes;
+    std::shared_ptr<PxTypedGroup<PxBasic>> curRenderedNoteType;
+    std::shared_ptr<PxTypedGroup<PxBasic>> nextRenderedSustains;
+    std::shared_ptr<PxTypedGroup<Note>> nextRenderedNotes;
+    std::shared_ptr<PxSound> vocals;
+    std::array<std::shared_ptr<ChartAudioBuffer>, 2> audioBuffers;
+    std::shared_ptr<platform::FileReference> _file;
+    bool waveformPrinted = true;
+
+    // ---- key blocking ----
+    std::vector<std::shared_ptr<PxUIInputText>> blockPressWhileTypingOn;
+    std::vector<std::shared_ptr<PxUINumericStepper>> blockPressWhileTypingOnStepper;
+    std::vector<std::shared_ptr<PxUIDropDownMenuCustom>> blockPressWhileScrolling;
+
+    // ---- panel widgets ----
+    std::shared_ptr<PxUIInputText> UI_songTitle, noteSkinInputText, noteSplashesInputText;
+    std::shared_ptr<PxUIDropDownMenuCustom> stageDropDown;
+    std::shared_ptr<PxUICheckBox> check_mustHitSection, check_gfSection, check_changeBPM, check_altAnim;
+    std::shared_ptr<PxUINumericStepper> stepperLength, stepperSectionBPM;
+    std::shared_ptr<PxUINumericStepper> stepperSusLength;
+    std::shared_ptr<PxUIInputText> strumTimeInputText;
+    std::shared_ptr<PxUIDropDownMenuCustom> noteTypeDropDown;
+    std::shared_ptr<PxUIDropDownMenuCustom> eventDropDown;
+    std::shared_ptr<PxText> descText, selectedEventText;
+    std::shared_ptr<PxUIInputText> value1InputText, value2InputText;
+    std::shared_ptr<PxUICheckBox> check_mute_inst, check_vortex, playSoundBf, playSoundDad, metronome,
+        disableAutoScrolling, waveformEnabled, waveformUseInstrumental;
+    std::shared_ptr<PxUINumericStepper> metronomeStepper, metronomeOffsetStepper, instVolume, voicesVolume;
+
+    // The tabs in the order the editor makes them (Tab steps through the first three).
+    static const std::vector<std::string> tabNames;
+
+    // The play-test stand-in: what Escape opens (none until the play-test is in the build).
+    static std::function<PxStatePtr(double startTime)> playTestFactory;
+
+private:
+    std::shared_ptr<PxUI> newPage(const std::string& name);
+    bool inputBlocked();
+    bool updateKeys(double elapsed);
+    void updateVortexKeys();
+    void playBack(Note& note, std::array<bool, 4>& played);
+    void placeStrumLine();
+    void correctMusicBounds();
+    rt::Dynamic section() const { return sectionAt(curSection); }
 };

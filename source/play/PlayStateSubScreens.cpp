@@ -2,6 +2,8 @@
 // focus changes, and leaving for the chart editor.
 #include "source/play/PlayState.h"
 
+#include "source/editors/ChartingState.h"
+
 #include "engine/PxG.h"
 #include "engine/PxSubState.h"
 #include "engine/sound/PxSound.h"
@@ -100,8 +102,7 @@ void PlayState::openChartEditor() {
     paused = true;
     cancelMusicFadeTween();
     CustomFadeTransition::nextCamera = camOther;
-    // CHART-EDITOR: MusicBeatState::switchState(std::make_shared<ChartingState>()) once the editor
-    // screen can be built; until then the song stays halted here.
+    MusicBeatState::switchState(std::make_shared<ChartingState>());
     chartingMode = true;
     DiscordClient::changePresence("Chart Editor", std::nullopt, std::nullopt, true);
 }

@@ -157,9 +157,9 @@ void PlayState::updatePauseAndEditorKeys() {
     const auto justPressedAny = [](const std::vector<int32_t>& keys) {
         return PxG::keys && PxG::keys->anyJustPressed(&keys);
     };
-    // The editors are not part of this build: halting the song for one would leave the song
-    // stopped with no screen to come back from.
-    if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) RT_TRACE("Chart editor is not available");
+    if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) openChartEditor();
+    // The character editor is not part of this build: halting the song for it would leave the
+    // song stopped with no screen to come back from.
     if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) RT_TRACE("Character editor is not available");
 }
 

@@ -1,5 +1,6 @@
 #include "source/screens/FrontScreenLinks.h"
 
+#include "source/editors/ChartingState.h"
 #include "source/options/GameplayChangersSubstate.h"
 #include "source/options/OptionsState.h"
 #include "source/presence/DiscordClient.h"
@@ -13,8 +14,7 @@ PxStatePtr storyMenu() { return std::make_shared<StoryMenuState>(); }
 PxStatePtr options() { return std::make_shared<OptionsState>(); }
 // STAND-IN: the editor hub (MasterEditorMenu) is not in the build yet.
 PxStatePtr editorHub() { return nullptr; }
-// STAND-IN: the chart editor (ChartingState) is not in the build yet.
-PxStatePtr chartEditor() { return nullptr; }
+PxStatePtr chartEditor() { return std::make_shared<ChartingState>(); }
 std::shared_ptr<PxSubState> gameplayChangers() { return std::make_shared<GameplayChangersSubstate>(); }
 
 void setWeekCompleted(const std::shared_ptr<rt::StringMap>& weeks) { StoryMenuState::weekCompleted = weeks; }

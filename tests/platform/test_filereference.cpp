@@ -122,7 +122,7 @@ TEST_F(DialogTest, SaveOutcomes) {
         {"helper crashed", {"zenity"}, {true, -1, "", ""}, {"ioError:zenity failed with exit code -1"}, false},
         {"helper missing", {}, {}, {std::string("ioError:") + FileDialog::NO_HELPER_MESSAGE}, false},
         {"unwritable choice", {"kdialog"}, {true, 0, dir / "no/such/dir/x.json", ""},
-         {"select", "ioError:\"" + dir / "no/such/dir/x.json" + "\": cannot open for writing: No such file or directory"}, false},
+         {"select", "ioError:\"" + dir / "no/such/dir/x.json" + "\": cannot create temporary file: No such file or directory"}, false},
     };
     for (const auto& c : cases) {
         FileSystem::deleteFile(target);
@@ -139,6 +139,22 @@ TEST_F(DialogTest, SaveOutcomes) {
             EXPECT_EQ(file->name(), "chart.json");
         }
     }
+}
+
+TEST_F(DialogTest, AFailedSaveKeepsTheOldFileWhole) {
+    const std::string target = dir / "chart.json";
+    FileSystem::saveContent(target, "old chart");
+    fake->installed = {"zenity"};
+    fake->answer = {true, 0, target + "\n", ""};
+    // The write is cut off after the new text is on disk but before it replaces the old file.
+    FileSystem::setBeforeRenameHook([](const std::string& temp) { throw FileError(temp, "interrupted"); });
+    auto file = std::make_shared<FileReference>();
+    listen(*file);
+    file->save("new chart", "chart.json");
+    FileSystem::setBeforeRenameHook(nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"select", "ioError:\"" + target + "\": interrupted"}));
+    EXPECT_EQ(FileSystem::getContent(target), "old chart");
+    EXPECT_EQ(FileSystem::readDirectory(dir.path), std::vector<std::string>{"chart.json"});
 }
 
 TEST_F(DialogTest, BrowseThenLoad) {
