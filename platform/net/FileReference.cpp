@@ -35,7 +35,7 @@ void FileReference::save(const std::string& data, const std::string& defaultFile
     request.defaultFileName = defaultFileName;
     if (!choose(request)) return;
     try {
-        FileSystem::saveContent(path_, data);
+        FileSystem::saveAtomically(path_, data);
     } catch (const FileError& e) {
         fail(e.what());
         return;
