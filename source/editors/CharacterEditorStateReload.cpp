@@ -134,12 +134,17 @@ void CharacterEditorState::reloadGhost() {
 
 void CharacterEditorState::reloadBGs() {
     emptyGroup(*bgLayer);
+    // Built either way (the engine's stand-in shows), but say which picture the content lacks.
+    const auto prop = [](const std::string& image, double x, double y, double sx, double sy) {
+        if (!Paths::fileExists("images/" + image + ".png", "IMAGE")) RT_TRACE("Backdrop image missing: " + image);
+        return std::make_shared<BGSprite>(image, x, y, sx, sy);
+    };
     const bool player = char_ && char_->isPlayer;
     if (!onPixelBG) {
         const double dx = player ? 670 : 0;
-        auto back = std::make_shared<BGSprite>(std::string("stageback"), OFFSET_X - 600 - dx, -300, 0.9, 0.9);
+        auto back = prop("stageback", OFFSET_X - 600 - dx, -300, 0.9, 0.9);
         bgLayer->add(back);
-        auto front = std::make_shared<BGSprite>(std::string("stagefront"), OFFSET_X - 650 - dx, 500, 0.9, 0.9);
+        auto front = prop("stagefront", OFFSET_X - 650 - dx, 500, 0.9, 0.9);
         sizeTo(*front, front->width * 1.1);
         front->updateHitbox();
         bgLayer->add(front);
@@ -149,9 +154,9 @@ void CharacterEditorState::reloadBGs() {
     const double dx = player ? 870 : 0;
     const double dy = player ? 220 : 0;
     const double r = OFFSET_X - 200 - dx;
-    auto sky = std::make_shared<BGSprite>(std::string("weeb/weebSky"), OFFSET_X - dx / 2 - 300, 0 - dy, 0.1, 0.1);
-    auto school = std::make_shared<BGSprite>(std::string("weeb/weebSchool"), r, 6 - dy, 0.6, 0.9);
-    auto street = std::make_shared<BGSprite>(std::string("weeb/weebStreet"), r, -dy, 0.95, 0.95);
+    auto sky = prop("weeb/weebSky", OFFSET_X - dx / 2 - 300, 0 - dy, 0.1, 0.1);
+    auto school = prop("weeb/weebSchool", r, 6 - dy, 0.6, 0.9);
+    auto street = prop("weeb/weebStreet", r, -dy, 0.95, 0.95);
     auto trees = std::make_shared<PxSprite>(r - 380, -800 - dy);
     trees->set_frames(Paths::getPackerAtlas("weeb/weebTrees"));
     std::vector<int32_t> loop;
