@@ -12,6 +12,7 @@
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxTypedGroup.h"
 #include "engine/input/PxInputStatus.h"
@@ -157,15 +158,21 @@ void CharacterEditorState::create() {
 
     PxG::camera->follow(camFollow);
 
-    UI_box = std::make_shared<PxUIGroup>();
-    UI_box->set_cameras(onCamera(camMenu));
+    const auto tabBox = [&](std::initializer_list<const char*> names, double width, double height) {
+        rt::Array tabs = rt::makeArray();
+        for (const char* n : names) tabs->push_back(rt::Dynamic(rt::makeRecord({{"name", n}, {"label", n}})));
+        auto box = PxUITabMenu::make(nullptr, std::nullopt, tabs, nullptr, true);
+        box->set_cameras(onCamera(camMenu));
+        box->resize(width, height);
+        return box;
+    };
+    UI_box = tabBox({"Settings"}, 250, 120);
     UI_box->set_x(PxG::width - 275);
     UI_box->set_y(25);
     UI_box->scrollFactor->set(0, 0);
-    UI_characterbox = std::make_shared<PxUIGroup>();
-    UI_characterbox->set_cameras(onCamera(camMenu));
+    UI_characterbox = tabBox({"Character", "Animations"}, 350, 250);
     UI_characterbox->set_x(UI_box->x - 100);
-    UI_characterbox->set_y(UI_box->y + 120);
+    UI_characterbox->set_y(UI_box->y + UI_box->get_height());
     UI_characterbox->scrollFactor->set(0, 0);
     add(UI_characterbox);
     add(UI_box);
@@ -174,7 +181,7 @@ void CharacterEditorState::create() {
     addSettingsUI();
     addCharacterUI();
     addAnimationsUI();
-    selectTab("Character");
+    UI_characterbox->set_selected_tab_id("Character");
 
     // A failed save says so where the user looks: under the panels.
     saveStatusText = std::make_shared<PxText>(PxG::width - 375, 400, 350, std::string(), 12);
@@ -192,7 +199,6 @@ void CharacterEditorState::create() {
 void CharacterEditorState::destroy() {
     if (_file) removeSaveListeners();
     _file = nullptr;
-    pages_.clear();
     MusicBeatState::destroy();
 }
 

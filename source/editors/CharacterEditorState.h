@@ -23,6 +23,7 @@ class PxUI;
 class PxUICheckBox;
 class PxUIDropDownMenuCustom;
 class PxUIGroup;
+class PxUITabMenu;
 class PxUIInputText;
 class PxUINumericStepper;
 template <class T>
@@ -93,9 +94,6 @@ public:
     void onAddUpdateAnimation();
     void onRemoveAnimation();
 
-    // Shows one tab of a tab box by name.
-    void selectTab(const std::string& name);
-
     std::shared_ptr<Character> char_;  // "char" by name
     std::shared_ptr<Character> ghostChar;
     std::shared_ptr<PxText> textAnim;
@@ -106,8 +104,8 @@ public:
     std::string daAnim = "spooky";
     bool goToPlayState = true;
     std::shared_ptr<PxObject> camFollow;
-    std::shared_ptr<PxUIGroup> UI_box;
-    std::shared_ptr<PxUIGroup> UI_characterbox;
+    std::shared_ptr<PxUITabMenu> UI_box;
+    std::shared_ptr<PxUITabMenu> UI_characterbox;
     std::shared_ptr<PxCamera> camEditor;
     std::shared_ptr<PxCamera> camHUD;
     std::shared_ptr<PxCamera> camMenu;
@@ -154,5 +152,4 @@ private:
     void finishSave();
     void placeCharacterFromPosition(Character& who) const;
     void leave();
-    std::vector<std::shared_ptr<PxUI>> pages_;
 };

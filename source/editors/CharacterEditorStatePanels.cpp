@@ -11,6 +11,7 @@
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/text/PxText.h"
 #include "engine/ui/PxButton.h"
 #include "runtime/Json.h"
@@ -106,8 +107,7 @@ void CharacterEditorState::addSettingsUI() {
     ui->add(reloadCharacter);
     ui->add(charDropDown);
     ui->add(templateButton);
-    pages_.push_back(ui);
-    UI_box->add(ui);
+    UI_box->addGroup(ui);
 }
 
 void CharacterEditorState::addCharacterUI() {
@@ -165,8 +165,7 @@ void CharacterEditorState::addCharacterUI() {
     ui->add(healthColorStepperG);
     ui->add(healthColorStepperB);
     ui->add(save);
-    pages_.push_back(ui);
-    UI_characterbox->add(ui);
+    UI_characterbox->addGroup(ui);
 }
 
 void CharacterEditorState::addAnimationsUI() {
@@ -205,14 +204,7 @@ void CharacterEditorState::addAnimationsUI() {
     ui->add(remove);
     ui->add(ghostDropDown);
     ui->add(animationDropDown);
-    pages_.push_back(ui);
-    UI_characterbox->add(ui);
-}
-
-void CharacterEditorState::selectTab(const std::string& name) {
-    // The Settings page stands alone; the Character and Animations pages share one box.
-    for (const auto& p : pages_)
-        if (p->name != std::optional<std::string>("Settings")) p->set_visible(p->name == std::optional<std::string>(name));
+    UI_characterbox->addGroup(ui);
 }
 
 // ---- Settings page ----

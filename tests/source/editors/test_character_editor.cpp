@@ -9,6 +9,7 @@
 #include "engine/addons/transition/PxTransitionableState.h"
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxFramesCollection.h"
 #include "engine/group/PxTypedGroup.h"
@@ -240,6 +241,10 @@ TEST_F(CharacterEditorTest, LoadingBuildsTheGhostBelowTheCharacterAndPlacesThem)
 
 TEST_F(CharacterEditorTest, TheGhostShowsTheChosenAnimationAndFollowsTheScale) {
     open("tester");
+    EXPECT_EQ(editor->UI_characterbox->get_selected_tab_id(), "Character") << "the box opens on the Character page";
+    EXPECT_FALSE(editor->UI_characterbox->getTabGroup("Animations")->visible);
+    editor->UI_characterbox->set_selected_tab_id("Animations");
+    EXPECT_TRUE(editor->UI_characterbox->getTabGroup("Animations")->visible);
     ASSERT_EQ(editor->ghostDropDown->list.size(), 4u) << "an empty row, then the three animations";
     editor->onGhostChosen("2");
     EXPECT_TRUE(editor->ghostChar->visible);
