@@ -8,6 +8,8 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
@@ -158,6 +160,11 @@ void CharacterEditorState::create() {
 
     PxG::camera->follow(camFollow);
 
+    // Widgets load the toolkit's images by key; the ones the content does not ship are drawn.
+    for (const char* key : {PxUIAssets::IMG_BOX, PxUIAssets::IMG_DROPDOWN, PxUIAssets::IMG_BUTTON_THIN,
+                            PxUIAssets::IMG_HILIGHT, PxUIAssets::IMG_INVIS, PxUIAssets::IMG_CHECK_BOX,
+                            PxUIAssets::IMG_CHECK_MARK, PxUIAssets::IMG_PLUS, PxUIAssets::IMG_MINUS})
+        PxUIDefaultImages::get(key);
     const auto tabBox = [&](std::initializer_list<const char*> names, double width, double height) {
         rt::Array tabs = rt::makeArray();
         for (const char* n : names) tabs->push_back(rt::Dynamic(rt::makeRecord({{"name", n}, {"label", n}})));

@@ -7,6 +7,7 @@
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/addons/transition/PxTransitionableState.h"
+#include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/addons/ui/PxUITabMenu.h"
@@ -406,6 +407,41 @@ TEST_F(CharacterEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(editor->_file);
     EXPECT_EQ(editor->saveStatusText->get_text(), "");
     EXPECT_EQ(dialog->calls.size(), 2u);
+}
+
+TEST_F(CharacterEditorTest, PanelActionsEditTheCharacter) {
+    open("tester");
+    EXPECT_EQ(editor->flipXCheckBox->box->frameWidth, 11) << "the check box is drawn, not the missing-image stand-in";
+
+    editor->animationInputText->set_text("singLEFT");
+    editor->onRemoveAnimation();
+    EXPECT_FALSE(editor->findAnimationByName(std::string("singLEFT")).isRecord());
+    EXPECT_FALSE(editor->char_->animOffsets->exists("singLEFT"));
+    EXPECT_EQ(editor->animationDropDown->list.size(), 2u);
+    EXPECT_TRUE(dir.traced({"Removed animation: singLEFT"}));
+    editor->onRemoveAnimation();
+    EXPECT_EQ(editor->char_->animationsArray.asArray()->size(), 2u) << "removing an absent name does nothing";
+
+    // The Playable box twice puts the side, the flip, the backdrop and the pointer back.
+    const double pointerX = editor->cameraFollowPointer->x;
+    const double wallX = editor->bgLayer->memberAt(0)->x;
+    const bool flip = editor->char_->flipX;
+    editor->onPlayableToggled();
+    EXPECT_TRUE(editor->char_->isPlayer);
+    EXPECT_DOUBLE_EQ(editor->bgLayer->memberAt(0)->x, wallX - 670);
+    EXPECT_DOUBLE_EQ(editor->cameraFollowPointer->x, pointerX - 250) << "100 left of the midpoint instead of 150 right";
+    editor->onPlayableToggled();
+    EXPECT_EQ(editor->char_->flipX, flip);
+    EXPECT_DOUBLE_EQ(editor->bgLayer->memberAt(0)->x, wallX);
+    EXPECT_DOUBLE_EQ(editor->cameraFollowPointer->x, pointerX);
+
+    editor->onLoadTemplate();
+    EXPECT_EQ(editor->daAnim, "tester") << "the template is saved under the current name";
+    EXPECT_EQ(editor->char_->animationsArray.asArray()->size(), 5u);
+    EXPECT_EQ(editor->char_->animationsArray.asArray(), editor->ghostChar->animationsArray.asArray());
+    EXPECT_EQ(editor->char_->healthColorArray, (std::vector<int32_t>{161, 161, 161}));
+    EXPECT_DOUBLE_EQ(editor->singDurationStepper->get_value(), 6.1);
+    EXPECT_EQ(editor->imageInputText->text, "characters/DADDY_DEAREST");
 }
 
 TEST_F(CharacterEditorTest, NamesThatLeaveTheTreesAreRefused) {
