@@ -5,6 +5,8 @@
 #include "tests/e2e/E2EGame.h"
 
 #include "engine/PxG.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 #include "source/content/Song.h"
@@ -115,8 +117,10 @@ TEST_F(CharacterEditorRoad, AnOffsetSavedInTheEditorIsPlayedInTheSong) {
     EXPECT_EQ(again->dad->curCharacter, opponent);
     EXPECT_EQ(again->dad->animOffsets->get(anim).toString(),
               rt::Dynamic(rt::makeArray({x0 + 2, y0 - 1})).toString());
-    // What the song draws: the opponent playing that animation is shifted by the new offset.
-    again->dad->playAnim(anim, true);
+    // What the song draws: the opponent dancing its first animation (its idle) is shifted by the
+    // new offset.
+    ASSERT_TRUE(again->dad->animation->get_curAnim());
+    EXPECT_EQ(*again->dad->animation->get_curAnim()->name, anim);
     EXPECT_DOUBLE_EQ(again->dad->offset->x, x0 + 2);
     EXPECT_DOUBLE_EQ(again->dad->offset->y, y0 - 1);
 }
