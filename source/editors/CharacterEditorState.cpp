@@ -226,7 +226,13 @@ void CharacterEditorState::update(double elapsed) {
     for (const auto& field : {animationInputText, imageInputText, healthIconInputText, animationNameInputText,
                               animationIndicesInputText}) {
         if (!field || !field->hasFocus) continue;
-        if (keyHeld(PxKey::CONTROL) && keyJust(PxKey::V)) {
+        // The toolkit's field pastes a Control+V itself; the editor pastes only where the field
+        // merely typed the "v" (which ClipboardAdd drops), so the text is never pasted twice.
+        const std::string before = field == lastFocusedField_ ? lastFocusedText_ : field->text;
+        const bool typedV = field->text.size() == before.size() + 1 && field->text.compare(0, before.size(), before) == 0 &&
+                            (field->text.back() == 'v' || field->text.back() == 'V');
+        const bool fieldPasted = field->text != before && !typedV;
+        if (keyHeld(PxKey::CONTROL) && keyJust(PxKey::V) && !fieldPasted) {
             if (platform::Clipboard::getText()) {
                 field->set_text(ClipboardAdd(field->text));
                 field->set_caretIndex(int32_t(field->text.size()));
@@ -235,6 +241,8 @@ void CharacterEditorState::update(double elapsed) {
             }
         }
         if (keyJust(PxKey::ENTER)) field->set_hasFocus(false);
+        lastFocusedField_ = field;
+        lastFocusedText_ = field->text;
         if (PxG::sound) {
             PxG::sound->muteKeys = std::vector<int32_t>();
             PxG::sound->volumeDownKeys = std::vector<int32_t>();
@@ -243,6 +251,7 @@ void CharacterEditorState::update(double elapsed) {
         MusicBeatState::update(elapsed);
         return;
     }
+    lastFocusedField_ = nullptr;
     if (PxG::sound) {
         PxG::sound->muteKeys = TitleState::muteKeys;
         PxG::sound->volumeDownKeys = TitleState::volumeDownKeys;

@@ -152,4 +152,7 @@ private:
     void finishSave();
     void placeCharacterFromPosition(Character& who) const;
     void leave();
+    // The focused field and its text as the last frame left them.
+    std::shared_ptr<PxUIInputText> lastFocusedField_;
+    std::string lastFocusedText_;
 };

@@ -17,11 +17,13 @@
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/text/PxText.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/Clipboard.h"
 #include "platform/system/Process.h"
 #include "runtime/Json.h"
 #include "source/editors/CharacterEditorState.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Character.h"
+#include "source/play/HealthIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,46 @@ TEST_F(CharacterEditorTest, AFocusedFieldOrOpenCharacterListHoldsTheKeys) {
     press(PxKey::ESCAPE);
     EXPECT_EQ(offsets(0), "[5,-3]");
     EXPECT_EQ(current<CharacterEditorState>(), editor) << "Escape does nothing with the list open";
+}
+
+TEST_F(CharacterEditorTest, ControlVPastesWithoutTheTypedVAndWithoutLineFeeds) {
+    open("tester");
+    platform::Clipboard::setProcessOnly(true);
+    platform::Clipboard::setText("ab\n\rc");
+    const auto paste = [&](const std::shared_ptr<PxUIInputText>& field, const std::string& before) {
+        field->set_text(before);
+        field->set_hasFocus(true);
+        hold(PxKey::CONTROL, true);
+        press(PxKey::V);
+        hold(PxKey::CONTROL, false);
+        frame(17);
+        field->set_hasFocus(false);
+        frame(17);
+    };
+    paste(editor->imageInputText, "chars/V");
+    EXPECT_EQ(editor->imageInputText->text, "chars/Vab\rc") << "the v typed with Control goes, the line feed too";
+    EXPECT_EQ(editor->imageInputText->caretIndex, int32_t(editor->imageInputText->text.size()));
+    EXPECT_EQ(editor->char_->imageFile.toString(), "chars/Vab\rc") << "the paste reaches the character as typing would";
+    platform::Clipboard::setText("dad");
+    paste(editor->healthIconInputText, "x");
+    EXPECT_EQ(editor->leHealthIcon->getCharacter(), "xdad");
+    EXPECT_EQ(editor->char_->healthIcon.toString(), "xdad");
+
+    // A Control+V the field pastes itself (the key event carries Control) is not pasted again.
+    platform::Clipboard::setText("zz");
+    editor->imageInputText->set_text("img");
+    editor->imageInputText->set_caretIndex(3);
+    editor->imageInputText->set_hasFocus(true);
+    frame(17);
+    hold(PxKey::CONTROL, true);
+    stage->dispatchKey(true, PxKey::V, 'v', {}, true, false, false, false);
+    frame(17);
+    stage->dispatchKey(false, PxKey::V, 'v', {}, true, false, false, false);
+    hold(PxKey::CONTROL, false);
+    frame(17);
+    EXPECT_EQ(editor->imageInputText->text, "imgzz");
+    editor->imageInputText->set_hasFocus(false);
+    platform::Clipboard::setProcessOnly(false);
 }
 
 TEST_F(CharacterEditorTest, LoadingBuildsTheGhostBelowTheCharacterAndPlacesThem) {
