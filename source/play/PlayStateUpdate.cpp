@@ -2,6 +2,8 @@
 // spawning and the pass that places every live note and settles the notes that pass the
 // receptors.
 #include "source/play/PlayState.h"
+#include "source/editors/CharacterEditorState.h"
+#include "source/screens/CustomFadeTransition.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -158,9 +160,15 @@ void PlayState::updatePauseAndEditorKeys() {
         return PxG::keys && PxG::keys->anyJustPressed(&keys);
     };
     if (justPressedAny(debugKeysChart) && !endingSong && !inCutscene) openChartEditor();
-    // The character editor is not part of this build: halting the song for it would leave the
-    // song stopped with no screen to come back from.
-    if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) RT_TRACE("Character editor is not available");
+    if (justPressedAny(debugKeysCharacter) && !endingSong && !inCutscene) {
+        persistentUpdate = false;
+        paused = true;
+        cancelMusicFadeTween();
+        CustomFadeTransition::nextCamera = camOther;
+        const rt::Dynamic opponent = SONG.field("player2");
+        MusicBeatState::switchState(std::make_shared<CharacterEditorState>(
+            opponent.isString() ? std::optional<std::string>(opponent.asString()) : std::nullopt, true));
+    }
 }
 
 void PlayState::updateIcons(double elapsed) {

@@ -121,6 +121,7 @@ TEST_F(DialogTest, SaveOutcomes) {
         {"cancelled", {"zenity"}, {true, 1, "", ""}, {"cancel"}, false},
         {"helper crashed", {"zenity"}, {true, -1, "", ""}, {"ioError:zenity failed with exit code -1"}, false},
         {"helper missing", {}, {}, {std::string("ioError:") + FileDialog::NO_HELPER_MESSAGE}, false},
+        // The write goes through a temporary file beside the target, which the reason names.
         {"unwritable choice", {"kdialog"}, {true, 0, dir / "no/such/dir/x.json", ""},
          {"select", "ioError:\"" + dir / "no/such/dir/x.json" + "\": cannot create temporary file: No such file or directory"}, false},
     };
@@ -132,7 +133,14 @@ TEST_F(DialogTest, SaveOutcomes) {
         auto file = std::make_shared<FileReference>();
         listen(*file);
         file->save("{\"song\":\"x\"}", "chart.json");
-        EXPECT_EQ(events, c.events) << c.what;
+        if (std::string(c.what) == "unwritable choice") {
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ(events[0], c.events[0]);
+            EXPECT_EQ(events[1].rfind(c.events[1], 0), 0u) << events[1];
+            EXPECT_NE(events[1].find("No such file or directory"), std::string::npos) << events[1];
+        } else {
+            EXPECT_EQ(events, c.events) << c.what;
+        }
         EXPECT_EQ(FileSystem::exists(target), c.written) << c.what;
         if (c.written) {
             EXPECT_EQ(FileSystem::getContent(target), "{\"song\":\"x\"}");

@@ -74,6 +74,33 @@ std::shared_ptr<Bitmap> outlined(int w, int h, uint32_t face) {
     return bmp;
 }
 
+// A black plus or minus on a clear square.
+std::shared_ptr<Bitmap> sign(bool plus) {
+    constexpr int S = 8;
+    auto bmp = std::make_shared<Bitmap>(S, S, true, 0);
+    for (int i = 1; i < S - 1; ++i) {
+        bmp->setPixel32(i, S / 2 - 1, kOutline);
+        bmp->setPixel32(i, S / 2, kOutline);
+        if (plus) {
+            bmp->setPixel32(S / 2 - 1, i, kOutline);
+            bmp->setPixel32(S / 2, i, kOutline);
+        }
+    }
+    return bmp;
+}
+
+// A tick inside an 11 by 11 square, two pixels thick.
+std::shared_ptr<Bitmap> tick() {
+    constexpr int S = 11;
+    auto bmp = std::make_shared<Bitmap>(S, S, true, 0);
+    const int pts[][2] = {{2, 5}, {3, 6}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {8, 3}, {9, 2}};
+    for (const auto& p : pts) {
+        bmp->setPixel32(p[0], p[1], kOutline);
+        bmp->setPixel32(p[0], p[1] + 1, kOutline);
+    }
+    return bmp;
+}
+
 }  // namespace pxui_default_images
 
 using namespace pxui_default_images;
@@ -97,6 +124,9 @@ PxUIDefaultImages::BitmapPtr PxUIDefaultImages::draw(const std::string& key) {
         triangle(*bmp, 0, 0, 10, 3, kOutline);
         return bmp;
     }
+    if (key == A::IMG_CHECK_BOX) return outlined(11, 11, 0xFFFFFFFFu);
+    if (key == A::IMG_CHECK_MARK) return tick();
+    if (key == A::IMG_PLUS || key == A::IMG_MINUS) return sign(key == A::IMG_PLUS);
     if (key == A::IMG_BUTTON_ARROW_LEFT) return arrowSheet(0);
     if (key == A::IMG_BUTTON_ARROW_RIGHT) return arrowSheet(1);
     if (key == A::IMG_BUTTON_ARROW_UP) return arrowSheet(2);

@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's own images drawn in code, for the keys under "engine/engine-ui/img/" that the
-// content does not ship: button, tab, box, highlight and arrow skins. A file or a cached bitmap
+// content does not ship: button, tab, box, check box, sign, highlight and arrow skins. A file or a cached bitmap
 // under the key always wins; a drawn image is cached under the key for good, so sprites that load
 // the key by name find it too.
 
