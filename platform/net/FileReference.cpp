@@ -35,7 +35,8 @@ void FileReference::save(const std::string& data, const std::string& defaultFile
     request.defaultFileName = defaultFileName;
     if (!choose(request)) return;
     try {
-        FileSystem::saveContent(path_, data);
+        // Whole or not at all: a failed write leaves the old file as it was.
+        FileSystem::saveAtomically(path_, data);
     } catch (const FileError& e) {
         fail(e.what());
         return;
