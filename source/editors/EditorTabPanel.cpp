@@ -58,8 +58,8 @@ void EditorTabPanel::layoutTabs() {
 
 void EditorTabPanel::addGroup(const std::shared_ptr<PxUI>& page) {
     if (!page) return;
-    page->set_x(page->x + x);
-    page->set_y(page->y + y + TAB_HEIGHT);
+    // Adding places the page relative to the panel; it starts below the tab row.
+    page->set_y(page->y + TAB_HEIGHT);
     pages.push_back(page);
     add(page);
     const std::string name = page->get_name().value_or("");

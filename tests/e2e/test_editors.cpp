@@ -9,6 +9,8 @@
 #include "source/editors/DialogueCharacterEditorState.h"
 #include "source/editors/DialogueEditorState.h"
 #include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUI.h"
+#include "engine/ui/PxButton.h"
 #include "source/editors/MasterEditorMenu.h"
 #include "source/editors/WeekEditorState.h"
 #include "source/play/PlayState.h"
@@ -127,11 +129,11 @@ struct EditorsRun : e2e::GameRun {
         key(SDLK_7);
         auto hub = until<MasterEditorMenu>(3);
         if (!hub) return nullptr;
-        seconds(0.8);
+        seconds(1.5);
         for (int i = 0; i < index; ++i) key(SDLK_DOWN);
         key(SDLK_RETURN);
         auto editor = until<Editor>(4);
-        seconds(0.8);
+        seconds(1.5);
         return editor;
     }
 };
@@ -142,7 +144,7 @@ TEST_F(EditorsRun, ANewWeekSavedIntoAModShowsInStoryModeAndFreePlay) {
     key(SDLK_7);
     auto hub = until<MasterEditorMenu>(3);
     ASSERT_TRUE(hub) << "the main menu's editor key opens the hub";
-    seconds(0.8);
+    seconds(1.5);
     EXPECT_EQ(hub->directoryTxt->get_text(), "< NO MOD DIRECTORY LOADED >");
     key(SDLK_RIGHT);
     EXPECT_EQ(hub->directoryTxt->get_text(), "< LOADED MOD DIRECTORY: MYMOD >");
@@ -150,7 +152,7 @@ TEST_F(EditorsRun, ANewWeekSavedIntoAModShowsInStoryModeAndFreePlay) {
     key(SDLK_RETURN);
     auto week = until<WeekEditorState>(4);
     ASSERT_TRUE(week);
-    seconds(0.8);
+    seconds(1.5);
 
     retype(week->songsInputText, "alpha, beta");
     EXPECT_EQ(WeekEditorState::songNames(week->weekFile), (std::vector<std::string>{"alpha", "beta"}));
@@ -207,18 +209,21 @@ TEST_F(EditorsRun, AnEditedDialogueLineAndPortraitOffsetShowInAStorySong) {
     ASSERT_EQ(portraits->UI_mainbox->get_selected_tab_id(), "Character");
     answer("mods/images/dialogue/bf.json");
     mouse(1170, 610, true);  // "Save Character"
+    ASSERT_TRUE(fs::exists(root + "/dialog-args")) << "the save button opens the dialog";
     EXPECT_NE(read("mods/images/dialogue/bf.json").find("\"loop_offsets\": [\n\t\t\t\t3,"), std::string::npos);
     EXPECT_NE(read("dialog-args").find("\n--filename=" + root + "/bf.json\n"), std::string::npos);
     key(SDLK_ESCAPE);
     auto hub = until<MasterEditorMenu>(3);
     ASSERT_TRUE(hub);
-    seconds(0.8);
+    seconds(1.5);
 
-    key(SDLK_UP);  // from the portrait editor's row to the dialogue editor's
+    EXPECT_EQ(hub->curSelected, 0) << "a new hub starts on its first row";
+    key(SDLK_DOWN);
+    key(SDLK_DOWN);
     key(SDLK_RETURN);
     auto dialogue = until<DialogueEditorState>(4);
     ASSERT_TRUE(dialogue);
-    seconds(0.8);
+    seconds(1.5);
     retype(dialogue->lineInputText, "hello there");
     EXPECT_EQ(dialogue->currentLine().field("text").toString(), "hello there");
     mouse(300, 300, true);  // away from the field: the editor's keys are live again
