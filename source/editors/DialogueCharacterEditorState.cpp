@@ -25,7 +25,7 @@
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
 #include "source/cutscenes/DialogueBoxOrvel.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/input/ClientPrefs.h"
 #include "source/presence/DiscordClient.h"
@@ -148,19 +148,19 @@ void DialogueCharacterEditorState::create() {
 
 void DialogueCharacterEditorState::addEditorBox() {
     const auto onGame = std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camGame});
-    UI_typebox = EditorTabPanel::make({"Character Type"});
+    UI_typebox = EditorFile::tabMenu({"Character Type"});
     UI_typebox->resize(120, 180);
     UI_typebox->set_x(900);
-    UI_typebox->set_y(PxG::height - UI_typebox->panelHeight - 50);
+    UI_typebox->set_y(PxG::height - UI_typebox->get_height() - 50);
     UI_typebox->scrollFactor->set(0, 0);
     addTypeUI();
     UI_typebox->set_cameras(onGame);
     add(UI_typebox);
 
-    UI_mainbox = EditorTabPanel::make({"Character", "Animations"});
+    UI_mainbox = EditorFile::tabMenu({"Character", "Animations"});
     UI_mainbox->resize(200, 250);
-    UI_mainbox->set_x(UI_typebox->x + UI_typebox->panelWidth);
-    UI_mainbox->set_y(PxG::height - UI_mainbox->panelHeight - 50);
+    UI_mainbox->set_x(UI_typebox->x + UI_typebox->get_width());
+    UI_mainbox->set_y(PxG::height - UI_mainbox->get_height() - 50);
     UI_mainbox->scrollFactor->set(0, 0);
     addAnimationsUI();
     addCharacterUI();

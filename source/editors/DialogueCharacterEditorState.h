@@ -16,7 +16,7 @@
 
 class Alphabet;
 class DialogueCharacter;
-class EditorTabPanel;
+class PxUITabMenu;
 class PxCamera;
 class PxSprite;
 class PxText;
@@ -69,7 +69,7 @@ public:
     std::shared_ptr<PxCamera> camGame, camOther;
     std::shared_ptr<PxTypedSpriteGroup<PxSprite>> mainGroup, hudGroup;
     std::shared_ptr<DialogueCharacter> character, ghostLoop, ghostIdle;
-    std::shared_ptr<EditorTabPanel> UI_typebox, UI_mainbox;
+    std::shared_ptr<PxUITabMenu> UI_typebox, UI_mainbox;
     std::shared_ptr<PxUICheckBox> leftCheckbox, centerCheckbox, rightCheckbox;
     std::optional<std::string> curSelectedAnim;
     std::vector<std::string> animationArray;

@@ -20,7 +20,7 @@
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
 #include "source/cutscenes/DialogueBoxOrvel.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/input/ClientPrefs.h"
 #include "source/screens/Alphabet.h"
 
@@ -141,9 +141,9 @@ void DialogueEditorState::create() {
 }
 
 void DialogueEditorState::addEditorBox() {
-    UI_box = EditorTabPanel::make({"Dialogue Line"});
+    UI_box = EditorFile::tabMenu({"Dialogue Line"});
     UI_box->resize(250, 190);
-    UI_box->set_x(PxG::width - UI_box->panelWidth - 10);
+    UI_box->set_x(PxG::width - UI_box->get_width() - 10);
     UI_box->set_y(10);
     UI_box->scrollFactor->set(0, 0);
     UI_box->set_alpha(0.8);

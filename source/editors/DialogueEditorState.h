@@ -15,7 +15,7 @@
 
 class Alphabet;
 class DialogueCharacter;
-class EditorTabPanel;
+class PxUITabMenu;
 class PxSprite;
 class PxText;
 class PxUICheckBox;
@@ -69,7 +69,7 @@ public:
     std::shared_ptr<PxText> animText;
     rt::Dynamic defaultLine;
     rt::Dynamic dialogueFile;
-    std::shared_ptr<EditorTabPanel> UI_box;
+    std::shared_ptr<PxUITabMenu> UI_box;
     PxUIInputTextPtr characterInputText;
     PxUIInputTextPtr lineInputText;
     std::shared_ptr<PxUICheckBox> angryCheckbox;

@@ -1,6 +1,7 @@
 #include "source/editors/EditorFile.h"
 
 #include "engine/PxG.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyList.h"
 #include "engine/input/keyboard/PxKeyboard.h"
@@ -78,6 +79,12 @@ PxUIInputTextPtr EditorFile::guard(const std::vector<PxUIInputTextPtr>& fields, 
     volumeKeys(focused != nullptr);
     if (focused && !keepEnter && PxG::keys && PxG::keys->justPressed->check(PxKey::ENTER)) focused->set_hasFocus(false);
     return focused;
+}
+
+std::shared_ptr<PxUITabMenu> EditorFile::tabMenu(const std::vector<std::string>& names) {
+    rt::Array tabs = rt::makeArray({});
+    for (const std::string& n : names) tabs->push_back(rt::Dynamic(rt::makeRecord({{"name", n}, {"label", n}})));
+    return PxUITabMenu::make(nullptr, std::nullopt, tabs, nullptr, true);
 }
 
 void EditorFile::backToHub() {

@@ -18,6 +18,8 @@ class Event;
 class FileReference;
 }  // namespace platform
 
+class PxUITabMenu;
+
 class EditorFile {
 public:
     // Where the outcomes of an editor's open dialog are traced: its source name and one line each.
@@ -54,6 +56,8 @@ public:
     // A frame's typing guard: the focused field (volume keys off, ENTER releases it unless
     // keepEnter), or null (volume keys restored).
     static PxUIInputTextPtr guard(const std::vector<PxUIInputTextPtr>& fields, bool keepEnter = false);
+    // An editor panel: one tab per name (its label too), the tabs spread over the width.
+    static std::shared_ptr<PxUITabMenu> tabMenu(const std::vector<std::string>& names);
     // Back to the editor hub through the fade, the menu music started again from its beginning.
     static void backToHub();
 

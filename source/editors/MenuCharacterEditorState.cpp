@@ -18,7 +18,7 @@
 #include "engine/ui/PxButton.h"
 #include "engine/util/PxAxes.h"
 #include "source/content/Paths.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/MenuCharacter.h"
 
@@ -86,18 +86,18 @@ void MenuCharacterEditorState::create() {
 }
 
 void MenuCharacterEditorState::addEditorBox() {
-    UI_typebox = EditorTabPanel::make({"Character Type"});
+    UI_typebox = EditorFile::tabMenu({"Character Type"});
     UI_typebox->resize(120, 180);
     UI_typebox->set_x(100);
-    UI_typebox->set_y(PxG::height - UI_typebox->panelHeight - 50);
+    UI_typebox->set_y(PxG::height - UI_typebox->get_height() - 50);
     UI_typebox->scrollFactor->set(0, 0);
     addTypeUI();
     add(UI_typebox);
 
-    UI_mainbox = EditorTabPanel::make({"Character"});
+    UI_mainbox = EditorFile::tabMenu({"Character"});
     UI_mainbox->resize(240, 180);
-    UI_mainbox->set_x(PxG::width - UI_mainbox->panelWidth - 100);
-    UI_mainbox->set_y(PxG::height - UI_mainbox->panelHeight - 50);
+    UI_mainbox->set_x(PxG::width - UI_mainbox->get_width() - 100);
+    UI_mainbox->set_y(PxG::height - UI_mainbox->get_height() - 50);
     UI_mainbox->scrollFactor->set(0, 0);
     addCharacterUI();
     add(UI_mainbox);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class EditorTabPanel;
+class PxUITabMenu;
 class MenuCharacter;
 class PxText;
 class PxUICheckBox;
@@ -50,7 +50,7 @@ public:
     int32_t curTypeSelected = 0;
     std::shared_ptr<PxText> txtOffsets;
     std::shared_ptr<PxText> confirmDescText;
-    std::shared_ptr<EditorTabPanel> UI_typebox, UI_mainbox;
+    std::shared_ptr<PxUITabMenu> UI_typebox, UI_mainbox;
     std::shared_ptr<PxUICheckBox> opponentCheckbox, boyfriendCheckbox, girlfriendCheckbox;
     PxUIInputTextPtr imageInputText, idleInputText, confirmInputText;
     std::shared_ptr<PxUINumericStepper> scaleStepper;

@@ -20,7 +20,7 @@
 #include "source/content/Paths.h"
 #include "source/content/WeekData.h"
 #include "source/editors/EditorFile.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/editors/WeekEditorState.h"
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
@@ -127,10 +127,10 @@ void WeekEditorFreeplayState::create() {
 }
 
 void WeekEditorFreeplayState::addEditorBox() {
-    UI_box = EditorTabPanel::make({"Freeplay"});
+    UI_box = EditorFile::tabMenu({"Freeplay"});
     UI_box->resize(250, 200);
-    UI_box->set_x(PxG::width - UI_box->panelWidth - 100);
-    UI_box->set_y(PxG::height - UI_box->panelHeight - 60);
+    UI_box->set_x(PxG::width - UI_box->get_width() - 100);
+    UI_box->set_y(PxG::height - UI_box->get_height() - 60);
     UI_box->scrollFactor->set(0, 0);
     addFreeplayUI();
     add(UI_box);

@@ -14,7 +14,7 @@
 #include <vector>
 
 class Alphabet;
-class EditorTabPanel;
+class PxUITabMenu;
 class HealthIcon;
 class PxSprite;
 class PxUICheckBox;
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<PxTypedGroup<Alphabet>> grpSongs;
     std::vector<std::shared_ptr<HealthIcon>> iconArray;
     int32_t curSelected = 0;
-    std::shared_ptr<EditorTabPanel> UI_box;
+    std::shared_ptr<PxUITabMenu> UI_box;
     std::shared_ptr<PxUINumericStepper> bgColorStepperR, bgColorStepperG, bgColorStepperB;
     std::shared_ptr<PxUIInputText> iconInputText;
     std::shared_ptr<PxUICheckBox> hideFreeplayCheckbox;

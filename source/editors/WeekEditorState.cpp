@@ -17,10 +17,9 @@
 #include "runtime/Str.h"
 #include "source/content/Paths.h"
 #include "source/content/WeekData.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "source/editors/WeekEditorFreeplayState.h"
 #include "source/input/ClientPrefs.h"
-#include "source/presence/DiscordClient.h"
 #include "source/screens/MenuCharacter.h"
 #include "source/screens/MenuItem.h"
 
@@ -171,10 +170,10 @@ void WeekEditorState::create() {
 }
 
 void WeekEditorState::addEditorBox() {
-    UI_box = EditorTabPanel::make({"Week", "Other"});
+    UI_box = EditorFile::tabMenu({"Week", "Other"});
     UI_box->resize(250, 375);
-    UI_box->set_x(PxG::width - UI_box->panelWidth);
-    UI_box->set_y(PxG::height - UI_box->panelHeight);
+    UI_box->set_x(PxG::width - UI_box->get_width());
+    UI_box->set_y(PxG::height - UI_box->get_height());
     UI_box->scrollFactor->set(0, 0);
     addWeekUI();
     addOtherUI();
@@ -312,7 +311,7 @@ void WeekEditorState::reloadWeekThing() {
         missingFileText->set_text("MISSING FILE: images/storymenu/" + name + ".png");
     }
     recalculateStuffPosition();
-    DiscordClient::changePresence("Week Editor", "Editting: " + weekFileName);
+    presence.set("Week Editor", "Editting: " + weekFileName);
 }
 
 void WeekEditorState::recalculateStuffPosition() {
@@ -380,8 +379,12 @@ void WeekEditorState::update(double elapsed) {
         loadedWeek = rt::Dynamic();
         reloadAllShit();
     }
-    if (!EditorFile::guard(blockPressWhileTypingOn) && PxG::keys && PxG::keys->justPressed->check(PxKey::ESCAPE))
-        EditorFile::backToHub();
+    if (EditorFile::guard(blockPressWhileTypingOn)) {
+        presence.update(elapsed);
+    } else {
+        presence.flush();
+        if (PxG::keys && PxG::keys->justPressed->check(PxKey::ESCAPE)) EditorFile::backToHub();
+    }
     MusicBeatState::update(elapsed);
     lock->set_y(weekThing->y);
     missingFileText->set_y(weekThing->y + 36);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class EditorTabPanel;
+class PxUITabMenu;
 class MenuCharacter;
 class MenuItem;
 class PxSprite;
@@ -62,12 +62,13 @@ public:
     std::shared_ptr<PxTypedGroup<MenuCharacter>> grpWeekCharacters;
     std::shared_ptr<MenuItem> weekThing;
     std::shared_ptr<PxText> missingFileText;
-    std::shared_ptr<EditorTabPanel> UI_box;
+    std::shared_ptr<PxUITabMenu> UI_box;
     std::vector<PxUIInputTextPtr> blockPressWhileTypingOn;
     PxUIInputTextPtr songsInputText, opponentInputText, boyfriendInputText, girlfriendInputText, backgroundInputText,
         displayNameInputText, weekNameInputText, weekFileInputText, weekBeforeInputText, difficultiesInputText;
     std::shared_ptr<PxUICheckBox> hideCheckbox;
     std::shared_ptr<PxUICheckBox> lockedCheckbox;
+    EditorPresence presence;
 
 private:
     PxUIInputTextPtr field(double x, double y, int32_t width);

@@ -8,7 +8,7 @@
 #include "source/cutscenes/DialogueBoxOrvel.h"
 #include "source/editors/DialogueCharacterEditorState.h"
 #include "source/editors/DialogueEditorState.h"
-#include "source/editors/EditorTabPanel.h"
+#include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/addons/ui/PxUI.h"
 #include "engine/ui/PxButton.h"
 #include "source/editors/MasterEditorMenu.h"
@@ -199,13 +199,13 @@ TEST_F(EditorsRun, AnEditedDialogueLineAndPortraitOffsetShowInAStorySong) {
     toMainMenu();
     auto portraits = openEditor<DialogueCharacterEditorState>(3);
     ASSERT_TRUE(portraits);
-    mouse(1170, 430, true);  // the "Animations" tab
+    click(portraits->UI_mainbox->getTab("Animations"));
     ASSERT_EQ(portraits->UI_mainbox->get_selected_tab_id(), "Animations");
     for (int i = 0; i < 3; ++i) key(SDLK_a);
     key(SDLK_UP);
     EXPECT_EQ(portraits->offsetLoopText->get_text(), "Loop: [3,0]");
     EXPECT_EQ(portraits->offsetIdleText->get_text(), "Idle: [0,1]");
-    mouse(1070, 430, true);  // the "Character" tab
+    click(portraits->UI_mainbox->getTab("Character"));
     ASSERT_EQ(portraits->UI_mainbox->get_selected_tab_id(), "Character");
     answer("mods/images/dialogue/bf.json");
     mouse(1170, 610, true);  // "Save Character"

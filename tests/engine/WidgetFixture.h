@@ -12,6 +12,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/events/KeyboardEvent.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ public:
     using PxUIState::PxUIState;
     void getEvent(const std::string& name, const rt::Dynamic&, const rt::Dynamic& data, const rt::Array&) override {
         events.push_back(name + ":" + data.toString());
+        if (onEvent) onEvent(name);
     }
     std::vector<std::string> events;
+    // Runs after each event is logged, as a screen's handler would.
+    std::function<void(const std::string&)> onEvent;
 };
 
 struct WidgetFixture : gameloop::GameFixture {

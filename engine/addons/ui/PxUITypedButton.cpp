@@ -4,6 +4,7 @@
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/U.h"
 #include "engine/animation/PxAnimationController.h"
@@ -20,33 +21,6 @@
 RT_REGISTER_CLASS(PxUITypedButtonBase)
 
 namespace pxuibutton_skin {
-
-// The toolkit's default skins, drawn here: 18 by 18 frames with a black outline, clear rounded
-// corners and a bevel; highlight is lighter, pressed and the toggled looks are sunken.
-std::shared_ptr<platform::BitmapData> drawDefault(bool toggle) {
-    constexpr int S = 18;
-    const int frames = toggle ? 6 : 3;
-    auto bmp = std::make_shared<platform::BitmapData>(S, S * frames, true, 0);
-    for (int f = 0; f < frames; ++f) {
-        const bool light = f == 1 || f == 4;
-        const bool sunken = f == 2 || f >= 3;
-        const uint32_t face = light ? 0xFFD8D8D8u : 0xFFB8B8B8u;
-        const uint32_t hi = sunken ? 0xFF787878u : 0xFFF0F0F0u, lo = sunken ? 0xFFF0F0F0u : 0xFF787878u;
-        for (int y = 0; y < S; ++y) {
-            for (int x = 0; x < S; ++x) {
-                const bool corner = (x < 2 || x > S - 3) && (y < 2 || y > S - 3) && !(x == 1 && y == 1) &&
-                                    !(x == S - 2 && y == 1) && !(x == 1 && y == S - 2) && !(x == S - 2 && y == S - 2);
-                uint32_t c = face;
-                if (corner) c = 0;
-                else if (x == 0 || y == 0 || x == S - 1 || y == S - 1 || (x == 1 || x == S - 2) && (y == 1 || y == S - 2)) c = 0xFF000000u;
-                else if (x == 1 || y == 1) c = hi;
-                else if (x == S - 2 || y == S - 2) c = lo;
-                bmp->setPixel32(x, f * S + y, c);
-            }
-        }
-    }
-    return bmp;
-}
 
 std::string listText(const std::optional<std::vector<std::string>>& list) {
     if (!list) return "null";
@@ -336,19 +310,7 @@ void PxUITypedButtonBase::doResize(double W, double H, bool redraw) {
 // ---- skins ----
 
 PxUITypedButtonBase::BitmapPtr PxUITypedButtonBase::getBmp(const std::string& asset) {
-    if (asset.empty()) return nullptr;
-    if (auto b = U::getBmp(PxGraphicAsset(asset))) return b;
-    // The thin button shares the plain one's frames until it has art of its own.
-    const bool plain = asset == PxUIAssets::IMG_BUTTON || asset == PxUIAssets::IMG_BUTTON_THIN;
-    const bool toggle = asset == PxUIAssets::IMG_BUTTON_TOGGLE;
-    if (!plain && !toggle) return nullptr;
-    // The default skins are drawn once and kept in the cache across screens.
-    auto bmp = pxuibutton_skin::drawDefault(toggle);
-    if (const auto g = PxG::bitmap().add(PxGraphicAsset(bmp), false, asset)) {
-        g->persist = true;
-        return g->bitmap;
-    }
-    return bmp;
+    return PxUIDefaultImages::get(asset);
 }
 
 void PxUITypedButtonBase::loadSheet(const BitmapPtr& sheet, const std::string& key, int32_t W, int32_t H) {
@@ -482,6 +444,75 @@ void PxUITypedButtonBase::loadGraphicSlice9(std::optional<std::vector<std::strin
                                      assembleButtonFrames(pick(3), pick(4), pick(5)));
     }
     loadSheet(sheet, key, W, H);
+}
+
+void PxUITypedButtonBase::loadGraphicsUpOverDown(const std::string& asset, bool forToggle,
+                                                 const std::optional<std::string>& key) {
+    loadGraphicsUpOverDown(getBmp(asset), forToggle, key);
+}
+
+void PxUITypedButtonBase::loadGraphicsUpOverDown(const BitmapPtr& image, bool forToggle,
+                                                 const std::optional<std::string>& key) {
+    // A later resize redraws with the default skin.
+    _slice9_assets.reset();
+    _slice9_arrays.reset();
+    resize_ratio = -1;
+    if (forToggle) has_toggle = true;
+    if (!image) return;
+    const BitmapPtr up = grabButtonFrame(image, 0, has_toggle, 0, 0, key);
+    if (!up) return;
+    const BitmapPtr over = grabButtonFrame(image, 1, has_toggle, 0, 0, key);
+    const BitmapPtr down = grabButtonFrame(image, 2, has_toggle, 0, 0, key);
+    const std::optional<std::string> sheetKey = key && !key->empty() ? key : std::nullopt;
+    if (!has_toggle) {
+        if (sheetKey && PxG::bitmap().checkCache(*sheetKey)) {
+            loadGraphic(PxGraphicAsset(*sheetKey), true, up->width(), up->height());
+            return;
+        }
+        loadGraphic(PxGraphicAsset(assembleButtonFrames(up, over, down)), true, up->width(), up->height(), false,
+                    sheetKey);
+        return;
+    }
+    const BitmapPtr normal = assembleButtonFrames(up, over, down);
+    const BitmapPtr t3 = grabButtonFrame(image, 3, true, 0, 0, key);
+    const BitmapPtr toggled =
+        assembleButtonFrames(t3, grabButtonFrame(image, 4, true, 0, 0, key), grabButtonFrame(image, 5, true, 0, 0, key));
+    const BitmapPtr sheet = combineToggleBitmaps(normal, toggled);
+    if (!sheet || !t3) return;
+    loadGraphic(PxGraphicAsset(sheet), true, t3->width(), t3->height(), false, sheetKey);
+}
+
+void PxUITypedButtonBase::loadGraphicsMultiple(std::vector<std::optional<std::string>> assets,
+                                               std::optional<std::string> key) {
+    _slice9_assets.reset();
+    _slice9_arrays.reset();
+    resize_ratio = -1;
+    if (!key) key = "";
+    if (assets.size() > 6) return;
+    const bool toggle = assets.size() > 3;
+    assets.resize(toggle ? 6 : 3);
+    if (toggle) {
+        if (!assets[4]) assets[4] = assets[3];
+        if (!assets[5]) assets[5] = assets[4];
+    } else {
+        if (!assets[1]) assets[1] = assets[0];
+        if (!assets[2]) assets[2] = assets[1];
+    }
+    if (key->empty())
+        for (size_t i = 0; i < assets.size(); ++i) *key += (i ? "," : "") + assets[i].value_or("null");
+    const auto bmp = [&](size_t i) { return assets[i] ? getBmp(*assets[i]) : nullptr; };
+    if (!toggle) {
+        if (PxG::bitmap().checkCache(*key)) loadGraphicsUpOverDown(*key, false, key);
+        else loadGraphicsUpOverDown(assembleButtonFrames(bmp(0), bmp(1), bmp(2)), false, key);
+        return;
+    }
+    if (PxG::bitmap().checkCache(*key)) {
+        loadGraphicsUpOverDown(*key, true, key);
+        return;
+    }
+    const BitmapPtr normal = assembleButtonFrames(bmp(0), bmp(1), bmp(2));
+    const BitmapPtr toggled = assembleButtonFrames(bmp(3), bmp(4), bmp(5));
+    loadGraphicsUpOverDown(combineToggleBitmaps(normal, toggled), true, key);
 }
 
 PxUITypedButtonBase::BitmapPtr PxUITypedButtonBase::grabButtonFrame(const BitmapPtr& image, int32_t state, bool toggle,

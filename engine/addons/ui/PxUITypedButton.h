@@ -6,6 +6,7 @@
 // under a key that names everything they were built from.
 
 #include "engine/addons/ui/interfaces/IHasParams.h"
+#include "engine/addons/ui/interfaces/IPxUIClickable.h"
 #include "engine/addons/ui/interfaces/IPxUIWidget.h"
 #include "engine/addons/ui/interfaces/IResizable.h"
 #include "engine/graphics/PxGraphicAsset.h"
@@ -18,7 +19,8 @@
 
 namespace platform { class BitmapData; }
 
-class PxUITypedButtonBase : public PxTypedButtonBase, public IPxUIWidget, public IResizable, public IHasParams {
+class PxUITypedButtonBase : public PxTypedButtonBase, public IPxUIWidget, public IResizable, public IHasParams,
+                            public IPxUIClickable {
     RT_CLASS(PxUITypedButtonBase)
 
 public:
@@ -59,7 +61,8 @@ public:
     PxSpritePtr fetchAndShowCorrectLabel();
     bool set_toggled(bool value);
     PxSpritePtr set_toggle_label(PxSpritePtr value);
-    bool set_skipButtonUpdate(bool value) { return skipButtonUpdate = value; }
+    bool get_skipButtonUpdate() const override { return skipButtonUpdate; }
+    bool set_skipButtonUpdate(bool value) override { return skipButtonUpdate = value; }
 
     bool get_justMousedOver() const;
     bool get_mouseIsOver() const;
@@ -71,6 +74,13 @@ public:
                            SliceList slice9 = std::nullopt, int32_t tile = 0, double resizeRatio = -1,
                            bool isToggle = false, int32_t srcW = 0, int32_t srcH = 0,
                            std::optional<std::vector<int32_t>> frameIndices = std::nullopt);
+    // One image of stacked frames: normal, highlight, pressed (and the toggled three).
+    void loadGraphicsUpOverDown(const BitmapPtr& image, bool forToggle = false,
+                                const std::optional<std::string>& key = std::nullopt);
+    void loadGraphicsUpOverDown(const std::string& asset, bool forToggle = false,
+                                const std::optional<std::string>& key = std::nullopt);
+    // One image per state: up to three, or four to six for a toggle button.
+    void loadGraphicsMultiple(std::vector<std::optional<std::string>> assets, std::optional<std::string> key = "");
     BitmapPtr grabButtonFrame(const BitmapPtr& image, int32_t state, bool toggle = false, int32_t W = 0, int32_t H = 0,
                               const std::optional<std::string>& key = std::nullopt);
     static BitmapPtr assembleButtonFrames(const BitmapPtr& flat, const BitmapPtr& hilight, const BitmapPtr& pressed);

@@ -1,0 +1,6 @@
+#include "engine/addons/ui/PxUIDropDownMenuDropDirection.h"
+
+#include "runtime/Reflect.h"
+
+RT_REGISTER_ENUM(pxui::PxUIDropDownMenuDropDirection, "engine.addons.ui.PxUIDropDownMenuDropDirection", "Automatic",
+                 "Down", "Up")
