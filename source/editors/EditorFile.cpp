@@ -1,6 +1,7 @@
 #include "source/editors/EditorFile.h"
 
 #include "engine/PxG.h"
+#include "engine/PxSprite.h"
 #include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyList.h"
@@ -84,7 +85,10 @@ PxUIInputTextPtr EditorFile::guard(const std::vector<PxUIInputTextPtr>& fields, 
 std::shared_ptr<PxUITabMenu> EditorFile::tabMenu(const std::vector<std::string>& names) {
     rt::Array tabs = rt::makeArray({});
     for (const std::string& n : names) tabs->push_back(rt::Dynamic(rt::makeRecord({{"name", n}, {"label", n}})));
-    return PxUITabMenu::make(nullptr, std::nullopt, tabs, nullptr, true);
+    auto menu = PxUITabMenu::make(nullptr, std::nullopt, tabs, nullptr, true);
+    // The pages' labels are white: a dark back keeps them readable.
+    if (const auto back = menu->getBack()) back->set_color(static_cast<int32_t>(0xFF4A4A4Au));
+    return menu;
 }
 
 void EditorFile::backToHub() {

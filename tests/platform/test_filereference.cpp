@@ -122,7 +122,8 @@ TEST_F(DialogTest, SaveOutcomes) {
         {"helper crashed", {"zenity"}, {true, -1, "", ""}, {"ioError:zenity failed with exit code -1"}, false},
         {"helper missing", {}, {}, {std::string("ioError:") + FileDialog::NO_HELPER_MESSAGE}, false},
         {"unwritable choice", {"kdialog"}, {true, 0, dir / "no/such/dir/x.json", ""},
-         {"select", "ioError:\"" + dir / "no/such/dir/x.json" + "\": cannot open for writing: No such file or directory"}, false},
+         // Written through a temporary file beside the target, whose name ends in a unique tail.
+         {"select", "ioError:\"" + dir / "no/such/dir/x.json" + ".tmp-"}, false},
     };
     for (const auto& c : cases) {
         FileSystem::deleteFile(target);
@@ -132,7 +133,13 @@ TEST_F(DialogTest, SaveOutcomes) {
         auto file = std::make_shared<FileReference>();
         listen(*file);
         file->save("{\"song\":\"x\"}", "chart.json");
-        EXPECT_EQ(events, c.events) << c.what;
+        ASSERT_EQ(events.size(), c.events.size()) << c.what;
+        for (size_t i = 0; i < events.size(); ++i) {
+            const std::string& want = c.events[i];
+            const bool prefix = want.size() > 5 && want.compare(want.size() - 5, 5, ".tmp-") == 0;
+            EXPECT_EQ(prefix ? events[i].substr(0, want.size()) : events[i], want) << c.what;
+            if (prefix) EXPECT_NE(events[i].find("No such file or directory"), std::string::npos) << events[i];
+        }
         EXPECT_EQ(FileSystem::exists(target), c.written) << c.what;
         if (c.written) {
             EXPECT_EQ(FileSystem::getContent(target), "{\"song\":\"x\"}");
