@@ -38,6 +38,22 @@ std::string document(int count) {
             default: d += "<line name='" + n + "' width='stretch:w0,w1' thickness='2'" + pos + "/>"; break;
         }
     }
+    // And a few of the widgets made of buttons, one in fifty.
+    for (int i = 0; i < count / 50; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string pos = " x='" + std::to_string((i * 131) % 1100) + "' y='" + std::to_string((i * 53) % 600) + "'";
+        switch (i % 4) {
+            case 0: d += "<button name='b" + n + "' label='Button " + n + "'" + pos + "/>"; break;
+            case 1: d += "<checkbox name='c" + n + "' label='Check " + n + "'" + pos + "/>"; break;
+            case 2:
+                d += "<dropdown name='d" + n + "'" + pos + "><data name='a' label='A'/><data name='b' label='B'/></dropdown>";
+                break;
+            default:
+                d += "<tab_menu name='t" + n + "' width='200' height='120'" + pos +
+                     "><tab name='one' label='One'/><tab name='two' label='Two'/><group name='one'/></tab_menu>";
+                break;
+        }
+    }
     return d + "</data>";
 }
 

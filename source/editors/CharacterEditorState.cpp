@@ -37,7 +37,6 @@
 #include "source/play/PlayState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/FrontScreenLinks.h"
-#include "source/screens/MainMenuState.h"
 #include "source/screens/TitleState.h"
 
 #include <algorithm>
@@ -325,9 +324,7 @@ void CharacterEditorState::leave() {
     if (goToPlayState) {
         MusicBeatState::switchState(std::make_shared<PlayState>());
     } else {
-        // Until the editor hub is in the build, leaving goes to the main menu.
-        PxStatePtr hub = FrontScreenLinks::editorHub();
-        MusicBeatState::switchState(hub ? hub : std::make_shared<MainMenuState>());
+        MusicBeatState::switchState(FrontScreenLinks::editorHub());
         if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
     }
     if (PxG::mouse) PxG::mouse->set_visible(false);

@@ -46,7 +46,6 @@ std::string ChartingState::lastSong;
 bool ChartingState::vortex = false;
 int32_t ChartingState::curQuant = 0;
 const std::vector<std::string> ChartingState::noteTypeList{"", "Alt Animation", "Hey!", "Hurt Note", "GF Sing", "No Animation"};
-std::function<PxStatePtr(double)> ChartingState::playTestFactory;
 const std::vector<std::string> ChartingState::tabNames{"Song", "Section", "Note", "Events", "Charting"};
 
 namespace {

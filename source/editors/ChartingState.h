@@ -220,9 +220,6 @@ public:
     // The tabs in the order the editor makes them (Tab steps through the first three).
     static const std::vector<std::string> tabNames;
 
-    // The play-test stand-in: what Escape opens (none until the play-test is in the build).
-    static std::function<PxStatePtr(double startTime)> playTestFactory;
-
 private:
     std::shared_ptr<PxUI> newPage(const std::string& name);
     bool inputBlocked();

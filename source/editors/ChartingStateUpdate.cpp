@@ -2,6 +2,7 @@
 // the grid, every key binding, receptor lights and hit sounds, the metronome and the info text.
 
 #include "source/editors/ChartingState.h"
+#include "source/editors/EditorPlayState.h"
 
 #include "engine/addons/ui/PxUITabMenu.h"
 
@@ -39,7 +40,6 @@
 #include "source/screens/AttachedSprite.h"
 #include "source/screens/FrontScreenLinks.h"
 #include "source/screens/LoadingState.h"
-#include "source/screens/MainMenuState.h"
 #include "source/screens/TitleState.h"
 
 #include <algorithm>
@@ -203,12 +203,7 @@ bool ChartingState::updateKeys(double) {
     const bool shift = held(PxKey::SHIFT);
     if (justPressed(PxKey::ESCAPE)) {
         autosaveSong();
-        // STAND-IN: the play-test state is connected here; until then Escape stays in the editor.
-        if (playTestFactory) {
-            if (auto next = playTestFactory(sectionStartTime())) MusicBeatState::switchState(LoadingState::getNextState(next, false));
-        } else {
-            RT_TRACE("The chart play-test is not in this build");
-        }
+        MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<EditorPlayState>(sectionStartTime()), false));
     }
     if (justPressed(PxKey::ENTER)) {
         autosaveSong();
@@ -224,10 +219,7 @@ bool ChartingState::updateKeys(double) {
         if (justPressed(PxKey::Q)) changeNoteSustain(-Conductor::stepCrochet);
     }
     if (justPressed(PxKey::BACKSPACE)) {
-        // STAND-IN: the editor hub; the main menu stands in while the hub is not in the build.
-        PxStatePtr hub = FrontScreenLinks::editorHub();
-        if (!hub) hub = std::make_shared<MainMenuState>();
-        MusicBeatState::switchState(hub);
+        MusicBeatState::switchState(FrontScreenLinks::editorHub());
         if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
         if (PxG::mouse) PxG::mouse->set_visible(false);
         return false;

@@ -1,6 +1,7 @@
 #include "source/screens/FrontScreenLinks.h"
 
 #include "source/editors/ChartingState.h"
+#include "source/editors/MasterEditorMenu.h"
 #include "source/options/GameplayChangersSubstate.h"
 #include "source/options/OptionsState.h"
 #include "source/presence/DiscordClient.h"
@@ -12,8 +13,7 @@ namespace FrontScreenLinks {
 
 PxStatePtr storyMenu() { return std::make_shared<StoryMenuState>(); }
 PxStatePtr options() { return std::make_shared<OptionsState>(); }
-// STAND-IN: the editor hub (MasterEditorMenu) is not in the build yet.
-PxStatePtr editorHub() { return nullptr; }
+PxStatePtr editorHub() { return std::make_shared<MasterEditorMenu>(); }
 PxStatePtr chartEditor() { return std::make_shared<ChartingState>(); }
 std::shared_ptr<PxSubState> gameplayChangers() { return std::make_shared<GameplayChangersSubstate>(); }
 

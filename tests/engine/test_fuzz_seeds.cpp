@@ -70,6 +70,10 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
         // The game's readers are above this layer: their seeds are checked to be JSON here (a chart
         // up to its last brace, as the chart reader cuts it).
         {"fuzz_week_file", [](const std::string& s) { rt::json::parse(s); }},
+        // The editors' files are read as JSON; a pasted colour is plain text.
+        {"fuzz_editor_file", [](const std::string& s) {
+             if (s.find('{') != std::string::npos) rt::json::parse(s);
+         }},
         {"fuzz_character_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_dialogue_file", [](const std::string& s) { rt::json::parse(s); }},
         {"fuzz_chart_file", [](const std::string& s) { rt::json::parse(s.substr(0, s.rfind('}') + 1)); }},

@@ -29,6 +29,16 @@ const std::vector<std::string> kSamples = {
     "<layout name=\"n\"><text name=\"t\" text=\"hi\" width=\"a.width\"><tooltip text=\"tip\" pad_all=\"2\"/></text>"
     "</layout><failure target=\"a\" property=\"w\" compare=\"&lt;\" value=\"10%\"/><cursor><list ids=\"a,b\"/></cursor>"
     "<tile_test name=\"tt\" width=\"40\" tiles_w=\"4\"/><chrome name=\"c\" width=\"20\" slice9=\"1,1,2,2\"/></data>",
+    " <data><definition name=\"bd\" label=\"d\"/><button name=\"b\" width=\"50\" label=\"Go\" text_x=\"2\">"
+    "<graphic name=\"up\" image=\"x\" slice9=\"1,1,2,2\" tile=\"h\"/><graphic name=\"all\" src_h=\"5\" frames=\"0,1,9\"/>"
+    "<text size=\"9\" color=\"0xff00ff00\"><color name=\"over\" color=\"0xff0000ff\" toggle=\"true\"/></text>"
+    "<param type=\"int\" value=\"3\"/></button><button_toggle name=\"t\"><sprite width=\"4\" height=\"4\" "
+    "toggle=\"true\"/></button_toggle><checkbox name=\"c\" checked=\"1\" label_width=\"40\"/>"
+    "<dropdown name=\"d\" label_def=\"bd\"><data name=\"a\" label=\"A\"/><asset def=\"bd\"/></dropdown>"
+    "<radio_group name=\"r\" height=\"30\" y_space=\"12\"><radio name=\"a\"/><radio id=\"b\" label=\"B\"/>"
+    "<button name=\"next\" x=\"2\"/></radio_group><tab_menu name=\"m\" width=\"90\" height=\"60\" spacing=\"3\">"
+    "<tab name=\"one\" label=\"1\" width=\"30\"/><tab name=\"two\"/><group name=\"one\"><region width=\"5\"/>"
+    "</group><stacking toggled=\"back\"/></tab_menu></data>",
 };
 
 void run(const std::string& input) {

@@ -183,4 +183,47 @@ TEST_F(RadioGroupTest, ChoicesCanBeReplacedAddedAndRelabelled) {
     EXPECT_TRUE(g->getRadios().empty());
 }
 
+TEST_F(RadioGroupTest, AFixedSizeGroupPagesItsChoices) {
+    auto g = group({"a", "b", "c", "d", "e"});
+    auto& radios = g->getRadios();
+    const double h = radios[0]->get_height();
+    ASSERT_EQ(h, 16);
+    g->fixedSize = true;
+    g->set_height(50);  // room for three radios
+    const auto visible = [&] {
+        std::vector<bool> out;
+        for (auto& r : radios) out.push_back(r->visible);
+        return out;
+    };
+    EXPECT_EQ(visible(), (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(radios[1]->y, 40 + h) << "a paged column stacks the radios by their height";
+    auto& list = g->_list;
+    EXPECT_EQ(list->amountNext, 2);
+    ASSERT_TRUE(list->hasThis(list->nextButton));
+    EXPECT_EQ(list->nextButton->y, 40 + 50 + 2);
+
+    auto& next = list->nextButton;
+    click(next->x + 4, next->y + 4);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, true, true, true, false}));
+    EXPECT_TRUE(list->hasThis(list->prevButton));
+    click(55, radios[3]->y + 5);
+    EXPECT_EQ(g->get_selectedId(), "d");
+    EXPECT_EQ(calls, (std::vector<std::string>{"d"}));
+
+    auto p = g->setLineScroll(2, 2);
+    EXPECT_EQ(std::make_pair(p->x, p->y), std::make_pair(2.0, 0.0));
+    p->put();
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_FALSE(list->hasThis(list->nextButton));
+    auto& prev = list->prevButton;
+    click(prev->x + 4, prev->y + 4);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, true, true, true, false}));
+
+    // Without a fixed size the group grows and nothing pages.
+    auto free = group({"a", "b", "c", "d", "e"});
+    free->set_height(50);
+    for (auto& r : free->getRadios()) EXPECT_TRUE(r->visible);
+    EXPECT_FALSE(free->_list->hasThis(free->_list->nextButton));
+}
+
 }  // namespace

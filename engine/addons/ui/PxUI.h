@@ -32,6 +32,7 @@ class IPxUIState;
 class IPxUIWidget;
 class PxUI;
 class PxUITooltipInfo;
+class PxUIText;
 using PxUIPtr = std::shared_ptr<PxUI>;
 using PxUITooltipInfoPtr = std::shared_ptr<PxUITooltipInfo>;
 
@@ -243,6 +244,21 @@ public:
     PxSpritePtr _loadBar(const rt::Xml& data);
     PxSpritePtr _loadText(const rt::Xml& data);
     PxSpritePtr _loadTileTest(const rt::Xml& data);
+    PxSpritePtr _loadButton(const rt::Xml& data, bool setParams = true, bool isToggle = false,
+                            const std::string& loadCode = "");
+    PxSpritePtr _loadCheckBox(const rt::Xml& data);
+    PxSpritePtr _loadDropDownMenu(const rt::Xml& data);
+    PxSpritePtr _loadRadioGroup(const rt::Xml& data);
+    PxSpritePtr _loadTabMenu(const rt::Xml& data);
+    // Styles a button's (or check box's) label from the element's text child; the label, or null.
+    std::shared_ptr<PxUIText> formatButtonText(const rt::Xml& data, const PxSpritePtr& widget);
+    // An image named by the attribute, else a sprite loaded from the first child of that name.
+    struct ImageOrSprite {
+        PxSpritePtr sprite;
+        std::string asset;
+    };
+    ImageOrSprite _loadImageOrChild(const rt::Xml& data, const std::string& attribute, const std::string& child);
+    std::string _loadLabelText(const rt::Xml& data) const;
 
     // ---- tooltips ----
     void _loadTooltip(const PxSpritePtr& widget, const rt::Xml& data);

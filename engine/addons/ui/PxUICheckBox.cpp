@@ -2,6 +2,7 @@
 
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 
 #include <cmath>
 
@@ -29,7 +30,9 @@ void PxUICheckBox::build() {
         box = _box.sprite;
     } else {
         box = std::make_shared<PxSprite>();
-        box->loadGraphic(_box.asset.isNull() ? PxGraphicAsset(PxUIAssets::IMG_CHECK_BOX) : _box.asset, true);
+        const PxGraphicAsset image = _box.asset.isNull() ? PxGraphicAsset(PxUIAssets::IMG_CHECK_BOX) : _box.asset;
+        if (image.key) PxUIDefaultImages::get(*image.key);
+        box->loadGraphic(image, true);
     }
     std::weak_ptr<PxUICheckBox> self = std::static_pointer_cast<PxUICheckBox>(shared_from_this());
     const auto click = [self] { if (const auto c = self.lock()) c->_clickCheck(); };
@@ -50,7 +53,9 @@ void PxUICheckBox::build() {
         mark = _check.sprite;
     } else {
         mark = std::make_shared<PxSprite>();
-        mark->loadGraphic(_check.asset.isNull() ? PxGraphicAsset(PxUIAssets::IMG_CHECK_MARK) : _check.asset);
+        const PxGraphicAsset image = _check.asset.isNull() ? PxGraphicAsset(PxUIAssets::IMG_CHECK_MARK) : _check.asset;
+        if (image.key) PxUIDefaultImages::get(*image.key);
+        mark->loadGraphic(image);
     }
     add(box);
     add(mark);

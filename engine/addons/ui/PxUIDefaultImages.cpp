@@ -127,6 +127,22 @@ PxUIDefaultImages::BitmapPtr PxUIDefaultImages::draw(const std::string& key) {
     if (key == A::IMG_CHECK_BOX) return outlined(11, 11, 0xFFFFFFFFu);
     if (key == A::IMG_CHECK_MARK) return tick();
     if (key == A::IMG_PLUS || key == A::IMG_MINUS) return sign(key == A::IMG_PLUS);
+    if (key == A::IMG_RADIO_DOT) {
+        auto bmp = std::make_shared<Bitmap>(16, 16, true, 0);
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4; x < 12; ++x)
+                if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 12) bmp->setPixel32(x, y, kOutline);
+        return bmp;
+    }
+    if (key == A::IMG_RADIO) {
+        auto bmp = std::make_shared<Bitmap>(16, 16, true, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double d = (x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5);
+                if (d <= 56) bmp->setPixel32(x, y, d >= 42 ? kOutline : 0xFFFFFFFFu);
+            }
+        return bmp;
+    }
     if (key == A::IMG_BUTTON_ARROW_LEFT) return arrowSheet(0);
     if (key == A::IMG_BUTTON_ARROW_RIGHT) return arrowSheet(1);
     if (key == A::IMG_BUTTON_ARROW_UP) return arrowSheet(2);

@@ -226,6 +226,13 @@ PxSpritePtr PxUI::_loadThing(const std::string& type, const rt::Xml& data) {
         type == "nineslicesprite")
         return _load9SliceSprite(info);
     if (type == "layout" || type == "ui") return _loadLayout(info);
+    if (type == "button") return _loadButton(info);
+    if (type == "button_toggle") return _loadButton(info, true, true);
+    if (type == "checkbox") return _loadCheckBox(info);
+    if (type == "dropdown" || type == "dropdown_menu" || type == "pulldown" || type == "pulldown_menu")
+        return _loadDropDownMenu(info);
+    if (type == "radio_group") return _loadRadioGroup(info);
+    if (type == "tab_menu") return _loadTabMenu(info);
     if (auto it = widgetLoaders().find(type); it != widgetLoaders().end()) return it->second(*this, info, type);
     rt::Array params = std::make_shared<rt::ArrayData>();
     params->push_back(rt::Dynamic(data.toString()));

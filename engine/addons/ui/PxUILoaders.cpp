@@ -12,6 +12,7 @@
 #include "engine/addons/ui/PxUISprite.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/PxUITileTest.h"
+#include "engine/addons/ui/PxUITypedButton.h"
 #include "engine/addons/ui/U.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/util/PxColor.h"
@@ -83,6 +84,7 @@ void PxUI::_setWidgetName(const PxSpritePtr& widget, const std::string& key) {
     else if (auto* s = dynamic_cast<PxUIWidgetFace<PxSprite>*>(widget.get())) s->name = key;
     else if (auto* t = dynamic_cast<PxUIWidgetFace<PxText>*>(widget.get())) t->name = key;
     else if (auto* b = dynamic_cast<PxUIBar*>(widget.get())) b->name = key;
+    else if (auto* button = dynamic_cast<PxUITypedButtonBase*>(widget.get())) button->name = key;
 }
 
 PxSpritePtr PxUI::_loadRegion(const rt::Xml& data) {

@@ -4,6 +4,7 @@
 #include "engine/addons/ui/FontDef.h"
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,21 @@
 RT_REGISTER_CLASS(PxUIRadioGroup)
 
 PxUIRadioGroup::PxUIRadioGroup(double x, double y, Ids ids, Labels labels, Callback cb, double ySpace, int32_t width,
-                               int32_t height, int32_t labelWidth)
+                               int32_t height, int32_t labelWidth, std::string moreString, PxPointPtr prevOffset,
+                               PxPointPtr nextOffset, PxUIList::ButtonPtr prevButton, PxUIList::ButtonPtr nextButton)
     : PxUIGroup(), callback(std::move(cb)), _labels(labels ? std::move(labels) : Labels(Ids{})), _ids(std::move(ids)),
-      _label_width(labelWidth), _width(width), _height(height), _y_space(ySpace), _x(x), _y(y) {}
+      _label_width(labelWidth), _width(width), _height(height), _y_space(ySpace), _x(x), _y(y),
+      _moreString(std::move(moreString)), _prevOffset(std::move(prevOffset)), _nextOffset(std::move(nextOffset)),
+      _prevButton(std::move(prevButton)), _nextButton(std::move(nextButton)) {}
 
 std::shared_ptr<PxUIRadioGroup> PxUIRadioGroup::make(double x, double y, Ids ids, Labels labels, Callback cb,
-                                                     double ySpace, int32_t width, int32_t height, int32_t labelWidth) {
+                                                     double ySpace, int32_t width, int32_t height, int32_t labelWidth,
+                                                     std::string moreString, PxPointPtr prevOffset,
+                                                     PxPointPtr nextOffset, PxUIList::ButtonPtr prevButton,
+                                                     PxUIList::ButtonPtr nextButton) {
     auto g = std::make_shared<PxUIRadioGroup>(x, y, std::move(ids), std::move(labels), std::move(cb), ySpace, width,
-                                              height, labelWidth);
+                                              height, labelWidth, std::move(moreString), std::move(prevOffset),
+                                              std::move(nextOffset), std::move(prevButton), std::move(nextButton));
     g->build();
     return g;
 }
@@ -26,7 +34,8 @@ std::shared_ptr<PxUIRadioGroup> PxUIRadioGroup::make(double x, double y, Ids ids
 void PxUIRadioGroup::build() {
     if (_built) return;
     _built = true;
-    _list = std::make_shared<PxUIGroup>(0, 0);
+    _list = PxUIList::make(0, 0, {}, 0, 0, _moreString, PxUIList::STACK_VERTICAL, 0, std::move(_prevOffset),
+                           std::move(_nextOffset), std::move(_prevButton), std::move(_nextButton));
     add(_list);
     Ids ids = std::move(_ids);
     Labels labels = std::move(_labels);
@@ -49,6 +58,8 @@ void PxUIRadioGroup::loadGraphics(PxUICheckBox::Image box, PxUICheckBox::Image d
     };
     _box_asset = pick(box, PxUIAssets::IMG_RADIO);
     _dot_asset = pick(dot, PxUIAssets::IMG_RADIO_DOT);
+    for (const PxGraphicAsset* a : {&_box_asset, &_dot_asset})
+        if (a->key) PxUIDefaultImages::get(*a->key);
     for (auto& r : _list_radios) {
         r->box->loadGraphic(_box_asset, true);
         r->mark->loadGraphic(_dot_asset);
@@ -61,6 +72,7 @@ void PxUIRadioGroup::_refreshRadios() {
     const double xx = x;
     double yy = y;
     double maxX = 0, maxY = 0;
+    _list->_skipRefresh = true;
     for (size_t i = 0; i < _ids.size(); ++i) {
         const std::string& id = _ids[i];
         const std::string label = _labels && i < _labels->size() ? (*_labels)[i] : "<" + id + ">";
@@ -106,10 +118,14 @@ void PxUIRadioGroup::_refreshRadios() {
         maxY = std::max(maxY, yy + radio->get_height());
         yy += _y_space;
     }
-    // The sizes are screen coordinates, so the group's own position counts in them.
-    const double newW = maxX + 5, newH = maxY + 5;
-    if (newW > _list->get_width()) _list->set_width(newW);
-    if (newH > _list->get_height()) _list->set_height(newH);
+    if (!fixedSize) {
+        // The sizes are screen coordinates, so the group's own position counts in them.
+        const double newW = maxX + 5, newH = maxY + 5;
+        if (newW > _list->get_width()) _list->set_width(newW);
+        if (newH > _list->get_height()) _list->set_height(newH);
+    }
+    _list->_skipRefresh = false;
+    if (fixedSize) _list->refreshList();
     updateActives();
 }
 
@@ -254,6 +270,25 @@ bool PxUIRadioGroup::_onClick(const PxUICheckBoxPtr& box, bool doCallbacks) {
     return true;
 }
 
+double PxUIRadioGroup::set_width(double value) {
+    PxUIGroup::set_width(value);
+    if (fixedSize && _list) _list->set_width(value);
+    return value;
+}
+
+double PxUIRadioGroup::set_height(double value) {
+    PxUIGroup::set_height(value);
+    if (fixedSize && _list) _list->set_height(value);
+    return value;
+}
+
+PxPointPtr PxUIRadioGroup::setLineScroll(int32_t index, std::optional<int32_t> lines) {
+    if (!_list) return PxPoint::get(0, 0);
+    _list->set_scrollIndex(index);
+    if (lines && _list->stacking == PxUIList::STACK_VERTICAL) set_height(*lines * _y_space + 1);
+    return PxPoint::get(_list->amountPrevious, _list->amountNext);
+}
+
 void PxUIRadioGroup::destroy() {
     if (_destroyed) return;
     _destroyed = true;
@@ -271,4 +306,5 @@ void PxUIRadioGroup::describe(rt::ClassBuilder<PxUIRadioGroup>& c) {
     c.name("engine.addons.ui.PxUIRadioGroup").parent<PxUIGroup>();
     c.property("selectedIndex", &PxUIRadioGroup::get_selectedIndex, &PxUIRadioGroup::set_selectedIndex);
     c.property("clickable", &PxUIRadioGroup::get_clickable, &PxUIRadioGroup::set_clickable);
+    c.field("fixedSize", &PxUIRadioGroup::fixedSize);
 }

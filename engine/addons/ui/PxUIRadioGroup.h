@@ -1,11 +1,13 @@
 #pragma once
 // A column of check boxes drawn as radios, of which at most one is checked. Each choice has an
 // id (reported) and a label (shown). A click selects the choice, calls the callback with its id
-// and reports "click_radio_group"; selecting from code reports nothing.
+// and reports "click_radio_group"; selecting from code reports nothing. The choices sit in a
+// paged list: a group given a fixed size pages them when they do not fit.
 
 #include "engine/addons/ui/CheckStyle.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIGroup.h"
+#include "engine/addons/ui/PxUIList.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
 #include "engine/addons/ui/interfaces/IPxUIClickable.h"
 
@@ -27,10 +29,18 @@ public:
     using Callback = std::function<void(const std::optional<std::string>&)>;
 
     PxUIRadioGroup(double x, double y, Ids ids = {}, Labels labels = Ids{}, Callback callback = nullptr,
-                   double ySpace = 25, int32_t width = 100, int32_t height = 20, int32_t labelWidth = 100);
+                   double ySpace = 25, int32_t width = 100, int32_t height = 20, int32_t labelWidth = 100,
+                   std::string moreString = "<X> more...", PxPointPtr prevButtonOffset = nullptr,
+                   PxPointPtr nextButtonOffset = nullptr, PxUIList::ButtonPtr prevButton = nullptr,
+                   PxUIList::ButtonPtr nextButton = nullptr);
     static std::shared_ptr<PxUIRadioGroup> make(double x, double y, Ids ids = {}, Labels labels = Ids{},
                                                 Callback callback = nullptr, double ySpace = 25, int32_t width = 100,
-                                                int32_t height = 20, int32_t labelWidth = 100);
+                                                int32_t height = 20, int32_t labelWidth = 100,
+                                                std::string moreString = "<X> more...",
+                                                PxPointPtr prevButtonOffset = nullptr,
+                                                PxPointPtr nextButtonOffset = nullptr,
+                                                PxUIList::ButtonPtr prevButton = nullptr,
+                                                PxUIList::ButtonPtr nextButton = nullptr);
     void build();
 
     void updateRadios(Ids ids, Labels labels);
@@ -62,6 +72,12 @@ public:
     bool set_skipButtonUpdate(bool value) override;
     rt::Array get_params() const override { return params; }
     rt::Array set_params(rt::Array list) override { return params = std::move(list); }
+    // With a fixed size the size goes to the list, which pages the choices.
+    double set_width(double value) override;
+    double set_height(double value) override;
+    // Scrolls the list to the index (and, for a line count, sizes it to that many choices); the
+    // point holds the choices hidden before and after. The caller puts the point back.
+    PxPointPtr setLineScroll(int32_t index, std::optional<int32_t> lines = std::nullopt);
     void destroy() override;
 
     void _onCheckBoxEvent(const PxUICheckBoxPtr& box) { _onClick(box, true); }
@@ -72,9 +88,11 @@ public:
     bool skipButtonUpdate = false;
     Callback callback;
     rt::Array params;
+    // When set, the size is imposed from outside and the list pages; otherwise the group grows.
+    bool fixedSize = false;
 
     // Holds the radios; the group's only direct member.
-    PxUIGroupPtr _list;
+    PxUIListPtr _list;
 
 private:
     void _refreshRadios();
@@ -95,6 +113,9 @@ private:
     bool _clickable = true;
     std::vector<PxUICheckBoxPtr> _list_radios;
     double _x, _y;
+    std::string _moreString;
+    PxPointPtr _prevOffset, _nextOffset;
+    PxUIList::ButtonPtr _prevButton, _nextButton;
     bool _built = false, _destroyed = false;
 };
 
