@@ -38,7 +38,9 @@ const std::vector<std::string> kSamples = {
     "<radio_group name=\"r\" height=\"30\" y_space=\"12\"><radio name=\"a\"/><radio id=\"b\" label=\"B\"/>"
     "<button name=\"next\" x=\"2\"/></radio_group><tab_menu name=\"m\" width=\"90\" height=\"60\" spacing=\"3\">"
     "<tab name=\"one\" label=\"1\" width=\"30\"/><tab name=\"two\"/><group name=\"one\"><region width=\"5\"/>"
-    "</group><stacking toggled=\"back\"/></tab_menu></data>",
+    "</group><stacking toggled=\"back\"/></tab_menu><input_text name=\"i\" filter=\"only_alpha\" force_case=\"upper\" "
+    "background=\"zz\" height=\"30\"/><num_stepper name=\"n\" step=\"0.5\" decimals=\"2\" stack=\"v\">"
+    "<plus label=\"+\"/><text text=\"1\"/></num_stepper></data>",
 };
 
 void run(const std::string& input) {

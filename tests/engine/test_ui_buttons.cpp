@@ -195,4 +195,28 @@ TEST_F(UIButtonTest, ADestroyedButtonIsDestroyedOnceAndCloneCopiesTheLook) {
     EXPECT_FALSE(b->inputOver);
 }
 
+TEST_F(UIButtonTest, CopyGraphicRebuildsASkinFromImagesOrTakesTheGraphicAsItIs) {
+    auto sheet = std::make_shared<platform::BitmapData>(10, 30, true, 0);
+    for (int f = 0; f < 3; ++f) sheet->fillRect(platform::Rectangle(0, f * 10, 10, 10), 0xFF102030u + f);
+    PxG::bitmap().add(PxGraphicAsset(sheet), false, std::string("test/copied.png"));
+    auto from = button(0, 0);
+    from->loadGraphicSlice9(std::vector<std::string>{"test/copied.png", "test/copied.png", "test/copied.png"}, 40, 16,
+                            std::vector<std::optional<std::vector<int32_t>>>{std::vector<int32_t>{2, 2, 7, 7}});
+    auto to = button(0, 0);
+    to->copyGraphic(*from);
+    EXPECT_EQ(std::make_pair(to->get_width(), to->get_height()), std::make_pair(40.0, 16.0));
+    EXPECT_EQ(to->graphic, from->graphic) << "rebuilt from the same images, so the cached skin";
+    EXPECT_EQ(to->_slice9_assets, from->_slice9_assets);
+
+    // Without the images it was built from, the graphic itself is taken at the other's size.
+    auto plain = button(0, 0);
+    plain->loadGraphicsUpOverDown(sheet);
+    ASSERT_FALSE(plain->_slice9_assets);
+    EXPECT_EQ(plain->get_height(), 10) << "three stacked frames";
+    auto copy = button(0, 0);
+    copy->copyGraphic(*plain);
+    EXPECT_EQ(copy->graphic, plain->graphic);
+    EXPECT_EQ(std::make_pair(copy->get_width(), copy->get_height()), std::make_pair(10.0, 10.0));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "engine/addons/ui/PxUIButton.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
+#include "engine/addons/ui/PxUIInputText.h"
+#include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/addons/ui/PxUIRadioGroup.h"
 #include "engine/addons/ui/PxUITabMenu.h"
 #include "runtime/Trace.h"
@@ -248,6 +250,77 @@ TEST_F(WidgetLayoutTest, BrokenWidgetsAreTracedAndTheRestLoads) {
     EXPECT_NE(traces[0].find("<button name=\"badcolor\""), std::string::npos) << traces[0];
     EXPECT_NE(traces[0].find("widgets"), std::string::npos) << traces[0];
     EXPECT_NE(traces[1].find("unable to parse hex"), std::string::npos) << traces[1];
+}
+
+TEST_F(WidgetLayoutTest, InputTextsMapTheirWordsAndRefuseOneLetterValues) {
+    struct Case {
+        const char* attributes;
+        int32_t forceCase;
+        int32_t filter;
+        const char* text;  // the given text after the case and the filter
+    };
+    for (const Case& c :
+         {Case{"force_case='Upper' filter='only_alpha'", PxInputText::UPPER_CASE, PxInputText::ONLY_ALPHA, "AB"},
+          Case{"force_case='lower_case' filter='Only_Numeric'", PxInputText::LOWER_CASE, PxInputText::ONLY_NUMERIC, "1"},
+          Case{"filter='alpha_num'", PxInputText::ALL_CASES, PxInputText::ONLY_ALPHANUMERIC, "aB1"},
+          Case{"force_case='sideways' filter='ALPHA'", PxInputText::ALL_CASES, PxInputText::ONLY_ALPHA, "aB"}}) {
+        auto ui = load(std::string("<data><input_text name='i' text='aB1' width='120' ") + c.attributes + "/></data>");
+        auto input = get<PxUIInputText>(ui, "i");
+        ASSERT_TRUE(input) << c.attributes;
+        EXPECT_EQ(input->forceCase, c.forceCase) << c.attributes;
+        EXPECT_EQ(input->filterMode, c.filter) << c.attributes;
+        EXPECT_EQ(input->get_text(), c.text) << c.attributes;
+        EXPECT_EQ(input->get_width(), 120);
+    }
+    EXPECT_TRUE(traces.empty());
+    auto ui = load(R"(<data>
+        <input_text name="u" force_case="U"/>
+        <input_text name="n" filter="n"/>
+        <input_text name="bg" background="not a colour" password_mode="true"><param type="string" value="p"/></input_text>
+    </data>)");
+    EXPECT_FALSE(ui->hasAsset("u"));
+    EXPECT_FALSE(ui->hasAsset("n"));
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_NE(traces[0].find("(force_case attribute)"), std::string::npos) << traces[0];
+    EXPECT_NE(traces[1].find("(filter attribute)"), std::string::npos) << traces[1];
+    auto bg = get<PxUIInputText>(ui, "bg");
+    ASSERT_TRUE(bg);
+    EXPECT_TRUE(bg->get_passwordMode());
+    ASSERT_TRUE(bg->get_params());
+    EXPECT_EQ((*bg->get_params())[0].toString(), "p");
+}
+
+TEST_F(WidgetLayoutTest, NumericSteppersTakeTheLoadersDefaultsAndStepWhenClicked) {
+    auto ui = load(R"(<data>
+        <numeric_stepper name="plain" x="10" y="10"/>
+        <num_stepper name="v" x="10" y="60" step="0.5" value="2" min="1" max="3" decimals="1" stack="" stacking="vert"/>
+        <numstepper name="w" x="10" y="120" stack="diagonal"><plus label="+"/></numstepper>
+    </data>)");
+    auto plain = get<PxUINumericStepper>(ui, "plain");
+    auto v = get<PxUINumericStepper>(ui, "v");
+    auto w = get<PxUINumericStepper>(ui, "w");
+    ASSERT_TRUE(plain && v && w);
+    EXPECT_EQ(plain->value, 0);
+    EXPECT_EQ(plain->min, 0);
+    EXPECT_EQ(plain->max, 10);
+    EXPECT_EQ(plain->stepSize, 1);
+    EXPECT_EQ(plain->stack, PxUINumericStepper::STACK_HORIZONTAL);
+    EXPECT_EQ(v->stack, PxUINumericStepper::STACK_VERTICAL) << "stacking is read when stack is empty";
+    EXPECT_EQ(v->value, 2);
+    EXPECT_EQ(w->stack, PxUINumericStepper::STACK_HORIZONTAL);
+    ASSERT_TRUE(w->button_plus && w->button_minus);
+    EXPECT_EQ(std::dynamic_pointer_cast<PxUIButton>(w->button_plus)->label->get_text(), "+");
+
+    auto& plus = plain->button_plus;
+    takeEvents();
+    click(plus->x + 3, plus->y + 3);
+    EXPECT_EQ(plain->value, 1);
+    EXPECT_EQ(clicks("change_numeric_stepper").size(), 1u);
+    auto& up = v->button_plus;
+    click(up->x + 3, up->y + 3);
+    click(up->x + 3, up->y + 3);
+    click(up->x + 3, up->y + 3);
+    EXPECT_EQ(v->value, 3) << "clamped to the maximum";
 }
 
 }  // namespace

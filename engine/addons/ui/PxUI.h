@@ -250,6 +250,8 @@ public:
     PxSpritePtr _loadDropDownMenu(const rt::Xml& data);
     PxSpritePtr _loadRadioGroup(const rt::Xml& data);
     PxSpritePtr _loadTabMenu(const rt::Xml& data);
+    PxSpritePtr _loadInputText(const rt::Xml& data);
+    PxSpritePtr _loadNumericStepper(const rt::Xml& data, bool allowParams = true);
     // Styles a button's (or check box's) label from the element's text child; the label, or null.
     std::shared_ptr<PxUIText> formatButtonText(const rt::Xml& data, const PxSpritePtr& widget);
     // An image named by the attribute, else a sprite loaded from the first child of that name.

@@ -95,15 +95,8 @@ std::shared_ptr<PxUIButton> PxUIButton::cloneButton() const {
     std::optional<std::string> text;
     if (label) text = label->get_text();
     auto copy = make(0, 0, text, onUp ? onUp->callback : nullptr, false);
-    copy->_src_w = _src_w;
-    copy->_src_h = _src_h;
-    copy->_frame_indeces = _frame_indeces;
-    copy->tile = tile;
-    copy->resize_ratio = resize_ratio;
-    copy->_no_graphic = _no_graphic;
-    copy->_slice9_arrays = _slice9_arrays;
-    copy->_slice9_assets = _slice9_assets;
-    copy->resize(get_width(), get_height());
+    copy->copyGraphic(*this);
+    if (!_slice9_arrays || !_slice9_assets) copy->resize(get_width(), get_height());
     copy->copyStyle(*this);
     return copy;
 }

@@ -233,6 +233,8 @@ PxSpritePtr PxUI::_loadThing(const std::string& type, const rt::Xml& data) {
         return _loadDropDownMenu(info);
     if (type == "radio_group") return _loadRadioGroup(info);
     if (type == "tab_menu") return _loadTabMenu(info);
+    if (type == "input_text") return _loadInputText(info);
+    if (type == "num_stepper" || type == "numeric_stepper" || type == "numstepper") return _loadNumericStepper(info);
     if (auto it = widgetLoaders().find(type); it != widgetLoaders().end()) return it->second(*this, info, type);
     rt::Array params = std::make_shared<rt::ArrayData>();
     params->push_back(rt::Dynamic(data.toString()));

@@ -272,6 +272,27 @@ void PxUITypedButtonBase::copyStyle(const PxUITypedButtonBase& other) {
     for (size_t i = 0; i < other.labelAlphas.size() && i < labelAlphas.size(); ++i) labelAlphas[i] = other.labelAlphas[i];
 }
 
+void PxUITypedButtonBase::copyGraphic(const PxUITypedButtonBase& other) {
+    _src_w = other._src_w;
+    _src_h = other._src_h;
+    _frame_indeces = other._frame_indeces;
+    tile = other.tile;
+    resize_ratio = other.resize_ratio;
+    // The label is placed from this point every frame: it takes the other's values, never goes.
+    if (_centerLabelOffset)
+        _centerLabelOffset->set(other._centerLabelOffset ? other._centerLabelOffset->x : 0,
+                                other._centerLabelOffset ? other._centerLabelOffset->y : 0);
+    _no_graphic = other._no_graphic;
+    if (other._slice9_arrays) _slice9_arrays = other._slice9_arrays;
+    if (other._slice9_assets) _slice9_assets = other._slice9_assets;
+    if (_slice9_arrays && _slice9_assets) {
+        resize(other.get_width(), other.get_height());
+    } else if (other.graphic) {
+        loadGraphic(PxGraphicAsset(other.graphic), true, static_cast<int32_t>(other.get_width()),
+                    static_cast<int32_t>(other.get_height()));
+    }
+}
+
 // ---- resizing ----
 
 void PxUITypedButtonBase::doResize(double W, double H, bool redraw) {

@@ -57,6 +57,9 @@ public:
     PxPointPtr getCenterLabelOffset() const;
     void setAllLabelOffsets(double x, double y);
     virtual void copyStyle(const PxUITypedButtonBase& other);
+    // Takes the other button's skin: rebuilt from the same images when it was built from images,
+    // else its very graphic at its size.
+    void copyGraphic(const PxUITypedButtonBase& other);
     void forceStateHandler(const std::string& event);
     PxSpritePtr fetchAndShowCorrectLabel();
     bool set_toggled(bool value);

@@ -1,5 +1,6 @@
 // The layout container's loaders of widgets made of buttons: buttons, toggle buttons, check
-// boxes, drop-down menus, radio groups and tab menus, and the label styling they share. Each
+// boxes, drop-down menus, radio groups, tab menus, input texts and numeric steppers, and the label
+// styling they share. Each
 // loader makes its widget at (0, 0); the element loading names, registers and places it.
 #include "engine/addons/ui/PxUI.h"
 
@@ -9,6 +10,8 @@
 #include "engine/addons/ui/PxUIButton.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
+#include "engine/addons/ui/PxUIInputText.h"
+#include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/addons/ui/PxUIRadioGroup.h"
 #include "engine/addons/ui/PxUIRegion.h"
 #include "engine/addons/ui/PxUISprite.h"
@@ -17,7 +20,9 @@
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/U.h"
 #include "engine/group/PxTypedSpriteGroup.h"
+#include "engine/util/PxColor.h"
 #include "engine/util/PxStringUtil.h"
+#include "runtime/Error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +35,12 @@ constexpr double kMaxButtonSide = 4096;
 int32_t buttonSide(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::clamp(std::trunc(v), 0.0, kMaxButtonSide));
+}
+
+// A label or button offset: whole pixels within the button limits, 0 for what is no number.
+double offsetValue(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::trunc(std::clamp(v, -kMaxButtonSide, kMaxButtonSide));
 }
 
 // The slot of a button's image list a state word fills; -1 for words that fill none.
@@ -94,7 +105,7 @@ std::shared_ptr<PxUIText> PxUI::formatButtonText(const rt::Xml& data, const PxSp
     if (const std::string use = U::xml_str(t, "use_def", true); !use.empty())
         t = consolidateData(t, getDefinition(use), false);
     const std::optional<std::string> face = _loadFontFace(t);
-    const int32_t size = static_cast<int32_t>(std::clamp(_loadHeight(t, 8, "size", "floor"), 1.0, 512.0));
+    const int32_t size = static_cast<int32_t>(std::clamp(offsetValue(_loadHeight(t, 8, "size", "floor")), 1.0, 512.0));
     const int32_t color = _loadColor(t);
     const double width = U::xml_f(t, "width", 0);
     BorderDefPtr border = _loadBorder(t);
@@ -206,7 +217,8 @@ PxSpritePtr PxUI::_loadButton(const rt::Xml& data, bool setParams, bool isToggle
             while (frames->size() < 64) {
                 const size_t comma = f.find(',', start);
                 const std::string part = f.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                frames->push_back(static_cast<int32_t>(std::clamp(std::strtod(part.c_str(), nullptr), 0.0, 5.0)));
+                const double n = std::strtod(part.c_str(), nullptr);
+                frames->push_back(std::isfinite(n) ? static_cast<int32_t>(std::clamp(n, 0.0, 5.0)) : 0);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
@@ -275,10 +287,8 @@ PxSpritePtr PxUI::_loadButton(const rt::Xml& data, bool setParams, bool isToggle
         if (!label.empty() && hasText) formatButtonText(data, button);
     }
 
-    const int32_t dx = static_cast<int32_t>(
-        std::clamp(_loadWidth(data, 0, data.exists("text_x") ? "text_x" : "label_x"), -kMaxButtonSide, kMaxButtonSide));
-    const int32_t dy = static_cast<int32_t>(std::clamp(
-        _loadHeight(data, 0, data.exists("text_y") ? "text_y" : "label_y"), -kMaxButtonSide, kMaxButtonSide));
+    const double dx = offsetValue(_loadWidth(data, 0, data.exists("text_x") ? "text_x" : "label_x"));
+    const double dy = offsetValue(_loadHeight(data, 0, data.exists("text_y") ? "text_y" : "label_y"));
     if (auto* b = dynamic_cast<PxUIButton*>(button.get())) {
         if (b->label) {
             b->label->offset->x -= dx;
@@ -314,8 +324,8 @@ PxSpritePtr PxUI::_loadCheckBox(const rt::Xml& data) {
     auto box = PxUICheckBox::make(0, 0, image(_loadImageOrChild(data, "box_src", "box")),
                                   image(_loadImageOrChild(data, "check_src", "check")), label, labelW, params);
     formatButtonText(data, box);
-    box->set_textX(std::trunc(std::clamp(_loadWidth(data, 0, "text_x"), -kMaxButtonSide, kMaxButtonSide)));
-    box->set_textY(std::trunc(std::clamp(_loadHeight(data, 0, "text_y"), -kMaxButtonSide, kMaxButtonSide)));
+    box->set_textX(offsetValue(_loadWidth(data, 0, "text_x")));
+    box->set_textY(offsetValue(_loadHeight(data, 0, "text_y")));
     box->set_text(label);
     box->set_checked(checked);
     return box;
@@ -376,8 +386,7 @@ PxSpritePtr PxUI::_loadRadioGroup(const rt::Xml& data) {
     std::reverse(ids.begin(), ids.end());
     std::reverse(labels.begin(), labels.end());
     double ySpace = _loadHeight(data, 25, "y_space");
-    if (!std::isfinite(ySpace)) ySpace = 25;
-    ySpace = std::clamp(ySpace, -kMaxButtonSide, kMaxButtonSide);
+    ySpace = std::isfinite(ySpace) ? std::clamp(ySpace, -kMaxButtonSide, kMaxButtonSide) : 25;
     const rt::Array params = getParams(data);
     const ImageOrSprite box = _loadImageOrChild(data, "radio_src", "box");
     const ImageOrSprite dot = _loadImageOrChild(data, "dot_src", "dot");
@@ -387,8 +396,7 @@ PxSpritePtr PxUI::_loadRadioGroup(const rt::Xml& data) {
         PxPointPtr* target = n == "previous" || n == "prev" ? &prevOffset : n == "next" ? &nextOffset : nullptr;
         if (!target) continue;
         if (*target) (*target)->put();
-        *target = PxPoint::get(std::clamp(U::xml_f(b, "x", 0), -kMaxButtonSide, kMaxButtonSide),
-                               std::clamp(U::xml_f(b, "y", 0), -kMaxButtonSide, kMaxButtonSide));
+        *target = PxPoint::get(offsetValue(U::xml_f(b, "x", 0)), offsetValue(U::xml_f(b, "y", 0)));
     }
     auto group = PxUIRadioGroup::make(0, 0, ids, labels, nullptr, ySpace, radioW, radioH, labelW, "<X> more...",
                                       prevOffset, nextOffset);
@@ -399,8 +407,8 @@ PxSpritePtr PxUI::_loadRadioGroup(const rt::Xml& data) {
         return PxUICheckBox::Image();
     };
     if (box.sprite || !box.asset.empty()) group->loadGraphics(image(box), image(dot));
-    const double textX = std::trunc(std::clamp(_loadWidth(data, 0, "text_x"), -kMaxButtonSide, kMaxButtonSide));
-    const double textY = std::trunc(std::clamp(_loadHeight(data, 0, "text_y"), -kMaxButtonSide, kMaxButtonSide));
+    const double textX = offsetValue(_loadWidth(data, 0, "text_x"));
+    const double textY = offsetValue(_loadHeight(data, 0, "text_y"));
     const auto& radios = group->getRadios();
     bool styled = false;
     for (size_t i = 0; i < radios.size(); ++i) {
@@ -443,11 +451,10 @@ PxSpritePtr PxUI::_loadTabMenu(const rt::Xml& data) {
                     U::xml_str(s.front(), "untoggled", true, std::string("back"))};
     std::optional<double> spacing;
     if (!U::xml_str(data, "spacing", true).empty()) {
-        const double s = _loadWidth(data, 0, "spacing");
-        if (std::isfinite(s)) spacing = std::clamp(s, -kMaxButtonSide, kMaxButtonSide);
+        spacing = offsetValue(_loadWidth(data, 0, "spacing"));
     }
-    const PxPointPtr offset = PxPoint::get(std::clamp(_loadWidth(data, 0, "tab_x"), -kMaxButtonSide, kMaxButtonSide),
-                                           std::clamp(_loadHeight(data, 0, "tab_y"), -kMaxButtonSide, kMaxButtonSide));
+    const PxPointPtr offset =
+        PxPoint::get(offsetValue(_loadWidth(data, 0, "tab_x")), offsetValue(_loadHeight(data, 0, "tab_y")));
     const std::vector<rt::Xml> tabChildren = data.elementsNamed("tab");
     rt::Xml tabDef;
     if (!tabChildren.empty()) {
@@ -490,4 +497,70 @@ PxSpritePtr PxUI::_loadTabMenu(const rt::Xml& data) {
         menu->addGroup(page);
     }
     return menu;
+}
+
+PxSpritePtr PxUI::_loadInputText(const rt::Xml& data) {
+    const std::string text = getText(U::xml_str(data, "text"), U::xml_str(data, "context", true, std::string("ui")),
+                                     true, U::xml_str(data, "code", true));
+    const int32_t width = buttonSide(_loadWidth(data, 100));
+    const double height = offsetValue(_loadHeight(data, -1));
+    const std::optional<std::string> face = _loadFontFace(data);
+    std::optional<std::string> align = U::xml_str(data, "align");
+    if (align->empty()) align.reset();
+    const int32_t size = static_cast<int32_t>(std::clamp(offsetValue(_loadHeight(data, 8, "size")), 1.0, 512.0));
+    const int32_t color = _loadColor(data);
+    BorderDefPtr border = _loadBorder(data);
+    const auto background = PxColor::fromString(U::xml_str(data, "background", true, std::string("0x00000000")));
+    const bool password = U::xml_bool(data, "password_mode");
+    auto input = std::make_shared<PxUIInputText>(0, 0, std::max(width, 1), text, size, color,
+                                                 background ? background->value() : 0);
+    input->set_passwordMode(password);
+    int32_t forceCase = PxInputText::ALL_CASES;
+    const std::string caseWord = U::xml_str(data, "force_case", true);
+    if (caseWord == "l" || caseWord == "u")
+        throw rt::Error("PxUI._loadInputText(): 1 letter values have been deprecated (force_case attribute).");
+    if (caseWord == "lower" || caseWord == "lower_case" || caseWord == "lowercase") forceCase = PxInputText::LOWER_CASE;
+    else if (caseWord == "upper" || caseWord == "upper_case" || caseWord == "uppercase") forceCase = PxInputText::UPPER_CASE;
+    std::string filterWord = U::xml_str(data, "filter", true);
+    std::erase(filterWord, '_');
+    if (filterWord == "a" || filterWord == "an" || filterWord == "n")
+        throw rt::Error("PxUI._loadInputText(): 1 letter values have been deprecated (filter attribute).");
+    int32_t filter = PxInputText::NO_FILTER;
+    if (filterWord == "alpha" || filterWord == "onlyalpha") filter = PxInputText::ONLY_ALPHA;
+    else if (filterWord == "alphanum" || filterWord == "alphanumeric" || filterWord == "onlyalphanumeric")
+        filter = PxInputText::ONLY_ALPHANUMERIC;
+    else if (filterWord == "num" || filterWord == "numeric" || filterWord == "onlynumeric")
+        filter = PxInputText::ONLY_NUMERIC;
+    input->setFormat(face, size, color, align);
+    input->set_forceCase(forceCase);
+    input->set_filterMode(filter);
+    if (border) border->apply(*input);
+    input->drawFrame();
+    if (!data.elementsNamed("param").empty()) input->set_params(getParams(data));
+    if (height > 0 && height <= kMaxButtonSide && input->get_height() != height) input->resize(input->get_width(), height);
+    return input;
+}
+
+PxSpritePtr PxUI::_loadNumericStepper(const rt::Xml& data, bool allowParams) {
+    const auto finite = [](double v, double fallback) { return std::isfinite(v) ? v : fallback; };
+    const double step = finite(U::xml_f(data, "step", 1), 1), value = finite(U::xml_f(data, "value", 0), 0);
+    const double min = finite(U::xml_f(data, "min", 0), 0), max = finite(U::xml_f(data, "max", 10), 10);
+    const int32_t decimals = std::clamp(U::xml_i(data, "decimals", 0), 0, 15);
+    const bool percent = U::xml_bool(data, "percent");
+    std::string word = U::xml_str(data, "stack", true);
+    if (word.empty()) word = U::xml_str(data, "stacking", true);
+    const int32_t stack = word == "v" || word == "vert" || word == "vertical" ? PxUINumericStepper::STACK_VERTICAL
+                                                                               : PxUINumericStepper::STACK_HORIZONTAL;
+    const auto first = [&](const char* name, const char* type) -> PxSpritePtr {
+        const std::vector<rt::Xml> children = data.elementsNamed(name);
+        return children.empty() ? nullptr : loadThing(type, children.front());
+    };
+    auto field = std::dynamic_pointer_cast<PxText>(first("text", "text"));
+    auto plus = std::dynamic_pointer_cast<PxUITypedButtonBase>(first("plus", "button"));
+    auto minus = std::dynamic_pointer_cast<PxUITypedButtonBase>(first("minus", "button"));
+    auto stepper = std::make_shared<PxUINumericStepper>(0, 0, step, value, min, max, decimals, stack, field, plus, minus,
+                                                        percent);
+    stepper->build();
+    if (allowParams && !data.elementsNamed("param").empty()) stepper->set_params(getParams(data));
+    return stepper;
 }
