@@ -6,6 +6,7 @@
 #include "engine/PxG.h"
 #include "engine/PxObject.h"
 #include "engine/PxSprite.h"
+#include "engine/group/PxSpriteGroup.h"
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
@@ -89,6 +90,13 @@ rt::Dynamic defaultChart() {
                                        {"arrowSkin", ""},
                                        {"needsVoices", true},
                                        {"song", "Test"}}));
+}
+
+void fixToScreen(const PxSpritePtr& sprite) {
+    sprite->scrollFactor->set(0, 0);
+    if (auto group = std::dynamic_pointer_cast<PxSpriteGroup>(sprite))
+        for (const PxBasicPtr& member : group->membersValue())
+            if (auto child = std::dynamic_pointer_cast<PxSprite>(member)) fixToScreen(child);
 }
 
 template <class T>
@@ -252,6 +260,7 @@ void ChartingState::create() {
     UI_box->resize(kBoxWidth, kBoxHeight);
     UI_box->set_x(PxG::width / 2.0 + GRID_SIZE / 2.0);
     UI_box->set_y(25);
+    UI_box->scrollFactor->set(0, 0);
     UI_box->setScrollFactor(0, 0);
 
     text = "W/S or Mouse Wheel - Change Conductor's strum time\n\t\t\nA or Left/D or Right - Go to the previous/next "
@@ -273,6 +282,9 @@ void ChartingState::create() {
     addNoteUI();
     addEventsUI();
     addChartingUI();
+    // The pages came after the menu's own scroll factor was set: fix every widget to the screen,
+    // down to the parts of nested widgets (a drop-down's header button, a stepper's buttons).
+    fixToScreen(UI_box);
     UI_box->set_selected_tab_id(tabNames.front());
     updateHeads();
     updateWaveform();

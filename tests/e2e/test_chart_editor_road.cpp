@@ -1,0 +1,123 @@
+// The real game, headless: from a song of the default content the chart key opens the chart
+// editor, where the mouse places and deletes notes and a sustain, an event goes into the event
+// column and a section gets a tempo of its own; Enter plays the edited chart.
+#include "tests/e2e/E2EGame.h"
+
+#include "engine/PxCamera.h"
+#include "engine/addons/ui/PxUICheckBox.h"
+#include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/math/PxPoint.h"
+#include "source/content/Song.h"
+#include "source/editors/ChartingState.h"
+#include "source/play/Conductor.h"
+#include "source/play/PlayState.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/LoadingState.h"
+#include "source/screens/TitleState.h"
+
+namespace {
+
+struct ChartEditorRoad : e2e::GameRun {
+    void SetUp() override {
+        GameRun::SetUp();
+        FlashingState::leftState = true;
+        ChartingState::curSection = 0;
+        ChartingState::lastSong.clear();
+        launch();
+        ASSERT_TRUE(until<TitleState>(5));
+    }
+    void TearDown() override {
+        GameRun::TearDown();
+        FlashingState::leftState = false;
+        TitleState::initialized = TitleState::closedState = false;
+        PlayState::SONG = rt::Dynamic();
+        Conductor::songPosition = 0;
+    }
+    // The window point over a world point of the editor's camera.
+    std::pair<int, int> windowOf(double wx, double wy) const {
+        return {static_cast<int>(std::ceil(wx - PxG::camera->scroll->x)), static_cast<int>(std::ceil(wy - PxG::camera->scroll->y))};
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.clicks = 1;
+        }
+        app->handleEvent(e);
+    }
+    void clickWorld(double wx, double wy) {
+        const auto [x, y] = windowOf(wx, wy);
+        mouse(SDL_MOUSEMOTION, x, y);
+        app->runFrames(1);
+        mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        app->runFrames(1);
+        mouse(SDL_MOUSEBUTTONUP, x, y);
+        app->runFrames(1);
+    }
+    static rt::Array notesOf(int sec) { return PlayState::SONG.field("notes").at(sec).field("sectionNotes").asArray(); }
+};
+
+TEST_F(ChartEditorRoad, FromASongTheChartKeyEditsTheChartAndEnterPlaysIt) {
+    PlayState::SONG = Song::loadFromJson("tutorial", "tutorial");
+    PlayState::isStoryMode = false;
+    MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    ASSERT_TRUE(until<PlayState>(10));
+    seconds(1);
+
+    key(SDLK_7);  // the default "debug_1" binding
+    auto editor = until<ChartingState>(5);
+    ASSERT_TRUE(editor) << "the chart key opens the chart editor";
+    EXPECT_TRUE(PlayState::chartingMode);
+    seconds(1);
+    ASSERT_EQ(editor->_song.field("notes").asArray(), PlayState::SONG.field("notes").asArray()) << "the very chart of the song";
+    ChartingState::curSection = 0;
+    editor->changeSection(0);
+    app->runFrames(1);
+
+    // An empty cell gets a note; E lengthens it; a click on it takes it away again.
+    const size_t before = notesOf(0)->size();
+    const double cellX = 7 * ChartingState::GRID_SIZE + 20, cellY = 13 * ChartingState::GRID_SIZE + 20;  // lane 6, step 13
+    clickWorld(cellX, cellY);
+    ASSERT_EQ(notesOf(0)->size(), before + 1);
+    const rt::Array placed = notesOf(0)->back().asArray();
+    EXPECT_DOUBLE_EQ(placed->at(1).toNumber(), 6);
+    EXPECT_NEAR(placed->at(0).toNumber(), 13 * Conductor::stepCrochet, 1e-6);
+    key(SDLK_e);
+    EXPECT_DOUBLE_EQ(placed->at(2).toNumber(), Conductor::stepCrochet) << "E adds a step of sustain";
+    EXPECT_EQ(editor->curRenderedSustains->length > 0, true);
+    clickWorld(cellX, cellY);
+    EXPECT_EQ(notesOf(0)->size(), before) << "a click on the note deletes it";
+
+    // An event in the event column.
+    const size_t events = PlayState::SONG.field("events").asArray()->size();
+    clickWorld(20, 3 * ChartingState::GRID_SIZE + 20);
+    ASSERT_EQ(PlayState::SONG.field("events").asArray()->size(), events + 1);
+    EXPECT_EQ(editor->selectedEventText->text, "Selected Event: 1 / 1");
+
+    // Section 1 gets 180 BPM through its panel's box and stepper.
+    key(SDLK_d);
+    ASSERT_EQ(ChartingState::curSection, 1);
+    editor->check_changeBPM->set_checked(true);
+    editor->getEvent(PxUICheckBox::CLICK_EVENT, rt::Dynamic(editor->check_changeBPM), rt::Dynamic());
+    editor->stepperSectionBPM->set_value(180);
+    editor->getEvent(PxUINumericStepper::CHANGE_EVENT, rt::Dynamic(editor->stepperSectionBPM), rt::Dynamic());
+    const rt::Dynamic sec = PlayState::SONG.field("notes").at(1);
+    EXPECT_TRUE(sec.field("changeBPM").isTruthy());
+    EXPECT_DOUBLE_EQ(sec.field("bpm").toNumber(), 180);
+    EXPECT_DOUBLE_EQ(Conductor::bpm, 180);
+
+    // Enter plays the edited chart.
+    key(SDLK_RETURN);
+    auto play = until<PlayState>(10);
+    ASSERT_TRUE(play) << "Enter leaves for the song";
+    EXPECT_DOUBLE_EQ(PlayState::SONG.field("notes").at(1).field("bpm").toNumber(), 180);
+    EXPECT_EQ(PlayState::SONG.field("events").asArray()->size(), events + 1);
+}
+
+}  // namespace
