@@ -21,7 +21,7 @@
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
-#include "engine/system/debug/GraphicCursorCross.h"
+#include "engine/system/debug/DebuggerIcons.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
