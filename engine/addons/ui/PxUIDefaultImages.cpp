@@ -89,11 +89,11 @@ std::shared_ptr<Bitmap> sign(bool plus) {
     return bmp;
 }
 
-// A tick inside an 11 by 11 square, two pixels thick.
+// A tick on the check box's 16 by 16 square, two pixels thick.
 std::shared_ptr<Bitmap> tick() {
-    constexpr int S = 11;
+    constexpr int S = 16;
     auto bmp = std::make_shared<Bitmap>(S, S, true, 0);
-    const int pts[][2] = {{2, 5}, {3, 6}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {8, 3}, {9, 2}};
+    const int pts[][2] = {{4, 7}, {5, 8}, {6, 9}, {7, 8}, {8, 7}, {9, 6}, {10, 5}, {11, 4}};
     for (const auto& p : pts) {
         bmp->setPixel32(p[0], p[1], kOutline);
         bmp->setPixel32(p[0], p[1] + 1, kOutline);
@@ -124,7 +124,7 @@ PxUIDefaultImages::BitmapPtr PxUIDefaultImages::draw(const std::string& key) {
         triangle(*bmp, 0, 0, 10, 3, kOutline);
         return bmp;
     }
-    if (key == A::IMG_CHECK_BOX) return outlined(11, 11, 0xFFFFFFFFu);
+    if (key == A::IMG_CHECK_BOX) return outlined(16, 16, 0xFFFFFFFFu);
     if (key == A::IMG_CHECK_MARK) return tick();
     if (key == A::IMG_PLUS || key == A::IMG_MINUS) return sign(key == A::IMG_PLUS);
     if (key == A::IMG_RADIO_DOT) {

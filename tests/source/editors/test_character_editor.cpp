@@ -21,6 +21,7 @@
 #include "platform/system/Process.h"
 #include "runtime/Json.h"
 #include "source/editors/CharacterEditorState.h"
+#include "source/editors/MasterEditorMenu.h"
 #include "source/editors/PxUIDropDownMenuCustom.h"
 #include "source/play/Character.h"
 #include "source/play/HealthIcon.h"
@@ -453,7 +454,7 @@ TEST_F(CharacterEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
 TEST_F(CharacterEditorTest, PanelActionsEditTheCharacter) {
     open("tester");
-    EXPECT_EQ(editor->flipXCheckBox->box->frameWidth, 11) << "the check box is drawn, not the missing-image stand-in";
+    EXPECT_EQ(editor->flipXCheckBox->box->frameWidth, 16) << "the check box is drawn, not the missing-image stand-in";
 
     editor->animationInputText->set_text("singLEFT");
     editor->onRemoveAnimation();
@@ -498,7 +499,7 @@ TEST_F(CharacterEditorTest, EscapeLeavesForWhereTheEditorWasOpenedFrom) {
     open("tester", false);
     press(PxKey::ESCAPE);
     seconds(1);
-    EXPECT_TRUE(current<MainMenuState>()) << "left for the hub (the main menu until it is built)";
+    EXPECT_TRUE(current<MasterEditorMenu>()) << "left for the hub";
 }
 
 TEST_F(CharacterEditorTest, HelpTextHasItsSevenLinesAndSpacers) {

@@ -7,6 +7,7 @@
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/text/PxText.h"
+#include "source/editors/CharacterEditorState.h"
 #include "source/editors/DialogueEditorState.h"
 #include "source/editors/EditorFile.h"
 #include "source/editors/MasterEditorMenu.h"
@@ -44,12 +45,16 @@ TEST_F(EditorScreensTest, TheHubsRowsAndModFolders) {
     EXPECT_EQ(hub->options[static_cast<size_t>(hub->curSelected)], "Chart Editor");
     press(PxKey::DOWN);
     EXPECT_EQ(hub->curSelected, 0);
-    // Editors of other branches answer null: the hub stays.
+    // The character editor's row opens it on the default character, to come back to the hub.
+    dir.write("mods/characters/bf.json", R"({"image":"chars/bf","animations":[],"healthicon":"bf"})");
     for (int i = 0; i < 4; ++i) press(PxKey::DOWN);
+    EXPECT_EQ(hub->options[static_cast<size_t>(hub->curSelected)], "Character Editor");
     press(PxKey::ENTER);
-    frames(2);
-    EXPECT_EQ(current<MasterEditorMenu>(), hub);
-    EXPECT_TRUE(dir.traced({"The Character Editor is not in this build"}));
+    seconds(1);  // through the loading step
+    auto characterEditor = current<CharacterEditorState>();
+    ASSERT_TRUE(characterEditor);
+    EXPECT_EQ(characterEditor->daAnim, "bf");
+    EXPECT_FALSE(characterEditor->goToPlayState);
 
     restartGame();
     dir.mkdir("mods/beta");
