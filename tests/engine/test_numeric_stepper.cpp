@@ -30,6 +30,12 @@ TEST_F(StepperTest, TheButtonsStepWithinTheLimits) {
     EXPECT_EQ(std::make_pair(s->button_plus->get_width(), s->button_plus->get_height()), std::make_pair(b, b));
     EXPECT_EQ(s->button_plus->x, s->text_field->x + 1 + 25);
     EXPECT_EQ(s->button_minus->x, s->button_plus->x + b);
+    // Their marks are the toolkit's drawn plus and minus, not the missing-image stand-in.
+    for (const auto& base : {s->button_plus, s->button_minus}) {
+        const auto button = std::dynamic_pointer_cast<PxUISpriteLabelButton>(base);
+        ASSERT_TRUE(button && button->get_label());
+        EXPECT_EQ(button->get_label()->frameWidth, 8);
+    }
     clickOn(*s->button_plus);
     EXPECT_EQ(s->value, 10);
     EXPECT_EQ(s->text_field->get_text(), "10");

@@ -1,4 +1,5 @@
 #include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 
 #include "engine/addons/ui/PxUI.h"
 #include "engine/addons/ui/PxUIAssets.h"
@@ -67,6 +68,8 @@ void PxUINumericStepper::build() {
         button->loadGraphicSlice9(std::vector<std::string>{PxUIAssets::IMG_BUTTON_THIN}, b, b,
                                   std::vector<std::optional<std::vector<int32_t>>>{std::vector<int32_t>{2, 2, 15, 15}}, 0,
                                   -1, false, 18, 18);
+        // The mark's image is drawn when the content has none, as the button's own skin is.
+        PxUIDefaultImages::get(mark);
         button->set_label(std::make_shared<PxSprite>(0, 0, PxGraphicAsset(std::string(mark))));
         return button;
     };
