@@ -2,6 +2,7 @@
 
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/math/PxPoint.h"
 #include "engine/util/PxFactoryArgs.h"
@@ -13,6 +14,9 @@ RT_REGISTER_CLASS(PxUIDropDownHeader)
 PxUIDropDownHeader::PxUIDropDownHeader(int32_t width, PxSpritePtr bg, std::shared_ptr<PxUIText> label,
                                        std::shared_ptr<DropDownButton> btn)
     : PxUIGroup(0, 0), background(std::move(bg)), text(std::move(label)), button(std::move(btn)) {
+    // The toolkit's images are drawn when the content has none.
+    for (const char* key : {PxUIAssets::IMG_BOX, PxUIAssets::IMG_DROPDOWN, PxUIAssets::IMG_BUTTON_THIN})
+        PxUIDefaultImages::get(key);
     if (!background)
         background = std::make_shared<PxUI9SliceSprite>(0, 0, PxGraphicAsset(std::string(PxUIAssets::IMG_BOX)),
                                                          platform::Rectangle(0, 0, width, 20),

@@ -5,6 +5,7 @@
 #include "engine/PxSubState.h"
 #include "engine/addons/ui/PxUI9SliceSprite.h"
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/interfaces/IEventGetter.h"
 #include "engine/addons/ui/interfaces/IPxUIState.h"
@@ -39,6 +40,8 @@ PxUIDropDownMenuCustom::PxUIDropDownMenuCustom(double x, double y, const std::op
                                                const std::vector<std::shared_ptr<DropDownButton>>& buttons)
     : PxUIGroup(x, y), header(std::move(givenHeader)), dropPanel(std::move(givenPanel)), callback(std::move(cb)) {
     if (!header) header = std::make_shared<PxUIDropDownHeader>();
+    // The toolkit's images are drawn when the content has none.
+    for (const char* key : {PxUIAssets::IMG_BOX, PxUIAssets::IMG_INVIS, PxUIAssets::IMG_HILIGHT}) PxUIDefaultImages::get(key);
     if (!dropPanel)
         dropPanel = std::make_shared<PxUI9SliceSprite>(0, 0, PxGraphicAsset(std::string(PxUIAssets::IMG_BOX)),
                                                         platform::Rectangle(0, 0, rowWidth(), rowHeight()),

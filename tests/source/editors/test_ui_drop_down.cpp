@@ -128,6 +128,8 @@ TEST_F(DropDownTest, ClickingTheHeaderTogglesAndARowIsChosen) {
     auto menu = make(100, 100, {"bf", "dad", "gf"});
     menu->set_params(rt::makeArray({7}));
     EXPECT_EQ(menu->header->text->get_text(), "bf") << "the first row starts selected";
+    ASSERT_TRUE(menu->header->button->label);
+    EXPECT_EQ(menu->header->button->label->frameWidth, 10) << "the toolkit's drawn arrow, not the missing-image stand-in";
     click(110, 110);
     ASSERT_TRUE(open(*menu));
     for (const auto& row : menu->list) EXPECT_TRUE(row->visible);
