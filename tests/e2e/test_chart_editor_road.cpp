@@ -1,14 +1,18 @@
 // The real game, headless: from a song of the default content the chart key opens the chart
 // editor, where the mouse places and deletes notes and a sustain, an event goes into the event
-// column and a section gets a tempo of its own; Enter plays the edited chart.
+// column and a section gets a tempo of its own; Enter plays the edited chart. Escape play-tests the
+// chart inside the editor, where presses on time hit notes, and Escape comes back.
 #include "tests/e2e/E2EGame.h"
 
 #include "engine/PxCamera.h"
+#include "engine/group/PxTypedGroup.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/math/PxPoint.h"
 #include "source/content/Song.h"
 #include "source/editors/ChartingState.h"
+#include "source/editors/EditorPlayState.h"
+#include "source/play/Note.h"
 #include "source/play/Conductor.h"
 #include "source/play/PlayState.h"
 #include "source/screens/FlashingState.h"
@@ -118,6 +122,43 @@ TEST_F(ChartEditorRoad, FromASongTheChartKeyEditsTheChartAndEnterPlaysIt) {
     ASSERT_TRUE(play) << "Enter leaves for the song";
     EXPECT_DOUBLE_EQ(PlayState::SONG.field("notes").at(1).field("bpm").toNumber(), 180);
     EXPECT_EQ(PlayState::SONG.field("events").asArray()->size(), events + 1);
+}
+
+TEST_F(ChartEditorRoad, EscapePlayTestsTheChartWherePressesHitAndEscapeComesBack) {
+    PlayState::SONG = Song::loadFromJson("tutorial", "tutorial");
+    PlayState::isStoryMode = false;
+    MusicBeatState::switchState(LoadingState::getNextState(std::make_shared<PlayState>()));
+    ASSERT_TRUE(until<PlayState>(10));
+    seconds(1);
+    key(SDLK_7);
+    ASSERT_TRUE(until<ChartingState>(5));
+    seconds(1);
+
+    key(SDLK_ESCAPE);
+    auto test = until<EditorPlayState>(10);
+    ASSERT_TRUE(test) << "Escape opens the play-test";
+    // A player's note is pressed in the frame it reaches its time, on its lane's key, and the key
+    // stays down while that lane's held trail passes.
+    const SDL_Keycode laneKeys[] = {SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_RIGHT};
+    bool down[4] = {};
+    for (int frame = 0; frame < 60 * 30 && test->songHits < 4; ++frame) {
+        bool want[4] = {};
+        test->notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
+            if (!n->mustPress || n->wasGoodHit || n->noteData < 0 || n->noteData > 3) return;
+            const double ahead = n->strumTime - Conductor::songPosition;
+            if (n->isSustainNote ? ahead < 40 : std::abs(ahead) < 17) want[n->noteData] = true;
+        });
+        for (int lane = 0; lane < 4; ++lane)
+            if (want[lane] != down[lane]) hold(laneKeys[lane], down[lane] = want[lane]);
+        app->runFrames(1);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+        if (down[lane]) hold(laneKeys[lane], false);
+    EXPECT_GE(test->songHits, 4) << "presses on time hit the chart's notes";
+    EXPECT_EQ(test->songMisses, 0);
+
+    key(SDLK_ESCAPE);
+    EXPECT_TRUE(until<ChartingState>(10)) << "Escape goes back to the editor";
 }
 
 }  // namespace
