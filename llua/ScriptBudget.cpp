@@ -105,15 +105,35 @@ int64_t budgetMs(clockid_t clock) {
 
 bool budgetClockDriven() { return budgetClock.load(std::memory_order_acquire) != nullptr; }
 
+int64_t budgetCpuNow() { return budgetMs(budgetCpuClock.load(std::memory_order_relaxed)); }
+
+// A callback's own time counts against the script only up to this much: loading a dialogue or a
+// song's pictures is the game's work, while a script that calls callbacks in a loop still spends
+// its budget. Measured from the outermost callback's start (-1: none running).
+constexpr int64_t kCallbackAllowanceMs = 50;
+std::atomic<int64_t> budgetNativeWall{-1};
+std::atomic<int64_t> budgetNativeCpu{0};
+
+// How far the running outermost callback is past its allowance, on the wall and CPU clocks.
+void budgetNativeExcess(int64_t& wall, int64_t& cpu) {
+    wall = cpu = 0;
+    const int64_t since = budgetNativeWall.load(std::memory_order_acquire);
+    if (since < 0 || budgetClockDriven()) return;
+    wall = std::max<int64_t>(0, ScriptBudget::now() - since - kCallbackAllowanceMs);
+    cpu = std::max<int64_t>(0, budgetCpuNow() - budgetNativeCpu.load(std::memory_order_relaxed) - kCallbackAllowanceMs);
+}
+
 // The budget is spent once the call has run past the limit on the budget's clock and, unless a
 // test drives that clock, also in the script thread's own CPU time: time the thread spent
 // waiting (a machine busy with other work, a callback reading a file) holds no script to account.
 // The cheap clock is read first, so a call within its budget costs no CPU clock read.
 bool budgetSpent() {
     const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
-    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) <= limit) return false;
+    int64_t wallExcess = 0, cpuExcess = 0;
+    budgetNativeExcess(wallExcess, cpuExcess);
+    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) - wallExcess <= limit) return false;
     if (budgetClockDriven()) return true;
-    return budgetMs(budgetCpuClock.load(std::memory_order_relaxed)) - budgetCpuStart.load(std::memory_order_relaxed) > limit;
+    return budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed) - cpuExcess > limit;
 }
 
 // Code a script may be left from: executable memory no file backs (LuaJIT's machine code) and
@@ -225,6 +245,7 @@ void budgetArm() {
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
         budgetCpuStart.store(budgetMs(cpu), std::memory_order_relaxed);
     }
+    budgetNativeWall.store(-1, std::memory_order_release);
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
 
@@ -330,11 +351,26 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     return status;
 }
 
-void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }
+void ScriptBudget::enterNative() noexcept {
+    if (budgetNative == 0 && budgetFrameCount > 0 && !budgetClockDriven()) {
+        budgetNativeCpu.store(budgetCpuNow(), std::memory_order_relaxed);
+        budgetNativeWall.store(now(), std::memory_order_release);
+    }
+    budgetNative = budgetNative + 1;
+}
 
 bool ScriptBudget::leaveNative() noexcept {
     budgetNative = budgetNative - 1;
     if (budgetFrameCount == 0) return true;
+    if (budgetNative == 0) {
+        // The callback's time past its allowance is forgiven (the starts move on first, so the
+        // watchdog never sees the excess uncounted).
+        int64_t wall = 0, cpu = 0;
+        budgetNativeExcess(wall, cpu);
+        budgetStart.fetch_add(wall, std::memory_order_relaxed);
+        budgetCpuStart.fetch_add(cpu, std::memory_order_relaxed);
+        budgetNativeWall.store(-1, std::memory_order_release);
+    }
     if (!budgetExpired && budgetSpent()) budgetExpire();
     return !budgetExpired;
 }

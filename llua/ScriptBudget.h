@@ -22,8 +22,10 @@
 // that went past the budget, however the watchdog is scheduled.
 // The budget is spent when the call is past the limit both on the wall clock and in the script
 // thread's own CPU time (a driven test clock decides alone), so a loaded machine or a callback
-// waiting on a file stops no script. Nothing of this runs while a script keeps within its budget
-// except one cheap clock read per callback and two clock reads per outermost call.
+// waiting on a file stops no script. A callback's own time counts only up to 50 ms a call, so one
+// that loads a dialogue's pictures is the game's work, while a script calling callbacks in a loop
+// still spends its budget. Nothing of this runs while a script keeps within its budget
+// except two clock reads per callback and two per outermost call.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <time.h>
 #include <string>
 
 #include "llua/Lua_helper.h"
@@ -119,6 +121,35 @@ TEST_F(BudgetTest, OnTheRealClocksWaitingIsNotSpendingButSpinningIs) {
     const int status = run("local x = 0 while true do x = x + 1 end");
     EXPECT_TRUE(status == ScriptBudget::kLost || status != 0);
     EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
+}
+
+// A callback that works for long (loading a scene) costs its script at most the callback allowance;
+// many shorter callbacks in a loop still add up, so the loop stops.
+TEST_F(BudgetTest, OnTheRealClocksALongCallbackIsTheGamesWorkButACallbackLoopStops) {
+    ScriptBudget::setClock(nullptr);
+    ScriptBudget::setTimeLimit(100);
+    // Burns `ms` of this thread's own CPU time, however loaded the machine is.
+    const auto spin = [](int ms) {
+        const auto cpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const int64_t until = cpuMs() + ms;
+        while (cpuMs() < until) {
+        }
+    };
+    llua::Lua_helper::add_callback(L, "load", rt::func([&] { spin(300); }));
+    llua::Lua_helper::add_callback(L, "step", rt::func([&] { spin(20); ++ticks; }));
+    ASSERT_EQ(run("load() return 'loaded'"), 0) << top();
+    EXPECT_EQ(top(), "loaded");
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::None);
+    lua_settop(L, 0);
+
+    EXPECT_NE(run("while true do step() end"), 0);
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
+    EXPECT_GE(ticks, 4);
+    EXPECT_LE(ticks, 8) << "each step counted whole";
 }
 
 TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
