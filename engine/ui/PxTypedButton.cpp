@@ -241,6 +241,9 @@ void PxTypedButtonBase::onOutHandler() {
 
 void PxTypedButtonBase::onUpEventListener(platform::Event&) {
     if (_destroyed) return;
+    // A click handler may destroy the button and drop its last owner: it lives until the
+    // handler has returned.
+    const auto keep = weak_from_this().lock();
     if (visible && exists && active && status == PRESSED) onUpHandler();
 }
 
