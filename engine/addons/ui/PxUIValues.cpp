@@ -5,6 +5,9 @@
 
 #include "engine/PxG.h"
 #include "engine/addons/ui/U.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/system/PxAssets.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
 #include "engine/addons/ui/interfaces/IResizable.h"
 #include "engine/util/PxColor.h"
@@ -483,6 +486,30 @@ std::string PxUI::loadScaledSrc(const rt::Xml& data, const std::string& attribut
         return key;
     }
     return path;
+}
+
+std::optional<std::vector<int32_t>> PxUI::load9SliceSprite_scaleSub(std::optional<std::vector<int32_t>> slice9,
+                                                                    const rt::Xml& data, const std::string& graphic,
+                                                                    const std::string& attribute) {
+    const std::string source = U::gfx(U::xml_str(data, attribute)).value_or("");
+    if (source == graphic || !slice9) return slice9;
+    BitmapDataPtr scaled;
+    if (const PxGraphicPtr cached = PxG::bitmap().get(graphic)) scaled = cached->bitmap;
+    if (!scaled) scaled = PxAssets::getBitmapData(graphic);
+    const BitmapDataPtr original = PxAssets::getBitmapData(source);
+    if (!scaled || !original || !scaled->valid() || !original->valid()) return slice9;
+    const double sw = scaled->width(), sh = scaled->height(), ow = original->width(), oh = original->height();
+    const double rx = sw / ow, ry = sh / oh;
+    if (std::fabs(rx - 1) <= 0.001 && std::fabs(ry - 1) <= 0.001) return slice9;
+    std::vector<int32_t>& cut = *slice9;
+    if (cut.size() < 4) cut.resize(4, 0);
+    // Cuts come from mod files: clamp before scaling so no product leaves the integer range.
+    const auto within = [](double v, double size) { return std::clamp(v, -size, 2 * size); };
+    cut[0] = static_cast<int32_t>(std::trunc(within(cut[0], ow) * rx));
+    cut[1] = static_cast<int32_t>(std::trunc(within(cut[1], oh) * ry));
+    cut[2] = static_cast<int32_t>(sw - std::trunc((ow - within(cut[2], ow)) * rx));
+    cut[3] = static_cast<int32_t>(sh - std::trunc((oh - within(cut[3], oh)) * ry));
+    return slice9;
 }
 
 // ---- placement ----
