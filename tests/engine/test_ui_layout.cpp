@@ -441,6 +441,29 @@ TEST_F(LayoutTest, NineSliceCutsAreScaledWithTheirImage) {
     }
 }
 
+TEST_F(LayoutTest, ScaledSourcesReachAHeightOrScaleTileByTile) {
+    addImage("strip", 4, 12);
+    auto ui = PxUI::make({}, std::static_pointer_cast<IEventGetter>(owner));
+    const auto size = [](const std::string& key) {
+        const auto bmp = U::getBmp(PxGraphicAsset(key));
+        return bmp ? std::make_pair(bmp->width(), bmp->height()) : std::make_pair(-1, -1);
+    };
+    const auto tall = rt::Xml::parse(R"(<s src="strip"><scale to_height="24"/></s>)").firstElement();
+    EXPECT_EQ(size(ui->loadScaledSrc(tall)), std::make_pair(8, 24)) << "to a height, both sides by one factor";
+
+    // Three frames stacked: each 4 by 4 tile is scaled on its own into the cached tileset.
+    const auto frames = rt::Xml::parse(R"(<s image="strip"><scale_src scale="2"/></s>)").firstElement();
+    const std::string key = ui->loadScaledSrc(frames, "image", "scale_src", 1, 3);
+    EXPECT_EQ(key, U::gfx(std::string("strip")).value_or("") + "_x2");
+    EXPECT_EQ(size(key), std::make_pair(8, 24));
+    EXPECT_TRUE(PxG::bitmap().get(key)) << "stored in the cache";
+
+    const auto missing = rt::Xml::parse(R"(<s image="nothing"><scale_src scale="2"/></s>)").firstElement();
+    EXPECT_EQ(ui->loadScaledSrc(missing, "image", "scale_src", 1, 3), U::gfx(std::string("nothing")).value_or(""))
+        << "no image to cut: the plain path";
+    ui->destroy();
+}
+
 TEST_F(LayoutTest, BrokenElementsAreTracedWithTheirElementAndTheRestLoads) {
     auto ui = load(R"(<data>
         <box name="badcolor" color="0xnothex"/>
