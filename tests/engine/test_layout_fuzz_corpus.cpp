@@ -28,7 +28,7 @@ const std::vector<std::string> kSamples = {
     "<align axis=\"vertical\" resize=\"true\"><bounds top=\"0\" bottom=\"100\"/><objects value=\"a,b\"/></align>"
     "<layout name=\"n\"><text name=\"t\" text=\"hi\" width=\"a.width\"><tooltip text=\"tip\" pad_all=\"2\"/></text>"
     "</layout><failure target=\"a\" property=\"w\" compare=\"&lt;\" value=\"10%\"/><cursor><list ids=\"a,b\"/></cursor>"
-    "<tile_test name=\"tt\" width=\"40\" tiles_w=\"4\"/><chrome name=\"c\" width=\"20\" slice9=\"1,1,2,2\"/></data>",
+    "<tile_test name=\"tt\" width=\"40\" tiles_w=\"4\"/><chrome name=\"c\" width=\"20\" slice9=\"1,1,2,2\"/><chrome name=\"s\" src=\"x\" width=\"20\" slice9=\"-2147483648,1,2147483647,2\"><scale_src scale=\"3\"/></chrome></data>",
     " <data><definition name=\"bd\" label=\"d\"/><button name=\"b\" width=\"50\" label=\"Go\" text_x=\"2\">"
     "<graphic name=\"up\" image=\"x\" slice9=\"1,1,2,2\" tile=\"h\"/><graphic name=\"all\" src_h=\"5\" frames=\"0,1,9\"/>"
     "<text size=\"9\" color=\"0xff00ff00\"><color name=\"over\" color=\"0xff0000ff\" toggle=\"true\"/></text>"

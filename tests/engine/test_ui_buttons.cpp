@@ -8,6 +8,7 @@
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/PxGraphic.h"
+#include "engine/system/PxAssets.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/BitmapData.h"
 
@@ -217,6 +218,92 @@ TEST_F(UIButtonTest, CopyGraphicRebuildsASkinFromImagesOrTakesTheGraphicAsItIs) 
     copy->copyGraphic(*plain);
     EXPECT_EQ(copy->graphic, plain->graphic);
     EXPECT_EQ(std::make_pair(copy->get_width(), copy->get_height()), std::make_pair(10.0, 10.0));
+}
+
+// Three stacked 20 by 10 frames in grey; the icon is a 4 by 4 red square.
+struct IconCase {
+    const char* name;
+    bool center;
+    int32_t x, y;
+    int32_t iconSize;
+};
+
+TEST_F(UIButtonTest, IconsAreStampedOnEveryFrameAtTheLabelOffsetsAndRemovedAgain) {
+    const uint32_t grey = 0xFF808080u, red = 0xFFFF0000u;
+    for (const IconCase& c : {IconCase{"centred", true, 0, 0, 4}, IconCase{"placed", false, 1, 2, 4},
+                              IconCase{"too tall", false, 0, 0, 14}}) {
+        SCOPED_TRACE(c.name);
+        auto sheet = std::make_shared<platform::BitmapData>(20, 30, true, grey);
+        auto b = button(0, 0);
+        b->loadGraphicsUpOverDown(sheet, false, std::string("test/icon-skin-") + c.name);
+        ASSERT_EQ(b->get_height(), 10);
+        b->labelOffsets[1]->set(1, 0);
+        b->labelOffsets[2]->set(0, 1);
+        auto icon = std::make_shared<PxSprite>();
+        icon->makeGraphic(c.iconSize, c.iconSize, static_cast<int32_t>(red));
+        const auto before = b->graphic->bitmap->clone();
+        b->addIcon(icon, c.x, c.y, c.center);
+        ASSERT_NE(b->graphic->key->find(",icon:"), std::string::npos);
+        EXPECT_EQ(*b->graphic->key, "test/icon-skin-" + std::string(c.name) + ",icon:" + *icon->graphic->key);
+        EXPECT_NE(b->graphic->bitmap, sheet) << "the skin itself is left alone";
+        const auto& px = *b->graphic->bitmap;
+        const int32_t x0 = c.center ? (20 - c.iconSize) / 2 : c.x;
+        const int32_t y0 = c.center ? (10 - c.iconSize) / 2 : c.y;
+        const int32_t ox[3] = {0, 1, 0}, oy[3] = {0, 0, 1};
+        for (int32_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const int32_t left = x0 + ox[k], top = 10 * k + y0 + oy[k];
+            EXPECT_EQ(px.getPixel32(left, top), red);
+            EXPECT_EQ(px.getPixel32(left + c.iconSize - 1, std::min(top + c.iconSize - 1, 10 * k + 9)), red);
+            EXPECT_EQ(px.getPixel32(left - 1 < 0 ? left + c.iconSize : left - 1, top), grey) << "only the icon";
+        }
+        if (c.iconSize > 10) {
+            // An icon taller than a frame stays inside it: frame 2 starts one row down for its
+            // offset, and that row keeps the skin.
+            EXPECT_EQ(px.getPixel32(x0, 20), grey);
+        }
+        b->removeIcon();
+        for (int32_t yy = 0; yy < 30; ++yy)
+            for (int32_t xx = 0; xx < 20; ++xx) ASSERT_EQ(px.getPixel32(xx, yy), before->getPixel32(xx, yy)) << xx << "," << yy;
+        EXPECT_NE(b->graphic->key->find(",icon:"), std::string::npos) << "the graphic keeps its icon key";
+        b->changeIcon(icon);
+        EXPECT_EQ(b->graphic->bitmap->getPixel32(8, 3), red) << "centred by default";
+        EXPECT_NE(b->graphic->key->rfind(",icon:"), b->graphic->key->find(",icon:")) << "one part per change";
+        b->destroy();
+        EXPECT_FALSE(b->_noIconGraphicsBkup);
+    }
+    auto none = button(0, 0);
+    const auto skin = none->graphic;
+    none->removeIcon();
+    EXPECT_EQ(none->graphic, skin) << "nothing to put back";
+}
+
+TEST_F(UIButtonTest, CopyStyleTakesTheOtherLabelsFontOrItsDefaultFormat) {
+    auto from = button(0, 0, "From");
+    from->down_style = std::make_shared<ButtonLabelStyle>();
+    from->label->setFormat(std::nullopt, 12, 0x00FF00, std::string("right"), PxTextBorderStyle::OUTLINE, 0xFF0000FF);
+    auto to = button(0, 0, "To");
+    to->copyStyle(*from);
+    EXPECT_EQ(to->down_style, from->down_style);
+    EXPECT_EQ(to->label->get_size(), 12);
+    EXPECT_EQ(to->label->color & 0xFFFFFF, 0x00FF00);
+    EXPECT_EQ(to->label->get_alignment(), "right");
+    EXPECT_EQ(to->label->borderStyle, PxTextBorderStyle::OUTLINE);
+    EXPECT_EQ(to->label->get_font(), from->label->get_font());
+
+    // Another face goes through a font definition made from the other label; a face that is no
+    // font file of the assets falls back to the default one.
+    from->label->setFormat(PxAssets::FONT_DEBUGGER, 10, 0x0000FF, std::string("left"), PxTextBorderStyle::SHADOW,
+                           0xFF00FF00);
+    ASSERT_EQ(from->label->get_font().find(PxAssets::FONT_DEFAULT), std::string::npos);
+    auto other = button(0, 0, "Other");
+    other->copyStyle(*from);
+    EXPECT_EQ(other->label->get_font(), PxAssets::FONT_DEFAULT);
+    EXPECT_EQ(other->label->borderStyle, PxTextBorderStyle::SHADOW);
+    EXPECT_EQ(other->label->borderColor & 0xFFFFFF, 0x00FF00);
+    EXPECT_EQ(other->label->get_size(), 10);
+    EXPECT_EQ(other->label->color & 0xFFFFFF, 0x0000FF);
+    EXPECT_EQ(other->label->get_alignment(), "left");
 }
 
 }  // namespace

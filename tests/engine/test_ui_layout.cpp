@@ -4,6 +4,9 @@
 // layouts), and what a broken document from a mod does (a trace, the rest loads). No drawing.
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUI9SliceSprite.h"
+#include "engine/addons/ui/U.h"
+#include "platform/display/BitmapData.h"
 #include "engine/addons/ui/PxUIGroup.h"
 #include "engine/addons/ui/PxUIRegion.h"
 #include "engine/addons/ui/PxUIText.h"
@@ -76,6 +79,13 @@ struct LayoutTest : ::testing::Test {
         ui->sourceName = "test";
         ui->load(rt::Xml::parse(text).firstElement());
         return ui;
+    }
+    // A 40 by 20 image in the assets, under the path the layout's `src` gives.
+    void addImage(const std::string& src, int32_t w, int32_t h) {
+        const std::string path = U::gfx(src).value_or("");
+        std::filesystem::create_directories(std::filesystem::path(assetRoot + "/" + path).parent_path());
+        ASSERT_TRUE(platform::BitmapData(w, h, true, 0xFF336699u).savePng(assetRoot + "/" + path));
+        library->add({path, path, platform::AssetType::IMAGE});
     }
     static PxSpritePtr region(double x, double y, double w, double h) {
         auto r = std::make_shared<PxUIRegion>(x, y, w, h);
@@ -401,6 +411,57 @@ TEST_F(LayoutTest, AlignmentWithResizeAndOneNameDividesByNothing) {
     EXPECT_EQ(ui->getAsset("t2")->x, 36) << "object size (100 - 20) / 3 = 26, placed at 0, 36, 72";
     EXPECT_EQ(ui->getAsset("t3")->x, 72);
     EXPECT_EQ(ui->getAsset("solo")->x, 5);
+}
+
+TEST_F(LayoutTest, NineSliceCutsAreScaledWithTheirImage) {
+    addImage("panel", 40, 20);
+    struct Case {
+        const char* name;
+        const char* element;
+        std::vector<int32_t> cuts;
+    } cases[] = {
+        {"doubled", R"(<chrome name="c" src="panel" width="80" height="40" slice9="4,4,36,16"><scale_src scale="2"/></chrome>)",
+         {8, 8, 72, 32}},
+        {"halved across", R"(<chrome name="c" src="panel" width="80" height="40" slice9="5,3,35,17"><scale_src scale_x="0.5" scale_y="1"/></chrome>)",
+         {2, 3, 18, 17}},
+        {"unscaled", R"(<chrome name="c" src="panel" width="80" height="40" slice9="4,4,36,16"/>)", {4, 4, 36, 16}},
+        {"same size", R"(<chrome name="c" src="panel" width="80" height="40" slice9="4,4,36,16"><scale_src scale="1"/></chrome>)",
+         {4, 4, 36, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ui = load(std::string("<data>") + c.element + "</data>");
+        auto sprite = std::dynamic_pointer_cast<PxUI9SliceSprite>(ui->getAsset("c"));
+        ASSERT_TRUE(sprite);
+        ASSERT_TRUE(sprite->_slice9);
+        EXPECT_EQ(*sprite->_slice9, c.cuts);
+        EXPECT_TRUE(traces.empty()) << (traces.empty() ? "" : traces.front());
+        traces.clear();
+        ui->destroy();
+    }
+}
+
+TEST_F(LayoutTest, ScaledSourcesReachAHeightOrScaleTileByTile) {
+    addImage("strip", 4, 12);
+    auto ui = PxUI::make({}, std::static_pointer_cast<IEventGetter>(owner));
+    const auto size = [](const std::string& key) {
+        const auto bmp = U::getBmp(PxGraphicAsset(key));
+        return bmp ? std::make_pair(bmp->width(), bmp->height()) : std::make_pair(-1, -1);
+    };
+    const auto tall = rt::Xml::parse(R"(<s src="strip"><scale to_height="24"/></s>)").firstElement();
+    EXPECT_EQ(size(ui->loadScaledSrc(tall)), std::make_pair(8, 24)) << "to a height, both sides by one factor";
+
+    // Three frames stacked: each 4 by 4 tile is scaled on its own into the cached tileset.
+    const auto frames = rt::Xml::parse(R"(<s image="strip"><scale_src scale="2"/></s>)").firstElement();
+    const std::string key = ui->loadScaledSrc(frames, "image", "scale_src", 1, 3);
+    EXPECT_EQ(key, U::gfx(std::string("strip")).value_or("") + "_x2");
+    EXPECT_EQ(size(key), std::make_pair(8, 24));
+    EXPECT_TRUE(PxG::bitmap().get(key)) << "stored in the cache";
+
+    const auto missing = rt::Xml::parse(R"(<s image="nothing"><scale_src scale="2"/></s>)").firstElement();
+    EXPECT_EQ(ui->loadScaledSrc(missing, "image", "scale_src", 1, 3), U::gfx(std::string("nothing")).value_or(""))
+        << "no image to cut: the plain path";
+    ui->destroy();
 }
 
 TEST_F(LayoutTest, BrokenElementsAreTracedWithTheirElementAndTheRestLoads) {

@@ -203,6 +203,11 @@ public:
     static int32_t _loadTileRule(const rt::Xml& data);
     std::string loadScaledSrc(const rt::Xml& data, const std::string& attribute = "src",
                               const std::string& scaleName = "scale", int32_t tilesWide = 1, int32_t tilesTall = 1);
+    // The nine-slice cuts of the image named by `attribute`, moved to match its scaled copy
+    // `graphic`: the right and bottom cuts keep their scaled distance from those borders.
+    static std::optional<std::vector<int32_t>> load9SliceSprite_scaleSub(std::optional<std::vector<int32_t>> slice9,
+                                                                         const rt::Xml& data, const std::string& graphic,
+                                                                         const std::string& attribute = "src");
 
     // ---- placement ----
     double _getAnchorPos(const PxSpritePtr& widget, const std::string& axis, const std::string& side) const;

@@ -1,6 +1,14 @@
 #include "engine/addons/ui/PxUIButton.h"
 
 #include "engine/addons/ui/BorderDef.h"
+#include "engine/addons/ui/FontDef.h"
+#include "engine/PxG.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/system/PxAssets.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "platform/display/BitmapData.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -77,9 +85,67 @@ void PxUIButton::copyStyle(const PxUITypedButtonBase& other) {
     up_toggle_style = b->up_toggle_style;
     over_toggle_style = b->over_toggle_style;
     down_toggle_style = b->down_toggle_style;
-    if (label && b->label)
-        label->setFormat(std::nullopt, b->label->get_size(), b->label->color, b->label->get_alignment(),
-                         b->label->borderStyle, b->label->borderColor);
+    if (!label || !b->label) return;
+    if (b->label->get_font().find(PxAssets::FONT_DEFAULT) == std::string::npos) {
+        FontDef::copyFromPxText(*b->label)->apply(nullptr, label.get());
+        return;
+    }
+    label->setFormat(std::nullopt, b->label->get_size(), b->label->color, b->label->get_alignment(),
+                     b->label->borderStyle, b->label->borderColor, true);
+    if (b->label->textField) b->label->textField->setEmbedFonts(true);
+}
+
+void PxUIButton::addIcon(const PxSpritePtr& icon, int32_t x, int32_t y, bool center) {
+    if (!icon || !graphic || !graphic->bitmap || !graphic->bitmap->valid()) return;
+    icon->drawFrame();
+    const BitmapDataPtr pixels = icon->framePixels;
+    if (!pixels || !pixels->valid()) return;
+    _noIconGraphicsBkup = graphic->bitmap->clone();
+    const std::string key = graphic->key.value_or("") + ",icon:" +
+                            (icon->graphic && icon->graphic->key ? *icon->graphic->key : std::string());
+    const auto w = static_cast<int32_t>(std::trunc(get_width()));
+    const auto h = static_cast<int32_t>(std::trunc(get_height()));
+    if (w <= 0 || h <= 0) return;
+    const PxGraphicPtr stamped = PxG::bitmap().add(PxGraphicAsset(graphic->bitmap->clone()), false, key);
+    if (!stamped || !stamped->bitmap) return;
+    loadGraphic(PxGraphicAsset(stamped), true, w, h);
+    if (center) {
+        x = static_cast<int32_t>(std::trunc((get_width() - icon->get_width()) * 0.5));
+        y = static_cast<int32_t>(std::trunc((get_height() - icon->get_height()) * 0.5));
+    }
+    platform::BitmapData& target = *stamped->bitmap;
+    const int32_t iconH = pixels->height();
+    for (int32_t k = 0; k < numFrames; ++k) {
+        const auto& offset = labelOffsets.empty() ? nullptr : labelOffsets[std::min<size_t>(k, labelOffsets.size() - 1)];
+        const int32_t dx = x + (offset ? static_cast<int32_t>(std::trunc(offset->x)) : 0);
+        const int32_t dy = y + h * k + (offset ? static_cast<int32_t>(std::trunc(offset->y)) : 0);
+        // Kept inside frame k: an icon taller than the button must not spill into the next state.
+        const int32_t top = std::max(0, h * k - dy);
+        const int32_t bottom = std::min(iconH, h * (k + 1) - dy);
+        if (bottom <= top) continue;
+        target.copyPixels(*pixels, platform::Rectangle(0, top, pixels->width(), bottom - top),
+                          platform::Point(dx, dy + top), nullptr, nullptr, true);
+    }
+    dirty = true;
+}
+
+void PxUIButton::removeIcon() {
+    if (!_noIconGraphicsBkup || !graphic || !graphic->bitmap) return;
+    platform::BitmapData& target = *graphic->bitmap;
+    target.fillRect(target.rect(), 0);
+    target.copyPixels(*_noIconGraphicsBkup, _noIconGraphicsBkup->rect(), platform::Point(0, 0));
+    dirty = true;
+}
+
+void PxUIButton::changeIcon(const PxSpritePtr& icon) {
+    removeIcon();
+    addIcon(icon);
+}
+
+void PxUIButton::destroy() {
+    if (_noIconGraphicsBkup) _noIconGraphicsBkup->dispose();
+    _noIconGraphicsBkup.reset();
+    PxUITypedButton<PxUIText>::destroy();
 }
 
 std::shared_ptr<PxUIText> PxUIButton::setLabelFormat(std::optional<std::string> font, int32_t size, int32_t color,

@@ -41,10 +41,18 @@ public:
                                              int32_t color = -1, std::optional<std::string> align = std::nullopt,
                                              std::optional<PxTextBorderStyle> border = std::nullopt,
                                              int32_t borderColor = 0, bool embedded = true);
+    // Stamps the icon onto every frame of a copy of the skin, moved by each state's label offset;
+    // centred on the button when `center` is set.
+    void addIcon(const PxSpritePtr& icon, int32_t x = 0, int32_t y = 0, bool center = true);
+    // Puts back the frames as they were before the last icon.
+    void removeIcon();
+    void changeIcon(const PxSpritePtr& icon);
+    void destroy() override;
     // A new button with this one's text, click, skin and style.
     std::shared_ptr<PxUIButton> cloneButton() const;
 
     std::shared_ptr<ButtonLabelStyle> up_style, over_style, down_style;
+    BitmapDataPtr _noIconGraphicsBkup;
     std::shared_ptr<ButtonLabelStyle> up_toggle_style, over_toggle_style, down_toggle_style;
 
 private:

@@ -156,8 +156,10 @@ PxSpritePtr PxUI::_load9SliceSprite(const rt::Xml& data, const std::string& load
     PxGraphicAsset graphic = key.empty() ? PxGraphicAsset() : PxGraphicAsset(key);
     std::optional<std::string> id = std::string();
     if (scaled && !key.empty()) {
+        grid = load9SliceSprite_scaleSub(std::move(grid), data, key);
         id = key;
-        graphic = PxG::bitmap().get(key);
+        // A copy at the image's own size is the image itself, which may not be cached yet.
+        if (PxGraphicPtr cached = PxG::bitmap().get(key)) graphic = PxGraphicAsset(cached);
     }
     auto sprite = std::make_shared<PxUI9SliceSprite>(0, 0, graphic, platform::Rectangle{0, 0, double(sw), double(sh)},
                                                      grid, _loadTileRule(data), loadSmooth(data, false), id, ratio->x,

@@ -5,6 +5,9 @@
 
 #include "engine/PxG.h"
 #include "engine/addons/ui/U.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/system/PxAssets.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
 #include "engine/addons/ui/interfaces/IResizable.h"
 #include "engine/util/PxColor.h"
@@ -448,7 +451,7 @@ int32_t PxUI::_loadTileRule(const rt::Xml& data) {
 }
 
 std::string PxUI::loadScaledSrc(const rt::Xml& data, const std::string& attribute, const std::string& scaleName,
-                                int32_t, int32_t) {
+                                int32_t tilesWide, int32_t tilesTall) {
     const std::string src = U::xml_str(data, attribute);
     if (src.empty()) return "";
     const std::string path = U::gfx(src).value_or("");
@@ -457,8 +460,15 @@ std::string PxUI::loadScaledSrc(const rt::Xml& data, const std::string& attribut
         const bool fits = ratio < 0 || (ratio > 0 && std::fabs(ratio - double(PxG::width) / std::max(1, PxG::height)) <=
                                                          U::xml_f(c, "tolerance", 0.1));
         if (!fits) continue;
-        const double scale = _loadScale(c, -1);
-        const double factor = scale != -1 ? scale : _loadScale(c, -1, "value");
+        const BitmapDataPtr source = U::getBmp(PxGraphicAsset(path));
+        const double toHeight = _loadHeight(c, -1, "to_height");
+        double factor = -1;
+        if (toHeight != -1) {
+            if (source && source->height() > 0) factor = toHeight / source->height();
+        } else {
+            const double scale = _loadScale(c, -1);
+            factor = scale != -1 ? scale : _loadScale(c, -1, "value");
+        }
         double sx = factor, sy = factor;
         if (factor == -1) {
             sx = _loadWidth(c, -1, "scale_x");
@@ -466,9 +476,9 @@ std::string PxUI::loadScaledSrc(const rt::Xml& data, const std::string& attribut
         }
         double w = _loadWidth(c, -1), h = _loadHeight(c, -1);
         if (sx > 0 && sy > 0) {
-            if (auto bmp = U::getBmp(PxGraphicAsset(path)); bmp && (w == -1 || h == -1)) {
-                w = bmp->width();
-                h = bmp->height();
+            if (source && (w == -1 || h == -1)) {
+                w = source->width();
+                h = source->height();
             }
             w *= sx;
             h *= sy;
@@ -477,12 +487,45 @@ std::string PxUI::loadScaledSrc(const rt::Xml& data, const std::string& attribut
         // A scaled copy is a bitmap of its own: keep mods from asking for one of any size.
         w = std::min(w, 8192.0);
         h = std::min(h, 8192.0);
-        const std::string key =
-            U::loadScaledImage(src + U::xml_str(c, "suffix"), w, h, loadSmooth(c, true)).value_or("");
+        const std::string id = src + U::xml_str(c, "suffix");
+        std::string key;
+        if (tilesWide <= 1 && tilesTall <= 1) {
+            key = U::loadScaledImage(id, w, h, loadSmooth(c, true)).value_or("");
+        } else {
+            if (!source) return path;
+            const int32_t across = std::max(tilesWide, 1), down = std::max(tilesTall, 1);
+            key = U::scaleAndStoreTileset(U::gfx(id).value_or(""), sy, source->width() / across,
+                                          source->height() / down, static_cast<int32_t>(std::trunc(w)),
+                                          static_cast<int32_t>(std::trunc(h / down)), loadSmooth(c, true));
+        }
         addToScaledAssets(key);
         return key;
     }
     return path;
+}
+
+std::optional<std::vector<int32_t>> PxUI::load9SliceSprite_scaleSub(std::optional<std::vector<int32_t>> slice9,
+                                                                    const rt::Xml& data, const std::string& graphic,
+                                                                    const std::string& attribute) {
+    const std::string source = U::gfx(U::xml_str(data, attribute)).value_or("");
+    if (source == graphic || !slice9) return slice9;
+    BitmapDataPtr scaled;
+    if (const PxGraphicPtr cached = PxG::bitmap().get(graphic)) scaled = cached->bitmap;
+    if (!scaled) scaled = PxAssets::getBitmapData(graphic);
+    const BitmapDataPtr original = PxAssets::getBitmapData(source);
+    if (!scaled || !original || !scaled->valid() || !original->valid()) return slice9;
+    const double sw = scaled->width(), sh = scaled->height(), ow = original->width(), oh = original->height();
+    const double rx = sw / ow, ry = sh / oh;
+    if (std::fabs(rx - 1) <= 0.001 && std::fabs(ry - 1) <= 0.001) return slice9;
+    std::vector<int32_t>& cut = *slice9;
+    if (cut.size() < 4) cut.resize(4, 0);
+    // Cuts come from mod files: clamp before scaling so no product leaves the integer range.
+    const auto within = [](double v, double size) { return std::clamp(v, -size, 2 * size); };
+    cut[0] = static_cast<int32_t>(std::trunc(within(cut[0], ow) * rx));
+    cut[1] = static_cast<int32_t>(std::trunc(within(cut[1], oh) * ry));
+    cut[2] = static_cast<int32_t>(sw - std::trunc((ow - within(cut[2], ow)) * rx));
+    cut[3] = static_cast<int32_t>(sh - std::trunc((oh - within(cut[3], oh)) * ry));
+    return slice9;
 }
 
 // ---- placement ----

@@ -237,7 +237,8 @@ PxSpritePtr PxUI::_loadButton(const rt::Xml& data, bool setParams, bool isToggle
                     if (const auto bmp = U::getBmp(PxGraphicAsset(U::gfx(image).value_or("")))) frameCount = bmp->height() / srcH;
                 frameCount = std::clamp(frameCount, 1, 6);
                 if (!image.empty()) images = {loadScaledSrc(g, "image", "scale_src", 1, frameCount)};
-                slices = std::vector<std::optional<std::vector<int32_t>>>{cuts};
+                slices = std::vector<std::optional<std::vector<int32_t>>>{
+                    load9SliceSprite_scaleSub(cuts, g, images.front(), "image")};
                 if (const auto bmp = U::getBmp(PxGraphicAsset(images.front()))) {
                     srcW = bmp->width();
                     srcH = bmp->height() / frameCount;
@@ -249,7 +250,7 @@ PxSpritePtr PxUI::_loadButton(const rt::Xml& data, bool setParams, bool isToggle
             if (toggled) slot += 3;
             if (static_cast<size_t>(slot) >= images.size()) continue;
             if (!image.empty()) images[slot] = loadScaledSrc(g, "image", "scale_src");
-            (*slices)[slot] = cuts;
+            (*slices)[slot] = load9SliceSprite_scaleSub(cuts, g, images[slot], "image");
             if (!images[0].empty() && images.size() >= 3) {
                 if (images[1].empty()) images[1] = images[0];
                 if (images[2].empty()) images[2] = images[1];
