@@ -1,4 +1,5 @@
 #include "source/editors/CharacterEditorState.h"
+#include "source/editors/EditorFile.h"
 #include "source/editors/CharacterEditorShared.h"
 
 #include "engine/PxCamera.h"
@@ -37,7 +38,6 @@
 #include "source/play/PlayState.h"
 #include "source/presence/DiscordClient.h"
 #include "source/screens/FrontScreenLinks.h"
-#include "source/screens/TitleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,20 +242,12 @@ void CharacterEditorState::update(double elapsed) {
         if (keyJust(PxKey::ENTER)) field->set_hasFocus(false);
         lastFocusedField_ = field;
         lastFocusedText_ = field->text;
-        if (PxG::sound) {
-            PxG::sound->muteKeys = std::vector<int32_t>();
-            PxG::sound->volumeDownKeys = std::vector<int32_t>();
-            PxG::sound->volumeUpKeys = std::vector<int32_t>();
-        }
+        EditorFile::volumeKeys(true);
         MusicBeatState::update(elapsed);
         return;
     }
     lastFocusedField_ = nullptr;
-    if (PxG::sound) {
-        PxG::sound->muteKeys = TitleState::muteKeys;
-        PxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-        PxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-    }
+    EditorFile::volumeKeys(false);
 
     const bool listOpen = charDropDown && charDropDown->dropPanel && charDropDown->dropPanel->visible;
     if (!listOpen) {

@@ -2,6 +2,7 @@
 // the grid, every key binding, receptor lights and hit sounds, the metronome and the info text.
 
 #include "source/editors/ChartingState.h"
+#include "source/editors/EditorFile.h"
 #include "source/editors/EditorPlayState.h"
 
 #include "engine/addons/ui/PxUITabMenu.h"
@@ -40,7 +41,6 @@
 #include "source/screens/AttachedSprite.h"
 #include "source/screens/FrontScreenLinks.h"
 #include "source/screens/LoadingState.h"
-#include "source/screens/TitleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,17 +90,7 @@ bool ChartingState::inputBlocked() {
     if (!typing)
         for (const auto& s : blockPressWhileTypingOnStepper)
             if (auto field = s ? std::dynamic_pointer_cast<PxInputText>(s->text_field) : nullptr; field && field->hasFocus) typing = true;
-    if (PxG::sound) {
-        if (typing) {
-            PxG::sound->muteKeys = std::vector<int32_t>{};
-            PxG::sound->volumeDownKeys = std::vector<int32_t>{};
-            PxG::sound->volumeUpKeys = std::vector<int32_t>{};
-        } else {
-            PxG::sound->muteKeys = TitleState::muteKeys;
-            PxG::sound->volumeDownKeys = TitleState::volumeDownKeys;
-            PxG::sound->volumeUpKeys = TitleState::volumeUpKeys;
-        }
-    }
+    EditorFile::volumeKeys(typing);
     if (typing) return true;
     for (const auto& menu : blockPressWhileScrolling)
         if (menu && menu->dropPanel && menu->dropPanel->visible) return true;
