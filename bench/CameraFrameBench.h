@@ -12,6 +12,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/system/Allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,16 @@ inline int runBenchmarks(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The main of benchmarks that run the game itself: headless video, and sounds mixed into memory on
+// the driven clock, as the tests run it.
+inline int runGameBenchmarks(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    platform::AudioDevice::preferMode(platform::AudioDevice::Mode::Loopback);
+    return runBenchmarks(argc, argv);
 }
 
 inline platform::Window& window() {

@@ -171,14 +171,4 @@ void BM_ChartEditor(benchmark::State& state) {
 
 BENCHMARK(BM_ChartEditor)->Iterations(900)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    platform::configureAllocator();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    platform::AudioDevice::preferMode(platform::AudioDevice::Mode::Loopback);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runGameBenchmarks(argc, argv); }
