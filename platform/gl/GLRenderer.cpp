@@ -64,7 +64,51 @@ struct TextureEntry {
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
     bool opaque = false;  // every texel's alpha is full
+    // For large textures with wide clear regions: per cell of kCell x kCell texels, whether the
+    // cell or a neighbour holds any texel with alpha (empty: nothing to draw there, even filtered).
+    // Empty when the texture is small or has few clear cells.
+    std::vector<uint8_t> inked;
+    int cellsX = 0, cellsY = 0;
 };
+
+constexpr int kCell = 32;
+
+// Fills e.inked from premultiplied pixels (alpha in the top byte).
+void mapClearCells(TextureEntry& e, const uint32_t* px, int w, int h) {
+    e.inked.clear();
+    e.cellsX = e.cellsY = 0;
+    if (static_cast<long>(w) * h < 512L * 512L) return;
+    const int cx = (w + kCell - 1) / kCell, cy = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> raw(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        uint8_t* cells = raw.data() + static_cast<std::size_t>(y / kCell) * static_cast<std::size_t>(cx);
+        for (int c = 0; c < cx; ++c) {
+            if (cells[c]) continue;
+            const int x1 = std::min(w, (c + 1) * kCell);
+            uint32_t any = 0;
+            for (int x = c * kCell; x < x1; ++x) any |= row[x];
+            if (any >> 24) cells[c] = 1;
+        }
+    }
+    // A filtered sample near a cell's edge reads the neighbour's texels: a cell counts as inked
+    // when any cell around it is.
+    std::vector<uint8_t> grown(raw.size(), 0);
+    std::size_t clear = 0;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            uint8_t v = 0;
+            for (int j = std::max(0, y - 1); j <= std::min(cy - 1, y + 1) && !v; ++j)
+                for (int i = std::max(0, x - 1); i <= std::min(cx - 1, x + 1) && !v; ++i)
+                    v = raw[static_cast<std::size_t>(j) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(i)];
+            grown[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)] = v;
+            clear += v ? 0 : 1;
+        }
+    if (clear * 5 < grown.size()) return;  // under a fifth clear: not worth cutting quads for
+    e.inked = std::move(grown);
+    e.cellsX = cx;
+    e.cellsY = cy;
+}
 
 void releaseTexture(BitmapData& bd) {
     std::unique_ptr<TextureEntry> e(static_cast<TextureEntry*>(bd.rendererData));
@@ -443,6 +487,8 @@ struct GLRenderer::Impl {
             uint32_t alphas = 0xFF000000u;
             for (std::size_t i = 0; i < n; ++i) alphas &= scratch[i];
             e->opaque = alphas == 0xFF000000u;
+            if (e->opaque) e->inked.clear(), e->cellsX = e->cellsY = 0;
+            else mapClearCells(*e, scratch.data(), bd.width(), bd.height());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             if (e->width != bd.width() || e->height != bd.height()) {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
@@ -1069,8 +1115,12 @@ struct GLRenderer::Impl {
             return false;
         if (fx0 > fx1) std::swap(fx0, fx1);
         if (fy0 > fy1) std::swap(fy0, fy1);
-        for (float v : {fx0, fx1, fy0, fy1})
-            if (!std::isfinite(v) || v != std::nearbyint(v)) return false;
+        // An edge past the target's own edge covers whole pixels there too (a camera's backdrop a
+        // little larger than the screen under a zoom).
+        const auto whole = [](float v, bool beyond) { return std::isfinite(v) && (beyond || v == std::nearbyint(v)); };
+        if (!whole(fx0, fx0 <= 0) || !whole(fx1, fx1 >= static_cast<float>(W)) || !whole(fy0, fy0 <= 0) ||
+            !whole(fy1, fy1 >= static_cast<float>(H)))
+            return false;
         const auto pixel = [](float v, int hi) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(hi))); };
         int x0 = pixel(fx0, W), x1 = pixel(fx1, W), y0 = pixel(fy0, H), y1 = pixel(fy1, H);
         for (auto it = clips.rbegin(); it != clips.rend(); ++it)
@@ -1176,8 +1226,9 @@ struct GLRenderer::Impl {
     void drawLeanQuads(const QuadBatch& q, const Paint& paint, BlendMode bm, Program& lean, GLuint texture, int tw,
                        int th, TextureEntry* e) {
         const Matrix& m = paint.m;
-        const float baseAlpha = static_cast<float>(paint.alpha);
-        const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
+        float baseAlpha = static_cast<float>(paint.alpha);
+        std::size_t n = static_cast<std::size_t>(q.quads) * 4;
+        int quads = q.quads;
         const float* src = q.vertices.data();
         // Content that lands on the stage unmoved (a camera at 1x zoom) streams as it is.
         const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
@@ -1185,6 +1236,22 @@ struct GLRenderer::Impl {
         const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
         const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
+        bool cut = false;
+        // Smooth only: nearest sampling would show the parts' corners rounding apart from the
+        // whole quad's as the odd texel taken beside the right one.
+        if (e && e->cellsX > 0 && same && bm == BlendMode::NORMAL && !q.repeat && q.smooth) {
+            const int kept = cutClearRegions(q, m, *e, tw, th);
+            if (kept >= 0) {
+                cut = true;
+                quads = kept;
+                n = static_cast<std::size_t>(kept) * 4;
+                src = cutVerts.data();
+                alphas = nullptr;
+                baseAlpha = a;
+                stats.quads += q.quads;
+                if (kept == 0) return;  // all of it clear
+            }
+        }
         const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend;
         if (flat && joins && prog == flat && !(batchAlpha == a)) {
             // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
@@ -1197,9 +1264,9 @@ struct GLRenderer::Impl {
         if (flat) {
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
             static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
-            const bool lone = identity && vertexCount == 0 && verts.size() == 0;
+            const bool lone = identity && !cut && vertexCount == 0 && verts.size() == 0;
             float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             lone ? 0 : q.quads * 4, false);
+                             lone ? 0 : quads * 4, false);
             batchAlpha = a;
             if (lone) {
                 borrowed = src;
@@ -1217,7 +1284,7 @@ struct GLRenderer::Impl {
             }
         } else {
             float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             q.quads * 4, false);
+                             quads * 4, false);
             for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats) {
                 const double x = src[0], y = src[1];
                 v[0] = identity ? src[0] : static_cast<float>(m.a * x + m.c * y + m.tx);
@@ -1229,9 +1296,104 @@ struct GLRenderer::Impl {
             }
         }
         if (meshInBatch)
-            for (int i = 0; i < q.quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
-        vertexCount += q.quads * 4;
-        stats.quads += q.quads;
+            for (int i = 0; i < quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
+        vertexCount += quads * 4;
+        if (!cut) stats.quads += q.quads;
+    }
+
+    // A quad that covers wide clear regions of its texture goes out as the rectangles of the
+    // texture's inked cells under it: under normal blending a clear texel leaves the target as it
+    // was, so the pixels are the same and the rasteriser shades only what shows (a stage's
+    // curtains or a character's frame are mostly clear). Writes the quads to cutVerts in the
+    // batch's layout and returns their count, or -1 when no quad of the batch is worth cutting.
+    std::vector<float> cutVerts;
+    struct CutRun { int a, b, top; bool kept; };
+    std::vector<CutRun> runs;
+    int cutClearRegions(const QuadBatch& q, const Matrix& m, const TextureEntry& e, int tw, int th) {
+        constexpr double kWorthCutting = 128.0 * 128.0;  // screen pixels of one quad
+        const double det = std::abs(m.a * m.d - m.b * m.c);
+        cutVerts.clear();
+        bool any = false;
+        const float* c = q.vertices.data();
+        for (int i = 0; i < q.quads; ++i, c += 16) {
+            const float *c0 = c, *c1 = c + 4, *c2 = c + 8, *c3 = c + 12;
+            const double area = std::abs((c1[0] - c0[0]) * (c2[1] - c0[1]) - (c1[1] - c0[1]) * (c2[0] - c0[0])) * det;
+            const float u0 = c0[2], v0 = c0[3], u1 = c1[2], v1 = c2[3];
+            const bool upright = c1[3] == v0 && c2[2] == u0 && c3[2] == u1 && c3[3] == v1 && u0 != u1 && v0 != v1 &&
+                                 std::min(u0, u1) >= 0 && std::max(u0, u1) <= 1 && std::min(v0, v1) >= 0 &&
+                                 std::max(v0, v1) <= 1;
+            const bool parallelogram = std::abs(c3[0] - (c1[0] + c2[0] - c0[0])) < 1e-3f &&
+                                       std::abs(c3[1] - (c1[1] + c2[1] - c0[1])) < 1e-3f;
+            if (area < kWorthCutting || !upright || !parallelogram) {
+                cutVerts.insert(cutVerts.end(), c, c + 16);
+                continue;
+            }
+            any = true;
+            ++stats.quadsCut;
+            // The quad's edges (u runs along e, v along f) and their cross product.
+            const double ex = double(c1[0]) - c0[0], ey = double(c1[1]) - c0[1];
+            const double fx = double(c2[0]) - c0[0], fy = double(c2[1]) - c0[1];
+            const double cross = ex * fy - ey * fx;
+            const double umin = std::min(u0, u1), umax = std::max(u0, u1);
+            const double vmin = std::min(v0, v1), vmax = std::max(v0, v1);
+            const double ta = umin * tw, tb = umax * tw, sa = vmin * th, sb = vmax * th;
+            const int cxa = std::clamp(static_cast<int>(std::floor(ta / kCell)), 0, e.cellsX - 1);
+            const int cxb = std::clamp(static_cast<int>(std::ceil(tb / kCell)) - 1, cxa, e.cellsX - 1);
+            const int cya = std::clamp(static_cast<int>(std::floor(sa / kCell)), 0, e.cellsY - 1);
+            const int cyb = std::clamp(static_cast<int>(std::ceil(sb / kCell)) - 1, cya, e.cellsY - 1);
+            // One rectangle in texture space: corners in the quad's own orientation, positions on
+            // the quad's plane.
+            const auto emit = [&](int xa, int xb, int ya, int yb) {
+                const double xl = xa * kCell, xr = (xb + 1) * kCell, yt = ya * kCell, yb2 = (yb + 1) * kCell;
+                const float ua = xl <= ta ? static_cast<float>(umin) : static_cast<float>(xl / tw);
+                const float ub = xr >= tb ? static_cast<float>(umax) : static_cast<float>(xr / tw);
+                const float va = yt <= sa ? static_cast<float>(vmin) : static_cast<float>(yt / th);
+                const float vb = yb2 >= sb ? static_cast<float>(vmax) : static_cast<float>(yb2 / th);
+                const float us[2] = {u0 < u1 ? ua : ub, u0 < u1 ? ub : ua};
+                const float vs[2] = {v0 < v1 ? va : vb, v0 < v1 ? vb : va};
+                for (int k = 0; k < 4; ++k) {
+                    // The corner's position as the GPU will get it, then the texture coordinate
+                    // that the whole quad has at exactly that position, so sampling inside a
+                    // part matches the whole quad's as closely as floats allow.
+                    const double fu = (us[k & 1] - double(u0)) / (double(u1) - u0);
+                    const double fv = (vs[k >> 1] - double(v0)) / (double(v1) - v0);
+                    const float x = static_cast<float>(c0[0] + fu * ex + fv * fx);
+                    const float y = static_cast<float>(c0[1] + fu * ey + fv * fy);
+                    const double dx = x - double(c0[0]), dy = y - double(c0[1]);
+                    const double gu = (dx * fy - dy * fx) / cross, gv = (ex * dy - ey * dx) / cross;
+                    cutVerts.push_back(x);
+                    cutVerts.push_back(y);
+                    cutVerts.push_back(static_cast<float>(u0 + gu * (double(u1) - u0)));
+                    cutVerts.push_back(static_cast<float>(v0 + gv * (double(v1) - v0)));
+                }
+            };
+            // Runs of inked cells a row, merged down while the next row has the same run.
+            std::vector<CutRun>& open = runs;
+            open.clear();
+            for (int y = cya; y <= cyb; ++y) {
+                for (CutRun& r : open) r.kept = false;
+                const uint8_t* row = e.inked.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(e.cellsX);
+                const std::size_t before = open.size();
+                for (int x = cxa; x <= cxb;) {
+                    if (!row[x]) { ++x; continue; }
+                    int xe = x;
+                    while (xe + 1 <= cxb && row[xe + 1]) ++xe;
+                    bool joined = false;
+                    for (std::size_t k = 0; k < before && !joined; ++k)
+                        if (open[k].a == x && open[k].b == xe) open[k].kept = joined = true;
+                    if (!joined) open.push_back({x, xe, y, true});
+                    x = xe + 1;
+                }
+                std::size_t w = 0;
+                for (std::size_t k = 0; k < open.size(); ++k) {
+                    if (open[k].kept) open[w++] = open[k];
+                    else emit(open[k].a, open[k].b, open[k].top, y - 1);
+                }
+                open.resize(w);
+            }
+            for (const CutRun& r : open) emit(r.a, r.b, r.top, cyb);
+        }
+        return any ? static_cast<int>(cutVerts.size() / 16) : -1;
     }
 
     // The flat batch so far rewritten in the lean layout, its alpha on every vertex.

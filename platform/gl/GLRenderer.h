@@ -6,7 +6,8 @@
 // Consecutive quads with the same texture, program, parameter values, smoothing and blend mode
 // go out as one draw call, whichever shader objects they came from; quads whose shader draws
 // plainly (Shader::plainForm) share a lean program. Opaque solid rectangles on whole pixels
-// are scissored clears. Textures follow their BitmapData's version().
+// are scissored clears. Large quads over wide clear regions of their texture shade only the
+// texture's inked cells. Textures follow their BitmapData's version().
 //
 // Needs a current GL context for its whole life.
 
@@ -27,6 +28,8 @@ struct RenderStats {
     // Batches whose blend mode was mixed with the backdrop by a blend program (three passes each).
     int blendComposites = 0;
     int programsLinked = 0;
+    // Quads drawn as the inked parts of their texture only, its wide clear regions left out.
+    int quadsCut = 0;
 };
 
 class GLRenderer {

@@ -8,6 +8,7 @@
 #include "platform/display/ShaderParameter.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/gl/GLRenderer.h"
 #include "platform/geom/ColorTransform.h"
 
 #include "tests/support/PixelAssert.h"
@@ -287,4 +288,70 @@ TEST_F(QuadPathTest, OpaqueRectanglesReplaceExactlyTheirPixelsInOrder) {
     };
     for (const auto& p : probes)
         EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(p.x, p.y), p.want, 2)) << p.what;
+}
+
+TEST_F(QuadPathTest, QuadsOverClearRegionsDrawOnlyWhatShowsWithTheSamePixels) {
+    // Mostly clear, as a stage's curtains are: ink in a few places, some of it at cell edges
+    // (filtering reads across them) and half transparent. The border stays clear, so drawing it
+    // repeated (never cut) samples exactly what clamped drawing does.
+    auto tex = BitmapData::create(640, 600, true, 0);
+    const auto ink = [&](int x0, int y0, int w, int h, uint32_t argb) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) tex->setPixel32(x, y, argb ^ uint32_t((x * 7 + y * 3) & 0x3F));
+    };
+    ink(8, 8, 624, 40, 0xFFC02030);     // a band along the top
+    ink(31, 64, 90, 500, 0xFF30A040);   // left side, starting one texel before a cell edge
+    ink(520, 96, 33, 470, 0x80FFFFFF);  // right side, half transparent, ending one texel past a cell edge
+    ink(320, 320, 1, 1, 0xFF0000FF);    // a single texel in the middle of the clear region
+    struct Case {
+        const char* what;
+        std::vector<double> transform;
+        bool smooth;  // nearest sampling is never cut
+    };
+    const Case cases[] = {
+        {"scaled down, fractional offset, smooth", {0.37, 0, 0, 0.31, 3.25, 1.5}, true},
+        {"flipped across, smooth", {-0.3, 0, 0, 0.32, 200.5, 2}, true},
+        {"rotated, smooth", {0.2, 0.12, -0.12, 0.2, 80, 10}, true},
+        {"nearest", {0.37, 0, 0, 0.31, 3.25, 1.5}, false},
+    };
+    for (const auto& c : cases) {
+        std::shared_ptr<BitmapData> frames[2];
+        int cut[2] = {0, 0};
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            clearStage().setColor(0x204060);
+            auto s = Sprite::create();
+            s->graphics().beginBitmapFill(tex, nullptr, repeat == 1, c.smooth);
+            s->graphics().drawQuads({0, 0, 640, 600}, nullptr, &c.transform);
+            stage().addChild(s);
+            frames[repeat] = window_->captureFrame();
+            cut[repeat] = window_->renderer().lastFrame().quadsCut;
+        }
+        uint32_t got = 0, want = 0;
+        int inked = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) inked += frames[0]->getPixel32(x, y) != 0xFF204060u;
+        EXPECT_EQ(differing(*frames[0], *frames[1], got, want), 0)
+            << c.what << ": e.g. " << std::hex << got << " vs " << want;
+        EXPECT_EQ(cut[0], c.smooth ? 1 : 0) << c.what << ": the clamped quad is drawn in parts";
+        EXPECT_EQ(cut[1], 0) << c.what;
+        EXPECT_GT(inked, 1500) << c.what;
+    }
+}
+
+TEST_F(QuadPathTest, AnOpaqueRectanglePastTheTargetsEdgesIsAClear) {
+    // A camera's backdrop under a zoom: a little wider than the screen, its outer edges between
+    // pixels; its top and bottom on whole rows.
+    auto s = Sprite::create();
+    s->graphics().beginFill(0x3366CC);
+    s->graphics().drawRect(-2.4, 30, 160 + 5.1, 50);
+    s->graphics().endFill();
+    stage().addChild(s);
+    auto f = window_->captureFrame();
+    EXPECT_EQ(drawCalls(), 0) << "cleared, not shaded";
+    for (int x : {0, 80, 159}) {
+        EXPECT_EQ(f->getPixel32(x, 29), 0xFF000000u) << x;
+        EXPECT_EQ(f->getPixel32(x, 30), 0xFF3366CCu) << x;
+        EXPECT_EQ(f->getPixel32(x, 79), 0xFF3366CCu) << x;
+        EXPECT_EQ(f->getPixel32(x, 80), 0xFF000000u) << x;
+    }
 }
