@@ -65,8 +65,11 @@ log, marks, before, after = sys.argv[1:5]
 rows = [l.split() for l in open(log) if l.startswith("frame ")]
 m = dict((l.split()[1], int(l.split()[2])) for l in open(marks))
 song = rows[m["song"]:m["after"]]
-# The first second of the song's screen is loading: its frames are left out.
-song = song[60:]
+# The first three seconds after Enter are free play's fade and the song's loading: left out.
+skipped = 0.0
+while song and skipped < 3000:
+    skipped += float(song[0][1])
+    song = song[1:]
 iv = sorted(float(r[1]) for r in song)
 work = sorted(float(r[2]) for r in song)
 pct = lambda v, p: v[min(len(v) - 1, int(p * len(v)))]
