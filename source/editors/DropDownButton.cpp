@@ -82,13 +82,17 @@ void DropDownButton::draw() {
     const size_t look = std::min<size_t>(static_cast<size_t>(status), looks_.empty() ? 0 : looks_.size() - 1);
     if (!looks_.empty()) {
         const auto& l = looks_[look];
+        // The looks and the label are drawn in the button's place: on a toolkit panel fixed to
+        // the screen they must not move with the camera.
         l->set_cameras(get_cameras());
+        l->scrollFactor->set(scrollFactor->x, scrollFactor->y);
         l->setPosition(x - offset->x, y - offset->y);
         l->draw();
     }
     if (label) {
         const auto& o = labelOffsets[std::min<size_t>(static_cast<size_t>(status), 2)];
         label->set_cameras(get_cameras());
+        label->scrollFactor->set(scrollFactor->x, scrollFactor->y);
         label->setPosition(x + o->x, y + o->y);
         if (textLabel()) label->set_color(status == NORMAL ? up_color : (status == HIGHLIGHT ? over_color : down_color));
         if (label->visible) label->draw();

@@ -3,6 +3,8 @@
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
+#include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUIDefaultImages.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/graphics/tile/PxDrawBaseItem.h"
@@ -12,6 +14,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "source/editors/DropDownButton.h"
 
 #include "tests/support/EngineRenderState.h"
 #include "tests/support/PixelAssert.h"
@@ -131,3 +134,30 @@ TEST_F(SpriteRenderTest, SpritesOfOneAtlasAreOneDrawCall) {
 }
 
 }  // namespace
+
+TEST_F(SpriteRenderTest, AToolkitButtonsLookAndLabelStayWithTheButtonUnderAScrolledCamera) {
+    // An editor's panel is fixed to the screen while its camera follows the chart.
+    camera->scroll->set(50, 30);
+    PxUIDefaultImages::get(PxUIAssets::IMG_BUTTON_THIN);
+    auto label = std::make_shared<PxSprite>();
+    label->makeGraphic(6, 6, static_cast<int32_t>(0xFFFF0000u));
+    auto button = std::make_shared<DropDownButton>(20, 20, label);
+    button->loadGraphicSlice9({PxUIAssets::IMG_BUTTON_THIN}, 20, 20, {{2, 2, 15, 15}}, 18, 18);
+    button->scrollFactor->set(0, 0);
+    button->draw();
+    auto f = frame();
+    int look = 0, red = 0, outside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const uint32_t p = f->getPixel32(x, y);
+            const bool in = x >= 20 && x < 40 && y >= 20 && y < 40;
+            if (p == 0xFF000000u) continue;
+            if (!in) ++outside;
+            else if (testsupport::pixelNear(p, RED)) ++red;
+            else ++look;
+        }
+    EXPECT_GT(look, 100) << "the button's look in its place";
+    EXPECT_EQ(red, 36) << "the label in its place";
+    EXPECT_EQ(outside, 0);
+    button->destroy();
+}
