@@ -13,7 +13,7 @@
 # Needs the build (./scripts/build.sh), xvfb and xdotool (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cpus=0,1 song=3 diff=1 wait=70 out=$(mktemp -d)
+game_pid= cpus=0,1 song=3 diff=1 wait=70 out=$(mktemp -d)
 while getopts c:s:d:w:o: opt; do
   case $opt in
     c) cpus=$OPTARG ;; s) song=$OPTARG ;; d) diff=$OPTARG ;; w) wait=$OPTARG ;; o) out=$OPTARG ;;
@@ -24,11 +24,11 @@ mkdir -p "$out/home"
 game=$PWD/build/kelvor
 log=$out/frames.log
 
-for n in $(seq 90 140); do [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-taskset -c "$cpus" Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+# The server picks a free display itself, so runs side by side never share one.
+taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 & xvfb=$!
 trap 'kill $game_pid $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
+for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$out/display")
 
 HOME=$out/home KELVOR_FRAME_LOG=$log ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
   taskset -c "$cpus" "$game" > "$out/game.log" 2>&1 & game_pid=$!

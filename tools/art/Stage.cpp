@@ -153,7 +153,10 @@ void makeStage(const std::filesystem::path& assets) {
     // 0.9 of the camera, the curtains at (-500, -300) at 1.3. Sized so that every camera focus of
     // the songs (on either singer, the girlfriend or the song's start) sees wall and floor to the
     // view's edges, and one curtain at each side.
-    image(images / "stageback", 2500, 1300, [](cairo_t* cr) { backWall(cr, 2500, 1300); });
+    // The floor hides the wall from about its row 780 down (the floor's top edge, scaled 1.1
+    // about its centre, sits at y 579): the wall stops a little below that, so the rasteriser
+    // never shades wall that the opaque floor then covers.
+    image(images / "stageback", 2500, 840, [](cairo_t* cr) { backWall(cr, 2500, 1300); });
     image(images / "stagefront", 2400, 420, [](cairo_t* cr) { floorBoards(cr, 2400, 420); });
     image(images / "stage_light", 280, 560, [](cairo_t* cr) { stageLight(cr, 280, 560); });
     image(images / "stagecurtains", 2900, 1500, [](cairo_t* cr) { curtains(cr, 2900, 1500); });
