@@ -40,7 +40,10 @@ constexpr int kPackFloats = 7;   // x, y, u, v, alpha, (width + kPackStride * la
 // below, which is what clamp-to-edge reads there. The layers are too small for the clear-region cut.
 constexpr int kPackW = 512, kPackH = 256;
 constexpr int kPackGutter = 2;
-constexpr int kPackLayers = 32;  // layers a page; another page when one is full
+// A page starts with a few layers and grows by as many again, its images copied over, so the
+// pages' memory follows the images in them; another page when one is full.
+constexpr int kPackFirstLayers = 4;
+constexpr int kPackMostLayers = 64;
 constexpr float kPackStride = 1024.0f;
 
 // Vertex staging that grows without zero-filling: every float handed out is written by the caller.
@@ -590,7 +593,8 @@ struct GLRenderer::Impl {
 
     // ---- pack pages
     PackFreeLists packFree;
-    std::vector<GLuint> packPages;      // array textures of kPackLayers layers
+    std::vector<GLuint> packPages;      // array textures
+    std::vector<int> packPageLayers;    // per page: the layers it has
     std::vector<int> packPageFilter;    // per page: 1 linear, 0 nearest
     std::vector<uint32_t> packScratch;  // a layer's upload, gutter included
     bool packing = true;
@@ -613,23 +617,11 @@ struct GLRenderer::Impl {
                     packFree.free[i].pop_back();
                 }
             if (e->packPage < 0) {
-                if (packPages.size() >= kMaxPackPages) return nullptr;
-                GLuint id = 0;
-                glGenTextures(1, &id);
-                glBindTexture(GL_TEXTURE_2D_ARRAY, id);
-                glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPackW, kPackH, kPackLayers, 0, GL_BGRA,
-                             GL_UNSIGNED_BYTE, nullptr);
-                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                packPages.push_back(id);
-                packPageFilter.push_back(0);
-                std::vector<int> layers;
-                for (int l = kPackLayers - 1; l > 0; --l) layers.push_back(l);
-                packFree.free.push_back(std::move(layers));
-                e->packPage = static_cast<int>(packPages.size()) - 1;
-                e->packLayer = 0;
+                if (!growPages()) return nullptr;
+                const std::size_t last = packPages.size() - 1;
+                e->packPage = static_cast<int>(last);
+                e->packLayer = packFree.free[last].back();
+                packFree.free[last].pop_back();
             }
             e->packVersion = ~0ull;
         }
@@ -656,6 +648,54 @@ struct GLRenderer::Impl {
             ++stats.textureUploads;
         }
         return e;
+    }
+
+    // A new array texture of this many layers, nearest and clamped, bound to the active unit.
+    static GLuint makePage(int layers) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, id);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPackW, kPackH, layers, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return id;
+    }
+
+    // Free layers in the last page: it grows, its layers copied texel for texel into a larger
+    // array, or a new page starts. False when the pages are at their limit.
+    bool growPages() {
+        const std::size_t last = packPages.empty() ? 0 : packPages.size() - 1;
+        if (!packPages.empty() && packPageLayers[last] < kPackMostLayers) {
+            const int old = packPageLayers[last];
+            const int layers = std::min(kPackMostLayers, old * 2);
+            flush();  // the batch may sample the old texture
+            const GLuint id = makePage(layers);
+            GLuint fbo = 0;
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            for (int l = 0; l < old; ++l) {
+                glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, packPages[last], 0, l);
+                glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, 0, 0, kPackW, kPackH);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo());
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteTextures(1, &packPages[last]);
+            packPages[last] = id;
+            packPageFilter[last] = 0;
+            packPageLayers[last] = layers;
+            for (int l = layers - 1; l >= old; --l) packFree.free[last].push_back(l);
+            return true;
+        }
+        if (packPages.size() >= kMaxPackPages) return false;
+        packPages.push_back(makePage(kPackFirstLayers));
+        packPageFilter.push_back(0);
+        packPageLayers.push_back(kPackFirstLayers);
+        std::vector<int> layers;
+        for (int l = kPackFirstLayers - 1; l >= 0; --l) layers.push_back(l);
+        packFree.free.push_back(std::move(layers));
+        return true;
     }
 
     Program* packProgram() {

@@ -142,3 +142,29 @@ TEST_F(TexturePagesTest, NewPixelsShowAndCoordinatesPastTheEdgeClampAsBefore) {
     const auto reused = frame(true);
     EXPECT_EQ(differing(*reused, *frame(false)), 0);
 }
+
+TEST_F(TexturePagesTest, PagesGrowWithTheImagesKeepingThoseInThem) {
+    // More images at once than a page starts with: it grows while the frame draws.
+    std::vector<BitmapDataPtr> images;
+    for (int i = 0; i < 20; ++i) images.push_back(pattern(5 + i * 7 % 23, 4 + i * 5 % 17, static_cast<uint32_t>(10 + i)));
+    auto s = Sprite::create();
+    auto& g = s->graphics();
+    for (int i = 0; i < 20; ++i) {
+        const double scale = 30.0 / images[static_cast<std::size_t>(i)]->width();
+        const std::vector<double> t{scale, 0.1 * scale, -0.1 * scale, scale, 8.0 + i % 5 * 38, 6.0 + i / 5 * 36};
+        g.beginBitmapFill(images[static_cast<std::size_t>(i)], nullptr, false, i < 10);
+        g.drawQuads({0, 0, double(images[static_cast<std::size_t>(i)]->width()),
+                     double(images[static_cast<std::size_t>(i)]->height())},
+                    nullptr, &t);
+    }
+    stage().addChild(s);
+    const auto own = frame(false);
+    const auto growing = frame(true);
+    EXPECT_EQ(window_->renderer().lastFrame().quadsPacked, 20);
+    EXPECT_EQ(differing(*own, *growing), 0);
+    // Grown: the images already in the page are still there, one draw call for the smooth half and one for the nearest.
+    const auto grown = frame(true);
+    EXPECT_EQ(window_->lastDrawCalls(), 2);
+    EXPECT_EQ(differing(*own, *grown), 0);
+    EXPECT_GT(testsupport::paintedPixels(*own), 8000);
+}
