@@ -40,8 +40,8 @@ constexpr int kPackFloats = 7;   // x, y, u, v, alpha, (width + kPackStride * la
 // below, which is what clamp-to-edge reads there. The layers are too small for the clear-region cut.
 constexpr int kPackW = 512, kPackH = 256;
 constexpr int kPackGutter = 2;
-// A page starts with a few layers and grows by as many again, its images copied over, so the
-// pages' memory follows the images in them; another page when one is full.
+// A page starts with a few layers and grows by half (at least as many again), its images copied
+// over, so the pages' memory follows the images in them; another page when one is full.
 constexpr int kPackFirstLayers = 4;
 constexpr int kPackMostLayers = 64;
 constexpr float kPackStride = 1024.0f;
@@ -669,7 +669,7 @@ struct GLRenderer::Impl {
         const std::size_t last = packPages.empty() ? 0 : packPages.size() - 1;
         if (!packPages.empty() && packPageLayers[last] < kPackMostLayers) {
             const int old = packPageLayers[last];
-            const int layers = std::min(kPackMostLayers, old * 2);
+            const int layers = std::min(kPackMostLayers, old + std::max(kPackFirstLayers, old / 2));
             flush();  // the batch may sample the old texture
             const GLuint id = makePage(layers);
             GLuint fbo = 0;

@@ -1,5 +1,7 @@
 // Plain quads of small textures draw from shared pack pages: the frame must be the one each
 // texture drawn from its own gives, texel for texel, in one draw call where it took one a texture.
+#include "platform/app/Window.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
@@ -167,4 +169,34 @@ TEST_F(TexturePagesTest, PagesGrowWithTheImagesKeepingThoseInThem) {
     EXPECT_EQ(window_->lastDrawCalls(), 2);
     EXPECT_EQ(differing(*own, *grown), 0);
     EXPECT_GT(testsupport::paintedPixels(*own), 8000);
+}
+
+TEST_F(TexturePagesTest, ImagesDrawnByAnEarlierWindowDrawAgainInANewOne) {
+    // A renderer of its own each time: what the first one uploaded is gone with its context, both
+    // the image's own texture and its layer.
+    const auto small = pattern(8, 6, 40), plainImage = pattern(600, 20, 41);
+    const auto draw = [&] {
+        clearStage();
+        auto s = Sprite::create();
+        const std::vector<double> t{6, 0, 0, 6, 10, 10};
+        s->graphics().beginBitmapFill(small, nullptr, false, false);
+        s->graphics().drawQuads({0, 0, 8, 6}, nullptr, &t);
+        stage().addChild(s);
+        auto b = Bitmap::create(plainImage);
+        b->setY(80);
+        stage().addChild(b);
+    };
+    draw();
+    const auto first = frame(true);
+    EXPECT_GT(testsupport::paintedPixels(*first), 2000);
+    for (int round = 0; round < 2; ++round) {
+        window_.reset();
+        platform::WindowAttributes a;
+        a.width = 200;
+        a.height = 150;
+        a.title = "second window";
+        window_ = std::make_unique<platform::Window>(a);
+        draw();
+        EXPECT_EQ(differing(*first, *frame(true)), 0) << round;
+    }
 }
