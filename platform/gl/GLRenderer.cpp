@@ -30,6 +30,21 @@ uint64_t gLiveGeneration = 0;  // the renderer whose context is current, 0 when 
 constexpr int kBaseFloats = 13;  // x, y, u, v, alpha, multiplier[4], offset[4]
 constexpr int kLeanFloats = 5;   // x, y, u, v, alpha: the lean program's vertex
 constexpr int kFlatFloats = 4;   // x, y, u, v: the flat program's, its alpha one per batch
+constexpr int kPackFloats = 7;   // x, y, u, v, alpha, (width + kPackStride * layer, height)
+
+// Small textures drawn plainly share array textures of kPackW x kPackH layers, one image a layer
+// at its origin, so quads of different images join one draw call. The shader scales the quad's own
+// texture coordinate by the image's size over the layer's: a power of two apart, the sampler lands
+// on exactly the texel position and filter weights the image's own texture gives (an offset into a
+// shared page would round them). Edge texels are copied kPackGutter texels out to the right and
+// below, which is what clamp-to-edge reads there. The layers are too small for the clear-region cut.
+constexpr int kPackW = 512, kPackH = 256;
+constexpr int kPackGutter = 2;
+// A page starts with a few layers and grows by half (at least as many again), its images copied
+// over, so the pages' memory follows the images in them; another page when one is full.
+constexpr int kPackFirstLayers = 4;
+constexpr int kPackMostLayers = 64;
+constexpr float kPackStride = 1024.0f;
 
 // Vertex staging that grows without zero-filling: every float handed out is written by the caller.
 class FloatBuffer {
@@ -69,7 +84,17 @@ struct TextureEntry {
     // Empty when the texture is small or has few clear cells.
     std::vector<uint8_t> inked;
     int cellsX = 0, cellsY = 0;
+    // Its layer in a pack page, when the image is drawn from one (-1: none).
+    int packPage = -1, packLayer = -1;
+    uint64_t packVersion = ~0ull;
+    int packW = 0, packH = 0;
 };
+
+// The free layers of the live renderer's pack pages: a bitmap going away gives its layer back.
+struct PackFreeLists {
+    std::vector<std::vector<int>> free;  // per page
+};
+PackFreeLists* gLivePacks = nullptr;
 
 constexpr int kCell = 32;
 
@@ -113,7 +138,10 @@ void mapClearCells(TextureEntry& e, const uint32_t* px, int w, int h) {
 void releaseTexture(BitmapData& bd) {
     std::unique_ptr<TextureEntry> e(static_cast<TextureEntry*>(bd.rendererData));
     bd.rendererData = nullptr;
-    if (e && e->id && e->generation == gLiveGeneration) glDeleteTextures(1, &e->id);
+    if (!e || e->generation != gLiveGeneration) return;
+    if (e->id) glDeleteTextures(1, &e->id);
+    if (e->packPage >= 0 && gLivePacks && static_cast<std::size_t>(e->packPage) < gLivePacks->free.size())
+        gLivePacks->free[static_cast<std::size_t>(e->packPage)].push_back(e->packLayer);
 }
 
 // One linked program, shared by every shader whose translated sources are the same.
@@ -218,6 +246,7 @@ struct GLRenderer::Impl {
     std::shared_ptr<GraphicsShader> plainShader;
     std::shared_ptr<GraphicsShader> leanShader;
     std::shared_ptr<GraphicsShader> flatShader;
+    std::shared_ptr<GraphicsShader> packShader;
     float batchAlpha = 1;  // the flat program's alpha for the current batch
     RenderStats stats, last;
     int W = 0, H = 0;
@@ -238,6 +267,7 @@ struct GLRenderer::Impl {
     GLuint tex = 0;
     int texW = 1, texH = 1;
     TextureEntry* texEntry = nullptr;
+    int texPage = -1;  // the pack page the batch samples (tex is then its array texture), or -1
     bool smooth = false, repeat = false, hasCT = false;
     BlendMode blend = BlendMode::NORMAL;
     int vertexCount = 0;
@@ -310,6 +340,34 @@ struct GLRenderer::Impl {
             "uniform sampler2D bitmap;\n"
             "void main(void) {\n"
             "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_BatchAlpha;\n}\n");
+        // The lean program over a pack page: the image's layer and size ride with each vertex.
+        packShader = std::make_shared<GraphicsShader>(
+            "attribute vec4 openfl_Position;\n"
+            "attribute vec2 openfl_TextureCoord;\n"
+            "attribute float openfl_Alpha;\n"
+            "attribute vec2 kv_Layer;\n"
+            "varying float openfl_Alphav;\n"
+            "varying vec2 openfl_TextureCoordv;\n"
+            "varying vec2 kv_Layerv;\n"
+            "uniform mat4 openfl_Matrix;\n"
+            "void main(void) {\n"
+            "  openfl_Alphav = openfl_Alpha;\n"
+            "  openfl_TextureCoordv = openfl_TextureCoord;\n"
+            "  kv_Layerv = kv_Layer;\n"
+            "  gl_Position = openfl_Matrix * openfl_Position;\n}\n",
+            "varying float openfl_Alphav;\n"
+            "varying vec2 openfl_TextureCoordv;\n"
+            "varying vec2 kv_Layerv;\n"
+            "uniform sampler2DArray kv_Pages;\n"
+            "void main(void) {\n"
+            // Whole numbers, rounded so interpolation cannot nudge them.
+            "  vec2 k = floor(kv_Layerv + 0.5);\n"
+            "  float layer = floor(k.x / " + std::to_string(static_cast<int>(kPackStride)) + ".0);\n"
+            "  vec2 size = vec2(k.x - layer * " + std::to_string(static_cast<int>(kPackStride)) + ".0, k.y);\n"
+            "  vec2 uv = openfl_TextureCoordv * (size / vec2(" + std::to_string(kPackW) + ".0, " +
+            std::to_string(kPackH) + ".0));\n"
+            "  gl_FragColor = texture2D(kv_Pages, vec3(uv, layer)) * openfl_Alphav;\n}\n");
+        gLivePacks = &packFree;
         indices.reserve(1 << 14);
     }
 
@@ -329,7 +387,10 @@ struct GLRenderer::Impl {
         plainShader.reset();
         leanShader.reset();
         flatShader.reset();
+        packShader.reset();
         programs.clear();
+        for (GLuint page : packPages) glDeleteTextures(1, &page);
+        if (gLivePacks == &packFree) gLivePacks = nullptr;
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &quadEbo);
         glDeleteBuffers(1, &vbo);
@@ -465,12 +526,17 @@ struct GLRenderer::Impl {
     }
 
     // ---- textures
-    TextureEntry* textureFor(BitmapData& bd) {
+    TextureEntry* entryOf(BitmapData& bd) {
         auto* e = static_cast<TextureEntry*>(bd.rendererData);
         if (e && e->generation != generation) {
-            e->id = 0;  // made by a context that no longer exists
+            // Made by a context that no longer exists: nothing of it is there any more, storage
+            // included, so the next upload allocates again.
+            e->id = 0;
             e->generation = generation;
             e->version = ~0ull;
+            e->width = e->height = 0;
+            e->packPage = e->packLayer = -1;
+            e->packVersion = ~0ull;
         }
         if (!e) {
             auto owned = std::make_unique<TextureEntry>();
@@ -478,6 +544,11 @@ struct GLRenderer::Impl {
             e = owned.release();  // owned by the bitmap's slot; freed by releaseTexture
             bd.rendererData = e;
         }
+        return e;
+    }
+
+    TextureEntry* textureFor(BitmapData& bd) {
+        TextureEntry* e = entryOf(bd);
         if (!e->id) glGenTextures(1, &e->id);
         if (e->version != bd.version() || e->width != bd.width() || e->height != bd.height()) {
             glBindTexture(GL_TEXTURE_2D, e->id);
@@ -520,10 +591,125 @@ struct GLRenderer::Impl {
         }
     }
 
+    // ---- pack pages
+    PackFreeLists packFree;
+    std::vector<GLuint> packPages;      // array textures
+    std::vector<int> packPageLayers;    // per page: the layers it has
+    std::vector<int> packPageFilter;    // per page: 1 linear, 0 nearest
+    std::vector<uint32_t> packScratch;  // a layer's upload, gutter included
+    bool packing = true;
+    static constexpr std::size_t kMaxPackPages = 16;
+
+    // Images that fit a layer.
+    static bool packable(int w, int h) {
+        return w > 0 && h > 0 && w <= kPackW && h <= kPackH;
+    }
+
+    // The bitmap's pixels in its layer of a pack page, uploaded when they changed; null when no
+    // layer can be had.
+    TextureEntry* packedFor(BitmapData& bd) {
+        TextureEntry* e = entryOf(bd);
+        if (e->packPage < 0) {
+            for (std::size_t i = 0; i < packFree.free.size() && e->packPage < 0; ++i)
+                if (!packFree.free[i].empty()) {
+                    e->packPage = static_cast<int>(i);
+                    e->packLayer = packFree.free[i].back();
+                    packFree.free[i].pop_back();
+                }
+            if (e->packPage < 0) {
+                if (!growPages()) return nullptr;
+                const std::size_t last = packPages.size() - 1;
+                e->packPage = static_cast<int>(last);
+                e->packLayer = packFree.free[last].back();
+                packFree.free[last].pop_back();
+            }
+            e->packVersion = ~0ull;
+        }
+        const int w = bd.width(), h = bd.height();
+        if (e->packVersion != bd.version() || e->packW != w || e->packH != h) {
+            const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+            if (scratch.size() < n) scratch.resize(n);
+            bd.exportPremultiplied(scratch.data());
+            const int gw = std::min(kPackW, w + kPackGutter), gh = std::min(kPackH, h + kPackGutter);
+            packScratch.resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+            for (int y = 0; y < gh; ++y) {
+                const uint32_t* row = scratch.data() + static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w);
+                uint32_t* out = packScratch.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(gw);
+                std::memcpy(out, row, static_cast<std::size_t>(w) * sizeof(uint32_t));
+                std::fill(out + w, out + gw, row[w - 1]);
+            }
+            glBindTexture(GL_TEXTURE_2D_ARRAY, packPages[static_cast<std::size_t>(e->packPage)]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, e->packLayer, gw, gh, 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                            packScratch.data());
+            e->packVersion = bd.version();
+            e->packW = w;
+            e->packH = h;
+            ++stats.textureUploads;
+        }
+        return e;
+    }
+
+    // A new array texture of this many layers, nearest and clamped, bound to the active unit.
+    static GLuint makePage(int layers) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, id);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPackW, kPackH, layers, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return id;
+    }
+
+    // Free layers in the last page: it grows, its layers copied texel for texel into a larger
+    // array, or a new page starts. False when the pages are at their limit.
+    bool growPages() {
+        const std::size_t last = packPages.empty() ? 0 : packPages.size() - 1;
+        if (!packPages.empty() && packPageLayers[last] < kPackMostLayers) {
+            const int old = packPageLayers[last];
+            const int layers = std::min(kPackMostLayers, old + std::max(kPackFirstLayers, old / 2));
+            flush();  // the batch may sample the old texture
+            const GLuint id = makePage(layers);
+            GLuint fbo = 0;
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            for (int l = 0; l < old; ++l) {
+                glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, packPages[last], 0, l);
+                glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, 0, 0, kPackW, kPackH);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo());
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteTextures(1, &packPages[last]);
+            packPages[last] = id;
+            packPageFilter[last] = 0;
+            packPageLayers[last] = layers;
+            for (int l = layers - 1; l >= old; --l) packFree.free[last].push_back(l);
+            return true;
+        }
+        if (packPages.size() >= kMaxPackPages) return false;
+        packPages.push_back(makePage(kPackFirstLayers));
+        packPageFilter.push_back(0);
+        packPageLayers.push_back(kPackFirstLayers);
+        std::vector<int> layers;
+        for (int l = kPackFirstLayers - 1; l >= 0; --l) layers.push_back(l);
+        packFree.free.push_back(std::move(layers));
+        return true;
+    }
+
+    Program* packProgram() {
+        Program* p = programFor(*packShader, 3);
+        if (!p || p->custom.size() != 1 || p->custom[0].loc < 0) return nullptr;
+        p->stride = kPackFloats;
+        p->custom[0].offset = kLeanFloats;
+        return p;
+    }
+
     // ---- batching
     // Prepares the batch for a draw with this state; flushes when it differs.
     float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
-                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct) {
+                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct, int page = -1) {
         if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
                                 ((uniforms != uniformSource || s != shader) && !sameParameters(*p, s, uniforms))))
             flush();
@@ -534,6 +720,7 @@ struct GLRenderer::Impl {
         texW = tw;
         texH = th;
         texEntry = te;
+        texPage = page;
         smooth = sm;
         repeat = rp;
         blend = bm;
@@ -978,8 +1165,18 @@ struct GLRenderer::Impl {
             glBlend = static_cast<int>(m);
         }
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.bitmapUnit));
-        glBindTexture(GL_TEXTURE_2D, tex);
-        samplerState(tex, texEntry, smooth, repeat);
+        if (texPage >= 0) {
+            glBindTexture(GL_TEXTURE_2D_ARRAY, tex);
+            int& f = packPageFilter[static_cast<std::size_t>(texPage)];
+            if (f != (smooth ? 1 : 0)) {
+                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+                f = smooth ? 1 : 0;
+            }
+        } else {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            samplerState(tex, texEntry, smooth, repeat);
+        }
         glActiveTexture(GL_TEXTURE0);
         uploadUniforms(p);
         if (borrowed) stream(GL_ARRAY_BUFFER, vbo, vboBytes, borrowed, borrowedFloats * sizeof(float));
@@ -1173,6 +1370,9 @@ struct GLRenderer::Impl {
         Shader* used = nullptr;
         Program* p = programOr(q.shader.get(), used);
         if (!p) return;
+        const bool plain = q.plain && (q.plainIgnoresPaintColorTransform || !paint.hasCT) &&
+                           (!q.shader || used == q.shader.get());
+        if (plain && drawPackedQuads(q, paint, bm)) return;
         GLuint texture = white;
         int tw = 1, th = 1;
         TextureEntry* e = nullptr;
@@ -1182,8 +1382,6 @@ struct GLRenderer::Impl {
             tw = q.texture->width();
             th = q.texture->height();
         }
-        const bool plain = q.plain && (q.plainIgnoresPaintColorTransform || !paint.hasCT) &&
-                           (!q.shader || used == q.shader.get());
         const float baseAlpha = static_cast<float>(paint.alpha);
         if (plain) {
             if (Program* lean = leanProgram()) {
@@ -1219,6 +1417,64 @@ struct GLRenderer::Impl {
             quadIndices();
         }
         stats.quads += q.quads;
+    }
+
+    // Plain quads of a small texture from its pack page, so they join the batch whatever image
+    // the quads before them drew. False (nothing drawn) when the texture does not go in a page or
+    // a texture coordinate reaches past the gutter, where clamp-to-edge would read differently.
+    bool drawPackedQuads(const QuadBatch& q, const Paint& paint, BlendMode bm) {
+        if (!packing || !q.texture || !q.texture->valid() || q.repeat) return false;
+        const int w = q.texture->width(), h = q.texture->height();
+        if (!packable(w, h)) return false;
+        // Past the layer's own edge the sampler clamps to the copied texels as the image would.
+        const float umax = w + kPackGutter >= kPackW ? 1e30f : 1.0f + 1.0f / static_cast<float>(w);
+        const float vmax = h + kPackGutter >= kPackH ? 1e30f : 1.0f + 1.0f / static_cast<float>(h);
+        const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
+        const float* src = q.vertices.data();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(src[i * 4 + 2] <= umax && src[i * 4 + 3] <= vmax)) return false;  // NaN too
+        Program* pk = packProgram();
+        if (!pk) return false;
+        TextureEntry* e = packedFor(*q.texture);
+        if (!e) return false;
+        float* v = begin(pk, packShader.get(), nullptr, packPages[static_cast<std::size_t>(e->packPage)], kPackW,
+                         kPackH, nullptr, q.smooth, false, bm, q.quads * 4, false, e->packPage);
+        writeLean(v, kPackFloats, src, n, paint.m, static_cast<float>(paint.alpha),
+                  q.alphas.size() >= n ? q.alphas.data() : nullptr);
+        const float k0 = static_cast<float>(w) + kPackStride * static_cast<float>(e->packLayer);
+        const float k1 = static_cast<float>(h);
+        for (std::size_t i = 0; i < n; ++i, v += kPackFloats) {
+            v[5] = k0;
+            v[6] = k1;
+        }
+        addQuads(q.quads);
+        stats.quads += q.quads;
+        stats.quadsPacked += q.quads;
+        return true;
+    }
+
+    // x, y, u, v and alpha of n plain vertices, stride floats apart: positions onto the stage,
+    // each alpha the paint's times the vertex's (none: the paint's).
+    static void writeLean(float* v, int stride, const float* src, std::size_t n, const Matrix& m, float baseAlpha,
+                          const float* alphas) {
+        // Content that lands on the stage unmoved (a camera at 1x zoom) streams as it is.
+        const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
+        for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += stride) {
+            const double x = src[0], y = src[1];
+            v[0] = identity ? src[0] : static_cast<float>(m.a * x + m.c * y + m.tx);
+            v[1] = identity ? src[1] : static_cast<float>(m.b * x + m.d * y + m.ty);
+            v[2] = src[2];
+            v[3] = src[3];
+            v[4] = alphas ? baseAlpha * alphas[i] : baseAlpha;
+        }
+    }
+
+    // Quads whose vertices were just written join the batch's count (and its indices once a mesh
+    // made them explicit).
+    void addQuads(int quads) {
+        if (meshInBatch)
+            for (int i = 0; i < quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
+        vertexCount += quads * 4;
     }
 
     // Position, texture coordinate and alpha per vertex (or per batch when all quads share one);
@@ -1285,19 +1541,9 @@ struct GLRenderer::Impl {
         } else {
             float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
                              quads * 4, false);
-            for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats) {
-                const double x = src[0], y = src[1];
-                v[0] = identity ? src[0] : static_cast<float>(m.a * x + m.c * y + m.tx);
-                v[1] = identity ? src[1] : static_cast<float>(m.b * x + m.d * y + m.ty);
-                v[2] = src[2];
-                v[3] = src[3];
-                v[4] = alphas ? baseAlpha * alphas[i] : baseAlpha;
-                v += kLeanFloats;
-            }
+            writeLean(v, kLeanFloats, src, n, m, baseAlpha, alphas);
         }
-        if (meshInBatch)
-            for (int i = 0; i < quads; ++i) pushQuadIndices(indices, static_cast<uint32_t>(vertexCount + i * 4));
-        vertexCount += quads * 4;
+        addQuads(quads);
         if (!cut) stats.quads += q.quads;
     }
 
@@ -1949,6 +2195,8 @@ bool GLRenderer::prepareShader(Shader& shader) { return impl_->programFor(shader
 uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
 
 std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
+
+void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
 
 int GLRenderer::maxTextureSize() const {
     GLint v = 0;

@@ -5,7 +5,9 @@
 // by every shader of that source; a shader's uniforms and extra textures are per-draw state.
 // Consecutive quads with the same texture, program, parameter values, smoothing and blend mode
 // go out as one draw call, whichever shader objects they came from; quads whose shader draws
-// plainly (Shader::plainForm) share a lean program. Opaque solid rectangles on whole pixels
+// plainly (Shader::plainForm) share a lean program; those of small textures (up to 512x256)
+// draw from shared pack pages, array textures of one image a layer, so they batch across images
+// with the same pixels as from the image's own texture. Opaque solid rectangles on whole pixels
 // are scissored clears. Large quads over wide clear regions of their texture shade only the
 // texture's inked cells. Textures follow their BitmapData's version().
 //
@@ -30,6 +32,9 @@ struct RenderStats {
     int programsLinked = 0;
     // Quads drawn as the inked parts of their texture only, its wide clear regions left out.
     int quadsCut = 0;
+    // Plain quads drawn from a pack page: small textures sharing one array texture, one image a
+    // layer, so their quads batch together.
+    int quadsPacked = 0;
 };
 
 class GLRenderer {
@@ -48,6 +53,9 @@ public:
     // Compiles the shader for this context now. False (and the log in the shader) on failure.
     bool prepareShader(Shader& shader);
     int maxTextureSize() const;
+    // Whether plain quads of small textures draw from shared pack pages (on by default). Off, every
+    // texture draws from its own; the pixels are the same either way.
+    void setTexturePacking(bool on);
     // Programs linked over the renderer's life, and those it holds now (one per source in use).
     uint64_t programsLinked() const;
     std::size_t programCount() const;

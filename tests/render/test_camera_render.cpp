@@ -10,6 +10,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/gl/GLRenderer.h"
 #include "platform/geom/ColorTransform.h"
 
 #include "tests/support/EngineRenderState.h"
@@ -33,6 +34,7 @@ protected:
         camera = testsupport::addStageCamera(clearStage());
     }
     void TearDown() override {
+        window_->renderer().setTexturePacking(true);
         window_->stage().removeChildren();
         camera->destroy();
     }
@@ -73,6 +75,8 @@ TEST_F(CameraRenderTest, OneBatchPerRunOfTheSameGraphic) {
     draw(red, 30, 0);
     draw(blue, 60, 0);
     draw(red, 90, 0);
+    // Each texture from its own: a draw call per run.
+    window_->renderer().setTexturePacking(false);
     auto f = frame();
     EXPECT_TRUE(near(f->getPixel32(10, 10), 0xFFFF0000));
     EXPECT_TRUE(near(f->getPixel32(40, 10), 0xFFFF0000));
@@ -81,6 +85,14 @@ TEST_F(CameraRenderTest, OneBatchPerRunOfTheSameGraphic) {
     EXPECT_TRUE(near(f->getPixel32(25, 10), 0xFF000000));
     EXPECT_EQ(PxDrawBaseItem::drawCalls, 3);
     EXPECT_EQ(drawCalls(), 3);
+    // From the pack page the small textures share, the runs join one draw call, the pixels the same.
+    window_->renderer().setTexturePacking(true);
+    auto packed = captureFrame();
+    EXPECT_EQ(drawCalls(), 1);
+    int differing = 0;
+    for (int y = 0; y < f->height(); ++y)
+        for (int x = 0; x < f->width(); ++x) differing += packed->getPixel32(x, y) != f->getPixel32(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(CameraRenderTest, ShaderAppliesAlphaAndColourTransforms) {

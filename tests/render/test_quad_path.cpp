@@ -87,13 +87,6 @@ int differing(const BitmapData& a, const BitmapData& b, uint32_t& worstGot, uint
     return n;
 }
 
-int painted(const BitmapData& f) {
-    int n = 0;
-    for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x) n += f.getPixel32(x, y) != 0xFF000000u;
-    return n;
-}
-
 } // namespace
 
 TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
@@ -158,7 +151,7 @@ TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
         uint32_t got = 0, want = 0;
         EXPECT_EQ(differing(*frames[0], *frames[1], got, want), 0)
             << c.what << ": e.g. " << std::hex << got << " vs " << want;
-        EXPECT_GT(painted(*frames[0]), 1500) << c.what;
+        EXPECT_GT(testsupport::paintedPixels(*frames[0]), 1500) << c.what;
         // Batches merge on either path: separate shader objects of one source with equal uniform
         // values share a program and a draw call (alpha is per vertex on the full path).
         EXPECT_EQ(calls[0], c.plainCalls) << c.what;

@@ -21,6 +21,15 @@ inline ::testing::AssertionResult pixelNear(uint32_t got, uint32_t want, int tol
     return ::testing::AssertionSuccess();
 }
 
+// Pixels of a frame that are not the black of an empty stage.
+template <class Image>
+int paintedPixels(const Image& f) {
+    int n = 0;
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) n += f.getPixel32(x, y) != 0xFF000000u;
+    return n;
+}
+
 // Opaque colours the render tests draw and expect.
 namespace argb {
 inline constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF,
