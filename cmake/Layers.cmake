@@ -24,6 +24,12 @@ function(kelvor_layer name)
   # Nothing replaces a layer's functions at load time, so calls inside a layer may be inlined
   # and made directly instead of through the symbol table.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  if(KELVOR_SANITIZE)
+    # Each layer calls its own copies of inline and template functions: otherwise the unoptimised
+    # copies in a test program (kelvor_test_code_options) take the place of the layers' -O1 ones
+    # for the whole process (a bitmap's fill ran at -O0).
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
   if(NOT KELVOR_SANITIZE AND NOT KELVOR_FUZZ)
     # A missing definition fails at the library that needs it, not at some later executable.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
@@ -38,9 +44,14 @@ function(kelvor_test_code_options target)
   endif()
 endfunction()
 
-# One GoogleTest binary per test directory; the folder under tests/ gives its label.
+# One GoogleTest binary per test directory; the folder under tests/ gives its label. GROUP: the
+# most cases one ctest test runs when it holds several small suites (1, the default, runs each
+# suite alone).
 function(kelvor_tests name)
-  cmake_parse_arguments(T "" "LABEL" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;GROUP" "DIRS;LIBS" ${ARGN})
+  if(NOT T_GROUP)
+    set(T_GROUP 1)
+  endif()
   set(sources "")
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -57,5 +68,5 @@ function(kelvor_tests name)
                                              KELVOR_CONTENT_ROOT="${KELVOR_CONTENT_ROOT}")
   # Tests read the built default content (the engine's sounds among it).
   add_dependencies(${name} content)
-  kelvor_test_suites(${name} ${T_LABEL})
+  kelvor_test_suites(${name} ${T_LABEL} ${T_GROUP})
 endfunction()

@@ -230,7 +230,10 @@ TEST_F(PlayerRoadTest, ADeathOpensGameOverAndRetryStartsTheSongAgain) {
     EXPECT_TRUE(until<FreeplayState>(3));
 }
 
-TEST_F(PlayerRoadTest, TheTutorialsStoryDialogueGoesLineByLineThenCountsIn) {
+// The story weeks' roads, a suite of their own so that they run beside the free-play ones.
+struct PlayerStoryRoadTest : PlayerRoadTest {};
+
+TEST_F(PlayerStoryRoadTest, TheTutorialsStoryDialogueGoesLineByLineThenCountsIn) {
     ASSERT_TRUE(storyMenu());
     key(SDLK_RETURN);  // the first week: the tutorial
     auto play = until<PlayState>(6);
@@ -262,7 +265,7 @@ TEST_F(PlayerRoadTest, TheTutorialsStoryDialogueGoesLineByLineThenCountsIn) {
     EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
-TEST_F(PlayerRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
+TEST_F(PlayerStoryRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
     ASSERT_TRUE(storyMenu());
     key(SDLK_DOWN);  // past the tutorial week, whose song opens with a dialogue; this one opens with a video
     key(SDLK_RETURN);
