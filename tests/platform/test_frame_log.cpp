@@ -72,6 +72,20 @@ TEST(FrameLog, ScreenLinesKeepTheirPlaceAmongTheFrames) {
     EXPECT_EQ(tags, want);
 }
 
+// A driver reads screen lines while the game runs: each is in the file as soon as it is marked.
+TEST(FrameLog, AScreenLineIsInTheFileAtOnce) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kelvor_frame_log_now_" + std::to_string(::getpid()) + ".txt");
+    FrameLog log(path.string());
+    ASSERT_TRUE(log.on());
+    log.mark("screen", "PlayState");
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "screen PlayState");
+    std::filesystem::remove(path);
+}
+
 TEST(FrameLog, IsOffWithoutAWritablePath) {
     FrameLog none("");
     EXPECT_FALSE(none.on());
