@@ -16,10 +16,13 @@
 #include "engine/system/PxAssets.h"
 #include "engine/system/PxSplash.h"
 #include "engine/system/ui/PxSoundTray.h"
+#include "platform/app/FrameLog.h"
 #include "platform/app/Timer.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
+#include "platform/system/FreeMemory.h"
 #include "platform/utils/Assets.h"
+#include "runtime/Class.h"
 
 #include <algorithm>
 
@@ -204,8 +207,12 @@ void PxGame::switchState() {
     PxG::signals->preStateSwitch.dispatch();
     if (PxStatePtr old = std::move(_state)) old->destroy();
     PxG::bitmap().clearCache();
+    // What the old screen held is free now: the allocator may hand it back before the new one
+    // builds.
+    platform::FreeMemory::giveBack();
     _state = _requestedState;
     const PxStatePtr state = _state;
+    if (const rt::ClassInfo* info = state->classInfo()) platform::FrameLog::fromEnvironment().mark("screen", info->simpleName());
     if (_gameJustStarted) PxG::signals->preGameStart.dispatch();
     PxG::signals->preStateCreate.dispatch(state);
     state->create();

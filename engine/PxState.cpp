@@ -4,6 +4,8 @@
 #include "engine/PxSubState.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/system/frontEnds/InputFrontEnd.h"
+#include "platform/app/FrameLog.h"
+#include "runtime/Class.h"
 #include "runtime/Num.h"
 
 PxState::PxState(int32_t maxSize) : PxTypedGroup<PxBasic>(maxSize) {}
@@ -65,6 +67,8 @@ void PxState::resetSubState() {
     }
     subState = std::move(_requestedSubState);
     _requestedSubState = nullptr;
+    const rt::ClassInfo* info = subState ? subState->classInfo() : nullptr;
+    platform::FrameLog::fromEnvironment().mark("substate", info ? std::string_view(info->simpleName()) : "none");
     if (PxSubStatePtr opened = subState) {
         if (!persistentUpdate && PxG::inputs) PxG::inputs->onStateSwitch();
         opened->_parentState = std::static_pointer_cast<PxState>(weak_from_this().lock());

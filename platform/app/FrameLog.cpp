@@ -29,6 +29,14 @@ void FrameLog::frame(double startMs, double endMs) {
     std::fprintf(file_, "frame %.3f %.3f %.1f\n", interval, endMs - startMs, residentMegabytes());
 }
 
+void FrameLog::mark(std::string_view kind, std::string_view name) {
+    if (!file_) return;
+    std::fprintf(file_, "%.*s %.*s\n", static_cast<int>(kind.size()), kind.data(), static_cast<int>(name.size()),
+                 name.data());
+    // Out at once: a driver waits on these lines, and they come a few times a minute at most.
+    std::fflush(file_);
+}
+
 void FrameLog::flush() {
     if (file_) std::fflush(file_);
 }

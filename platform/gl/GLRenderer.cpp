@@ -259,6 +259,7 @@ struct GLRenderer::Impl {
     std::vector<uint32_t> indices;  // only for batches holding a mesh; quads use quadEbo
     bool meshInBatch = false;
     std::vector<uint32_t> scratch;  // premultiplied upload buffer
+    static constexpr std::size_t kKeptScratchPixels = 2048 * 1024;
 
     // Batch state.
     Program* prog = nullptr;
@@ -573,6 +574,9 @@ struct GLRenderer::Impl {
             e->height = bd.height();
             e->version = bd.version();
             ++stats.textureUploads;
+            // A song's largest atlas would otherwise keep tens of megabytes here for good;
+            // textures up to a screen's size, which may change every frame, keep theirs.
+            if (scratch.capacity() > kKeptScratchPixels) std::vector<uint32_t>().swap(scratch);
         }
         return e;
     }
@@ -2197,6 +2201,8 @@ uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
 std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 
 void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
+
+std::size_t GLRenderer::uploadBufferBytes() const { return impl_->scratch.capacity() * sizeof(uint32_t); }
 
 int GLRenderer::maxTextureSize() const {
     GLint v = 0;

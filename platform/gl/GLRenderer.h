@@ -59,6 +59,8 @@ public:
     // Programs linked over the renderer's life, and those it holds now (one per source in use).
     uint64_t programsLinked() const;
     std::size_t programCount() const;
+    // The texture upload buffer kept between frames: at most 8 MB (a large texture's is let go).
+    std::size_t uploadBufferBytes() const;
 
     struct Impl;
 

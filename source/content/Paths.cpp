@@ -189,7 +189,8 @@ std::vector<std::string> Paths::getModDirectories() {
 std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key) {
     const std::string path = modsImages(key);
     if (!isFile(path)) return nullptr;
-    if (!customImagesLoaded->exists(key)) {
+    // Also when the cache has let go of it since.
+    if (!customImagesLoaded->exists(key) || !PxG::bitmap().get(key)) {
         std::string error;
         auto bitmap = platform::BitmapData::fromFile(path, &error);
         if (!bitmap) {
@@ -306,6 +307,16 @@ void Paths::destroyLoadedImages(bool force) {
     customImagesLoaded->clear();
 }
 
+void Paths::clearUnusedImages() {
+    if (ClientPrefs::imagesPersist) return;
+    for (const std::string& key : customImagesLoaded->keys()) {
+        const auto graphic = PxG::bitmap().get(key);
+        if (graphic && graphic->get_useCount() > 0) continue;
+        if (graphic) PxG::bitmap().removeByKey(key);
+        customImagesLoaded->remove(key);
+    }
+}
+
 void Paths::describe(rt::ClassBuilder<Paths>& c) {
     c.name("Paths").parent<rt::Object>();
     c.staticField("customImagesLoaded", &customImagesLoaded);
@@ -350,4 +361,5 @@ void Paths::describe(rt::ClassBuilder<Paths>& c) {
     c.staticFunction("isSafeKey", &isSafeKey);
     c.staticFunction("setCurrentLevel", &setCurrentLevel);
     c.staticFunction("destroyLoadedImages", &destroyLoadedImages);
+    c.staticFunction("clearUnusedImages", &clearUnusedImages);
 }

@@ -81,6 +81,9 @@ public:
 
     static void setCurrentLevel(const std::string& name);
     static void destroyLoadedImages(bool force = false);
+    // Drops the loaded mod images no sprite uses any more (unless the player keeps cached data),
+    // so what one song loaded from the mods folders goes with it.
+    static void clearUnusedImages();
 
     // A mod or week name from a list file: one path component, nothing that climbs or roots.
     static bool isSafeName(const std::string& name);

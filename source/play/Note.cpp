@@ -71,6 +71,16 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
     x += offsetX;
 }
 
+Note::~Note() {
+    // The chain is let go of one note at a time: a note freeing its predecessor from its own
+    // destructor would go one stack frame deeper per note of the song (a chart has up to 250,000).
+    NotePtr prev = std::move(prevNote_);
+    while (prev && prev.use_count() == 1) {
+        NotePtr before = std::move(prev->prevNote_);
+        prev = std::move(before);
+    }
+}
+
 void Note::playLaneAnim(const std::string& suffix) {
     const std::string colour = laneColour(rt::modInt(noteData, 4));
     if (!colour.empty()) animation->play(colour + suffix);

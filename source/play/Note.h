@@ -20,6 +20,7 @@ class Note : public PxSprite {
 public:
     Note(double strumTime, int32_t noteData, NotePtr prevNote = nullptr, bool sustainNote = false,
          bool inEditor = false);
+    ~Note() override;
 
     static int32_t swagWidth;
     static int32_t PURP_NOTE;

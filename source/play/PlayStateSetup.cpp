@@ -461,4 +461,8 @@ void PlayState::destroy() {
     luaArray.clear();
     if (!ClientPrefs::controllerMode) listenToKeys(false);
     MusicBeatState::destroy();
+    // The notes not yet spawned go with the screen, not with the last holder of the state.
+    unspawnNotes = {};
+    eventNotes = {};
+    Paths::clearUnusedImages();
 }

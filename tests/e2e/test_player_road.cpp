@@ -9,12 +9,15 @@
 #include "engine/group/PxSpriteGroup.h"
 #include "engine/group/PxTypedGroupBase.h"
 #include "engine/math/PxRect.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "platform/app/Window.h"
 #include "platform/display/BitmapData.h"
 #include "platform/geom/Point.h"
 #include "platform/text/FPS.h"
+#include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
+#include "source/play/Note.h"
 #include "source/play/Character.h"
 #include "source/cutscenes/DialogueBoxOrvel.h"
 #include "source/screens/FlashingState.h"
@@ -29,6 +32,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -116,6 +120,110 @@ TEST_F(PlayerRoadTest, APerfectFreePlayRunBecomesThePersonalBestShown) {
     key(SDLK_RIGHT);
     EXPECT_EQ(back->curDifficulty, 2);
     EXPECT_EQ(back->intendedScore, 0);
+}
+
+// Every way out of a song gives back what it took: the song's screen and every note of its chart
+// are freed, and once free play is back the graphics the song loaded have left the graphics cache.
+TEST_F(PlayerRoadTest, EveryWayOutOfASongFreesItsScreenNotesAndGraphics) {
+    struct Song {
+        std::weak_ptr<PlayState> screen;
+        std::vector<std::weak_ptr<Note>> notes;
+        std::vector<double> times;  // each note's strumTime
+        std::set<std::string> keys;  // cached while it plays and not by the menu before it
+    };
+    std::set<std::string> menuKeys;
+    const auto takeMenuKeys = [&] {
+        menuKeys.clear();
+        for (const auto& [k, g] : PxG::bitmap()._cache) menuKeys.insert(k);
+    };
+    const auto track = [&](const std::shared_ptr<PlayState>& play) {
+        Song song{play, {}, {}, {}};
+        const auto add = [&](const NotePtr& n) {
+            song.notes.push_back(n);
+            song.times.push_back(n->strumTime);
+        };
+        for (const NotePtr& n : play->unspawnNotes) add(n);
+        play->notes->forEach(add);
+        for (const auto& [k, g] : PxG::bitmap()._cache)
+            if (!menuKeys.count(k)) song.keys.insert(k);
+        EXPECT_GT(song.notes.size(), 20u);
+        return song;
+    };
+    const auto freed = [&](const Song& song, const char* road, bool inFreePlay) {
+        SCOPED_TRACE(road);
+        seconds(1);
+        EXPECT_TRUE(song.screen.expired()) << "the song's screen is gone";
+        std::size_t live = 0;
+        for (const auto& n : song.notes) live += !n.expired();
+        EXPECT_EQ(live, 0u) << "of " << song.notes.size() << " notes";
+        if (!inFreePlay) return;
+        EXPECT_GT(song.keys.size(), 5u) << "the song loaded its own graphics";
+        for (const std::string& k : song.keys) EXPECT_FALSE(PxG::bitmap().checkCache(k)) << k;
+    };
+    const auto inFreePlay = [&](double within) {
+        return runUntil(within, [] { return std::dynamic_pointer_cast<FreeplayState>(PxG::get_state()) != nullptr; });
+    };
+    const auto playing = [&](const std::shared_ptr<PlayState>& play) {
+        return runUntil(12, [&] { return !play->startingSong && Conductor::songPosition > 2000; });
+    };
+    const auto pauseAndPick = [&](const std::shared_ptr<PlayState>& play, int row) {
+        key(SDLK_RETURN);
+        ASSERT_TRUE(std::dynamic_pointer_cast<PauseSubState>(play->subState));
+        for (int i = 0; i < row; ++i) key(SDLK_DOWN);
+        key(SDLK_RETURN);
+    };
+
+    ASSERT_TRUE(freeplay());
+    takeMenuKeys();
+    ClientPrefs::gameplaySettings->set("botplay", true);
+    key(SDLK_RETURN);
+    auto play = until<PlayState>(10);
+    ASSERT_TRUE(play && playing(play));
+    Song song = track(play);
+    // Played notes go while the song plays on, though the notes after them link back to them.
+    const double early = Conductor::songPosition + 1000;
+    ASSERT_TRUE(runUntil(12, [&] { return Conductor::songPosition > early + 3000; }));
+    std::size_t played = 0, kept = 0;
+    for (std::size_t i = 0; i < song.notes.size(); ++i)
+        if (song.times[i] < early) ++played, kept += !song.notes[i].expired();
+    EXPECT_GT(played, 3u);
+    EXPECT_EQ(kept, 0u) << "of " << played << " notes played seconds ago";
+    play.reset();
+    ASSERT_TRUE(inFreePlay(60)) << "bot play ends the song and the game goes back to free play";
+    freed(song, "played to its end", true);
+
+    takeMenuKeys();
+    key(SDLK_RETURN);
+    play = until<PlayState>(10);
+    ASSERT_TRUE(play && playing(play));
+    song = track(play);
+    pauseAndPick(play, 1);  // Restart Song
+    auto again = nextPlay(play, 4);
+    ASSERT_TRUE(again);
+    play.reset();
+    freed(song, "restarted from the pause menu", false);
+
+    ASSERT_TRUE(playing(again));
+    song = track(again);
+    pauseAndPick(again, 3);  // Exit to menu, with most of the chart still to come
+    again.reset();
+    ASSERT_TRUE(inFreePlay(4));
+    freed(song, "left part way through", true);
+
+    ClientPrefs::gameplaySettings->set("botplay", false);
+    takeMenuKeys();
+    key(SDLK_RETURN);
+    play = until<PlayState>(10);
+    ASSERT_TRUE(play);
+    song = track(play);
+    e2e::playUntil(*app, {}, [&] { return play->isDead; }, 60 * 60);
+    ASSERT_TRUE(play->isDead) << "no keys: the health runs out";
+    seconds(1);
+    key(SDLK_RETURN);  // retry
+    again = nextPlay(play, 6);
+    ASSERT_TRUE(again);
+    play.reset();
+    freed(song, "lost and retried", false);
 }
 
 TEST_F(PlayerRoadTest, PauseResumesWhereItStoppedRestartsAndExitsToFreePlay) {

@@ -3,12 +3,15 @@
 #include "GameLoopFixture.h"
 
 #include "engine/PxCamera.h"
+#include "engine/PxSprite.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/VCRFrontEnd.h"
 #include "engine/system/ui/PxSoundTray.h"
 #include "platform/media/Sound.h"
+#include "platform/system/FreeMemory.h"
 #include "tests/support/OggWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gameloop;
@@ -277,6 +280,43 @@ TEST_F(LoopTest, DisplayLayersAreCamerasThenInputLayerThenTray) {
 }
 
 }  // namespace
+
+namespace {
+// What the returner saw when the switch called it.
+struct AtReturn {
+    static inline Log* log = nullptr;
+    static inline std::weak_ptr<PxState> old;
+    static inline bool oldGone = false, graphicCached = true;
+    static void run() {
+        log->push_back("giveBack");
+        oldGone = old.expired();
+        graphicCached = PxG::bitmap().checkCache("only-in-a");
+    }
+};
+}  // namespace
+
+// What the allocator holds free goes back at a switch, once the old state is gone and the graphics
+// only it used have left the cache, and before the next state builds.
+TEST_F(LoopTest, AStateSwitchHandsMemoryBackBetweenTheOldStateAndTheNew) {
+    startGame();
+    auto sprite = std::make_shared<PxSprite>();
+    sprite->makeGraphic(32, 32, static_cast<int32_t>(0xFFFF0000u), false, "only-in-a");
+    current()->add(sprite);
+    sprite.reset();
+    ASSERT_TRUE(PxG::bitmap().checkCache("only-in-a"));
+    AtReturn::log = &log;
+    AtReturn::old = current();
+    log.clear();
+    platform::FreeMemory::setReturner(&AtReturn::run);
+    PxG::switchState(std::make_shared<RecState>(&log, "B"));
+    frame(17);
+    platform::FreeMemory::setReturner(nullptr);
+    ASSERT_EQ(std::count(log.begin(), log.end(), "giveBack"), 1) << "once, at the switch";
+    const auto at = [&](const std::string& what) { return std::find(log.begin(), log.end(), what) - log.begin(); };
+    EXPECT_LT(at("giveBack"), at("B.create"));
+    EXPECT_TRUE(AtReturn::oldGone) << "the old state was freed first";
+    EXPECT_FALSE(AtReturn::graphicCached) << "and its graphic left the cache";
+}
 
 TEST_F(LoopTest, StateSwitchKeepsPersistentSoundsAndMusicAndDestroysTheRest) {
     startGame();

@@ -236,6 +236,34 @@ TEST_F(RenderTest, BitmapDrawnThroughAMatrixAndReuploadedWhenChanged) {
     EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(45, 15), 0xFFFF00FF, 2)) << "changed pixels reach the texture";
 }
 
+// Uploading a texture goes through one buffer: a screen-sized one stays for the next upload, a
+// larger one is let go once its texture is made, and the texture is whole either way.
+TEST_F(RenderTest, ALargeTexturesUploadBufferIsLetGo) {
+    struct Case {
+        int w, h;
+        bool kept;
+    };
+    for (const Case c : {Case{1280, 720, true}, Case{4096, 1024, false}, Case{512, 512, true}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto bd = BitmapData::create(c.w, c.h, true, 0xFF00FF00);
+        bd->setPixel32(c.w - 1, c.h - 1, 0xFFFF0000);
+        auto bitmap = Bitmap::create(bd);
+        bitmap->setScaleX(100.0 / c.w);
+        bitmap->setScaleY(100.0 / c.h);
+        stage().addChild(bitmap);
+        auto f = frame();
+        stage().removeChild(bitmap.get());
+        EXPECT_EQ(window_->renderer().lastFrame().textureUploads, 1);
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(50, 50), 0xFF00FF00, 2));
+        const std::size_t bytes = window_->renderer().uploadBufferBytes();
+        if (c.kept)
+            EXPECT_GE(bytes, std::size_t(c.w) * std::size_t(c.h) * 4);
+        else
+            EXPECT_EQ(bytes, 0u);
+        EXPECT_LE(bytes, 8u << 20);
+    }
+}
+
 TEST_F(RenderTest, VectorShapesAndTrianglesAreDrawn) {
     auto shape = Shape::create();
     shape->graphics().beginFill(0x00FF00);

@@ -1,6 +1,7 @@
 #include "tests/source/GameTestSupport.h"
 
 #include "engine/PxG.h"
+#include "engine/PxSprite.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/image/Png.h"
@@ -224,6 +225,36 @@ TEST_F(PathsTest, ModImagesLoadOnceAndStayUntilDestroyed) {
     Paths::destroyLoadedImages(true);
     EXPECT_EQ(PxG::bitmap().get("menuBG"), nullptr);
     EXPECT_EQ(Paths::customImagesLoaded->size(), 0u);
+}
+
+// Mod images no sprite uses any more are dropped (a song's go with it); one still drawn stays, and
+// so does everything while the player keeps cached data. A dropped image loads again when asked.
+TEST_F(PathsTest, UnusedModImagesAreDroppedAndLoadAgain) {
+    const uint32_t pixels[4] = {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF};
+    const auto png = platform::encodePng(pixels, 2, 2);
+    for (const char* name : {"stageBack", "hudIcon"})
+        dir.write(std::string("mods/images/") + name + ".png", std::string(png.begin(), png.end()));
+    const auto back = Paths::image("stageBack").graphic;
+    const auto icon = Paths::image("hudIcon").graphic;
+    ASSERT_TRUE(back && icon);
+    const auto drawn = std::make_shared<PxSprite>();
+    drawn->loadGraphic(PxGraphicAsset(icon));
+
+    ClientPrefs::imagesPersist = true;
+    Paths::clearUnusedImages();
+    EXPECT_EQ(PxG::bitmap().get("stageBack"), back) << "kept while the player keeps cached data";
+    ClientPrefs::imagesPersist = false;
+    Paths::clearUnusedImages();
+    EXPECT_EQ(PxG::bitmap().get("stageBack"), nullptr);
+    EXPECT_FALSE(Paths::customImagesLoaded->exists("stageBack"));
+    EXPECT_EQ(PxG::bitmap().get("hudIcon"), icon) << "a sprite still draws it";
+    EXPECT_TRUE(Paths::customImagesLoaded->exists("hudIcon"));
+
+    const auto again = Paths::image("stageBack").graphic;
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, back);
+    EXPECT_EQ(again->width, 2);
+    EXPECT_EQ(PxG::bitmap().get("stageBack"), again);
 }
 
 TEST_F(PathsTest, NamesAndLevels) {

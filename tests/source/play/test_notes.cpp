@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -138,6 +139,42 @@ TEST_F(NoteTest, ADestroyedNoteLetsItsPredecessorGo) {
     live->destroy();
     EXPECT_TRUE(played[4].expired());
     EXPECT_EQ(live->get_prevNote(), live) << "a destroyed note is its own predecessor";
+}
+
+// A chart's notes hang each on the one before. Whoever lets go of a long chain last frees it note
+// by note, not one stack frame deeper per note: here on a thread whose stack is far too small for
+// that. A note still held elsewhere keeps its place in the chain and what comes before it.
+TEST_F(NoteTest, ALongChainIsFreedOnASmallStack) {
+    constexpr int kNotes = 20000, kHeld = 5000;
+    std::weak_ptr<Note> first, beforeHeld;
+    NotePtr last, held;
+    for (int i = 0; i < kNotes; ++i) {
+        last = std::make_shared<Note>(i, -1, last);
+        if (i == 0) first = last;
+        if (i == kHeld - 1) beforeHeld = last;
+        if (i == kHeld) held = last;
+    }
+    struct Job {
+        NotePtr chain;
+        static void* run(void* self) {
+            static_cast<Job*>(self)->chain.reset();
+            return nullptr;
+        }
+    } job{std::move(last)};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, &Job::run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+
+    EXPECT_EQ(held.use_count(), 1) << "the notes after the held one are gone";
+    ASSERT_FALSE(beforeHeld.expired());
+    EXPECT_EQ(held->get_prevNote(), beforeHeld.lock()) << "the held note keeps its predecessor";
+    EXPECT_FALSE(first.expired());
+    held.reset();
+    EXPECT_TRUE(first.expired());
 }
 
 TEST_F(NoteTest, HitWindowAndLateness) {
