@@ -31,6 +31,7 @@
 #include "source/play/PlayState.h"
 
 #include "bench/CameraFrameBench.h"
+#include "bench/GameContent.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -72,19 +73,10 @@ rt::Dynamic bigChart() {
                                        {"validScore", false}, {"notes", sections}, {"events", events}}));
 }
 
-void enterContentRoot() {
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    std::filesystem::current_path(exe.parent_path().parent_path());
-    for (const char* name : {"default", "shared", "songs"})
-        platform::Assets::registerLibrary(
-            name, platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(std::string("manifest/") + name + ".json")));
-    Paths::setCurrentLevel("shared");
-}
-
 void BM_ChartEditor(benchmark::State& state) {
     rt::setTraceSink([](const std::string&) {});
     platform::Clock::useManual(true, 0);
-    enterContentRoot();
+    bench::enterContentRoot();
     ClientPrefs::resetToDefaults();
     PlayerSettings::init();
     PxG::cameras = std::make_shared<CameraFrontEnd>();

@@ -32,6 +32,7 @@
 #include "source/input/PlayerSettings.h"
 
 #include "bench/CameraFrameBench.h"
+#include "bench/GameContent.h"
 #include "tests/support/CountingNew.h"
 
 #include <benchmark/benchmark.h>
@@ -77,20 +78,10 @@ rt::Dynamic denseChart() {
                                        {"events", rt::makeArray()}}));
 }
 
-// The built content tree is the game's root: the folder above this binary's.
-void enterContentRoot() {
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    std::filesystem::current_path(exe.parent_path().parent_path());
-    for (const char* name : {"default", "shared", "songs"})
-        platform::Assets::registerLibrary(
-            name, platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(std::string("manifest/") + name + ".json")));
-    Paths::setCurrentLevel("shared");
-}
-
 void BM_DenseSongFrame(benchmark::State& state) {
     rt::setTraceSink([](const std::string&) {});
     platform::Clock::useManual(true, 0);
-    enterContentRoot();
+    bench::enterContentRoot();
     ClientPrefs::resetToDefaults();
     ClientPrefs::gameplaySettings->set("botplay", rt::Dynamic(true));
     PlayerSettings::init();
