@@ -1496,6 +1496,7 @@ struct GLRenderer::Impl {
         const bool same = !alphas || q.sameAlpha;
         Program* flat = same ? flatProgram() : nullptr;
         const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
+        stats.quads += q.quads;  // the batch's own quads, however many parts they go out as
         bool cut = false;
         // Smooth only: nearest sampling would show the parts' corners rounding apart from the
         // whole quad's as the odd texel taken beside the right one.
@@ -1508,7 +1509,6 @@ struct GLRenderer::Impl {
                 src = cutVerts.data();
                 alphas = nullptr;
                 baseAlpha = a;
-                stats.quads += q.quads;
                 if (kept == 0) return;  // all of it clear
             }
         }
@@ -1548,7 +1548,6 @@ struct GLRenderer::Impl {
             writeLean(v, kLeanFloats, src, n, m, baseAlpha, alphas);
         }
         addQuads(quads);
-        if (!cut) stats.quads += q.quads;
     }
 
     // A quad that covers wide clear regions of its texture goes out as the rectangles of the
