@@ -36,6 +36,10 @@ press Return                        # the song starts
 sleep 20; shot song
 wait_for "$since" "screen FreeplayState" $((wait > 20 ? wait - 20 : 1)) || echo "free play did not come back within ${wait} s"
 mark after
+# A lost key can leave bot play off: the song is then lost and its frames are not the song's.
+if awk -v n="$since" 'NR > n && $0 == "substate GameOverSubstate" { f = 1 } END { exit !f }' "$log"; then
+  echo "the song was lost (bot play was not on): these figures are not the song's" >&2
+fi
 sleep 5
 rss_after=$(rss)
 shot after

@@ -60,9 +60,11 @@ Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, depth);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.context.depth ? 24 : 0);
-    // The renderer clips rotated scroll rectangles with the stencil buffer: always ask for one.
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // No depth or stencil buffer, whatever the attributes ask: nothing draws with depth, and the
+    // renderer keeps its own stencil for the frames that clip with one. A software rasteriser
+    // takes its fast scanline path only into a framebuffer without them.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     if (attributes.context.antialiasing > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.context.antialiasing);

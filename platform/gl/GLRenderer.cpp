@@ -79,9 +79,11 @@ struct TextureEntry {
     int width = 0, height = 0;
     int filter = -1, wrap = -1;
     bool opaque = false;  // every texel's alpha is full
-    // For large textures with wide clear regions: per cell of kCell x kCell texels, whether the
-    // cell or a neighbour holds any texel with alpha (empty: nothing to draw there, even filtered).
-    // Empty when the texture is small or has few clear cells.
+    // For large textures with wide clear or opaque regions: per cell of kCell x kCell texels,
+    // kClearCell when neither the cell nor a neighbour holds any texel with alpha (nothing to draw
+    // there, even filtered), kSolidCell when the cell and every neighbour are opaque (a filtered
+    // sample there is opaque too), else kInkedCell. Empty when the texture is small or has few
+    // such cells.
     std::vector<uint8_t> inked;
     int cellsX = 0, cellsY = 0;
     // Its layer in a pack page, when the image is drawn from one (-1: none).
@@ -97,6 +99,7 @@ struct PackFreeLists {
 PackFreeLists* gLivePacks = nullptr;
 
 constexpr int kCell = 32;
+constexpr uint8_t kClearCell = 0, kInkedCell = 1, kSolidCell = 2;
 
 // Fills e.inked from premultiplied pixels (alpha in the top byte).
 void mapClearCells(TextureEntry& e, const uint32_t* px, int w, int h) {
@@ -104,32 +107,42 @@ void mapClearCells(TextureEntry& e, const uint32_t* px, int w, int h) {
     e.cellsX = e.cellsY = 0;
     if (static_cast<long>(w) * h < 512L * 512L) return;
     const int cx = (w + kCell - 1) / kCell, cy = (h + kCell - 1) / kCell;
-    std::vector<uint8_t> raw(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+    // Per cell: whether any texel has alpha, and whether every texel's alpha is full.
+    std::vector<uint8_t> any(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+    std::vector<uint8_t> full(any.size(), 1);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        uint8_t* cells = raw.data() + static_cast<std::size_t>(y / kCell) * static_cast<std::size_t>(cx);
+        const std::size_t at = static_cast<std::size_t>(y / kCell) * static_cast<std::size_t>(cx);
         for (int c = 0; c < cx; ++c) {
-            if (cells[c]) continue;
+            if (any[at + c] && !full[at + c]) continue;
             const int x1 = std::min(w, (c + 1) * kCell);
-            uint32_t any = 0;
-            for (int x = c * kCell; x < x1; ++x) any |= row[x];
-            if (any >> 24) cells[c] = 1;
+            uint32_t some = 0, all = 0xFF000000u;
+            for (int x = c * kCell; x < x1; ++x) some |= row[x], all &= row[x];
+            if (some >> 24) any[at + c] = 1;
+            if (all >> 24 != 0xFF) full[at + c] = 0;
         }
     }
     // A filtered sample near a cell's edge reads the neighbour's texels: a cell counts as inked
-    // when any cell around it is.
-    std::vector<uint8_t> grown(raw.size(), 0);
-    std::size_t clear = 0;
+    // when any cell around it is, and as solid only when every cell around it is opaque.
+    std::vector<uint8_t> grown(any.size(), kClearCell);
+    std::size_t plain = 0;
     for (int y = 0; y < cy; ++y)
         for (int x = 0; x < cx; ++x) {
-            uint8_t v = 0;
-            for (int j = std::max(0, y - 1); j <= std::min(cy - 1, y + 1) && !v; ++j)
-                for (int i = std::max(0, x - 1); i <= std::min(cx - 1, x + 1) && !v; ++i)
-                    v = raw[static_cast<std::size_t>(j) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(i)];
+            bool inked = false, solid = true;
+            for (int j = y - 1; j <= y + 1; ++j)
+                for (int i = x - 1; i <= x + 1; ++i) {
+                    if (j < 0 || j >= cy || i < 0 || i >= cx) continue;  // clamped: the edge texels again
+                    const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(cx) +
+                                          static_cast<std::size_t>(i);
+                    inked = inked || any[k];
+                    solid = solid && full[k];
+                }
+            const uint8_t v = solid ? kSolidCell : inked ? kInkedCell : kClearCell;
             grown[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)] = v;
-            clear += v ? 0 : 1;
+            plain += v == kInkedCell ? 0 : 1;
         }
-    if (clear * 5 < grown.size()) return;  // under a fifth clear: not worth cutting quads for
+    // Under a fifth clear or opaque: not worth cutting quads for.
+    if (plain * 5 < grown.size()) return;
     e.inked = std::move(grown);
     e.cellsX = cx;
     e.cellsY = cy;
@@ -245,7 +258,8 @@ struct GLRenderer::Impl {
     std::shared_ptr<GraphicsShader> defaultShader;
     std::shared_ptr<GraphicsShader> plainShader;
     std::shared_ptr<GraphicsShader> leanShader;
-    std::shared_ptr<GraphicsShader> flatShader;
+    std::shared_ptr<GraphicsShader> flatShader, flatClampedShader;
+    bool scanline = true;
     std::shared_ptr<GraphicsShader> packShader;
     float batchAlpha = 1;  // the flat program's alpha for the current batch
     RenderStats stats, last;
@@ -276,6 +290,9 @@ struct GLRenderer::Impl {
     Program* glProg = nullptr;
     int glBlend = -1;
     bool glBlendOff = false;  // blending switched off for a batch that replaces its pixels
+    // The batch holds only parts of quads over opaque texels at full alpha (nextSolid: the next
+    // begin() starts such a batch).
+    bool batchSolid = false, nextSolid = false;
     const Program* flatProgramSeen = nullptr;
 
     // Clipping.
@@ -303,7 +320,7 @@ struct GLRenderer::Impl {
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
         const uint32_t px = 0xFFFFFFFFu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &px);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         defaultShader = std::make_shared<GraphicsShader>();
@@ -328,19 +345,22 @@ struct GLRenderer::Impl {
             "void main(void) {\n"
             "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_Alphav;\n}\n");
         // The lean program for quads of one alpha: one interpolated value fewer per fragment.
-        flatShader = std::make_shared<GraphicsShader>(
-            "attribute vec4 openfl_Position;\n"
-            "attribute vec2 openfl_TextureCoord;\n"
-            "varying vec2 openfl_TextureCoordv;\n"
-            "uniform mat4 openfl_Matrix;\n"
-            "void main(void) {\n"
-            "  openfl_TextureCoordv = openfl_TextureCoord;\n"
-            "  gl_Position = openfl_Matrix * openfl_Position;\n}\n",
+        const std::string flatVertex = "attribute vec4 openfl_Position;\n"
+                                       "attribute vec2 openfl_TextureCoord;\n"
+                                       "varying vec2 openfl_TextureCoordv;\n"
+                                       "uniform mat4 openfl_Matrix;\n"
+                                       "void main(void) {\n"
+                                       "  openfl_TextureCoordv = openfl_TextureCoord;\n"
+                                       "  gl_Position = openfl_Matrix * openfl_Position;\n}\n";
+        const std::string flatFragment =
             "varying vec2 openfl_TextureCoordv;\n"
             "uniform float openfl_BatchAlpha;\n"
             "uniform sampler2D bitmap;\n"
             "void main(void) {\n"
-            "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_BatchAlpha;\n}\n");
+            "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_BatchAlpha;\n}\n";
+        flatShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
+        // The same, kept off the scanline path (see setScanlinePath).
+        flatClampedShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
         // The lean program over a pack page: the image's layer and size ride with each vertex.
         packShader = std::make_shared<GraphicsShader>(
             "attribute vec4 openfl_Position;\n"
@@ -379,6 +399,7 @@ struct GLRenderer::Impl {
             glDeleteTextures(2, texs);
         }
         if (blendProg) glDeleteProgram(blendProg);
+        pool.push_back(stencilFrame);
         for (auto& t : pool) {
             glDeleteFramebuffers(1, &t.fbo);
             glDeleteTextures(1, &t.tex);
@@ -388,6 +409,7 @@ struct GLRenderer::Impl {
         plainShader.reset();
         leanShader.reset();
         flatShader.reset();
+        flatClampedShader.reset();
         packShader.reset();
         programs.clear();
         for (GLuint page : packPages) glDeleteTextures(1, &page);
@@ -423,7 +445,9 @@ struct GLRenderer::Impl {
         std::string key(1, static_cast<char>('0' + layout));
         key += glsl::translate(s.expandedVertexSource(), true);
         key += '\0';
-        key += glsl::translate(s.expandedFragmentSource(), false);
+        // Only the flat program is known to draw right on the software rasteriser's scanline path.
+        key += glsl::translate(s.expandedFragmentSource(), false, &s != flatShader.get());
+        
         std::shared_ptr<Program>& slot = programs[key];
         if (!slot) slot = link(key, s);
         slot->usedFrame = frameNumber;
@@ -563,7 +587,9 @@ struct GLRenderer::Impl {
             else mapClearCells(*e, scratch.data(), bd.width(), bd.height());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             if (e->width != bd.width() || e->height != bd.height()) {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                // Unsized, so the texels keep the BGRA order they come in: a software rasteriser
+                // samples only that order on its fast scanline path (sized RGBA8 is stored RGBA).
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                              scratch.data());
                 e->filter = e->wrap = -1;
             } else {
@@ -715,8 +741,10 @@ struct GLRenderer::Impl {
     float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
                  bool sm, bool rp, BlendMode bm, int newVertices, bool ct, int page = -1) {
         if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
+                                nextSolid != batchSolid ||
                                 ((uniforms != uniformSource || s != shader) && !sameParameters(*p, s, uniforms))))
             flush();
+        batchSolid = nextSolid;
         prog = p;
         shader = s;
         uniformSource = uniforms;
@@ -935,7 +963,7 @@ struct GLRenderer::Impl {
         }
     }
 
-    GLuint currentFbo() const { return fboStack.empty() ? 0 : fboStack.back(); }
+    GLuint currentFbo() const { return fboStack.empty() ? baseFbo : fboStack.back(); }
 
     void stageMatrix(float* m) const {
         const float sx = 2.0f / static_cast<float>(W), sy = (flipY ? -2.0f : 2.0f) / static_cast<float>(H);
@@ -1157,8 +1185,8 @@ struct GLRenderer::Impl {
         }
         // Opaque texels at full alpha replace what is under them: blending would read the
         // target for nothing (a full-screen stage layer reads the whole frame).
-        const bool replaces = m == BlendMode::NORMAL && prog == flatProgramSeen && batchAlpha == 1.0f && texEntry &&
-                              texEntry->opaque && texEntry->id == tex;
+        const bool replaces = m == BlendMode::NORMAL && prog == flatProgramSeen && batchAlpha == 1.0f &&
+                              (batchSolid || (texEntry && texEntry->opaque && texEntry->id == tex));
         if (replaces != glBlendOff) {
             if (replaces) glDisable(GL_BLEND);
             else glEnable(GL_BLEND);
@@ -1247,7 +1275,7 @@ struct GLRenderer::Impl {
     }
 
     Program* flatProgram() {
-        Program* p = programFor(*flatShader, 2);
+        Program* p = programFor(scanline ? *flatShader : *flatClampedShader, 2);
         if (p) p->stride = kFlatFloats;
         flatProgramSeen = p;
         return p;
@@ -1501,9 +1529,10 @@ struct GLRenderer::Impl {
         // Smooth only: nearest sampling would show the parts' corners rounding apart from the
         // whole quad's as the odd texel taken beside the right one.
         if (e && e->cellsX > 0 && same && bm == BlendMode::NORMAL && !q.repeat && q.smooth) {
-            const int kept = cutClearRegions(q, m, *e, tw, th);
+            const int kept = cutClearRegions(q, m, *e, tw, th, flat && a == 1.0f);
             if (kept >= 0) {
                 cut = true;
+                if (!solidVerts.empty()) drawSolidParts(*flat, texture, tw, th, e, m);
                 quads = kept;
                 n = static_cast<std::size_t>(kept) * 4;
                 src = cutVerts.data();
@@ -1512,7 +1541,8 @@ struct GLRenderer::Impl {
                 if (kept == 0) return;  // all of it clear
             }
         }
-        const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend;
+        const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend &&
+                           !batchSolid;
         if (flat && joins && prog == flat && !(batchAlpha == a)) {
             // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
             // than a draw call per alpha (sprites of a few alphas, interleaved).
@@ -1550,18 +1580,46 @@ struct GLRenderer::Impl {
         addQuads(quads);
     }
 
+    // The parts of a cut quad over opaque cells (in solidVerts), in a batch of their own that
+    // draws without blending.
+    void drawSolidParts(Program& flat, GLuint texture, int tw, int th, TextureEntry* e, const Matrix& m) {
+        const std::size_t n = solidVerts.size() / 4;
+        if (vertexCount > 0 && prog == &flat && !(batchAlpha == 1.0f)) flush();
+        nextSolid = true;
+        float* v = begin(&flat, flatShader.get(), nullptr, texture, tw, th, e, true, false, BlendMode::NORMAL,
+                         static_cast<int>(n), false);
+        nextSolid = false;
+        batchAlpha = 1.0f;
+        const float* src = solidVerts.data();
+        for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
+            const double x = src[0], y = src[1];
+            v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+            v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+            v[2] = src[2];
+            v[3] = src[3];
+        }
+        addQuads(static_cast<int>(n / 4));
+        stats.solidParts += static_cast<int>(n / 4);
+    }
+
     // A quad that covers wide clear regions of its texture goes out as the rectangles of the
     // texture's inked cells under it: under normal blending a clear texel leaves the target as it
     // was, so the pixels are the same and the rasteriser shades only what shows (a stage's
     // curtains or a character's frame are mostly clear). Writes the quads to cutVerts in the
     // batch's layout and returns their count, or -1 when no quad of the batch is worth cutting.
-    std::vector<float> cutVerts;
-    struct CutRun { int a, b, top; bool kept; };
+    //
+    // With splitSolid, the parts over opaque cells go to solidVerts instead: at full alpha they
+    // replace what is under them, so they draw without blending. Only for a lone quad, whose parts
+    // never overlap one another, so the two sets can go out in either order.
+    std::vector<float> cutVerts, solidVerts;
+    struct CutRun { int a, b, top; uint8_t kind; bool kept; };
     std::vector<CutRun> runs;
-    int cutClearRegions(const QuadBatch& q, const Matrix& m, const TextureEntry& e, int tw, int th) {
+    int cutClearRegions(const QuadBatch& q, const Matrix& m, const TextureEntry& e, int tw, int th, bool splitSolid) {
         constexpr double kWorthCutting = 128.0 * 128.0;  // screen pixels of one quad
         const double det = std::abs(m.a * m.d - m.b * m.c);
+        splitSolid = splitSolid && q.quads == 1;
         cutVerts.clear();
+        solidVerts.clear();
         bool any = false;
         const float* c = q.vertices.data();
         for (int i = 0; i < q.quads; ++i, c += 16) {
@@ -1592,7 +1650,8 @@ struct GLRenderer::Impl {
             const int cyb = std::clamp(static_cast<int>(std::ceil(sb / kCell)) - 1, cya, e.cellsY - 1);
             // One rectangle in texture space: corners in the quad's own orientation, positions on
             // the quad's plane.
-            const auto emit = [&](int xa, int xb, int ya, int yb) {
+            const auto emit = [&](int xa, int xb, int ya, int yb, uint8_t kind) {
+                std::vector<float>& out = kind == kSolidCell ? solidVerts : cutVerts;
                 const double xl = xa * kCell, xr = (xb + 1) * kCell, yt = ya * kCell, yb2 = (yb + 1) * kCell;
                 const float ua = xl <= ta ? static_cast<float>(umin) : static_cast<float>(xl / tw);
                 const float ub = xr >= tb ? static_cast<float>(umax) : static_cast<float>(xr / tw);
@@ -1610,13 +1669,15 @@ struct GLRenderer::Impl {
                     const float y = static_cast<float>(c0[1] + fu * ey + fv * fy);
                     const double dx = x - double(c0[0]), dy = y - double(c0[1]);
                     const double gu = (dx * fy - dy * fx) / cross, gv = (ex * dy - ey * dx) / cross;
-                    cutVerts.push_back(x);
-                    cutVerts.push_back(y);
-                    cutVerts.push_back(static_cast<float>(u0 + gu * (double(u1) - u0)));
-                    cutVerts.push_back(static_cast<float>(v0 + gv * (double(v1) - v0)));
+                    out.push_back(x);
+                    out.push_back(y);
+                    out.push_back(static_cast<float>(u0 + gu * (double(u1) - u0)));
+                    out.push_back(static_cast<float>(v0 + gv * (double(v1) - v0)));
                 }
             };
-            // Runs of inked cells a row, merged down while the next row has the same run.
+            // Runs of inked cells (of one kind, when solid ones go apart) a row, merged down while
+            // the next row has the same run.
+            const auto kindOf = [&](uint8_t cell) { return splitSolid || cell == kClearCell ? cell : kInkedCell; };
             std::vector<CutRun>& open = runs;
             open.clear();
             for (int y = cya; y <= cyb; ++y) {
@@ -1624,23 +1685,24 @@ struct GLRenderer::Impl {
                 const uint8_t* row = e.inked.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(e.cellsX);
                 const std::size_t before = open.size();
                 for (int x = cxa; x <= cxb;) {
-                    if (!row[x]) { ++x; continue; }
+                    const uint8_t kind = kindOf(row[x]);
+                    if (kind == kClearCell) { ++x; continue; }
                     int xe = x;
-                    while (xe + 1 <= cxb && row[xe + 1]) ++xe;
+                    while (xe + 1 <= cxb && kindOf(row[xe + 1]) == kind) ++xe;
                     bool joined = false;
                     for (std::size_t k = 0; k < before && !joined; ++k)
-                        if (open[k].a == x && open[k].b == xe) open[k].kept = joined = true;
-                    if (!joined) open.push_back({x, xe, y, true});
+                        if (open[k].a == x && open[k].b == xe && open[k].kind == kind) open[k].kept = joined = true;
+                    if (!joined) open.push_back({x, xe, y, kind, true});
                     x = xe + 1;
                 }
                 std::size_t w = 0;
                 for (std::size_t k = 0; k < open.size(); ++k) {
                     if (open[k].kept) open[w++] = open[k];
-                    else emit(open[k].a, open[k].b, open[k].top, y - 1);
+                    else emit(open[k].a, open[k].b, open[k].top, y - 1, open[k].kind);
                 }
                 open.resize(w);
             }
-            for (const CutRun& r : open) emit(r.a, r.b, r.top, cyb);
+            for (const CutRun& r : open) emit(r.a, r.b, r.top, cyb, r.kind);
         }
         return any ? static_cast<int>(cutVerts.size() / 16) : -1;
     }
@@ -1953,6 +2015,7 @@ struct GLRenderer::Impl {
             c.quad[k * 2 + 1] = static_cast<float>(m.b * xs[k] + m.d * ys[k] + m.ty);
         }
         if (stencilDepth == 0) {
+            useStencilFrame();
             glEnable(GL_STENCIL_TEST);
             glStencilMask(0xFF);
             glClearStencil(0);
@@ -2001,7 +2064,11 @@ struct GLRenderer::Impl {
     // ---- offscreen layers
     Target& layer(int index) {
         while (static_cast<int>(pool.size()) <= index) pool.emplace_back();
-        Target& t = pool[static_cast<std::size_t>(index)];
+        return sized(pool[static_cast<std::size_t>(index)]);
+    }
+
+    // A target of the frame's size with a colour texture and a depth-stencil buffer.
+    Target& sized(Target& t) {
         if (t.fbo && t.w == W && t.h == H) return t;
         if (!t.fbo) {
             glGenFramebuffers(1, &t.fbo);
@@ -2019,7 +2086,7 @@ struct GLRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, fboStack.empty() ? 0 : fboStack.back());
+        glBindFramebuffer(GL_FRAMEBUFFER, currentFbo());
         t.w = W;
         t.h = H;
         return t;
@@ -2027,8 +2094,51 @@ struct GLRenderer::Impl {
 
     void bindTarget(GLuint fbo) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        flipY = fbo == 0;
+        flipY = fbo == baseFbo;  // the window, or the frame's stand-in for it: bottom row first
         applyScissor();
+    }
+
+    // The window is made without depth or stencil buffers: a software rasteriser takes its fast
+    // scanline path only into a framebuffer without them. A frame that clips with the stencil goes
+    // on from its first such clip in a target of its own, which starts as a copy of the window and
+    // is copied back when the frame ends.
+    Target stencilFrame;
+    GLuint baseFbo = 0;     // where the frame draws outside offscreen layers
+    int windowStencil = -1;  // whether the window has a stencil buffer after all (-1: not asked yet)
+
+    void useStencilFrame() {
+        if (baseFbo != 0 || !fboStack.empty()) return;
+        if (windowStencil < 0) {
+            GLint type = GL_NONE, bits = 0;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                  &type);
+            if (type != GL_NONE)
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
+            while (glGetError() != GL_NO_ERROR) {}
+            windowStencil = bits > 0 ? 1 : 0;
+        }
+        if (windowStencil) return;
+        flush();
+        const GLuint fbo = sized(stencilFrame).fbo;
+        copyFrame(0, fbo);
+        baseFbo = fbo;
+        bindTarget(fbo);
+    }
+
+    void endStencilFrame() {
+        if (!baseFbo) return;
+        flush();
+        copyFrame(baseFbo, 0);
+        baseFbo = 0;
+        bindTarget(0);
+    }
+
+    void copyFrame(GLuint from, GLuint to) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
     // Full-target quad sampling texture t (stored top row first) with a program.
@@ -2134,7 +2244,7 @@ struct GLRenderer::Impl {
                 std::swap(src, dst);
             }
             fboStack.pop_back();
-            bindTarget(fboStack.empty() ? 0 : fboStack.back());
+            bindTarget(currentFbo());
             stencilDepth = savedStencil.back();
             savedStencil.pop_back();
             if (stencilDepth) {
@@ -2161,6 +2271,7 @@ struct GLRenderer::Impl {
         clips.clear();
         stencilDepth = 0;
         layersInUse = 0;
+        baseFbo = 0;
         bindTarget(0);
         glViewport(0, 0, W, H);
         glDisable(GL_DEPTH_TEST);
@@ -2180,6 +2291,8 @@ struct GLRenderer::Impl {
         if (stage.contentBitmap(sm)) drawBitmap(*stage.contentBitmap(sm), root, sm);
         for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], root);
         flush();
+        if (stencilDepth) glDisable(GL_STENCIL_TEST);
+        endStencilFrame();
         glDisable(GL_SCISSOR_TEST);
         sweepPrograms();
         last = stats;
@@ -2200,6 +2313,8 @@ uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
 std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 
 void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
+
+void GLRenderer::setScanlinePath(bool on) { impl_->scanline = on; }
 
 std::size_t GLRenderer::uploadBufferBytes() const { return impl_->scratch.capacity() * sizeof(uint32_t); }
 

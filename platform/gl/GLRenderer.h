@@ -32,6 +32,8 @@ struct RenderStats {
     int programsLinked = 0;
     // Quads drawn as the inked parts of their texture only, its wide clear regions left out.
     int quadsCut = 0;
+    // Parts of cut quads over opaque texels at full alpha, drawn without blending.
+    int solidParts = 0;
     // Plain quads drawn from a pack page: small textures sharing one array texture, one image a
     // layer, so their quads batch together.
     int quadsPacked = 0;
@@ -56,6 +58,10 @@ public:
     // Whether plain quads of small textures draw from shared pack pages (on by default). Off, every
     // texture draws from its own; the pixels are the same either way.
     void setTexturePacking(bool on);
+    // Whether plain quads of one alpha may take a software rasteriser's scanline path (on by
+    // default). Its filtering rounds a little differently from the ordinary path's, so tests that
+    // compare two ways of drawing one scene exactly turn it off.
+    void setScanlinePath(bool on);
     // Programs linked over the renderer's life, and those it holds now (one per source in use).
     uint64_t programsLinked() const;
     std::size_t programCount() const;

@@ -35,7 +35,8 @@ std::string_view replacement(std::string_view w, bool vertex) {
 
 std::string glslName(const std::string& name) { return reserved(name) ? name + "_kv" : name; }
 
-std::string translate(const std::string& src, bool vertex) {
+std::string translate(const std::string& src, bool vertex, bool clampOutput) {
+    clampOutput = clampOutput && !vertex;
     std::string out;
     out.reserve(src.size() + 128);
     out += "#version 330 core\n";
@@ -85,6 +86,8 @@ std::string translate(const std::string& src, bool vertex) {
                     if (close != std::string::npos) j = close + 1;
                 }
                 out += "openfl_FragColor";
+            } else if (clampOutput && w == "main") {
+                out += "main_kv";
             } else if (auto r = replacement(w, vertex); !r.empty()) {
                 out += r;
             } else if (reserved(w)) {
@@ -107,6 +110,8 @@ std::string translate(const std::string& src, bool vertex) {
         out += c;
         ++i;
     }
+    if (clampOutput)
+        out += "\nvoid main() {\n  main_kv();\n  openfl_FragColor = clamp(openfl_FragColor, 0.0, 1.0);\n}\n";
     return out;
 }
 

@@ -27,6 +27,7 @@ namespace {
 class QuadPathTest : public testsupport::WindowSuite<QuadPathTest> {
 protected:
     void SetUp() override { clearStage(); }
+    void TearDown() override { window_->renderer().setScanlinePath(true); }
     static Stage& stage() { return window_->stage(); }
 };
 
@@ -296,28 +297,39 @@ TEST_F(QuadPathTest, QuadsOverClearRegionsDrawOnlyWhatShowsWithTheSamePixels) {
     ink(31, 64, 90, 500, 0xFF30A040);   // left side, starting one texel before a cell edge
     ink(520, 96, 33, 470, 0x80FFFFFF);  // right side, half transparent, ending one texel past a cell edge
     ink(320, 320, 1, 1, 0xFF0000FF);    // a single texel in the middle of the clear region
+    // An opaque block on cell edges, clear around it: inside, parts draw without blending; a sample
+    // at its rim reads the clear texels beyond and must still blend.
+    ink(192, 128, 96, 160, 0xFF2040F0);
     struct Case {
         const char* what;
         std::vector<double> transform;
         bool smooth;  // nearest sampling is never cut
+        double alpha = 1;  // a translucent sprite blends everywhere
     };
     const Case cases[] = {
         {"scaled down, fractional offset, smooth", {0.37, 0, 0, 0.31, 3.25, 1.5}, true},
         {"flipped across, smooth", {-0.3, 0, 0, 0.32, 200.5, 2}, true},
         {"rotated, smooth", {0.2, 0.12, -0.12, 0.2, 80, 10}, true},
+        {"scaled up, smooth", {1.7, 0, 0, 1.45, -300.5, -150.25}, true},
         {"nearest", {0.37, 0, 0, 0.31, 3.25, 1.5}, false},
+        {"translucent, smooth", {0.37, 0, 0, 0.31, 3.25, 1.5}, true, 0.6},
     };
+    // Repeat-wrapped quads stay off the rasteriser's scanline path: so do the cut ones here, for
+    // an exact comparison.
+    window_->renderer().setScanlinePath(false);
     for (const auto& c : cases) {
         std::shared_ptr<BitmapData> frames[2];
-        int cut[2] = {0, 0};
+        int cut[2] = {0, 0}, solid[2] = {0, 0};
         for (int repeat = 0; repeat < 2; ++repeat) {
             clearStage().setColor(0x204060);
             auto s = Sprite::create();
+            s->setAlpha(c.alpha);
             s->graphics().beginBitmapFill(tex, nullptr, repeat == 1, c.smooth);
             s->graphics().drawQuads({0, 0, 640, 600}, nullptr, &c.transform);
             stage().addChild(s);
             frames[repeat] = window_->captureFrame();
             cut[repeat] = window_->renderer().lastFrame().quadsCut;
+            solid[repeat] = window_->renderer().lastFrame().solidParts;
         }
         uint32_t got = 0, want = 0;
         int inked = 0;
@@ -327,6 +339,8 @@ TEST_F(QuadPathTest, QuadsOverClearRegionsDrawOnlyWhatShowsWithTheSamePixels) {
             << c.what << ": e.g. " << std::hex << got << " vs " << want;
         EXPECT_EQ(cut[0], c.smooth ? 1 : 0) << c.what << ": the clamped quad is drawn in parts";
         EXPECT_EQ(cut[1], 0) << c.what;
+        EXPECT_EQ(solid[0] > 0, c.smooth && c.alpha == 1) << c.what << ": opaque parts go unblended at full alpha";
+        EXPECT_EQ(solid[1], 0) << c.what;
         EXPECT_GT(inked, 1500) << c.what;
     }
 }
@@ -347,4 +361,60 @@ TEST_F(QuadPathTest, AnOpaqueRectanglePastTheTargetsEdgesIsAClear) {
         EXPECT_EQ(f->getPixel32(x, 79), 0xFF3366CCu) << x;
         EXPECT_EQ(f->getPixel32(x, 80), 0xFF000000u) << x;
     }
+}
+
+TEST_F(QuadPathTest, TheScanlinePathDrawsWhatTheOrdinaryPathDraws) {
+    // Upright quads of every kind the renderer sends: one alpha (the flat program, which may take
+    // a software rasteriser's scanline path), an alpha per vertex (even across the quad, as that
+    // path wants), a colour transform, and a mesh; smooth and nearest (at whole scales, so no
+    // pixel centre falls on a texel edge).
+    auto tex = patterned();
+    const ColorTransform tint(0.5, 1, 0.25, 1, 40, 0, 0, 0);
+    struct Part { bool smooth; double alpha; bool perVertex; bool colour; bool mesh = false; };
+    const Part parts[] = {
+        {true, 1.0, false, false}, {false, 1.0, false, false}, {true, 0.6, false, false},
+        {true, 1.0, true, false},  {false, 1.0, true, false},  {true, 1.0, false, true},
+        {true, 1.0, false, false, true}, {false, 0.5, false, false, true},
+    };
+    std::shared_ptr<BitmapData> frames[2];
+    for (int on = 0; on < 2; ++on) {
+        window_->renderer().setScanlinePath(on == 1);
+        clearStage().setColor(0x204060);
+        int i = 0;
+        for (const Part& p : parts) {
+            auto s = Sprite::create();
+            s->setAlpha(p.alpha);
+            if (p.colour) s->setColorTransform(tint);
+            const double k = p.smooth ? 1.75 : 2.0, x = 4.0 + 38 * (i % 4), y = 4.0 + 40 * (i / 4);
+            if (p.mesh) {
+                const std::vector<int> indices{0, 1, 2, 1, 3, 2};
+                const std::vector<double> uvs{0, 0, 1, 0, 0, 1, 1, 1};
+                s->graphics().beginBitmapFill(tex, nullptr, false, p.smooth);
+                s->graphics().drawTriangles({x, y, x + 16 * k, y, x, y + 16 * k, x + 16 * k, y + 16 * k}, &indices, &uvs);
+                s->graphics().endFill();
+            } else {
+                auto sh = std::make_shared<PxGraphicsShader>();
+                bindEngine(*sh, tex, p.smooth,
+                           p.perVertex ? std::vector<double>{1, 0.5, 0.75, 0.25} : std::vector<double>(4, 1.0),
+                           p.colour ? &tint : nullptr);
+                s->graphics().beginShaderFill(sh);
+                const std::vector<double> t{k, 0, 0, k, x, y};
+                s->graphics().drawQuads({0, 0, 16, 16}, nullptr, &t);
+            }
+            stage().addChild(s);
+            ++i;
+        }
+        frames[on] = window_->captureFrame();
+    }
+    int worst = 0, painted = 0;
+    for (int y = 0; y < frames[0]->height(); ++y)
+        for (int x = 0; x < frames[0]->width(); ++x) {
+            const uint32_t a = frames[0]->getPixel32(x, y), b = frames[1]->getPixel32(x, y);
+            painted += a != 0xFF204060u;
+            for (int k = 0; k < 32; k += 8)
+                worst = std::max(worst, std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)));
+        }
+    EXPECT_GT(painted, 5000);
+    // Its bilinear weights round apart by a step or two; a varying read wrongly is far more.
+    EXPECT_LE(worst, 3);
 }

@@ -24,8 +24,16 @@ namespace {
 
 class TexturePagesTest : public testsupport::WindowSuite<TexturePagesTest, 200, 150> {
 protected:
-    void SetUp() override { clearStage(); }
-    void TearDown() override { window_->renderer().setTexturePacking(true); }
+    // Pages draw on the rasteriser's ordinary path; own textures would take its scanline path,
+    // which rounds a little differently: off, so the two compare exactly.
+    void SetUp() override {
+        clearStage();
+        window_->renderer().setScanlinePath(false);
+    }
+    void TearDown() override {
+        window_->renderer().setTexturePacking(true);
+        window_->renderer().setScanlinePath(true);
+    }
     static Stage& stage() { return window_->stage(); }
 
     static std::shared_ptr<BitmapData> frame(bool packing) {
