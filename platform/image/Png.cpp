@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,7 +49,10 @@ void writeBytes(png_structp png, png_bytep in, png_size_t count) {
 
 void flushBytes(png_structp) {}
 
-// RGBA bytes in memory -> 0xAARRGGBB values, in place.
+// Little-endian machines get B, G, R, A bytes straight from the decoder, which are 0xAARRGGBB
+// values as they stand; elsewhere RGBA bytes are turned into them in place.
+constexpr bool kDecodesToArgb = std::endian::native == std::endian::little;
+
 void rgbaBytesToArgb(uint32_t* px, std::size_t count) {
     auto* bytes = reinterpret_cast<uint8_t*>(px);
     for (std::size_t i = 0; i < count; ++i) {
@@ -83,6 +87,7 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
     if (depth == 16) png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (kDecodesToArgb) png_set_bgr(png);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(w) * 4) png_error(png, "unexpected row layout");
@@ -157,7 +162,7 @@ DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide) {
     Step step = decodeInto(png, info, ctx, img, rows, maxSide);
     png_destroy_read_struct(&png, &info, nullptr);
     if (step != Step::Ok) throw ImageError(ctx.error);
-    rgbaBytesToArgb(img.argb.data(), img.argb.size());
+    if (!kDecodesToArgb) rgbaBytesToArgb(img.argb.data(), img.argb.size());
     return img;
 }
 
