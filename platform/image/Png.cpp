@@ -64,6 +64,17 @@ void rgbaBytesToArgb(uint32_t* px, std::size_t count) {
 
 enum class Step { Ok, PngError, TooLarge, NoMemory };
 
+// Deflate packs at most this many bytes of rows into one byte of data.
+constexpr std::size_t kMostDeflateRatio = 1032;
+
+// Whether the data could hold the image's filtered rows at all (a file whose rows cannot fit is
+// cut short or lying about its size).
+bool rowsCanFit(png_structp png, png_infop info, std::size_t dataSize) {
+    const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const std::size_t bits = std::size_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    return h * (1 + (w * bits + 7) / 8) <= dataSize * kMostDeflateRatio;
+}
+
 Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& img,
                 std::vector<png_bytep>& rows, int maxSide) {
     if (setjmp(png_jmpbuf(png))) return Step::PngError;
@@ -79,6 +90,7 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
         return Step::TooLarge;
     }
 
+    const bool canFit = rowsCanFit(png, info, ctx.size);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -96,7 +108,10 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
     img.height = int(h);
     try {
         if (passes == 1) {
-            // Row by row, so a truncated file fails before the whole image is allocated.
+            // Row by row, so a truncated file fails before the whole image is written; room for
+            // all of it at once only where the data can hold it, or a small file claiming a
+            // large image would take that room before failing.
+            if (canFit) img.argb.reserve(std::size_t(w) * h);
             for (png_uint_32 y = 0; y < h; ++y) {
                 img.argb.resize(std::size_t(y + 1) * w);
                 png_read_row(png, reinterpret_cast<png_bytep>(img.argb.data() + std::size_t(y) * w), nullptr);
