@@ -1,7 +1,9 @@
 #include "platform/display/BitmapData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -39,6 +41,23 @@ Span clipRect(const Rectangle& r, int w, int h) {
     s.x1 = int(std::min<long long>(x1, w));
     s.y1 = int(std::min<long long>(y1, h));
     return s;
+}
+
+// n copies of v. One memset, or a first run copied onto what follows it in doubling lengths: the
+// sanitizers check such a call once where a loop is checked store by store.
+void fillValues(uint32_t* p, std::size_t n, uint32_t v) {
+    if (n == 0) return;
+    if ((v & 0xFFu) * 0x01010101u == v) {
+        std::memset(p, int(v & 0xFFu), n * sizeof(uint32_t));
+        return;
+    }
+    std::size_t done = std::min<std::size_t>(n, 16);
+    for (std::size_t i = 0; i < done; ++i) p[i] = v;
+    while (done < n) {
+        const std::size_t run = std::min(done, n - done);
+        std::memcpy(p + done, p, run * sizeof(uint32_t));
+        done += run;
+    }
 }
 
 bool sizeOk(int w, int h) {
@@ -90,19 +109,77 @@ uint32_t sampleBilinear(const uint32_t* px, int w, int h, double u, double v) {
 
 } // namespace
 
+// ---------------------------------------------------------------- pixel storage
+
+// Either a decoded or generated vector taken over as it is, or a block of its own (zeroed memory
+// for a blank bitmap: fresh pages stay untouched until drawn on).
+class BitmapData::Pixels {
+public:
+    static std::shared_ptr<Pixels> adopt(std::vector<uint32_t>&& values) {
+        auto p = std::make_shared<Pixels>();
+        p->vector_ = std::move(values);
+        p->data_ = p->vector_.data();
+        return p;
+    }
+    // Null when the memory cannot be had.
+    static std::shared_ptr<Pixels> filled(std::size_t n, uint32_t value) {
+        auto p = std::make_shared<Pixels>();
+        p->block_.reset(static_cast<uint32_t*>(value == 0 ? std::calloc(n, sizeof(uint32_t))
+                                                          : std::malloc(n * sizeof(uint32_t))));
+        if (!p->block_) return nullptr;
+        if (value != 0) fillValues(p->block_.get(), n, value);
+        p->data_ = p->block_.get();
+        return p;
+    }
+    static std::shared_ptr<Pixels> copyOf(const uint32_t* values, std::size_t n) {
+        auto p = std::make_shared<Pixels>();
+        p->block_.reset(static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t))));
+        if (!p->block_) return nullptr;
+        std::memcpy(p->block_.get(), values, n * sizeof(uint32_t));
+        p->data_ = p->block_.get();
+        return p;
+    }
+    uint32_t* data() const { return data_; }
+
+private:
+    struct Free {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::vector<uint32_t> vector_;
+    std::unique_ptr<uint32_t, Free> block_;
+    uint32_t* data_ = nullptr;
+};
+
+void BitmapData::usePixels(std::shared_ptr<Pixels> pixels, int width, int height) {
+    pixels_ = std::move(pixels);
+    px_ = pixels_ ? pixels_->data() : nullptr;
+    width_ = px_ ? width : 0;
+    height_ = px_ ? height : 0;
+}
+
+uint32_t* BitmapData::writable() {
+    if (pixels_.use_count() > 1) {
+        auto own = Pixels::copyOf(px_, std::size_t(width_) * height_);
+        if (!own) throw std::bad_alloc();
+        usePixels(std::move(own), width_, height_);
+    } else {
+        // The last other holder may have let go on another thread after reading: its reads
+        // come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return px_;
+}
+
 // ---------------------------------------------------------------- life cycle
 
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
     : transparent_(transparent) {
     if (!sizeOk(width, height)) return;
     try {
-        pixels_.assign(std::size_t(width) * height, fixAlpha(fillColor));
+        usePixels(Pixels::filled(std::size_t(width) * height, fixAlpha(fillColor)), width, height);
     } catch (const std::bad_alloc&) {
-        pixels_.clear();
-        return;
+        usePixels(nullptr, 0, 0);
     }
-    width_ = width;
-    height_ = height;
 }
 
 BitmapData::~BitmapData() { releaseRendererData(); }
@@ -133,15 +210,12 @@ void BitmapData::adoptPixels(int width, int height, std::vector<uint32_t>&& argb
     disposed_ = false;
     ++version_;
     if (!sizeOk(width, height) || argb.size() != std::size_t(width) * height) {
-        pixels_.clear();
-        width_ = height_ = 0;
+        usePixels(nullptr, 0, 0);
         return;
     }
-    pixels_ = std::move(argb);
-    width_ = width;
-    height_ = height;
     if (!transparent_)
-        for (auto& p : pixels_) p |= 0xFF000000u;
+        for (auto& p : argb) p |= 0xFF000000u;
+    usePixels(Pixels::adopt(std::move(argb)), width, height);
 }
 
 bool BitmapData::loadPng(const uint8_t* bytes, std::size_t size, std::string* error) {
@@ -159,9 +233,7 @@ void BitmapData::dispose() {
     releaseRendererData();
     if (disposed_) return;
     disposed_ = true;
-    pixels_.clear();
-    pixels_.shrink_to_fit();
-    width_ = height_ = 0;
+    usePixels(nullptr, 0, 0);
     ++version_;
 }
 
@@ -175,8 +247,8 @@ void BitmapData::releaseRendererData() {
 BitmapDataPtr BitmapData::clone() const {
     auto copy = create(0, 0, transparent_, 0);
     if (valid()) {
-        std::vector<uint32_t> px = pixels_;
-        copy->adoptPixels(width_, height_, std::move(px));
+        copy->usePixels(pixels_, width_, height_);
+        ++copy->version_;
     }
     return copy;
 }
@@ -187,19 +259,19 @@ uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0x
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return pixels_[std::size_t(y) * width_ + x];
+    return px_[std::size_t(y) * width_ + x];
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    uint32_t& p = pixels_[std::size_t(y) * width_ + x];
+    uint32_t& p = writable()[std::size_t(y) * width_ + x];
     p = (p & 0xFF000000u) | (rgb & 0x00FFFFFFu);
     ++version_;
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[std::size_t(y) * width_ + x] = fixAlpha(argb);
+    writable()[std::size_t(y) * width_ + x] = fixAlpha(argb);
     ++version_;
 }
 
@@ -208,10 +280,12 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
 void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     Span s = clipRect(rect, width_, height_);
     if (s.empty()) return;
-    uint32_t v = fixAlpha(argb);
-    for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* row = pixels_.data() + std::size_t(y) * width_;
-        std::fill(row + s.x0, row + s.x1, v);
+    const uint32_t v = fixAlpha(argb);
+    uint32_t* px = writable();
+    if (s.x0 == 0 && s.x1 == width_) {
+        fillValues(px + std::size_t(s.y0) * width_, std::size_t(s.h()) * width_, v);
+    } else {
+        for (int y = s.y0; y < s.y1; ++y) fillValues(px + std::size_t(y) * width_ + s.x0, std::size_t(s.w()), v);
     }
     ++version_;
 }
@@ -231,18 +305,16 @@ void BitmapData::copyPixels(const BitmapData& src, const Rectangle& sourceRect, 
     s.y1 = std::min(s.y1, height_ - oy);
     if (s.empty()) return;
 
-    const uint32_t* srcPx = src.pixels_.data();
-    std::vector<uint32_t> overlapCopy;
-    if (&src == this) {
-        overlapCopy = pixels_;
-        srcPx = overlapCopy.data();
-    }
+    // Held while writing: src may be this bitmap, whose writing then goes to a copy.
+    const std::shared_ptr<Pixels> source = src.pixels_;
+    uint32_t* px = writable();
+    const uint32_t* srcPx = source->data();
     const bool useAlphaMap = alphaBitmap && alphaBitmap->valid();
     const int ax = alphaPoint ? toPixel(alphaPoint->x) : 0, ay = alphaPoint ? toPixel(alphaPoint->y) : 0;
 
     for (int y = s.y0; y < s.y1; ++y) {
         const uint32_t* in = srcPx + std::size_t(y) * src.width_;
-        uint32_t* out = pixels_.data() + std::size_t(y + oy) * width_ + ox;
+        uint32_t* out = px + std::size_t(y + oy) * width_ + ox;
         if (!useAlphaMap && !mergeAlpha && transparent_) {
             std::memcpy(out + s.x0, in + s.x0, std::size_t(s.w()) * 4);
             continue;
@@ -272,15 +344,12 @@ void BitmapData::copyChannel(const BitmapData& src, const Rectangle& sourceRect,
     s.x1 = std::min(s.x1, width_ - ox);
     s.y1 = std::min(s.y1, height_ - oy);
     if (s.empty()) return;
-    std::vector<uint32_t> overlapCopy;
-    const uint32_t* srcPx = src.pixels_.data();
-    if (&src == this) {
-        overlapCopy = pixels_;
-        srcPx = overlapCopy.data();
-    }
+    const std::shared_ptr<Pixels> source = src.pixels_;  // see copyPixels
+    uint32_t* px = writable();
+    const uint32_t* srcPx = source->data();
     for (int y = s.y0; y < s.y1; ++y) {
         const uint32_t* in = srcPx + std::size_t(y) * src.width_;
-        uint32_t* out = pixels_.data() + std::size_t(y + oy) * width_ + ox;
+        uint32_t* out = px + std::size_t(y + oy) * width_ + ox;
         for (int x = s.x0; x < s.x1; ++x) out[x] = withChannel(out[x], destChannel, channelValue(in[x], sourceChannel));
     }
     ++version_;
@@ -289,8 +358,9 @@ void BitmapData::copyChannel(const BitmapData& src, const Rectangle& sourceRect,
 void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct) {
     Span s = clipRect(rect, width_, height_);
     if (s.empty()) return;
+    uint32_t* px = writable();
     for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* row = pixels_.data() + std::size_t(y) * width_;
+        uint32_t* row = px + std::size_t(y) * width_;
         for (int x = s.x0; x < s.x1; ++x) row[x] = fixAlpha(ct.apply(row[x]));
     }
     ++version_;
@@ -301,9 +371,9 @@ void BitmapData::scroll(int dx, int dy) {
     if (dx >= width_ || -dx >= width_ || dy >= height_ || -dy >= height_) return;
     const int w = width_ - std::abs(dx);
     const int sx = dx < 0 ? -dx : 0, tx = dx > 0 ? dx : 0;
+    uint32_t* px = writable();
     auto moveRow = [&](int from, int to) {
-        std::memmove(pixels_.data() + std::size_t(to) * width_ + tx,
-                     pixels_.data() + std::size_t(from) * width_ + sx, std::size_t(w) * 4);
+        std::memmove(px + std::size_t(to) * width_ + tx, px + std::size_t(from) * width_ + sx, std::size_t(w) * 4);
     };
     if (dy > 0)
         for (int y = height_ - 1; y >= dy; --y) moveRow(y - dy, y);
@@ -315,8 +385,9 @@ void BitmapData::scroll(int dx, int dy) {
 void BitmapData::floodFill(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const uint32_t fill = fixAlpha(argb);
-    const uint32_t target = pixels_[std::size_t(y) * width_ + x];
+    const uint32_t target = px_[std::size_t(y) * width_ + x];
     if (target == fill) return;
+    uint32_t* px = writable();
     // Scanline fill: each stack entry is a seed; its whole run is filled, then rows above and
     // below are scanned for new runs.
     std::vector<std::pair<int, int>> stack;
@@ -324,7 +395,7 @@ void BitmapData::floodFill(int x, int y, uint32_t argb) {
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        uint32_t* row = pixels_.data() + std::size_t(sy) * width_;
+        uint32_t* row = px + std::size_t(sy) * width_;
         if (row[sx] != target) continue;
         int l = sx, r = sx;
         while (l > 0 && row[l - 1] == target) --l;
@@ -332,7 +403,7 @@ void BitmapData::floodFill(int x, int y, uint32_t argb) {
         std::fill(row + l, row + r + 1, fill);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= height_) continue;
-            const uint32_t* nrow = pixels_.data() + std::size_t(ny) * width_;
+            const uint32_t* nrow = px + std::size_t(ny) * width_;
             for (int i = l; i <= r; ++i)
                 if (nrow[i] == target && (i == l || nrow[i - 1] != target)) stack.emplace_back(i, ny);
         }
@@ -343,7 +414,7 @@ void BitmapData::floodFill(int x, int y, uint32_t argb) {
 Rectangle BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor) const {
     int minX = width_, minY = height_, maxX = -1, maxY = -1;
     for (int y = 0; y < height_; ++y) {
-        const uint32_t* row = pixels_.data() + std::size_t(y) * width_;
+        const uint32_t* row = px_ + std::size_t(y) * width_;
         for (int x = 0; x < width_; ++x) {
             bool match = ((row[x] & mask) == (color & mask)) == findColor;
             if (!match) continue;
@@ -415,12 +486,9 @@ void BitmapData::draw(const BitmapData& src, const Matrix* matrix, const ColorTr
     }
     if (s.empty()) return;
 
-    const uint32_t* srcPx = src.pixels_.data();
-    std::vector<uint32_t> selfCopy;
-    if (&src == this) {
-        selfCopy = pixels_;
-        srcPx = selfCopy.data();
-    }
+    const std::shared_ptr<Pixels> source = src.pixels_;  // see copyPixels
+    uint32_t* px = writable();
+    const uint32_t* srcPx = source->data();
     const int sw = src.width_, sh = src.height_;
     auto put = [&](uint32_t& out, uint32_t p) {
         if (ct) p = ct->apply(p);
@@ -437,7 +505,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix* matrix, const ColorTr
         s.y1 = std::min(s.y1, sh - oy);
         for (int y = s.y0; y < s.y1; ++y) {
             const uint32_t* in = srcPx + std::size_t(y + oy) * sw + ox;
-            uint32_t* out = pixels_.data() + std::size_t(y) * width_;
+            uint32_t* out = px + std::size_t(y) * width_;
             for (int x = s.x0; x < s.x1; ++x) put(out[x], in[x]);
         }
         ++version_;
@@ -445,7 +513,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix* matrix, const ColorTr
     }
 
     for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* out = pixels_.data() + std::size_t(y) * width_;
+        uint32_t* out = px + std::size_t(y) * width_;
         double u = inv.a * (s.x0 + 0.5) + inv.c * (y + 0.5) + inv.tx;
         double v = inv.b * (s.x0 + 0.5) + inv.d * (y + 0.5) + inv.ty;
         for (int x = s.x0; x < s.x1; ++x, u += inv.a, v += inv.b) {
@@ -470,9 +538,10 @@ void BitmapData::compositePremultiplied(const uint32_t* src, int srcWidth, int s
     s.y1 = std::min(s.y1, dy + srcHeight);
     if (s.empty()) return;
     const auto* base = reinterpret_cast<const uint8_t*>(src);
+    uint32_t* px = writable();
     for (int y = s.y0; y < s.y1; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(base + std::size_t(y - dy) * srcStrideBytes);
-        uint32_t* out = pixels_.data() + std::size_t(y) * width_;
+        uint32_t* out = px + std::size_t(y) * width_;
         for (int x = s.x0; x < s.x1; ++x) {
             uint32_t pm = in[x - dx];
             if (pm == 0 && blendMode != BlendMode::ALPHA) continue;
@@ -494,7 +563,7 @@ std::vector<uint8_t> BitmapData::getPixels(const Rectangle& rect) const {
     out.reserve(std::size_t(s.w()) * s.h() * 4);
     for (int y = s.y0; y < s.y1; ++y)
         for (int x = s.x0; x < s.x1; ++x) {
-            uint32_t p = pixels_[std::size_t(y) * width_ + x];
+            uint32_t p = px_[std::size_t(y) * width_ + x];
             out.push_back(uint8_t(p >> 24));
             out.push_back(uint8_t(p >> 16));
             out.push_back(uint8_t(p >> 8));
@@ -507,10 +576,11 @@ void BitmapData::setPixels(const Rectangle& rect, const std::vector<uint8_t>& by
     std::size_t pos = position ? *position : 0;
     Span s = clipRect(rect, width_, height_);
     bool changed = false;
-    for (int y = s.y0; y < s.y1 && !s.empty(); ++y)
+    uint32_t* px = s.empty() || pos + 4 > bytes.size() ? nullptr : writable();
+    for (int y = s.y0; y < s.y1 && px; ++y)
         for (int x = s.x0; x < s.x1; ++x) {
             if (pos + 4 > bytes.size()) goto done;
-            pixels_[std::size_t(y) * width_ + x] =
+            px[std::size_t(y) * width_ + x] =
                 fixAlpha(pixel::pack(bytes[pos], bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]));
             pos += 4;
             changed = true;
@@ -526,7 +596,7 @@ std::vector<uint32_t> BitmapData::getVector(const Rectangle& rect) const {
     if (s.empty()) return out;
     out.reserve(std::size_t(s.w()) * s.h());
     for (int y = s.y0; y < s.y1; ++y) {
-        const uint32_t* row = pixels_.data() + std::size_t(y) * width_;
+        const uint32_t* row = px_ + std::size_t(y) * width_;
         out.insert(out.end(), row + s.x0, row + s.x1);
     }
     return out;
@@ -534,12 +604,13 @@ std::vector<uint32_t> BitmapData::getVector(const Rectangle& rect) const {
 
 void BitmapData::setVector(const Rectangle& rect, const std::vector<uint32_t>& argb) {
     Span s = clipRect(rect, width_, height_);
-    if (s.empty()) return;
+    if (s.empty() || argb.empty()) return;
+    uint32_t* px = writable();
     std::size_t i = 0;
     for (int y = s.y0; y < s.y1; ++y)
         for (int x = s.x0; x < s.x1; ++x) {
             if (i >= argb.size()) goto done;
-            pixels_[std::size_t(y) * width_ + x] = fixAlpha(argb[i++]);
+            px[std::size_t(y) * width_ + x] = fixAlpha(argb[i++]);
         }
 done:
     if (i > 0) ++version_;
@@ -547,7 +618,7 @@ done:
 
 std::vector<uint8_t> BitmapData::encodePng() const {
     if (!valid()) return {};
-    return platform::encodePng(pixels_.data(), width_, height_, true);
+    return platform::encodePng(px_, width_, height_, true);
 }
 
 bool BitmapData::savePng(const std::string& path, std::string* error) const {
@@ -556,7 +627,7 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
         return false;
     }
     try {
-        savePngFile(path, pixels_.data(), width_, height_, true);
+        savePngFile(path, px_, width_, height_, true);
         return true;
     } catch (const ImageError& e) {
         if (error) *error = e.what();
@@ -565,7 +636,8 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
 }
 
 void BitmapData::exportPremultiplied(uint32_t* dst) const {
-    for (std::size_t i = 0; i < pixels_.size(); ++i) dst[i] = pixel::premultiply(pixels_[i]);
+    const std::size_t n = std::size_t(width_) * height_;
+    for (std::size_t i = 0; i < n; ++i) dst[i] = pixel::premultiply(px_[i]);
 }
 
 } // namespace platform

@@ -8,6 +8,10 @@
 //
 // Coordinates in Rectangles and Points are truncated toward zero to whole pixels.
 // Every operation clips to both bitmaps, so negative or oversized rectangles are safe.
+//
+// A clone shares its source's pixels until either of them is written: the first write copies them
+// (a copy that cannot be allocated throws std::bad_alloc there). A bitmap made with fill 0 starts
+// on zeroed memory that it does not write itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +60,7 @@ public:
     bool transparent() const { return transparent_; }
     Rectangle rect() const { return {0.0, 0.0, double(width_), double(height_)}; }
     // Has pixels: not disposed and of a size of at least 1x1.
-    bool valid() const { return !pixels_.empty(); }
+    bool valid() const { return px_ != nullptr; }
     bool disposed() const { return disposed_; }
 
     // Replaces size and pixels (straight ARGB, row-major, width*height values); used by image
@@ -130,9 +134,10 @@ public:
     // Increments on every change of the pixels (or of the size).
     uint64_t version() const { return version_; }
     // Row-major straight ARGB, width()*height() values; null when there are no pixels.
-    const uint32_t* data() const { return pixels_.empty() ? nullptr : pixels_.data(); }
-    // Direct write access for rasterisers; call markChanged() when done.
-    uint32_t* mutableData() { return pixels_.empty() ? nullptr : pixels_.data(); }
+    const uint32_t* data() const { return px_; }
+    // Direct write access for rasterisers (the pixels are this bitmap's own from here until the
+    // next clone); call markChanged() when done.
+    uint32_t* mutableData() { return px_ ? writable() : nullptr; }
     void markChanged() { ++version_; }
     // Writes the pixels premultiplied (same layout) into dst, which holds width()*height() values.
     void exportPremultiplied(uint32_t* dst) const;
@@ -144,6 +149,10 @@ public:
     static void setRendererReleaseHook(ReleaseHook hook);
 
 private:
+    class Pixels;
+    void usePixels(std::shared_ptr<Pixels> pixels, int width, int height);
+    // The pixels for writing: copied first while another bitmap shares them. Requires valid().
+    uint32_t* writable();
     void releaseRendererData();
     uint32_t fixAlpha(uint32_t argb) const { return transparent_ ? argb : (argb | 0xFF000000u); }
 
@@ -152,7 +161,8 @@ private:
     bool transparent_ = true;
     bool disposed_ = false;
     uint64_t version_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::shared_ptr<Pixels> pixels_;
+    uint32_t* px_ = nullptr;  // pixels_'s values; null without pixels
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,7 +49,10 @@ void writeBytes(png_structp png, png_bytep in, png_size_t count) {
 
 void flushBytes(png_structp) {}
 
-// RGBA bytes in memory -> 0xAARRGGBB values, in place.
+// Little-endian machines get B, G, R, A bytes straight from the decoder, which are 0xAARRGGBB
+// values as they stand; elsewhere RGBA bytes are turned into them in place.
+constexpr bool kDecodesToArgb = std::endian::native == std::endian::little;
+
 void rgbaBytesToArgb(uint32_t* px, std::size_t count) {
     auto* bytes = reinterpret_cast<uint8_t*>(px);
     for (std::size_t i = 0; i < count; ++i) {
@@ -59,6 +63,17 @@ void rgbaBytesToArgb(uint32_t* px, std::size_t count) {
 }
 
 enum class Step { Ok, PngError, TooLarge, NoMemory };
+
+// Deflate packs at most this many bytes of rows into one byte of data.
+constexpr std::size_t kMostDeflateRatio = 1032;
+
+// Whether the data could hold the image's filtered rows at all (a file whose rows cannot fit is
+// cut short or lying about its size).
+bool rowsCanFit(png_structp png, png_infop info, std::size_t dataSize) {
+    const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const std::size_t bits = std::size_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    return h * (1 + (w * bits + 7) / 8) <= dataSize * kMostDeflateRatio;
+}
 
 Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& img,
                 std::vector<png_bytep>& rows, int maxSide) {
@@ -75,6 +90,7 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
         return Step::TooLarge;
     }
 
+    const bool canFit = rowsCanFit(png, info, ctx.size);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -83,6 +99,7 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
     if (depth == 16) png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (kDecodesToArgb) png_set_bgr(png);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(w) * 4) png_error(png, "unexpected row layout");
@@ -91,7 +108,10 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
     img.height = int(h);
     try {
         if (passes == 1) {
-            // Row by row, so a truncated file fails before the whole image is allocated.
+            // Row by row, so a truncated file fails before the whole image is written; room for
+            // all of it at once only where the data can hold it, or a small file claiming a
+            // large image would take that room before failing.
+            if (canFit) img.argb.reserve(std::size_t(w) * h);
             for (png_uint_32 y = 0; y < h; ++y) {
                 img.argb.resize(std::size_t(y + 1) * w);
                 png_read_row(png, reinterpret_cast<png_bytep>(img.argb.data() + std::size_t(y) * w), nullptr);
@@ -157,7 +177,7 @@ DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide) {
     Step step = decodeInto(png, info, ctx, img, rows, maxSide);
     png_destroy_read_struct(&png, &info, nullptr);
     if (step != Step::Ok) throw ImageError(ctx.error);
-    rgbaBytesToArgb(img.argb.data(), img.argb.size());
+    if (!kDecodesToArgb) rgbaBytesToArgb(img.argb.data(), img.argb.size());
     return img;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The real game on the built default content, driven as a person would on the manual clock:
 // SDL key events handed to the application between frames; the save stays in the scratch folder.
+// The built tree's images are decoded once per test process (tests/support/ContentTree.h).
 
 #include "tests/source/GameTestSupport.h"
+#include "tests/support/ContentTree.h"
 
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
@@ -24,6 +26,7 @@
 namespace e2e {
 
 struct GameRun : gametest::GameTest {
+    testsupport::BuiltImagesDecodedOnce builtImages;
     std::unique_ptr<platform::Application> app;
 
     void SetUp() override {

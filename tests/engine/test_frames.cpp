@@ -88,6 +88,47 @@ TEST_F(FrameTest, PaintUndoesStorageAndPlacesTrim) {
     }
 }
 
+// A frame that is its whole image paints the image's pixels wherever it is painted from, and what
+// it paints is a bitmap of its own: writing it leaves the image as it was.
+TEST_F(FrameTest, AWholeImagePaintsItsPixelsIntoABitmapOfItsOwn) {
+    struct Case {
+        const char* name;
+        double ox, oy;       // the frame's offset in its source box
+        platform::Point at;  // where it is painted
+        int reuse;           // the width of a bitmap to paint into (0: none)
+    };
+    const Case cases[] = {
+        {"in place", 0, 0, {0, 0}, 0},
+        {"into a bitmap of its size", 0, 0, {0, 0}, 6},
+        {"into a bitmap of another size", 0, 0, {0, 0}, 3},
+        {"painted further on", 0, 0, {1, 2}, 0},
+        {"offset and painted back", 1, 0, {-1, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PxGraphicPtr g = sheet(6, 4, c.name);
+        const PxFramePtr f = atlasFrame(g, PxRect::get(0, 0, 6, 4), 6, 4, c.ox, c.oy);
+        platform::BitmapDataPtr into = c.reuse ? platform::BitmapData::create(c.reuse, 4, true, 0xFFFFFFFFu) : nullptr;
+        const auto out = f->paint(into, &c.at, false, true);
+        ASSERT_EQ(out->width(), 6);
+        ASSERT_EQ(out->height(), 4);
+        const int dx = int(c.ox + c.at.x), dy = int(c.oy + c.at.y);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool inside = x - dx >= 0 && x - dx < 6 && y - dy >= 0 && y - dy < 4;
+                EXPECT_EQ(out->getPixel32(x, y), inside ? coordPixel(x - dx, y - dy) : 0u) << x << "," << y;
+            }
+        out->fillRect(out->rect(), 0x12345678u);
+        EXPECT_EQ(g->bitmap->getPixel32(0, 0), coordPixel(0, 0));
+        EXPECT_EQ(g->bitmap->getPixel32(5, 3), coordPixel(5, 3));
+    }
+    // An opaque image paints into a transparent bitmap, as any frame does.
+    const PxGraphicPtr opaque = PxG::bitmap().add(platform::BitmapData::create(3, 2, false, 0xFF102030u), false, "opaque");
+    const auto out = atlasFrame(opaque, PxRect::get(0, 0, 3, 2), 3, 2, 0, 0)->paint();
+    EXPECT_TRUE(out->transparent());
+    EXPECT_EQ(out->getPixel32(2, 1), 0xFF102030u);
+}
+
 TEST_F(FrameTest, PaintRotatedAndFlippedTurnsWithinTheSourceBox) {
     const PxFramePtr f = atlasFrame(sheet(16, 16), PxRect::get(4, 2, 5, 6), 5, 6, 0, 0);
     const auto mirrored = f->paintRotatedAndFlipped(nullptr, nullptr, 0, true, false);

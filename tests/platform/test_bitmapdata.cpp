@@ -4,6 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/PixelOps.h"
@@ -387,6 +391,89 @@ TEST(BitmapData, CloneIsIndependent) {
     EXPECT_EQ(copy->getPixel32(1, 0), 0xFF010203u);
     copy->setPixel32(1, 0, 0xFFFFFFFFu);
     EXPECT_EQ(bmp->getPixel32(1, 0), 0xFF010203u);
+}
+
+// Each way of writing: a clone and its source share pixels until then, and the write reaches only
+// the bitmap written, whichever of the two it is, also when it reads the bitmap it shares with.
+TEST(BitmapData, ClonesShareUntilEitherIsWritten) {
+    using Write = std::function<void(BitmapData& written, const BitmapData& partner)>;
+    const auto other = BitmapData::create(3, 2, true, 0xFF00FF00u);
+    const uint32_t premultiplied[] = {0x80400000u, 0xFF0000FFu};
+    const Matrix shift(1, 0, 0, 1, 1, 0);
+    const std::pair<const char*, Write> writes[] = {
+        {"setPixel", [](BitmapData& b, const BitmapData&) { b.setPixel(1, 1, 0x123456u); }},
+        {"setPixel32", [](BitmapData& b, const BitmapData&) { b.setPixel32(2, 0, 0x80123456u); }},
+        {"fillRect", [](BitmapData& b, const BitmapData&) { b.fillRect({1, 0, 2, 2}, 0x80FF0000u); }},
+        {"copyPixels", [&](BitmapData& b, const BitmapData&) { b.copyPixels(*other, {0, 0, 2, 2}, {1, 0}); }},
+        {"copyPixels from the partner", [](BitmapData& b, const BitmapData& p) { b.copyPixels(p, {0, 0, 2, 2}, {1, 0}); }},
+        {"copyChannel", [&](BitmapData& b, const BitmapData&) {
+             b.copyChannel(*other, other->rect(), {0, 0}, BitmapDataChannel::GREEN, BitmapDataChannel::RED);
+         }},
+        {"colorTransform", [](BitmapData& b, const BitmapData&) { b.colorTransform(b.rect(), ColorTransform(1, 1, 1, 1, 16)); }},
+        {"scroll", [](BitmapData& b, const BitmapData&) { b.scroll(1, 0); }},
+        {"floodFill", [](BitmapData& b, const BitmapData&) { b.floodFill(0, 0, 0xFFFFFFFFu); }},
+        {"draw", [&](BitmapData& b, const BitmapData&) { b.draw(*other, &shift); }},
+        {"draw the partner", [&](BitmapData& b, const BitmapData& p) { b.draw(p, &shift, nullptr, BlendMode::ADD); }},
+        {"compositePremultiplied", [&](BitmapData& b, const BitmapData&) { b.compositePremultiplied(premultiplied, 2, 1, 8, 1, 1); }},
+        {"setPixels", [](BitmapData& b, const BitmapData&) { b.setPixels({0, 1, 1, 1}, {0xFF, 1, 2, 3}); }},
+        {"setVector", [](BitmapData& b, const BitmapData&) { b.setVector({1, 1, 2, 1}, {7u, 8u}); }},
+        {"mutableData", [](BitmapData& b, const BitmapData&) {
+             b.mutableData()[4] = 0xFF0000FFu;
+             b.markChanged();
+         }},
+    };
+    const std::vector<uint32_t> start = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0x80000004u, 0xFF000005u, 0xFF000006u};
+    auto fresh = [&] {
+        auto b = BitmapData::create(3, 2, true, 0);
+        b->setVector(b->rect(), start);
+        return b;
+    };
+    for (const auto& [name, write] : writes) {
+        // What the write does to a bitmap that shares with nothing.
+        auto alone = fresh();
+        write(*alone, *fresh());
+        const std::vector<uint32_t> want = alone->getVector(alone->rect());
+        ASSERT_NE(want, start) << name << " writes nothing";
+        for (bool toClone : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (toClone ? " on the clone" : " on the source"));
+            auto source = fresh();
+            auto clone = source->clone();
+            EXPECT_EQ(clone->data(), source->data()) << "shared until written";
+            BitmapData& written = toClone ? *clone : *source;
+            BitmapData& kept = toClone ? *source : *clone;
+            const uint64_t version = written.version();
+            write(written, kept);
+            EXPECT_GT(written.version(), version);
+            EXPECT_NE(written.data(), kept.data());
+            EXPECT_EQ(written.getVector(written.rect()), want);
+            EXPECT_EQ(kept.getVector(kept.rect()), start);
+        }
+    }
+}
+
+// Fills of every kind of value (one repeated byte or not) over runs shorter and longer than the
+// first run a fill copies from, in whole rows and in parts of rows.
+TEST(BitmapData, FillsReachEveryPixelOfTheirRectAndNoOther) {
+    const uint32_t values[] = {0u, 0xFFFFFFFFu, 0x01010101u, 0x80123456u, 0x00FF00FFu};
+    const int widths[] = {1, 15, 16, 17, 33, 100};
+    const uint32_t before = 0xFFA0B0C0u;
+    for (uint32_t v : values)
+        for (int w : widths) {
+            SCOPED_TRACE("value " + std::to_string(v) + ", width " + std::to_string(w));
+            auto made = BitmapData::create(w, 3, true, v);
+            expectPixels(*made, std::vector<uint32_t>(std::size_t(w) * 3, v));
+            auto opaque = BitmapData::create(w, 2, false, v);
+            expectPixels(*opaque, std::vector<uint32_t>(std::size_t(w) * 2, v | 0xFF000000u));
+            const Rectangle rects[] = {{0, 1, double(w), 2}, {double(w / 3), 0, double(w - w / 3 - w / 4), 2}};
+            for (const Rectangle& r : rects) {
+                auto bmp = BitmapData::create(w, 3, true, before);
+                bmp->fillRect(r, v);
+                std::vector<uint32_t> want(std::size_t(w) * 3, before);
+                for (int y = int(r.y); y < int(r.y + r.height); ++y)
+                    for (int x = int(r.x); x < int(r.x + r.width); ++x) want[std::size_t(y) * w + x] = v;
+                expectPixels(*bmp, want);
+            }
+        }
 }
 
 namespace {

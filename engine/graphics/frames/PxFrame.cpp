@@ -188,6 +188,21 @@ BitmapDataPtr PxFrame::checkInputBitmap(BitmapDataPtr bitmap, const platform::Po
     return bitmap;
 }
 
+// A frame that is the whole of its transparent image, unturned and painted where it lies, paints
+// into a new bitmap just what a clone of the image holds: the clone shares the pixels until
+// either is written, where a copy would copy them now. Null where the frame is anything else.
+BitmapDataPtr PxFrame::wholeImageAt(const platform::Point& at) const {
+    const PxGraphicPtr p = get_parent();
+    if (type != PxFrameType::REGULAR || angle != 0 || !p || !p->bitmap || !frame || !sourceSize || !offset) return nullptr;
+    const platform::BitmapData& image = *p->bitmap;
+    if (!image.valid() || !image.transparent()) return nullptr;
+    const double w = image.width(), h = image.height();
+    if (frame->x != 0 || frame->y != 0 || frame->width != w || frame->height != h) return nullptr;
+    if (rt::toInt(sourceSize->x) != image.width() || rt::toInt(sourceSize->y) != image.height()) return nullptr;
+    if (offset->x + at.x != 0 || offset->y + at.y != 0) return nullptr;
+    return image.clone();
+}
+
 BitmapDataPtr PxFrame::paint(BitmapDataPtr bitmap, const platform::Point* point, bool mergeAlpha,
                              bool disposeIfNotEqual) {
     if (!point) {
@@ -195,6 +210,12 @@ BitmapDataPtr PxFrame::paint(BitmapDataPtr bitmap, const platform::Point* point,
         point = &point1;
     }
     const platform::Point at = *point;
+    if (!mergeAlpha && (!bitmap || disposeIfNotEqual)) {
+        const int w = rt::toInt(sourceSize ? sourceSize->x : 0), h = rt::toInt(sourceSize ? sourceSize->y : 0);
+        if (bitmap) bitmap = PxDestroyUtil::disposeIfNotEqual(bitmap, w, h);
+        if (!bitmap)
+            if (BitmapDataPtr whole = wholeImageAt(at)) return whole;
+    }
     bitmap = checkInputBitmap(bitmap, &at, 0, mergeAlpha, disposeIfNotEqual);
     const PxGraphicPtr p = get_parent();
     if (type == PxFrameType::EMPTY || !p || !p->bitmap || !frame) return bitmap;

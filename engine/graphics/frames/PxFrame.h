@@ -55,6 +55,7 @@ public:
                                    int angle = 0, bool mergeAlpha = false, bool disposeIfNotEqual = false);
     BitmapDataPtr paint(BitmapDataPtr bitmap = nullptr, const platform::Point* point = nullptr,
                         bool mergeAlpha = false, bool disposeIfNotEqual = false);
+    BitmapDataPtr wholeImageAt(const platform::Point& at) const;
     BitmapDataPtr paintRotatedAndFlipped(BitmapDataPtr bitmap = nullptr, const platform::Point* point = nullptr,
                                          int angle = 0, bool flipX = false, bool flipY = false,
                                          bool mergeAlpha = false, bool disposeIfNotEqual = false);
