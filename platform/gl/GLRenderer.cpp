@@ -1501,6 +1501,17 @@ struct GLRenderer::Impl {
         }
     }
 
+    // x, y, u and v of n vertices in the flat layout, positions onto the stage.
+    static void writeFlat(float* v, const float* src, std::size_t n, const Matrix& m) {
+        for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
+            const double x = src[0], y = src[1];
+            v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
+            v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
+            v[2] = src[2];
+            v[3] = src[3];
+        }
+    }
+
     // Quads whose vertices were just written join the batch's count (and its indices once a mesh
     // made them explicit).
     void addQuads(int quads) {
@@ -1564,13 +1575,7 @@ struct GLRenderer::Impl {
             } else if (identity) {
                 std::memcpy(v, src, n * kFlatFloats * sizeof(float));
             } else {
-                for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
-                    const double x = src[0], y = src[1];
-                    v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-                    v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-                    v[2] = src[2];
-                    v[3] = src[3];
-                }
+                writeFlat(v, src, n, m);
             }
         } else {
             float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
@@ -1590,14 +1595,7 @@ struct GLRenderer::Impl {
                          static_cast<int>(n), false);
         nextSolid = false;
         batchAlpha = 1.0f;
-        const float* src = solidVerts.data();
-        for (std::size_t i = 0; i < n; ++i, src += QuadBatch::kVertexFloats, v += kFlatFloats) {
-            const double x = src[0], y = src[1];
-            v[0] = static_cast<float>(m.a * x + m.c * y + m.tx);
-            v[1] = static_cast<float>(m.b * x + m.d * y + m.ty);
-            v[2] = src[2];
-            v[3] = src[3];
-        }
+        writeFlat(v, solidVerts.data(), n, m);
         addQuads(static_cast<int>(n / 4));
         stats.solidParts += static_cast<int>(n / 4);
     }
