@@ -337,6 +337,17 @@ std::string Xml::toString(std::string_view indent) const {
     }
     std::string s = out.str();
     if (!indent.empty() && !s.empty() && s.back() == '\n') s.pop_back();
+    // A carriage return in text (from "&#13;") would be read back as a line feed, since line ends
+    // are normalised when parsing: it goes out as the character reference it came from.
+    if (s.find('\r') != std::string::npos) {
+        std::string escaped;
+        escaped.reserve(s.size() + 16);
+        for (char c : s) {
+            if (c == '\r') escaped += "&#13;";
+            else escaped += c;
+        }
+        s = std::move(escaped);
+    }
     return s;
 }
 

@@ -134,6 +134,16 @@ TEST(Xml, WhatIsWrittenReadsBack) {
     const std::string printed = doc.toString();
     EXPECT_EQ(Xml::parse(printed).toString(), printed);
     EXPECT_EQ(Xml::parse(printed).firstElement().innerText(), "a]]>b");
+    // A carriage return in text survives being written and read again, in either layout; raw
+    // line ends in the file are still normalised.
+    Xml cr = Xml::parse("<r><t a=\"x&#13;y\">a&#13;b\r\nc</t></r>");
+    for (const char* indent : {"", "  "}) {
+        const std::string out = cr.toString(indent);
+        const Xml back = Xml::parse(out);
+        EXPECT_EQ(back.firstElement().firstElement().innerText(), "a\rb\nc") << out;
+        EXPECT_EQ(*back.firstElement().firstElement().get("a"), "x\ry") << out;
+        EXPECT_EQ(back.toString(indent), out);
+    }
 }
 
 TEST(Xml, HostileInputIsHandled) {
