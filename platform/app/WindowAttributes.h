@@ -1,6 +1,7 @@
 #pragma once
 // What a window is created with. The defaults are the game's: 1280x720, resizable, windowed,
-// 32-bit colour with depth and stencil buffers, no vertical sync, black background.
+// 32-bit colour, no vertical sync, black background. `depth` and `stencil` are kept as given, but
+// the window's framebuffer has neither: the renderer makes its own stencil when a frame needs one.
 
 #include <optional>
 #include <string>
