@@ -290,9 +290,8 @@ struct GLRenderer::Impl {
     Program* glProg = nullptr;
     int glBlend = -1;
     bool glBlendOff = false;  // blending switched off for a batch that replaces its pixels
-    // The batch holds only parts of quads over opaque texels at full alpha (nextSolid: the next
-    // begin() starts such a batch).
-    bool batchSolid = false, nextSolid = false;
+    // The batch holds only parts of quads over opaque texels at full alpha.
+    bool batchSolid = false;
     const Program* flatProgramSeen = nullptr;
 
     // Clipping.
@@ -447,7 +446,6 @@ struct GLRenderer::Impl {
         key += '\0';
         // Only the flat program is known to draw right on the software rasteriser's scanline path.
         key += glsl::translate(s.expandedFragmentSource(), false, &s != flatShader.get());
-        
         std::shared_ptr<Program>& slot = programs[key];
         if (!slot) slot = link(key, s);
         slot->usedFrame = frameNumber;
@@ -739,12 +737,12 @@ struct GLRenderer::Impl {
     // ---- batching
     // Prepares the batch for a draw with this state; flushes when it differs.
     float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
-                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct, int page = -1) {
+                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct, int page = -1, bool solid = false) {
         if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
-                                nextSolid != batchSolid ||
+                                solid != batchSolid ||
                                 ((uniforms != uniformSource || s != shader) && !sameParameters(*p, s, uniforms))))
             flush();
-        batchSolid = nextSolid;
+        batchSolid = solid;
         prog = p;
         shader = s;
         uniformSource = uniforms;
@@ -1589,11 +1587,9 @@ struct GLRenderer::Impl {
     // draws without blending.
     void drawSolidParts(Program& flat, GLuint texture, int tw, int th, TextureEntry* e, const Matrix& m) {
         const std::size_t n = solidVerts.size() / 4;
-        if (vertexCount > 0 && prog == &flat && !(batchAlpha == 1.0f)) flush();
-        nextSolid = true;
+        // A batch of its own: begin() flushes whatever came before, solid parts of one alpha aside.
         float* v = begin(&flat, flatShader.get(), nullptr, texture, tw, th, e, true, false, BlendMode::NORMAL,
-                         static_cast<int>(n), false);
-        nextSolid = false;
+                         static_cast<int>(n), false, -1, true);
         batchAlpha = 1.0f;
         writeFlat(v, solidVerts.data(), n, m);
         addQuads(static_cast<int>(n / 4));
@@ -2289,7 +2285,6 @@ struct GLRenderer::Impl {
         if (stage.contentBitmap(sm)) drawBitmap(*stage.contentBitmap(sm), root, sm);
         for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], root);
         flush();
-        if (stencilDepth) glDisable(GL_STENCIL_TEST);
         endStencilFrame();
         glDisable(GL_SCISSOR_TEST);
         sweepPrograms();
