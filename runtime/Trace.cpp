@@ -1,6 +1,7 @@
 #include "runtime/Trace.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace rt {
 
@@ -8,6 +9,12 @@ namespace {
 TraceSink& sink() {
     static TraceSink s;
     return s;
+}
+// Threads trace too (the presence client's): one line at a time reaches the sink or the output,
+// and the sink is not swapped under a line. Recursive, so a sink may trace.
+std::recursive_mutex& traceLock() {
+    static std::recursive_mutex m;
+    return m;
 }
 }  // namespace
 
@@ -26,6 +33,7 @@ std::string traceLine(std::string_view file, int line, std::string_view text) {
 
 void trace(std::string_view file, int line, std::string_view text) {
     const std::string l = traceLine(file, line, text);
+    std::lock_guard lock(traceLock());
     if (const TraceSink& s = sink()) {
         s(l);
         return;
@@ -36,6 +44,7 @@ void trace(std::string_view file, int line, std::string_view text) {
 }
 
 TraceSink setTraceSink(TraceSink s) {
+    std::lock_guard lock(traceLock());
     TraceSink old = std::move(sink());
     sink() = std::move(s);
     return old;

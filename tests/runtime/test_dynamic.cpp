@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "runtime/Containers.h"
@@ -293,6 +294,27 @@ TEST(Trace, LinesNameTheSourceFile) {
     EXPECT_EQ(lines[0], "PlayState.cpp:12: hello");
     EXPECT_EQ(lines[1], "Relative.cpp:3: ");
     EXPECT_EQ(lines[2], "test_dynamic.cpp:" + std::to_string(here) + ": a,1,2.5,null");
+}
+
+// A background thread (the presence client's) traces while the main thread does: a sink that is
+// not thread-safe itself still sees every line whole, and a sink that traces does not deadlock.
+TEST(Trace, LinesFromTwoThreadsReachTheSinkOneAtATime) {
+    std::vector<std::string> lines;
+    auto old = rt::setTraceSink([&](const std::string& l) {
+        lines.push_back(l);
+        if (l.ends_with("again")) rt::trace("Sink.cpp", 1, "nested");
+    });
+    auto burst = [](const char* who) {
+        for (int i = 0; i < 20000; ++i) rt::trace(who, i, "a line long enough to need its own buffer");
+    };
+    std::thread other(burst, "Other.cpp");
+    burst("Main.cpp");
+    other.join();
+    rt::trace("Main.cpp", 0, "again");
+    rt::setTraceSink(std::move(old));
+    ASSERT_EQ(lines.size(), 40002u);
+    for (size_t i = 0; i + 2 < lines.size(); ++i) ASSERT_TRUE(lines[i].ends_with("its own buffer")) << i;
+    EXPECT_EQ(lines.back(), "Sink.cpp:1: nested");
 }
 
 TEST(Trace, GoesToStandardOutput) {
