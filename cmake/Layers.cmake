@@ -26,9 +26,12 @@ function(kelvor_layer name)
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   if(KELVOR_SANITIZE)
     # Each layer calls its own copies of inline and template functions: otherwise the unoptimised
-    # copies in a test program (kelvor_test_code_options) take the place of the layers' -O1 ones
+    # copies in a test program or another layer take the place of an optimised layer's -O1 ones
     # for the whole process (a bitmap's fill ran at -O0).
     target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+    if(name IN_LIST KELVOR_SANITIZE_OPTIMISED)
+      target_compile_options(${name} PRIVATE -O1)
+    endif()
   endif()
   if(NOT KELVOR_SANITIZE AND NOT KELVOR_FUZZ)
     # A missing definition fails at the library that needs it, not at some later executable.
@@ -36,8 +39,7 @@ function(kelvor_layer name)
   endif()
 endfunction()
 
-# Test code itself is not optimised in the sanitizer build: the code under test keeps -O1, and the
-# test sources compile in a third of the time.
+# Test code itself is not optimised in the sanitizer build, even if the flags of the build are.
 function(kelvor_test_code_options target)
   if(KELVOR_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)

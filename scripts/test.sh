@@ -22,8 +22,10 @@ phase "game build"; time ./scripts/build.sh -DKELVOR_TESTS=OFF
 
 echo "== sanitizer build (clang, ASan + UBSan) =="
 phase "sanitizer build"
+# Its content is made by the game build's optimised generators.
 time env CC=clang-14 CXX=clang++-14 BUILD_DIR=build-san ./scripts/build.sh \
-  -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON -DKELVOR_BENCH=OFF -DKELVOR_TESTS=ON
+  -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON -DKELVOR_BENCH=OFF -DKELVOR_TESTS=ON \
+  -DKELVOR_CONTENT_TOOLS="$PWD/build/tools"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 
 fuzz_all() {

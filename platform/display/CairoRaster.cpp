@@ -24,7 +24,7 @@ struct PathOp {
     double p[6];
 };
 
-struct Path {
+struct ShapePath {
     std::vector<PathOp> ops;
     bool open = false;  // a subpath has started and not been closed
     double startX = 0, startY = 0, lastX = 0, lastY = 0;
@@ -67,8 +67,8 @@ struct FillStyle {
 // Receives the drawing the commands describe, in painting order.
 struct Sink {
     virtual ~Sink() = default;
-    virtual void fill(const Path& path, const FillStyle& style) = 0;
-    virtual void stroke(const Path& path, const LineStyle& style) = 0;
+    virtual void fill(const ShapePath& path, const FillStyle& style) = 0;
+    virtual void stroke(const ShapePath& path, const LineStyle& style) = 0;
     virtual void triangles(const TriangleData& mesh, const FillStyle& style) = 0;
 };
 
@@ -208,7 +208,7 @@ private:
     }
 
     void ellipse(double cx, double cy, double rx, double ry) {
-        shape([&](Path& p) {
+        shape([&](ShapePath& p) {
             double kx = rx * kArc, ky = ry * kArc;
             p.moveTo(cx + rx, cy);
             p.cubicTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
@@ -232,7 +232,7 @@ private:
         ry *= sy;
         double kx = rx * (1 - kArc), ky = ry * (1 - kArc);
         double r = x + w, b = y + h;
-        shape([&](Path& p) {
+        shape([&](ShapePath& p) {
             p.moveTo(x + rx, y);
             p.lineTo(r - rx, y);
             p.cubicTo(r - kx, y, r, y + ky, r, y + ry);
@@ -254,7 +254,7 @@ private:
         tl = fix(tl); tr = fix(tr); bl = fix(bl); br = fix(br);
         double sx = w < 0 ? -1 : 1, sy = h < 0 ? -1 : 1;
         double r = x + w, b = y + h;
-        shape([&](Path& p) {
+        shape([&](ShapePath& p) {
             p.moveTo(x + tl * sx, y);
             p.lineTo(r - tr * sx, y);
             if (tr > 0) p.cubicTo(r - tr * sx * (1 - kArc), y, r, y + tr * sy * (1 - kArc), r, y + tr * sy);
@@ -271,7 +271,7 @@ private:
 
     void strokeMesh(const TriangleData& mesh) {
         endStrokeRun();
-        Path p;
+        ShapePath p;
         std::size_t n = mesh.vertices.size() / 2;
         std::size_t count = mesh.indices.empty() ? n / 3 * 3 : mesh.indices.size() / 3 * 3;
         for (std::size_t i = 0; i < count; i += 3) {
@@ -320,8 +320,8 @@ private:
     Sink& sink_;
     FillStyle fill_;
     LineStyle line_;
-    Path fillPath_, strokePath_;
-    std::vector<std::pair<Path, LineStyle>> pendingStrokes_;
+    ShapePath fillPath_, strokePath_;
+    std::vector<std::pair<ShapePath, LineStyle>> pendingStrokes_;
     double penX_ = 0, penY_ = 0;
 };
 
@@ -338,10 +338,10 @@ public:
     bool any = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 
-    void fill(const Path& path, const FillStyle& style) override {
+    void fill(const ShapePath& path, const FillStyle& style) override {
         if (style.kind != FillStyle::None) addPath(path, 0.0);
     }
-    void stroke(const Path& path, const LineStyle& s) override {
+    void stroke(const ShapePath& path, const LineStyle& s) override {
         double half = s.thickness / 2.0;
         double device = s.scaleMode == LineScaleMode::NONE || s.thickness <= 0 ? std::max(half, 0.5)
                                                                               : half * matrixScale(m_);
@@ -354,7 +354,7 @@ public:
     }
 
 private:
-    void addPath(const Path& path, double grow) {
+    void addPath(const ShapePath& path, double grow) {
         for (const PathOp& op : path.ops) {
             int n = op.kind == PathOp::Cubic ? 3 : (op.kind == PathOp::Close ? 0 : 1);
             for (int i = 0; i < n; ++i) add(op.p[i * 2], op.p[i * 2 + 1], grow);
@@ -383,7 +383,7 @@ void setCairoMatrix(cairo_t* cr, const Matrix& m) {
     cairo_set_matrix(cr, &cm);
 }
 
-void appendPath(cairo_t* cr, const Path& path) {
+void appendPath(cairo_t* cr, const ShapePath& path) {
     for (const PathOp& op : path.ops) {
         switch (op.kind) {
         case PathOp::Move: cairo_move_to(cr, op.p[0], op.p[1]); break;
@@ -458,7 +458,7 @@ public:
         for (auto& [bmp, surf] : surfaces_) cairo_surface_destroy(surf);
     }
 
-    void fill(const Path& path, const FillStyle& style) override {
+    void fill(const ShapePath& path, const FillStyle& style) override {
         cairo_pattern_t* pat = makeSource(style);
         if (!pat) return;
         cairo_new_path(cr_);
@@ -469,7 +469,7 @@ public:
         cairo_pattern_destroy(pat);
     }
 
-    void stroke(const Path& path, const LineStyle& s) override {
+    void stroke(const ShapePath& path, const LineStyle& s) override {
         cairo_new_path(cr_);
         appendPath(cr_, path);
         cairo_save(cr_);
@@ -640,14 +640,14 @@ public:
     HitSink(cairo_t* cr, double x, double y) : cr_(cr), x_(x), y_(y) {}
     bool hit = false;
 
-    void fill(const Path& path, const FillStyle& style) override {
+    void fill(const ShapePath& path, const FillStyle& style) override {
         if (hit || style.kind == FillStyle::None) return;
         cairo_new_path(cr_);
         appendPath(cr_, path);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         hit = cairo_in_fill(cr_, x_, y_);
     }
-    void stroke(const Path& path, const LineStyle& s) override {
+    void stroke(const ShapePath& path, const LineStyle& s) override {
         if (hit) return;
         cairo_new_path(cr_);
         appendPath(cr_, path);
@@ -689,7 +689,7 @@ public:
     bool any = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 
-    void fill(const Path& path, const FillStyle& style) override {
+    void fill(const ShapePath& path, const FillStyle& style) override {
         if (style.kind == FillStyle::None || path.empty()) return;
         cairo_new_path(cr_);
         appendPath(cr_, path);
@@ -697,7 +697,7 @@ public:
         cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
         add(x0, y0, x1, y1);
     }
-    void stroke(const Path& path, const LineStyle& s) override {
+    void stroke(const ShapePath& path, const LineStyle& s) override {
         if (path.empty()) return;
         cairo_new_path(cr_);
         appendPath(cr_, path);

@@ -56,7 +56,7 @@ bool isGenericName(const std::string& name) {
            equalsIgnoringCase(name, "serif") || equalsIgnoringCase(name, "monospace");
 }
 
-struct Registry {
+struct FontRegistry {
     std::recursive_mutex mutex;
     std::unordered_map<std::string, FontPtr> byPath;         // canonical path
     std::unordered_map<std::string, FontPtr> byName;         // lower-case family name or alias
@@ -74,8 +74,8 @@ struct Registry {
     }
 };
 
-Registry& registry() {
-    static Registry r;
+FontRegistry& fontRegistry() {
+    static FontRegistry r;
     return r;
 }
 
@@ -111,7 +111,7 @@ FontStyle styleOf(FcPattern* face) {
     return FontStyle::REGULAR;
 }
 
-bool familyInstalled(Registry& r, const std::string& family) {
+bool familyInstalled(FontRegistry& r, const std::string& family) {
     std::string key = lower(family);
     auto it = r.installed.find(key);
     if (it != r.installed.end()) return it->second;
@@ -128,7 +128,7 @@ bool familyInstalled(Registry& r, const std::string& family) {
 }
 
 // A font file named in place of a family: load it once and remember it under that name.
-std::string familyFromPath(Registry& r, const std::string& name) {
+std::string familyFromPath(FontRegistry& r, const std::string& name) {
     if (r.badPaths.count(name)) return {};
     FontPtr font = Font::registerFile(name, name);
     if (!font) {
@@ -138,7 +138,7 @@ std::string familyFromPath(Registry& r, const std::string& name) {
     return name;
 }
 
-std::string registeredFamily(Registry& r, const std::string& name) {
+std::string registeredFamily(FontRegistry& r, const std::string& name) {
     auto it = r.layoutName.find(lower(name));
     return it == r.layoutName.end() ? std::string() : it->second;
 }
@@ -149,7 +149,7 @@ Font::Font(std::string fontName, FontStyle style, FontType type, std::string pat
     : fontName_(std::move(fontName)), fontStyle_(style), fontType_(type), path_(std::move(path)) {}
 
 FontPtr Font::fromFile(const std::string& path, std::string* error) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     std::string file = canonicalPath(path);
     if (auto it = r.byPath.find(file); it != r.byPath.end()) return it->second;
@@ -191,7 +191,7 @@ FontPtr Font::fromFile(const std::string& path, std::string* error) {
 }
 
 FontPtr Font::registerFile(const std::string& path, const std::string& name, std::string* error) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     FontPtr font = fromFile(path, error);
     if (!font) return nullptr;
@@ -202,7 +202,7 @@ FontPtr Font::registerFile(const std::string& path, const std::string& name, std
 
 void Font::registerFont(const FontPtr& font) {
     if (!font) return;
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     std::string key = lower(font->fontName());
     if (auto it = r.byName.find(key); it != r.byName.end() && it->second == font) return;  // nothing new
@@ -215,7 +215,7 @@ void Font::registerFont(const FontPtr& font) {
 
 void Font::registerAlias(const std::string& name, const FontPtr& font) {
     if (!font || name.empty()) return;
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     std::string key = lower(name);
     if (auto it = r.byName.find(key); it != r.byName.end() && it->second == font) return;  // nothing new
@@ -239,7 +239,7 @@ void Font::registerAlias(const std::string& name, const FontPtr& font) {
 }
 
 FontPtr Font::find(const std::string& name) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     if (auto it = r.byName.find(lower(name)); it != r.byName.end()) return it->second;
     if (auto it = r.byPath.find(canonicalPath(name)); it != r.byPath.end()) return it->second;
@@ -247,7 +247,7 @@ FontPtr Font::find(const std::string& name) {
 }
 
 std::vector<FontPtr> Font::enumerateFonts(bool enumerateDeviceFonts) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     std::vector<FontPtr> out = r.registered;
     if (!enumerateDeviceFonts) return out;
@@ -288,7 +288,7 @@ void Font::resolveFamilyInto(const std::string& name, bool embedded, std::string
         family = name;
         return;
     }
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     r.resolvedKey.assign(embedded ? "e:" : "d:").append(name);
     if (auto it = r.resolved.find(r.resolvedKey); it != r.resolved.end()) {
@@ -312,7 +312,7 @@ const std::string& Font::defaultFamily() {
 }
 
 bool Font::hasFamily(const std::string& family) {
-    Registry& r = registry();
+    FontRegistry& r = fontRegistry();
     std::lock_guard lock(r.mutex);
     return !registeredFamily(r, family).empty() || familyInstalled(r, family);
 }
