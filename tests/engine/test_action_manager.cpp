@@ -32,7 +32,7 @@
 namespace {
 
 using Dev = PxInputDevice;
-using ID = PxInputDeviceID;
+using DeviceID = PxInputDeviceID;
 
 std::vector<bool> activeFlags(const PxActionManager& m) {
     std::vector<bool> out;
@@ -128,15 +128,15 @@ TEST_F(ActionManager, AssignmentsDecideWhichSetsAreActive) {
     const Case cases[] = {
         {"one pad grows the list", {{1, Dev::GAMEPAD, 2, false}}, {false, true, false}, {-1, -1, 1}, -1},
         {"all pads hide single pads",
-         {{0, Dev::GAMEPAD, ID::ALL, false}, {1, Dev::GAMEPAD, 0, false}}, {true, false, false}, {1}, 0},
+         {{0, Dev::GAMEPAD, DeviceID::ALL, false}, {1, Dev::GAMEPAD, 0, false}}, {true, false, false}, {1}, 0},
         {"all pads clears single pads",
-         {{1, Dev::GAMEPAD, 0, false}, {2, Dev::GAMEPAD, ID::ALL, false}}, {false, false, true}, {-1}, 2},
+         {{1, Dev::GAMEPAD, 0, false}, {2, Dev::GAMEPAD, DeviceID::ALL, false}}, {false, false, true}, {-1}, 2},
         {"deactivate empties every slot whatever it names",
-         {{0, Dev::ALL, ID::ALL, false}, {5, Dev::NONE, ID::ALL, true}}, {false, false, false}, {}, -1},
+         {{0, Dev::ALL, DeviceID::ALL, false}, {5, Dev::NONE, DeviceID::ALL, true}}, {false, false, false}, {}, -1},
         {"deactivate by NONE clears only pads naming the set",
-         {{1, Dev::GAMEPAD, 0, false}, {2, Dev::GAMEPAD, 1, false}, {1, Dev::NONE, ID::NONE, true}},
+         {{1, Dev::GAMEPAD, 0, false}, {2, Dev::GAMEPAD, 1, false}, {1, Dev::NONE, DeviceID::NONE, true}},
          {false, false, true}, {-1, 2}, -1},
-        {"first active with no pad stores nothing", {{1, Dev::GAMEPAD, ID::FIRST_ACTIVE, false}},
+        {"first active with no pad stores nothing", {{1, Dev::GAMEPAD, DeviceID::FIRST_ACTIVE, false}},
          {false, false, false}, {}, -1},
         {"keyboard and mouse", {{2, Dev::KEYBOARD, 0, false}, {0, Dev::MOUSE, 0, false}}, {true, false, true}, {}, -1},
         {"a slot beyond the list is no set", {{7, Dev::KEYBOARD, 0, false}}, {false, false, false}, {}, -1},
@@ -160,7 +160,7 @@ TEST_F(ActionManager, AssignmentsDecideWhichSetsAreActive) {
 
 TEST_F(ActionManager, SetForDeviceFollowsTheRegister) {
     addSets(3);
-    manager->activateSet(0, Dev::GAMEPAD, ID::ALL);
+    manager->activateSet(0, Dev::GAMEPAD, DeviceID::ALL);
     manager->activateSet(1, Dev::GAMEPAD, 0);
     manager->activateSet(2, Dev::KEYBOARD, 0);
     manager->activateSet(1, Dev::STEAM_CONTROLLER, 4);
@@ -168,15 +168,15 @@ TEST_F(ActionManager, SetForDeviceFollowsTheRegister) {
     const std::tuple<Dev, int32_t, std::shared_ptr<PxActionSet>> cases[] = {
         {Dev::GAMEPAD, 0, s(0)},  // all-pads set wins over the pad's own entry
         {Dev::GAMEPAD, 9, s(0)},
-        {Dev::GAMEPAD, ID::ALL, s(0)},
-        {Dev::GAMEPAD, ID::NONE, nullptr},
-        {Dev::GAMEPAD, ID::FIRST_ACTIVE, nullptr},
-        {Dev::KEYBOARD, ID::ALL, s(2)},
-        {Dev::MOUSE, ID::ALL, nullptr},
+        {Dev::GAMEPAD, DeviceID::ALL, s(0)},
+        {Dev::GAMEPAD, DeviceID::NONE, nullptr},
+        {Dev::GAMEPAD, DeviceID::FIRST_ACTIVE, nullptr},
+        {Dev::KEYBOARD, DeviceID::ALL, s(2)},
+        {Dev::MOUSE, DeviceID::ALL, nullptr},
         {Dev::STEAM_CONTROLLER, 4, s(1)},
         {Dev::STEAM_CONTROLLER, 5, nullptr},
-        {Dev::STEAM_CONTROLLER, ID::FIRST_ACTIVE, nullptr},
-        {Dev::ALL, ID::ALL, s(0)},
+        {Dev::STEAM_CONTROLLER, DeviceID::FIRST_ACTIVE, nullptr},
+        {Dev::ALL, DeviceID::ALL, s(0)},
         {Dev::ALL, 0, nullptr},
         {Dev::IPXINPUT_OBJECT, 0, nullptr},
     };
@@ -184,9 +184,9 @@ TEST_F(ActionManager, SetForDeviceFollowsTheRegister) {
         SCOPED_TRACE(std::to_string(static_cast<int>(device)) + "/" + std::to_string(id));
         EXPECT_EQ(manager->getSetActivatedForDevice(device, id), expected);
     }
-    manager->activateSet(0, Dev::GAMEPAD, ID::NONE);
+    manager->activateSet(0, Dev::GAMEPAD, DeviceID::NONE);
     EXPECT_EQ(manager->getSetActivatedForDevice(Dev::GAMEPAD, 0), s(0)) << "NONE leaves the all-pads slot";
-    manager->deactivateSet(0, ID::ALL);
+    manager->deactivateSet(0, DeviceID::ALL);
     EXPECT_EQ(manager->getSetActivatedForDevice(Dev::GAMEPAD, 0), nullptr);
 }
 
@@ -343,7 +343,7 @@ TEST_F(ActionManager, DestroyedManagerIsTakenOffEverySignal) {
 
     // Its operations after destroy are quiet no-ops rather than crashes.
     EXPECT_FALSE(manager->addAction(std::make_shared<PxActionDigital>("b")));
-    manager->activateSet(0, Dev::ALL, ID::ALL);
+    manager->activateSet(0, Dev::ALL, DeviceID::ALL);
     manager->onSteamConnected(1);
     manager->update();
     EXPECT_EQ(manager->get_numSets(), 0);
@@ -371,7 +371,7 @@ TEST_F(ActionManager, SteamConnectionsAnnounceAndKeepAssignments) {
     manager->onSteamDisconnected(3);
     EXPECT_TRUE(disconnected.empty());
 
-    manager->activateSet(1, Dev::STEAM_CONTROLLER, ID::ALL);
+    manager->activateSet(1, Dev::STEAM_CONTROLLER, DeviceID::ALL);
     manager->onSteamConnected(3);
     EXPECT_EQ(reg().steamControllerAllSet, 1);
     manager->onSteamDisconnected(3);

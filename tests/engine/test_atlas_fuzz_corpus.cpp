@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kRunsPerSample = 400;
+constexpr int kAtlasRunsPerSample = 400;
 
 // The first byte of each sample picks the reader (0 Sparrow .. 4 TexturePacker JSON).
-const std::vector<std::string> kSamples = {
+const std::vector<std::string> kAtlasSamples = {
     std::string(1, '\0') +
         "<?xml version=\"1.0\"?><TextureAtlas imagePath=\"a.png\">"
         "<SubTexture name=\"a0000\" x=\"0\" y=\"0\" width=\"10\" height=\"12\" frameX=\"-1\" frameY=\"-2\" frameWidth=\"12\" frameHeight=\"14\"/>"
@@ -43,14 +43,14 @@ void run(const std::string& input) {
 }
 
 TEST(AtlasFuzzCorpus, ValidSamplesRead) {
-    for (const std::string& s : kSamples) EXPECT_NO_THROW(run(s)) << s.substr(1);
+    for (const std::string& s : kAtlasSamples) EXPECT_NO_THROW(run(s)) << s.substr(1);
 }
 
 TEST(AtlasFuzzCorpus, MutatedSamplesNeverFault) {
     std::mt19937 rng(20261215);
     int faults = 0;
-    for (const std::string& s : kSamples) {
-        for (int i = 0; i < kRunsPerSample && faults < 5; ++i) {
+    for (const std::string& s : kAtlasSamples) {
+        for (int i = 0; i < kAtlasRunsPerSample && faults < 5; ++i) {
             const std::string m = mutate(s, rng);
             try {
                 run(m);

@@ -106,7 +106,7 @@ std::shared_ptr<GridTilemap> gridFromArray(const Data& data, int32_t w, int32_t 
     return map;
 }
 
-std::string errorOf(const std::function<void()>& f) {
+std::string tilemapErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rt::Error& e) {
@@ -157,11 +157,11 @@ TEST(TilemapLoad, MalformedCsvNamesRowColumnAndCell) {
     };
     for (const Case& c : cases) {
         auto map = std::make_shared<GridTilemap>();
-        EXPECT_EQ(errorOf([&] { map->loadMapFromCSV(c.text, nullptr); }), c.message) << c.text;
+        EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromCSV(c.text, nullptr); }), c.message) << c.text;
     }
     // The cells read before the bad one stay.
     auto map = std::make_shared<GridTilemap>();
-    (void)errorOf([&] { map->loadMapFromCSV("1,2\n3,x", nullptr); });
+    (void)tilemapErrorOf([&] { map->loadMapFromCSV("1,2\n3,x", nullptr); });
     EXPECT_EQ(*map->_data, (Data{1, 2, 3}));
     EXPECT_EQ(map->heightInTiles, 2);
 }
@@ -182,12 +182,12 @@ TEST(TilemapLoad, OversizedMapsAreRefused) {
     std::string text;
     for (int i = 0; i < 1024; ++i) text += row + "\n";
     auto map = std::make_shared<GridTilemap>();
-    EXPECT_EQ(errorOf([&] { map->loadMapFromCSV(text, nullptr); }),
+    EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromCSV(text, nullptr); }),
               "Tile map of 1025 x 1024 tiles exceeds the limit of 1048576 tiles");
 
-    EXPECT_NE(errorOf([&] { map->loadMapFromArray({1}, 65536, 65536, nullptr); }).find("exceeds the limit"),
+    EXPECT_NE(tilemapErrorOf([&] { map->loadMapFromArray({1}, 65536, 65536, nullptr); }).find("exceeds the limit"),
               std::string::npos);
-    EXPECT_EQ(errorOf([&] { map->loadMapFromArray({1}, -1, 3, nullptr); }), "Tile map size -1 x 3 is negative");
+    EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromArray({1}, -1, 3, nullptr); }), "Tile map size -1 x 3 is negative");
     // Exactly at the limit loads.
     EXPECT_NO_THROW(map->loadMapFromArray(Data(1024 * 1024, 0), 1024, 1024, nullptr));
 }
@@ -237,10 +237,10 @@ TEST(TilemapLoad, ImagesBecomeMapsByColour) {
         }
     }
     auto map = std::make_shared<GridTilemap>();
-    EXPECT_EQ(errorOf([&] { map->loadMapFromGraphic(std::string("no/such.png"), false, 1, nullptr, nullptr); }),
+    EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromGraphic(std::string("no/such.png"), false, 1, nullptr, nullptr); }),
               "Tile map image \"no/such.png\" could not be read");
     auto wide = platform::BitmapData::create(200, 200, true, 0);
-    EXPECT_NE(errorOf([&] { map->loadMapFromGraphic(wide, false, 8, nullptr, nullptr); }).find("exceeds the limit"),
+    EXPECT_NE(tilemapErrorOf([&] { map->loadMapFromGraphic(wide, false, 8, nullptr, nullptr); }).find("exceeds the limit"),
               std::string::npos);
 }
 
@@ -249,7 +249,7 @@ TEST(TilemapLoad, BaseLoadsChangeTheMapThenNeedACacheHook) {
     EXPECT_EQ(base->engineType, PxBasic::TYPE_TILEMAP);
     EXPECT_TRUE(base->immovable);
     EXPECT_FALSE(base->moves);
-    EXPECT_EQ(errorOf([&] { base->loadMapFromCSV("1,-1\n1,1", nullptr, 0, 0, PxTilemapAutoTiling::AUTO); }),
+    EXPECT_EQ(tilemapErrorOf([&] { base->loadMapFromCSV("1,-1\n1,1", nullptr, 0, 0, PxTilemapAutoTiling::AUTO); }),
               "cacheGraphics must be implemented");
     EXPECT_EQ(*base->_data, (Data{14, 0, 16, 15}));
     EXPECT_EQ(base->auto_, PxTilemapAutoTiling::AUTO);
@@ -312,9 +312,9 @@ TEST(TilemapAutoTile, ModesOnSmallShapes) {
 
 TEST(TilemapAutoTile, ZeroWidthFailsAtTheFirstSolidTile) {
     auto map = std::make_shared<GridTilemap>();
-    EXPECT_EQ(errorOf([&] { map->loadMapFromArray({0, 1}, 0, 2, nullptr, 0, 0, PxTilemapAutoTiling::AUTO); }),
+    EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromArray({0, 1}, 0, 2, nullptr, 0, 0, PxTilemapAutoTiling::AUTO); }),
               "Mod by 0 Error.");
-    EXPECT_EQ(errorOf([&] { map->loadMapFromArray({0, 1}, 0, 2, nullptr, 0, 0, PxTilemapAutoTiling::FULL); }),
+    EXPECT_EQ(tilemapErrorOf([&] { map->loadMapFromArray({0, 1}, 0, 2, nullptr, 0, 0, PxTilemapAutoTiling::FULL); }),
               "Mod by 0 Error.");
     EXPECT_NO_THROW(map->loadMapFromArray({0, 0}, 0, 2, nullptr, 0, 0, PxTilemapAutoTiling::AUTO));
 }
@@ -352,10 +352,10 @@ TEST(TilemapRemap, RandomIndicesNeedChoices) {
         "You must provide valid 'randomChoices' if you wish to randomize tilemap indices, please read documentation "
         "of 'setCustomTileMappings' function.";
     auto map = std::make_shared<GridTilemap>();
-    EXPECT_EQ(errorOf([&] { map->setCustomTileMappings(std::nullopt, Data{1}); }), message);
-    EXPECT_EQ(errorOf([&] { map->setCustomTileMappings(std::nullopt, Data{1}, std::vector<Data>{}); }), message);
+    EXPECT_EQ(tilemapErrorOf([&] { map->setCustomTileMappings(std::nullopt, Data{1}); }), message);
+    EXPECT_EQ(tilemapErrorOf([&] { map->setCustomTileMappings(std::nullopt, Data{1}, std::vector<Data>{}); }), message);
     EXPECT_TRUE(map->_randomIndices.has_value()) << "the values are stored before the check";
-    EXPECT_EQ(errorOf([&] { map->setCustomTileMappings(Data{1}, std::nullopt, std::nullopt); }), "(no error)");
+    EXPECT_EQ(tilemapErrorOf([&] { map->setCustomTileMappings(Data{1}, std::nullopt, std::nullopt); }), "(no error)");
 }
 
 // ---- tile access ----
@@ -381,7 +381,7 @@ TEST(TilemapAccess, GetAndSetByCoordinatesAndIndex) {
 
     auto base = std::make_shared<PxBaseTilemap>();
     base->_data = std::make_shared<Data>(Data{1});
-    EXPECT_EQ(errorOf([&] { base->setTileByIndex(0, 2); }), "setDirty must be implemented");
+    EXPECT_EQ(tilemapErrorOf([&] { base->setTileByIndex(0, 2); }), "setDirty must be implemented");
     EXPECT_EQ((*base->_data)[0], 2);
     EXPECT_TRUE(base->setTileByIndex(0, 3, false));
 }
@@ -399,7 +399,7 @@ TEST(TilemapAccess, InstancesAndCollisionData) {
     // Data shorter than the grid: tile 0 is found past its end as well.
     auto shortMap = gridFromArray({1, 0}, 2, 2);
     EXPECT_EQ(shortMap->getTileInstances(0), (Data{1, 2, 3}));
-    EXPECT_EQ(errorOf([&] { (void)shortMap->getTileCollisions(5); }), "Tile index 5 has no tile object");
+    EXPECT_EQ(tilemapErrorOf([&] { (void)shortMap->getTileCollisions(5); }), "Tile index 5 has no tile object");
 
     map->setPosition(3, 4);
     auto bounds = map->getBounds();
@@ -421,7 +421,7 @@ TEST(TilemapAccess, TileProperties) {
     EXPECT_EQ(tile4->allowCollisions, PxObject::ANY);
     EXPECT_TRUE(tile4->callbackFunction.isNull());
 
-    EXPECT_EQ(errorOf([&] { map->setTileProperties(5, 0, {}, nullptr, 2); }),
+    EXPECT_EQ(tilemapErrorOf([&] { map->setTileProperties(5, 0, {}, nullptr, 2); }),
               "Index 7 exceeds the maximum tile index of 6. Please verify the Tile (5) and Range (2) parameters.");
     EXPECT_EQ(tile5->allowCollisions, 0x0011) << "a refused range changes nothing";
     map->setTileProperties(1, PxObject::NONE, {}, nullptr, 3);
@@ -449,7 +449,7 @@ TEST(TilemapAccess, BaseHooksNameThemselves) {
     };
     for (const auto& [name, call] : hooks) {
         const std::string hook = name.substr(name.rfind(' ') == std::string::npos ? 0 : name.rfind(' ') + 1);
-        EXPECT_EQ(errorOf(call), hook + " must be implemented") << name;
+        EXPECT_EQ(tilemapErrorOf(call), hook + " must be implemented") << name;
     }
     p->put();
 }
@@ -532,7 +532,7 @@ TEST(TilemapPath, DistanceMaps) {
         EXPECT_EQ(map->computePathDistance(c.start, c.end, c.policy, c.stopAtEnd), c.expected) << c.name;
     }
     auto empty = gridFromArray({}, 0, 0);
-    EXPECT_EQ(errorOf([&] { (void)empty->computePathDistance(0, 0, 0); }), "Mod by 0 Error.");
+    EXPECT_EQ(tilemapErrorOf([&] { (void)empty->computePathDistance(0, 0, 0); }), "Mod by 0 Error.");
 }
 
 TEST(TilemapPath, SimplifyDropsPointsOnAStraightRun) {

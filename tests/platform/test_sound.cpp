@@ -86,7 +86,7 @@ struct ScratchDir {
     }
 };
 
-std::string tempPath(const std::string& name) {
+std::string soundTempPath(const std::string& name) {
     static ScratchDir dir;
     return dir.path + "/" + name;
 }
@@ -94,7 +94,7 @@ std::string tempPath(const std::string& name) {
 // A 15 s stereo track on disk: long enough to be streamed.
 const std::string& longTrackPath() {
     static std::string path = [] {
-        std::string p = tempPath("long.ogg");
+        std::string p = soundTempPath("long.ogg");
         OggOptions o;
         o.channels = 2;
         o.quality = -0.1f;
@@ -124,7 +124,7 @@ TEST(SoundLoad, FromFileAndTags) {
     OggOptions o;
     o.title = "Brass Overture";
     o.artist = "Kelvor Band";
-    std::string path = tempPath("tagged.ogg");
+    std::string path = soundTempPath("tagged.ogg");
     ASSERT_TRUE(testsupport::writeBytes(
         path, testsupport::encodeOgg(testsupport::sineWave(440, 0.5, 44100, 1), o)));
     std::string error;
@@ -138,7 +138,7 @@ TEST(SoundLoad, FromFileAndTags) {
 TEST(SoundLoad, LoadPostsId3ThenCompleteAtTheNextUpdate) {
     OggOptions o;
     o.title = "Gear Song";
-    std::string path = tempPath("stream_tags.ogg");
+    std::string path = soundTempPath("stream_tags.ogg");
     ASSERT_TRUE(testsupport::writeBytes(
         path, testsupport::encodeOgg(testsupport::sineWave(440, 0.3, 44100, 1), o)));
     auto s = std::make_shared<Sound>();
@@ -160,7 +160,7 @@ TEST(SoundLoad, LoadPostsId3ThenCompleteAtTheNextUpdate) {
 }
 
 TEST(SoundLoad, LoadOfMissingOrRemoteAddressReportsIoErrorOnly) {
-    for (std::string url : {tempPath("absent.ogg"), std::string("http://example.invalid/a.ogg")}) {
+    for (std::string url : {soundTempPath("absent.ogg"), std::string("http://example.invalid/a.ogg")}) {
         auto s = std::make_shared<Sound>();
         std::vector<std::string> seen;
         for (const char* t : {Sound::COMPLETE, Sound::ID3, Sound::IO_ERROR})
@@ -195,14 +195,14 @@ TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
         EXPECT_FALSE(error.empty()) << c.name;
     }
     std::string error;
-    EXPECT_EQ(Sound::fromFile(tempPath("nothing-here.ogg"), &error), nullptr);
+    EXPECT_EQ(Sound::fromFile(soundTempPath("nothing-here.ogg"), &error), nullptr);
     EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
 }
 
 TEST(SoundLoad, LinksToEndlessDevicesAreRefusedAtOnce) {
     // The decoder would hunt for a first page in /dev/zero for good.
     for (const char* device : {"/dev/zero", "/dev/urandom"}) {
-        const std::string link = tempPath("device.ogg");
+        const std::string link = soundTempPath("device.ogg");
         std::remove(link.c_str());
         ASSERT_EQ(::symlink(device, link.c_str()), 0);
         std::string error;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLACK = 0xFF000000;
+using namespace testsupport::argb;
 
 class BarRenderTest : public testsupport::WindowSuite<BarRenderTest> {
 protected:
