@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git clang-14 libclang-rt-14-dev lld-14
+  build-essential cmake ninja-build ccache pkg-config git clang-14 libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev
   libopenal-dev libvorbis-dev libogg-dev
