@@ -22,6 +22,7 @@
 #include "source/screens/TitleState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,8 +119,10 @@ void EditorFile::setPairAt(const rt::Dynamic& record, const char* key, size_t i,
     }
     auto& items = *list.asArray();
     while (items.size() <= i) items.push_back(0);
-    // Whole numbers stay integers in the written file.
-    if (value == static_cast<double>(static_cast<int32_t>(value))) items[i] = static_cast<int32_t>(value);
+    // Whole numbers stay integers in the written file; one past the int range (a broken file's
+    // 2.3e35) stays a float.
+    if (value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value))
+        items[i] = static_cast<int32_t>(value);
     else items[i] = value;
 }
 

@@ -64,6 +64,17 @@ TEST(EditorFileNames, PastedColours) {
     for (const Case& c : cases) EXPECT_EQ(WeekEditorFreeplayState::parseColor(c.text), c.colour) << c.text;
 }
 
+// A position pair keeps whole numbers as integers, and what an int cannot hold as it was.
+TEST(EditorFileNames, PositionPairsKeepTheirNumbers) {
+    const rt::Dynamic record(rt::makeRecord({}));
+    const double values[] = {12, -7, 2.5, 2.3e35, -2.3e35, 2147483647.0, 2147483648.0};
+    for (size_t i = 0; i < std::size(values); ++i) EditorFile::setPairAt(record, "position", i, values[i]);
+    EXPECT_EQ(EditorFile::listText(record.field("position")), rt::Dynamic(rt::makeArray({12, -7, 2.5, 2.3e35, -2.3e35, 2147483647, 2147483648.0})).toString());
+    for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(EditorFile::pairAt(record, "position", i), values[i]) << i;
+    EXPECT_TRUE(record.field("position").asArray()->at(0).isInt());
+    EXPECT_FALSE(record.field("position").asArray()->at(3).isInt());
+}
+
 TEST(EditorFileNames, TheSongListFollowsTheField) {
     const rt::Dynamic week = WeekData::createWeekFile();
     const auto songs = [&week] { return rt::json::stringify(week.field("songs")); };
