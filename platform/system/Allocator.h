@@ -1,10 +1,12 @@
 #pragma once
 // The programs' allocator is mimalloc, linked into each program (not the sanitizer builds, which
 // bring their own): its per-page free lists hand back the block freed last, so objects made after
-// others were destroyed take the blocks of those destroyed last. On large OS pages it keeps the
-// pages of a segment that is still partly used, and it hands whole free segments back only when
-// collected: the engine collects after each screen change (platform/system/FreeMemory.h), so a
-// song's memory goes back when the song's screen is gone. Settings are made in the process at
+// others were destroyed take the blocks of those destroyed last. It hands free pages back to the
+// system, and the engine collects after each screen change (platform/system/FreeMemory.h), so a
+// song's memory goes back when the song's screen is gone. Not on large OS pages: a segment there
+// is committed whole and never in part, so each one that a few long-lived blocks made during a
+// song keep alive held its 32 MB, and free play came back 20-80 MB larger than before the song
+// (with small pages -10 to +40; the frame took as long). Settings are made in the process at
 // start, before the program's first screen; nothing starts the program again.
 //
 // Header-only on purpose: it compiles into the program that links the allocator.
@@ -19,12 +21,8 @@ namespace platform {
 
 inline void configureAllocator() {
 #if defined(KELVOR_MIMALLOC)
-    // Segments on huge pages where the kernel gives them: thousands of sprites and the
-    // rasteriser's bins spread over tens of megabytes a frame, and 4 KB pages miss the address
-    // cache on every pass.
-    mi_option_enable(mi_option_large_os_pages);
-    // A forced collection: the blocks other threads freed are taken in and empty segments are
-    // returned, which the delayed release of large pages otherwise never does.
+    // A forced collection: the blocks other threads freed are taken in, and free pages and empty
+    // segments go back at once rather than after their delay.
     FreeMemory::setReturner([] { mi_collect(true); });
 #endif
 }
