@@ -5,8 +5,7 @@
 // system, and the engine collects after each screen change (platform/system/FreeMemory.h), so a
 // song's memory goes back when the song's screen is gone. Not on large OS pages: a segment there
 // is committed whole and never in part, so each one that a few long-lived blocks made during a
-// song keep alive held its 32 MB, and free play came back 20-80 MB larger than before the song
-// (with small pages -10 to +45 in 10 runs of 11; the frame took as long). Settings are made in
+// song keep alive held all of its 32 MB (bench/README.md has the figures). Settings are made in
 // the process at start, before the program's first screen; nothing starts the program again.
 //
 // Header-only on purpose: it compiles into the program that links the allocator.

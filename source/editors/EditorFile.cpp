@@ -13,6 +13,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
+#include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
@@ -22,7 +23,6 @@
 #include "source/screens/TitleState.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -121,8 +121,7 @@ void EditorFile::setPairAt(const rt::Dynamic& record, const char* key, size_t i,
     while (items.size() <= i) items.push_back(0);
     // Whole numbers stay integers in the written file; one past the int range (a broken file's
     // 2.3e35) stays a float.
-    if (value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value))
-        items[i] = static_cast<int32_t>(value);
+    if (rt::isInt32(value)) items[i] = static_cast<int32_t>(value);
     else items[i] = value;
 }
 
