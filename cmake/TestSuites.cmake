@@ -1,8 +1,10 @@
-# One ctest test per GoogleTest suite, or per run of neighbouring small suites: each process loads
-# every layer and registers every class (half a second of CPU in the sanitizer build), so a process
-# per test case, or per one-case suite, would spend most of the run starting up. The suites are
-# listed by the binary itself when ctest runs (like PRE_TEST discovery), so adding a test needs no
-# CMake. `group` is the most cases one test runs when it holds more than one suite.
+# One ctest test per GoogleTest suite, or per run of neighbouring suites. Every process pays for
+# itself in the sanitizer build: loading every layer and registering every class, decoding the
+# content's images again, a GL context and Mesa's compiler for render tests, the leak check's scan
+# at exit and a symbolizer process for the system libraries' suppressed leaks. A process per suite
+# spent a third of the tests' CPU on that. The suites are listed by the binary itself when ctest
+# runs (like PRE_TEST discovery), so adding a test needs no CMake. `group` is the most cases one
+# test runs when it holds more than one suite.
 set(KELVOR_SUITES_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/TestSuites.in.cmake")
 # A changed template configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KELVOR_SUITES_TEMPLATE}")
