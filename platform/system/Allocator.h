@@ -1,28 +1,26 @@
 #pragma once
-// The programs' allocator is mimalloc, linked into each program (not the sanitizer builds, which
-// bring their own): its per-page free lists hand back the block freed last, so objects made after
-// others were destroyed take the blocks of those destroyed last. It hands free pages back to the
-// system, and the engine collects after each screen change (platform/system/FreeMemory.h), so a
-// song's memory goes back when the song's screen is gone. Not on large OS pages: a segment there
-// is committed whole and never in part, so each one that a few long-lived blocks made during a
-// song keep alive held all of its 32 MB (bench/README.md has the figures). Settings are made in
-// the process at start, before the program's first screen; nothing starts the program again.
-//
-// Header-only on purpose: it compiles into the program that links the allocator.
+// The programs' allocator is the C library's, set up in the process at start, before the first
+// screen. Blocks up to 32 MB come from the heap rather than from mappings of their own, and free
+// memory at the heap's top is not handed back after every free: a frame that frees and makes its
+// large buffers again otherwise grew and shrank the heap each frame and faulted its pages in anew.
+// What a screen let go of goes back when the engine asks after each screen change
+// (platform/system/FreeMemory.h), free pages inside the heap among them. Used before, mimalloc
+// kept pages that a few blocks from a song held on to: free play came back up to 100 MB larger
+// after a song (bench/README.md has the figures).
 
 #include "platform/system/FreeMemory.h"
 
-#if defined(KELVOR_MIMALLOC)
-#include <mimalloc.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace platform {
 
 inline void configureAllocator() {
-#if defined(KELVOR_MIMALLOC)
-    // A forced collection: the blocks other threads freed are taken in, and free pages and empty
-    // segments go back at once rather than after their delay.
-    FreeMemory::setReturner([] { mi_collect(true); });
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    FreeMemory::setReturner([] { malloc_trim(0); });
 #endif
 }
 
