@@ -2,9 +2,9 @@
 # itself in the sanitizer build: loading every layer and registering every class, decoding the
 # content's images again, a GL context and Mesa's compiler for render tests, the leak check's scan
 # at exit and a symbolizer process for the system libraries' suppressed leaks. A process per suite
-# spent a third of the tests' CPU on that. The suites are listed by the binary itself when ctest
-# runs (like PRE_TEST discovery), so adding a test needs no CMake. `group` is the most cases one
-# test runs when it holds more than one suite.
+# spent about a fifth of the tests' CPU on that. The suites are listed by the binary itself when
+# ctest runs (like PRE_TEST discovery), so adding a test needs no CMake. `group` is the most cases
+# one test runs when it holds more than one suite.
 set(KELVOR_SUITES_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/TestSuites.in.cmake")
 # A changed template configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KELVOR_SUITES_TEMPLATE}")
