@@ -24,7 +24,7 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
-#include "source/editors/ChartingState.h"
+#include "source/editors/chart/ChartingState.h"
 #include "source/input/ClientPrefs.h"
 #include "source/input/PlayerSettings.h"
 #include "source/play/Conductor.h"

@@ -9,7 +9,7 @@
 #include "source/play/Conductor.h"
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
-#include "source/editors/ChartingState.h"
+#include "source/editors/chart/ChartingState.h"
 
 #include <cmath>
 

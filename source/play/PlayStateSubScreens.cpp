@@ -2,7 +2,7 @@
 // focus changes, and leaving for the chart editor.
 #include "source/play/PlayState.h"
 
-#include "source/editors/ChartingState.h"
+#include "source/editors/chart/ChartingState.h"
 
 #include "engine/PxG.h"
 #include "engine/PxSubState.h"

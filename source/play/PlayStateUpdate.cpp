@@ -2,7 +2,7 @@
 // spawning and the pass that places every live note and settles the notes that pass the
 // receptors.
 #include "source/play/PlayState.h"
-#include "source/editors/CharacterEditorState.h"
+#include "source/editors/character/CharacterEditorState.h"
 #include "source/screens/CustomFadeTransition.h"
 
 #include "engine/PxCamera.h"

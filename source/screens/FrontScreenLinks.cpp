@@ -1,6 +1,6 @@
 #include "source/screens/FrontScreenLinks.h"
 
-#include "source/editors/ChartingState.h"
+#include "source/editors/chart/ChartingState.h"
 #include "source/editors/MasterEditorMenu.h"
 #include "source/options/GameplayChangersSubstate.h"
 #include "source/options/OptionsState.h"

@@ -10,7 +10,7 @@
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 #include "source/content/Song.h"
-#include "source/editors/CharacterEditorState.h"
+#include "source/editors/character/CharacterEditorState.h"
 #include "source/play/Character.h"
 #include "source/play/Conductor.h"
 #include "source/play/PlayState.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "runtime/Json.h"
-#include "source/editors/DialogueCharacterEditorState.h"
-#include "source/editors/MenuCharacterEditorState.h"
-#include "source/editors/WeekEditorFreeplayState.h"
-#include "source/editors/WeekEditorState.h"
+#include "source/editors/dialogue/DialogueCharacterEditorState.h"
+#include "source/editors/week/MenuCharacterEditorState.h"
+#include "source/editors/week/WeekEditorFreeplayState.h"
+#include "source/editors/week/WeekEditorState.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Process.h"
-#include "source/editors/WeekEditorState.h"
+#include "source/editors/week/WeekEditorState.h"
 
 #include <deque>
 #include <string>

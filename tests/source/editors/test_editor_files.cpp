@@ -6,12 +6,12 @@
 #include "engine/addons/ui/PxUIInputText.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "source/cutscenes/DialogueBoxOrvel.h"
-#include "source/editors/DialogueCharacterEditorState.h"
-#include "source/editors/DialogueEditorState.h"
+#include "source/editors/dialogue/DialogueCharacterEditorState.h"
+#include "source/editors/dialogue/DialogueEditorState.h"
 #include "source/editors/EditorFile.h"
-#include "source/editors/MenuCharacterEditorState.h"
-#include "source/editors/WeekEditorFreeplayState.h"
-#include "source/editors/WeekEditorState.h"
+#include "source/editors/week/MenuCharacterEditorState.h"
+#include "source/editors/week/WeekEditorFreeplayState.h"
+#include "source/editors/week/WeekEditorState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,300 @@
+// The chart editor's grid: song time against grid y, section start times across tempo changes,
+// the grid pieces, and the drawn notes, trails and labels of the shown and the next section.
+
+#include "source/editors/chart/ChartingState.h"
+
+#include "source/editors/AttachedPxText.h"
+
+#include "engine/PxG.h"
+#include "engine/PxSprite.h"
+#include "engine/addons/display/PxGridOverlay.h"
+#include "engine/addons/ui/PxUICheckBox.h"
+#include "engine/group/PxTypedGroup.h"
+#include "engine/math/PxMath.h"
+#include "engine/sound/PxSound.h"
+#include "engine/text/PxText.h"
+#include "engine/ui/PxButton.h"
+#include "platform/system/FileSystem.h"
+#include "runtime/Num.h"
+#include "runtime/Trace.h"
+#include "source/content/Paths.h"
+#include "source/play/Character.h"
+#include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/play/Note.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A tempo a section may switch to: positive and finite; anything else keeps the tempo before it.
+bool usableTempo(double bpm) { return Conductor::isUsableTempo(bpm); }
+
+// An entry's lane as an integer (0 for what is not a number), kept well inside Int.
+int32_t laneValue(const rt::Dynamic& v) {
+    if (!v.isNumber()) return 0;
+    const double d = v.toNumber();
+    if (!std::isfinite(d)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(d), -1e6, 1e6));
+}
+
+}  // namespace
+
+double ChartingState::getYfromStrum(double strumTime, bool zoomed) const {
+    const double top = gridBG ? gridBG->y : 0;
+    const double span = (gridBG ? gridBG->height : GRID_SIZE * 32.0 * zoomFactor()) / gridMult;
+    const double z = zoomed ? zoomFactor() : 1;
+    return PxMath::remapToRange(strumTime, 0, 16 * Conductor::stepCrochet, top, top + span * z);
+}
+
+double ChartingState::getStrumTime(double y, bool zoomed) const {
+    const double top = gridBG ? gridBG->y : 0;
+    const double span = (gridBG ? gridBG->height : GRID_SIZE * 32.0 * zoomFactor()) / gridMult;
+    const double z = zoomed ? zoomFactor() : 1;
+    return PxMath::remapToRange(y, top, top + span * z, 0, 16 * Conductor::stepCrochet);
+}
+
+double ChartingState::sectionStartTime(int32_t add) const {
+    double bpm = numberOr(_song.field("bpm"), 0);
+    if (!usableTempo(bpm)) bpm = Conductor::isUsableTempo(Conductor::bpm) ? Conductor::bpm : 100;
+    double position = 0;
+    const int64_t end = static_cast<int64_t>(curSection) + add;
+    const rt::Array list = sections();
+    for (int64_t i = 0; i < end && i < static_cast<int64_t>(list->size()); ++i) {
+        const rt::Dynamic sec = sectionAt(static_cast<int32_t>(i));
+        if (sec.isNull()) continue;
+        if (sec.field("changeBPM").isTruthy()) {
+            const double changed = numberOr(sec.field("bpm"), 0);
+            if (usableTempo(changed)) bpm = changed;
+        }
+        position += 4 * (60000 / bpm);
+    }
+    return position;
+}
+
+int32_t ChartingState::recalculateSteps(double add) {
+    const double time = musicTime();
+    double lastStep = 0, lastTime = 0;
+    for (const rt::Dynamic& change : *Conductor::bpmChangeMap) {
+        const double songTime = numberOr(change.field("songTime"), 0);
+        if (time > songTime) {
+            lastStep = numberOr(change.field("stepTime"), 0);
+            lastTime = songTime;
+        }
+    }
+    const double step = lastStep + std::floor((time - lastTime + add) / Conductor::stepCrochet);
+    curStep = std::isfinite(step) ? static_cast<int32_t>(std::clamp(step, -2e9, 2e9)) : 0;
+    updateBeat();
+    return curStep;
+}
+
+void ChartingState::reloadGridLayer() {
+    gridLayer->clear();
+    const double zoom = zoomFactor();
+    gridBG = PxGridOverlay::create(GRID_SIZE, GRID_SIZE, GRID_SIZE * 9, static_cast<int32_t>(GRID_SIZE * 32 * zoom));
+    gridLayer->add(gridBG);
+    if (waveformEnabled) updateWaveform();
+
+    auto dimmer = std::make_shared<PxSprite>(0, gridBG->height * 0.5);
+    dimmer->makeGraphic(GRID_SIZE * 9, static_cast<int32_t>(gridBG->height * 0.5), static_cast<int32_t>(0xFF000000u));
+    dimmer->set_alpha(0.4);
+    gridLayer->add(dimmer);
+
+    auto half = std::make_shared<PxSprite>(gridBG->x + gridBG->width - GRID_SIZE * 4);
+    half->makeGraphic(2, static_cast<int32_t>(gridBG->height), static_cast<int32_t>(0xFF000000u));
+    gridLayer->add(half);
+
+    for (int k = 1; k <= 3; ++k) {
+        auto beat = std::make_shared<PxSprite>(gridBG->x, 4.0 * GRID_SIZE * k * zoom);
+        beat->makeGraphic(static_cast<int32_t>(gridBG->width), 1, 0x44FF0000);
+        if (vortex) gridLayer->add(beat);
+    }
+
+    auto eventLine = std::make_shared<PxSprite>(gridBG->x + GRID_SIZE);
+    eventLine->makeGraphic(2, static_cast<int32_t>(gridBG->height), static_cast<int32_t>(0xFF000000u));
+    gridLayer->add(eventLine);
+    updateGrid();
+}
+
+void ChartingState::updateGrid() {
+    curRenderedNotes->clear();
+    curRenderedSustains->clear();
+    curRenderedNoteType->clear();
+    nextRenderedNotes->clear();
+    nextRenderedSustains->clear();
+
+    const rt::Dynamic sec = section();
+    const double sectionBpm = numberOr(sec.field("bpm"), 0);
+    if (sec.field("changeBPM").isTruthy() && sectionBpm > 0) {
+        Conductor::changeBPM(sectionBpm);
+    } else {
+        double bpm = numberOr(_song.field("bpm"), 0);
+        for (int32_t i = 0; i < curSection; ++i) {
+            const rt::Dynamic earlier = sectionAt(i);
+            const double changed = numberOr(earlier.field("bpm"), 0);
+            if (earlier.field("changeBPM").isTruthy() && usableTempo(changed)) bpm = changed;
+        }
+        if (usableTempo(bpm)) Conductor::changeBPM(bpm);
+    }
+
+    const bool mustHit = sec.field("mustHitSection").isTruthy();
+    for (const rt::Dynamic& entry : *sectionNotesOf(curSection)) {
+        if (!entry.isArray()) continue;
+        auto note = setupNoteData(entry.asArray(), false);
+        curRenderedNotes->add(note);
+        if (note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
+        if (note->y < -150) note->set_y(-150);
+        if (entry.asArray()->size() > 3 && note->noteType && !note->noteType->empty()) {
+            const auto known = noteTypeMap.find(*note->noteType);
+            auto label = std::make_shared<AttachedPxText>(0, 0, 100, known != noteTypeMap.end() ? std::to_string(known->second) : "?", 24);
+            label->setFormat(Paths::font("vcr.ttf"), 24, static_cast<int32_t>(0xFFFFFFFFu), "center",
+                             PxTextBorderStyle::OUTLINE, static_cast<int32_t>(0xFF000000u));
+            label->xAdd = -32;
+            label->yAdd = 6;
+            label->sprTracker = note;
+            curRenderedNoteType->add(label);
+        }
+        note->mustPress = laneValue(entry.at(1)) > 3 ? !mustHit : mustHit;
+    }
+
+    const double start = sectionStartTime(), end = sectionStartTime(1);
+    for (const rt::Dynamic& entry : *events()) {
+        if (!entry.isArray()) continue;
+        const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
+        if (!(t >= start && t < end)) continue;
+        auto note = setupNoteData(entry.asArray(), false);
+        curRenderedNotes->add(note);
+        if (note->y < -150) note->set_y(-150);
+        std::string text = "Event: " + note->eventName + " (" + std::to_string(static_cast<int64_t>(std::floor(note->strumTime))) +
+                           " ms)\nValue 1: " + note->eventVal1 + "\nValue 2: " + note->eventVal2;
+        if (note->eventLength > 1) text = std::to_string(note->eventLength) + " Events:\n" + note->eventName;
+        auto label = std::make_shared<AttachedPxText>(0, 0, 400, text, 12);
+        label->setFormat(Paths::font("vcr.ttf"), 12, static_cast<int32_t>(0xFFFFFFFFu), "right",
+                         PxTextBorderStyle::OUTLINE_FAST, static_cast<int32_t>(0xFF000000u));
+        label->xAdd = -410;
+        label->yAdd = note->eventLength > 1 ? 8 : 0;
+        label->sprTracker = note;
+        curRenderedNoteType->add(label);
+    }
+
+    if (curSection < static_cast<int32_t>(sections()->size()) - 1) {
+        for (const rt::Dynamic& entry : *sectionNotesOf(curSection + 1)) {
+            if (!entry.isArray()) continue;
+            auto note = setupNoteData(entry.asArray(), true);
+            note->set_alpha(0.6);
+            nextRenderedNotes->add(note);
+            if (note->sustainLength > 0) nextRenderedSustains->add(setupSusNote(*note));
+        }
+    }
+    const double nextStart = sectionStartTime(1), nextEnd = sectionStartTime(2);
+    for (const rt::Dynamic& entry : *events()) {
+        if (!entry.isArray()) continue;
+        const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
+        if (!(t >= nextStart && t < nextEnd)) continue;
+        auto note = setupNoteData(entry.asArray(), true);
+        note->set_alpha(0.6);
+        nextRenderedNotes->add(note);
+    }
+}
+
+std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool isNextSection) {
+    const rt::Dynamic entry(list);
+    int32_t lane = laneValue(entry.at(1));
+    const int32_t next = isNextSection ? 1 : 0;
+    const double time = numberOr(entry.at(0), 0);
+    auto note = std::make_shared<Note>(time, lane % 4, nullptr, false, true);
+
+    if (!entry.at(2).isNull()) {
+        const rt::Dynamic type = entry.at(3);
+        if (!type.isString()) {
+            // Older charts number their types; a number the editor does not know stays as it is.
+            const int32_t index = type.isNumber() ? rt::toInt(type.toNumber()) : 0;
+            const auto known = noteTypeIntMap.find(index);
+            if (known != noteTypeIntMap.end()) entry.setAt(3, known->second);
+            else if (type.isNull() && list->size() > 3) entry.setAt(3, rt::Dynamic());
+        }
+        if (list->size() > 3 && (entry.at(3).isNull() || (entry.at(3).isString() && entry.at(3).asString().empty())))
+            list->erase(list->begin() + 3);
+        note->sustainLength = numberOr(entry.at(2), 0);
+        const rt::Dynamic named = entry.at(3);
+        note->set_noteType(named.isString() ? std::optional<std::string>(named.asString()) : std::nullopt);
+    } else {
+        note->loadGraphic(Paths::image("eventArrow"));
+        const rt::Dynamic group = entry.at(1);
+        note->eventName = getEventName(group);
+        note->eventLength = group.isArray() ? static_cast<int32_t>(group.asArray()->size()) : 0;
+        if (note->eventLength < 2) {
+            const rt::Dynamic first = group.at(0);
+            note->eventVal1 = first.at(1).isNull() ? std::string() : first.at(1).toString();
+            note->eventVal2 = first.at(2).isNull() ? std::string() : first.at(2).toString();
+        }
+        note->noteData = -1;
+        lane = -1;
+    }
+
+    note->setGraphicSize(GRID_SIZE, GRID_SIZE);
+    note->updateHitbox();
+    note->set_x(std::floor(lane * static_cast<double>(GRID_SIZE)) + GRID_SIZE);
+    if (isNextSection && sectionAt(curSection).field("mustHitSection").isTruthy() !=
+                             sectionAt(curSection + 1).field("mustHitSection").isTruthy()) {
+        if (lane > 3) note->set_x(note->x - GRID_SIZE * 4);
+        else if (note->noteData > -1) note->set_x(note->x + GRID_SIZE * 4);
+    }
+    const double r = std::fmod(time - sectionStartTime(next), Conductor::stepCrochet * usableLength(curSection));
+    const double y = GRID_SIZE * 16.0 * next * zoomFactor() + std::floor(getYfromStrum(r, false));
+    note->set_y(std::isfinite(y) ? y : 0);
+    return note;
+}
+
+std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
+    const double zoom = zoomFactor();
+    const double span = gridBG->height / gridMult;
+    double h = std::floor(GRID_SIZE * zoom + PxMath::remapToRange(note.sustainLength, 0, 16 * Conductor::stepCrochet, 0, span) -
+                          GRID_SIZE * 0.5);
+    const double minimum = std::trunc(GRID_SIZE * zoom * 0.5 + GRID_SIZE * 0.5);
+    // A trail never needs to reach past twice the grid: a chart's sustain must not size a bitmap.
+    h = std::clamp(std::isfinite(h) ? h : minimum, std::max(minimum, 1.0), std::max(minimum, gridBG->height * 2));
+    auto trail = std::make_shared<PxSprite>(note.x + GRID_SIZE * 0.5 - 4, note.y + GRID_SIZE * 0.5);
+    trail->makeGraphic(8, static_cast<int32_t>(h));
+    return trail;
+}
+
+void ChartingState::updateZoom() {
+    std::string factor = rt::Dynamic(zoomFactor()).toString();
+    zoomTxt->set_text("Zoom: " + factor + "x");
+    reloadGridLayer();
+}
+
+void ChartingState::updateHeads() {
+    const std::string p1 = loadHealthIconFromCharacter(_song.field("player1").toString());
+    const std::string p2 = loadHealthIconFromCharacter(_song.field("player2").toString());
+    const rt::Dynamic sec = section();
+    if (sec.field("mustHitSection").isTruthy()) {
+        leftIcon->changeIcon(p1);
+        rightIcon->changeIcon(p2);
+    } else {
+        leftIcon->changeIcon(p2);
+        rightIcon->changeIcon(p1);
+    }
+    if (sec.field("gfSection").isTruthy()) leftIcon->changeIcon("gf");
+}
+
+std::string ChartingState::loadHealthIconFromCharacter(const std::string& name) {
+    const std::string path = Character::characterFilePath(name);
+    try {
+        const rt::Dynamic record = Character::parseCharacterFile(platform::FileSystem::getContent(path), path);
+        const rt::Dynamic icon = record.field("healthicon");
+        if (icon.isString() && !icon.asString().empty()) return icon.asString();
+        RT_TRACE("The character file " + path + " names no health icon; the editor shows the face icon");
+    } catch (const std::exception& e) {
+        RT_TRACE("Cannot read the character file " + path + ": " + e.what() + "; the editor shows the face icon");
+    }
+    return "face";
+}
+
+void ChartingState::setAllLabelsOffset(PxButton& button, double x, double y) {
+    for (const auto& point : button.labelOffsets)
+        if (point) point->set(x, y);
+}
