@@ -221,10 +221,13 @@ bool PxObject::overlapsPoint(const PxPointPtr& point, bool inScreenSpace, const 
     if (!point) return false;
     if (!inScreenSpace)
         return point->x >= x && point->x < x + get_width() && point->y >= y && point->y < y + get_height();
-    // The camera's scroll joins here with the camera class; without a camera the view is the world.
-    const double px = point->x;
-    const double py = point->y;
-    getScreenPosition(_point, camera);
+    // The point is a world point that scrolls fully with the camera: taking the scroll out puts it
+    // on the screen, where the object's own scroll factor has already placed the object.
+    const PxCameraPtr& cam = camera ? camera : PxG::camera;
+    const bool scrolled = cam && cam->scroll;
+    const double px = point->x - (scrolled ? cam->scroll->x : 0.0);
+    const double py = point->y - (scrolled ? cam->scroll->y : 0.0);
+    getScreenPosition(_point, cam);
     point->putWeak();
     return px >= _point->x && px < _point->x + get_width() && py >= _point->y && py < _point->y + get_height();
 }

@@ -6,12 +6,14 @@
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/input/mouse/PxMouseButton.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "engine/system/frontEnds/CameraFrontEnd.h"
 #include "engine/ui/PxButton.h"
 #include "engine/ui/PxSpriteButton.h"
 #include "engine/ui/PxTypedButton.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "tests/support/EngineRenderState.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,54 @@ TEST_F(ButtonTest, SeenThroughTwoCamerasItGoesDownTwice) {
     EXPECT_FALSE(b->get_justPressed()) << "pressed twice in one update";
     release();
     EXPECT_EQ(take(), Log{"up"});
+}
+
+// The pointer's world position carries the camera's scroll; the point test takes it back out, so
+// a button reacts where its camera draws it whatever its scroll factor, and nowhere else.
+TEST_F(ButtonTest, AScrolledZoomedCameraTakesClicksWhereItDrawsTheButton) {
+    struct Case {
+        double scrollFactor, zoom;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {0, 2}, {1, 2}, {0.5, 1.5}};
+    const auto oldView = PxPointer::cameraView;
+    CameraFrontEnd::wireCameraStatics();
+    testsupport::MainCameraSwap mainCamera;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scroll factor " << c.scrollFactor << ", zoom " << c.zoom);
+        auto camera = std::make_shared<PxCamera>(0, 0, 640, 360, 1);
+        camera->set_zoom(c.zoom);
+        camera->scroll->set(280, 360);
+        mainCamera.use(camera);
+        // On the camera's screen at (300, 200) whatever the scroll factor.
+        auto b = button(300 + 280 * c.scrollFactor, 200 + 360 * c.scrollFactor);
+        b->scrollFactor->set(c.scrollFactor, c.scrollFactor);
+        // Where the camera's canvas puts that screen point in the window.
+        const double drawnX = camera->x + (300 + b->get_width() / 2 - camera->viewOffsetX) * c.zoom;
+        const double drawnY = camera->y + (200 + b->get_height() / 2 - camera->viewOffsetY) * c.zoom;
+        ASSERT_GT(drawnX, 0);
+        ASSERT_LT(drawnX, 640);
+        ASSERT_LT(drawnY, 360);
+        moveTo(drawnX, drawnY);
+        step();
+        press();
+        step();
+        release();
+        EXPECT_EQ(take(), (Log{"over", "down", "up"})) << "a click at its drawn centre";
+        // Just right of the drawn button: nothing there.
+        moveTo(drawnX + b->get_width() * c.zoom, drawnY);
+        step();
+        take();
+        press();
+        step();
+        release();
+        step();
+        EXPECT_TRUE(take().empty()) << "nothing reacts off the drawn button";
+        b->destroy();
+        buttons.clear();
+        mainCamera.restore();
+        camera->destroy();
+    }
+    PxPointer::cameraView = oldView;
 }
 
 TEST_F(ButtonTest, ADragPastTheLimitLetsGo) {
