@@ -94,6 +94,32 @@ struct GameRun : gametest::GameTest {
         app->handleEvent(e);
         app->runFrames(1);
     }
+    // One pointer event (a move, or the left button going down or up) handed to the window;
+    // the next frame sees it.
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.clicks = 1;
+        }
+        app->handleEvent(e);
+    }
+
+    // A click a frame at a time: the pointer moves there, the button goes down, then up.
+    void frameClick(int x, int y) {
+        mouse(SDL_MOUSEMOTION, x, y);
+        app->runFrames(1);
+        mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        app->runFrames(1);
+        mouse(SDL_MOUSEBUTTONUP, x, y);
+        app->runFrames(1);
+    }
     // A click quicker than a frame: the button goes down and up between the same two frames.
     void quickClick(int x, int y) {
         SDL_Event e{};

@@ -2,7 +2,7 @@
 // editor, where the mouse places and deletes notes and a sustain, an event goes into the event
 // column and a section gets a tempo of its own; Enter plays the edited chart. Escape play-tests the
 // chart inside the editor, where presses on time hit notes, and Escape comes back.
-#include "tests/e2e/E2EGame.h"
+#include "tests/e2e/ChartEditorRun.h"
 
 #include "engine/PxCamera.h"
 #include "engine/group/PxTypedGroup.h"
@@ -21,48 +21,14 @@
 
 namespace {
 
-struct ChartEditorRoad : e2e::GameRun {
-    void SetUp() override {
-        GameRun::SetUp();
-        FlashingState::leftState = true;
-        ChartingState::curSection = 0;
-        ChartingState::lastSong.clear();
-        launch();
-        ASSERT_TRUE(until<TitleState>(5));
-    }
-    void TearDown() override {
-        GameRun::TearDown();
-        FlashingState::leftState = false;
-        TitleState::initialized = TitleState::closedState = false;
-        PlayState::SONG = rt::Dynamic();
-        Conductor::songPosition = 0;
-    }
+struct ChartEditorRoad : e2e::ChartEditorRun {
     // The window point over a world point of the editor's camera.
     std::pair<int, int> windowOf(double wx, double wy) const {
         return {static_cast<int>(std::ceil(wx - PxG::camera->scroll->x)), static_cast<int>(std::ceil(wy - PxG::camera->scroll->y))};
     }
-    void mouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.clicks = 1;
-        }
-        app->handleEvent(e);
-    }
     void clickWorld(double wx, double wy) {
         const auto [x, y] = windowOf(wx, wy);
-        mouse(SDL_MOUSEMOTION, x, y);
-        app->runFrames(1);
-        mouse(SDL_MOUSEBUTTONDOWN, x, y);
-        app->runFrames(1);
-        mouse(SDL_MOUSEBUTTONUP, x, y);
-        app->runFrames(1);
+        frameClick(x, y);
     }
     static rt::Array notesOf(int sec) { return PlayState::SONG.field("notes").at(sec).field("sectionNotes").asArray(); }
 };

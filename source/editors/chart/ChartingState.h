@@ -63,6 +63,10 @@ public:
 
     // ---- grid ----
     void reloadGridLayer();
+    // The height of the checkerboard tile that paints a grid of the given height.
+    static int32_t chartGridTileHeight(int32_t gridHeight);
+    // A solid piece: one pixel row stretched to the height.
+    static std::shared_ptr<PxSprite> chartGridStrip(double x, double y, int32_t width, double height, uint32_t colour);
     void updateGrid();
     void updateHeads();
     void updateZoom();

@@ -93,18 +93,32 @@ int32_t ChartingState::recalculateSteps(double add) {
 void ChartingState::reloadGridLayer() {
     gridLayer->clear();
     const double zoom = zoomFactor();
-    gridBG = PxGridOverlay::create(GRID_SIZE, GRID_SIZE, GRID_SIZE * 9, static_cast<int32_t>(GRID_SIZE * 32 * zoom));
+    const int32_t width = GRID_SIZE * 9;
+    const int32_t height = static_cast<int32_t>(GRID_SIZE * 32 * zoom);
+    // The deepest zooms make a grid taller than any bitmap may be: the checkerboard is painted by
+    // pieces sharing one tile, and gridBG, the first piece, spans the whole grid.
+    const int32_t tile = chartGridTileHeight(height);
+    gridBG = PxGridOverlay::create(GRID_SIZE, GRID_SIZE, width, tile);
+    if (!gridBG) {
+        // Only a grid under one cell comes here; an empty sprite keeps the size for the mapping.
+        gridBG = std::make_shared<PxSprite>(0, 0);
+        gridBG->visible = false;
+    }
     gridLayer->add(gridBG);
+    for (int32_t top = tile; top < height; top += tile) {
+        auto piece = std::make_shared<PxSprite>(gridBG->x, gridBG->y + top);
+        piece->loadGraphicFromSprite(gridBG);
+        gridLayer->add(piece);
+    }
+    gridBG->set_width(width);
+    gridBG->set_height(height);
     if (waveformEnabled) updateWaveform();
 
-    auto dimmer = std::make_shared<PxSprite>(0, gridBG->height * 0.5);
-    dimmer->makeGraphic(GRID_SIZE * 9, static_cast<int32_t>(gridBG->height * 0.5), static_cast<int32_t>(0xFF000000u));
+    // Solid pieces are one pixel row stretched: no bitmap grows with the zoom.
+    auto dimmer = chartGridStrip(0, gridBG->height * 0.5, GRID_SIZE * 9, std::trunc(gridBG->height * 0.5), 0xFF000000u);
     dimmer->set_alpha(0.4);
     gridLayer->add(dimmer);
-
-    auto half = std::make_shared<PxSprite>(gridBG->x + gridBG->width - GRID_SIZE * 4);
-    half->makeGraphic(2, static_cast<int32_t>(gridBG->height), static_cast<int32_t>(0xFF000000u));
-    gridLayer->add(half);
+    gridLayer->add(chartGridStrip(gridBG->x + gridBG->width - GRID_SIZE * 4, 0, 2, std::trunc(gridBG->height), 0xFF000000u));
 
     for (int k = 1; k <= 3; ++k) {
         auto beat = std::make_shared<PxSprite>(gridBG->x, 4.0 * GRID_SIZE * k * zoom);
@@ -112,10 +126,23 @@ void ChartingState::reloadGridLayer() {
         if (vortex) gridLayer->add(beat);
     }
 
-    auto eventLine = std::make_shared<PxSprite>(gridBG->x + GRID_SIZE);
-    eventLine->makeGraphic(2, static_cast<int32_t>(gridBG->height), static_cast<int32_t>(0xFF000000u));
-    gridLayer->add(eventLine);
+    gridLayer->add(chartGridStrip(gridBG->x + GRID_SIZE, 0, 2, std::trunc(gridBG->height), 0xFF000000u));
     updateGrid();
+}
+
+int32_t ChartingState::chartGridTileHeight(int32_t gridHeight) {
+    // Whole pairs of rows, so the pieces stack into one unbroken checkerboard.
+    constexpr int32_t pair = GRID_SIZE * 2, most = GRID_SIZE * 32;
+    if (gridHeight <= most) return gridHeight;
+    return std::max(pair, most / pair * pair);
+}
+
+std::shared_ptr<PxSprite> ChartingState::chartGridStrip(double x, double y, int32_t width, double height, uint32_t colour) {
+    auto strip = std::make_shared<PxSprite>(x, y);
+    strip->makeGraphic(std::max(width, 1), 1, static_cast<int32_t>(colour));
+    strip->scale->set(1, std::max(height, 1.0));
+    strip->updateHitbox();
+    return strip;
 }
 
 void ChartingState::updateGrid() {
@@ -256,9 +283,7 @@ std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
     const double minimum = std::trunc(GRID_SIZE * zoom * 0.5 + GRID_SIZE * 0.5);
     // A trail never needs to reach past twice the grid: a chart's sustain must not size a bitmap.
     h = std::clamp(std::isfinite(h) ? h : minimum, std::max(minimum, 1.0), std::max(minimum, gridBG->height * 2));
-    auto trail = std::make_shared<PxSprite>(note.x + GRID_SIZE * 0.5 - 4, note.y + GRID_SIZE * 0.5);
-    trail->makeGraphic(8, static_cast<int32_t>(h));
-    return trail;
+    return chartGridStrip(note.x + GRID_SIZE * 0.5 - 4, note.y + GRID_SIZE * 0.5, 8, std::trunc(h), 0xFFFFFFFFu);
 }
 
 void ChartingState::updateZoom() {
