@@ -23,6 +23,7 @@
 #include "source/play/Conductor.h"
 
 #include <cmath>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -309,11 +310,17 @@ void ChartingState::addSongUI() {
             if (heads) updateHeads();
         };
     };
-    const auto list = [&](double x, double y, const std::shared_ptr<std::vector<std::string>>& names, const std::string& key,
+    const auto list = [&](double x, double y, std::shared_ptr<std::vector<std::string>> names, const std::string& key,
                           bool heads) {
+        // A name the chart holds that no file offers still shows, as the name the save will write.
+        const std::string current = textOr(_song.field(key));
+        if (!current.empty() && std::find(names->begin(), names->end(), current) == names->end()) {
+            names = std::make_shared<std::vector<std::string>>(*names);
+            names->push_back(current);
+        }
         auto menu = std::make_shared<PxUIDropDownMenuCustom>(x, y, PxUIDropDownMenuCustom::makeStrIdLabelArray(*names, true),
                                                              choose(names, key, heads));
-        menu->set_selectedLabel(textOr(_song.field(key)));
+        menu->set_selectedLabel(current);
         blockPressWhileScrolling.push_back(menu);
         return menu;
     };

@@ -2,9 +2,13 @@
 
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/text/PxText.h"
+#include "source/editors/PxUIDropDownHeader.h"
 #include "source/play/Conductor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,34 @@ TEST_F(ChartEditorTest, WithNoChartTheEditorMakesTheDefaultOneAndKeepsItInThePla
     EXPECT_EQ(editor->zoomTxt->text, "Zoom: 1x");
     EXPECT_EQ(editor->eventStuff.size(), 15u);
     EXPECT_EQ(editor->noteTypeMap.size(), 6u);
+}
+
+// Each of the Song page's lists shows the name that a save writes, whether or not a character or
+// stage file offers it.
+TEST_F(ChartEditorTest, TheSongPageListsShowTheNamesTheChartWillSave) {
+    struct Case {
+        const char* name;
+        rt::Dynamic song;
+    };
+    const Case cases[] = {
+        {"the default chart", rt::Dynamic()},
+        {"named characters", chart(section(), "Tested Song", R"("gfVersion":"gf-onstage","stage":"stage",)")},
+        {"an unknown opponent", rt::json::parse(R"({"song":"S","bpm":100,"player1":"vex","player2":"nobody-here",)"
+                                                R"("gfVersion":"gf","stage":"nowhere","notes":[],"events":[]})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartGame();
+        open(c.song);
+        std::vector<std::string> shown, saved;
+        for (const auto& member : *editor->UI_box->getTabGroup("Song")->get_members())
+            if (auto menu = std::dynamic_pointer_cast<PxUIDropDownMenuCustom>(member))
+                shown.push_back(menu->header && menu->header->text ? menu->header->text->text : "");
+        for (const char* key : {"player1", "player2", "gfVersion", "stage"}) saved.push_back(editor->_song.field(key).toString());
+        std::sort(shown.begin(), shown.end());
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(shown, saved);
+    }
 }
 
 TEST_F(ChartEditorTest, ComingBackToTheSameSongKeepsTheSectionAndAnotherSongStartsAtZero) {
