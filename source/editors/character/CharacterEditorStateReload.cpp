@@ -194,6 +194,9 @@ void CharacterEditorState::reloadCharacterDropDown() {
             if (seen.insert(name).second) characterList.push_back(name);
         }
     }
+    // A character with no file of its own (the editor shows the fallback) still shows its name,
+    // the one a save proposes.
+    if (!daAnim.empty() && seen.insert(daAnim).second) characterList.push_back(daAnim);
     if (!charDropDown) return;
     charDropDown->setData(PxUIDropDownMenuCustom::makeStrIdLabelArray(characterList, true));
     charDropDown->set_selectedLabel(daAnim);

@@ -1,6 +1,7 @@
 // The character editor on a small character of the scratch mods tree, in a headless game with
 // drawing off: its keys (offsets, animation cycling, camera), the reloads of the character and
 // its ghost, and the exact text it saves through a dialog helper the test stands in for.
+#include "source/editors/PxUIDropDownHeader.h"
 #include "tests/source/CharacterFixtures.h"
 #include "tests/source/screens/MenuScreenFixture.h"
 
@@ -348,6 +349,13 @@ TEST_F(CharacterEditorTest, TheCharacterListHasEachNameOnceModsFirst) {
     const auto tester = std::find(names.begin(), names.end(), "tester") - names.begin();
     EXPECT_LT(std::max(bf, tester), 2) << "both mods files come before the assets' names";
     EXPECT_EQ(editor->charDropDown->get_selectedLabel(), "tester");
+}
+
+TEST_F(CharacterEditorTest, ACharacterWithoutAFileStillShowsItsNameInTheList) {
+    open("nobody-here");
+    EXPECT_EQ(editor->charDropDown->get_selectedLabel(), "nobody-here");
+    ASSERT_TRUE(editor->charDropDown->header && editor->charDropDown->header->text);
+    EXPECT_EQ(editor->charDropDown->header->text->text, "nobody-here") << "what the list shows is the name a save proposes";
 }
 
 TEST_F(CharacterEditorTest, SavingWritesTheFileInItsKeyOrderAndExactLayout) {
