@@ -170,6 +170,11 @@ std::string PxUIDropDownMenuCustom::set_selectedLabel(const std::string& label) 
     return label;
 }
 
+void PxUIDropDownMenuCustom::showLabel(const std::string& label) {
+    set_selectedLabel(label);
+    if (_selectedLabel != label) selectRow("", label);
+}
+
 void PxUIDropDownMenuCustom::showList(bool open) {
     for (const auto& button : list) {
         button->set_visible(open);

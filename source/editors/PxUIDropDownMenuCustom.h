@@ -40,6 +40,9 @@ public:
     void selectSomething(const std::string& id, const std::string& label);
     std::string set_selectedId(const std::string& id);
     std::string set_selectedLabel(const std::string& label);
+    // Selects the row of that label, or shows the label with no row selected (empty id) when no
+    // row holds it: a name read from a file shows as the file will keep it.
+    void showLabel(const std::string& label);
     const std::string& get_selectedId() const { return _selectedId; }
     const std::string& get_selectedLabel() const { return _selectedLabel; }
     void showList(bool open);

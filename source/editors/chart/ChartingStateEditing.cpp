@@ -167,12 +167,14 @@ void ChartingState::updateNoteUI() {
             const auto known = noteTypeMap.find(name);
             currentType = known != noteTypeMap.end() ? known->second : 0;
             if (noteTypeDropDown)
-                noteTypeDropDown->set_selectedLabel(currentType <= 0 ? std::string() : std::to_string(currentType) + ". " + name);
+                noteTypeDropDown->showLabel(known == noteTypeMap.end() ? name
+                                            : currentType <= 0       ? std::string()
+                                                                     : std::to_string(currentType) + ". " + name);
         }
     } else {
         const rt::Dynamic shown = sel.at(1).at(static_cast<size_t>(std::max(0, curEventSelected)));
         if (eventDropDown) {
-            eventDropDown->set_selectedLabel(shown.at(0).isNull() ? std::string() : shown.at(0).toString());
+            eventDropDown->showLabel(shown.at(0).isNull() ? std::string() : shown.at(0).toString());
             const int32_t chosen = rt::parseInt(eventDropDown->get_selectedId()).value_or(0);
             if (descText && chosen > 0 && chosen < static_cast<int32_t>(eventStuff.size()))
                 descText->set_text(eventStuff[static_cast<size_t>(chosen)].second);

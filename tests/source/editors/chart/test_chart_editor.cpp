@@ -57,6 +57,27 @@ TEST_F(ChartEditorTest, TheSongPageListsShowTheNamesTheChartWillSave) {
     }
 }
 
+// A note type or event that this editor does not know shows by its own name when its entry is
+// selected, and the entry keeps it.
+TEST_F(ChartEditorTest, ASelectedEntryOfAnUnknownKindShowsItsOwnName) {
+    const rt::Dynamic song = chart(section(R"([600,2,0,"Mystery Note"])") + "," + section());
+    song.setField("events", rt::json::parse(R"([[1200,[["Secret Event","a","b"]]]])"));
+    open(song);
+    keyDown(PxKey::CONTROL);
+    clickAt(cell(3, 4).first, cell(3, 4).second);
+    keyUp(PxKey::CONTROL);
+    ASSERT_EQ(editor->curSelectedNote, notesOf(0)->at(0).asArray());
+    EXPECT_EQ(editor->noteTypeDropDown->header->text->text, "Mystery Note");
+    EXPECT_EQ(notesOf(0)->at(0).at(3).toString(), "Mystery Note");
+
+    keyDown(PxKey::CONTROL);
+    clickAt(cell(0, 8).first, cell(0, 8).second);
+    keyUp(PxKey::CONTROL);
+    ASSERT_EQ(editor->_song.field("events").asArray()->size(), 1u);
+    EXPECT_EQ(editor->eventDropDown->header->text->text, "Secret Event");
+    EXPECT_EQ(editor->_song.field("events").at(0).at(1).at(0).at(0).toString(), "Secret Event");
+}
+
 TEST_F(ChartEditorTest, ComingBackToTheSameSongKeepsTheSectionAndAnotherSongStartsAtZero) {
     const rt::Dynamic song = chart(section() + "," + section() + "," + section());
     ChartingState::curSection = 7;
