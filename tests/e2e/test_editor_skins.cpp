@@ -4,6 +4,9 @@
 #include "tests/e2e/E2EGame.h"
 
 #include "engine/addons/ui/PxUIAssets.h"
+#include "engine/addons/ui/PxUITabMenu.h"
+#include "engine/graphics/PxGraphic.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/addons/ui/U.h"
 #include "platform/display/BitmapData.h"
 #include "platform/image/Png.h"
@@ -77,6 +80,25 @@ TEST_F(EditorSkins, EveryEditorFindsTheToolkitsImagesInTheContent) {
     EXPECT_TRUE(opens<CharacterEditorState>(4));
     toMainMenu();
     EXPECT_TRUE(opens<ChartingState>(5));
+
+    // The chosen tab shows the front image, the others the back one (the face at their centres).
+    const auto faceOf = [](const char* key) {
+        const platform::DecodedImage file = platform::loadPngFile(std::string(KELVOR_CONTENT_ROOT) + "/assets/" + key);
+        return file.argb[static_cast<size_t>(file.height / 2) * file.width + file.width / 2];
+    };
+    const auto chart = std::dynamic_pointer_cast<ChartingState>(PxG::get_state());
+    ASSERT_TRUE(chart && chart->UI_box);
+    int chosen = 0;
+    for (const auto& tab : chart->UI_box->getTabs()) {
+        SCOPED_TRACE(tab->name.value_or(""));
+        ASSERT_TRUE(tab->graphic && tab->graphic->bitmap);
+        const int frame = tab->animation->frameIndex;
+        const uint32_t centre =
+            tab->graphic->bitmap->getPixel32(tab->frameWidth / 2, frame * tab->frameHeight + tab->frameHeight / 2);
+        chosen += tab->toggled;
+        EXPECT_EQ(centre, faceOf(tab->toggled ? PxUIAssets::IMG_TAB : PxUIAssets::IMG_TAB_BACK));
+    }
+    EXPECT_EQ(chosen, 1);
 
     for (const std::string& line : traces)
         EXPECT_TRUE(line.find("with an ID of \"engine/engine-ui/img/") == std::string::npos) << line;
