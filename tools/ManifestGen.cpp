@@ -4,7 +4,8 @@
 //
 // ROOT/manifest/NAME.json lists every file of the library's folder: "default" is ROOT/assets
 // without the folders of the other libraries, "shared", "songs" and "videos" are
-// ROOT/assets/NAME. Ids and paths are relative to ROOT, as the game asks for them.
+// ROOT/assets/NAME. Ids and paths are relative to ROOT, as the game asks for them; the engine's
+// own files under assets/engine/ are listed as "engine/...", as the engine asks for them.
 #include "platform/utils/AssetManifest.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
             });
         }
         std::erase_if(m->assets, [](const platform::AssetInfo& a) { return a.path.ends_with(".part"); });
+        if (isDefault)
+            for (platform::AssetInfo& a : m->assets)
+                if (a.id.rfind("assets/engine/", 0) == 0) a.id.erase(0, std::string("assets/").size());
         if (!write(std::filesystem::path(root) / "manifest" / (std::string(name) + ".json"), m->toJSON())) {
             std::fprintf(stderr, "manifestgen: cannot write the manifest of %s\n", name);
             return 1;

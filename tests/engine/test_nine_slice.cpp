@@ -51,6 +51,24 @@ TEST_F(NineSlice, LastUserGoneDropsItsSections) {
     a->purgeSections("");
 }
 
+// A button's state images come as pixels without an id: each is painted from its own pixels,
+// both by a sprite and by the painting the button calls itself.
+TEST_F(NineSlice, PixelsWithoutAnIdArePaintedFromThemselves) {
+    const std::vector<int32_t> grid{6, 6, 11, 11};
+    const uint32_t colours[] = {0xFFC03020u, 0xFF2040C0u};
+    std::vector<std::shared_ptr<PxUI9SliceSprite>> sprites;
+    for (uint32_t colour : colours) {
+        auto pixels = std::make_shared<platform::BitmapData>(18, 18, true, colour);
+        sprites.push_back(std::make_shared<PxUI9SliceSprite>(0, 0, PxGraphicAsset(pixels), platform::Rectangle(0, 0, 80, 20), grid));
+        auto canvas = std::make_shared<platform::BitmapData>(80, 20, true, 0);
+        PxRect rect(0, 0, 80, 20);
+        PxUI9SliceSprite::paintScale9(*canvas, "", grid, rect, 0, false, pixels);
+        for (auto [x, y] : {std::pair{2, 2}, std::pair{40, 10}, std::pair{78, 18}})
+            EXPECT_EQ(canvas->getPixel32(x, y), colour) << x << "," << y;
+    }
+    for (size_t i = 0; i < sprites.size(); ++i) EXPECT_EQ(sprites[i]->graphic->bitmap->getPixel32(40, 10), colours[i]);
+}
+
 TEST_F(NineSlice, RatioAndResizePoint) {
     auto ratio = make(100, 100, 2);
     EXPECT_EQ(ratio->get_width(), 100);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         art::makeStage(argv[1]);
         art::makeMenus(argv[1]);
         art::makeDialogue(argv[1]);
+        art::makeToolkit(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "artgen: %s\n", e.what());
         return 1;

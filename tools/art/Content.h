@@ -10,5 +10,6 @@ void makeCharacters(const std::filesystem::path& assets);  // atlases, character
 void makeStage(const std::filesystem::path& assets);       // the stage and the play HUD
 void makeMenus(const std::filesystem::path& assets);       // title, menus, story menu, lettering
 void makeDialogue(const std::filesystem::path& assets);    // the speech bubble, the default portrait
+void makeToolkit(const std::filesystem::path& assets);     // the widget toolkit's skins, engine/engine-ui/img/
 
 }  // namespace art

@@ -108,9 +108,12 @@ void PxUI9SliceSprite::resize(double width, double height) {
     height = std::min<double>(size->y, platform::BitmapData::kMaxSide);
     const int32_t w = rt::toInt(width), h = rt::toInt(height);
     if (!_slice9 || _slice9->empty()) _slice9 = std::vector<int32_t>{4, 4, 7, 7};
-    const std::string key = graphicKey(w, h);
-    if (PxG::bitmap().get(key)) {
-        loadGraphic(key, false, w, h);
+    // Pixels handed in without an id have no name to share their painting by: two such sprites of
+    // one size would otherwise show whichever was painted first.
+    const std::optional<std::string> key =
+        _asset_id.empty() ? std::nullopt : std::optional<std::string>(graphicKey(w, h));
+    if (key && PxG::bitmap().get(*key)) {
+        loadGraphic(*key, false, w, h);
     } else {
         auto canvas = platform::BitmapData::create(w, h, true, 0xFFFFFFFFu);
         PxRect& target = *nineSliceScratch().pxRect;
@@ -235,7 +238,9 @@ void PxUI9SliceSprite::paintBitmapSection(platform::BitmapData& canvas, const st
     if (source.width < 1 || source.height < 1) return;
     BitmapDataPtr section;
     std::string key;
-    if (useSectionCache) {
+    // Sections are shared by their image's id; pixels without one (a button's several state images)
+    // are cut afresh, or each would be painted with the first one's sections.
+    if (useSectionCache && !assetId.empty()) {
         if (!sectionCache) sectionCache.emplace();
         key = sectionKey(assetId, source);
         auto it = sectionCache->find(key);
