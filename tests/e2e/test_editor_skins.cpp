@@ -1,7 +1,7 @@
 // The real game on the built default content: every editor of the hub, opened from the main
 // menu's editor key, finds the widget toolkit's images in the content (no failed look-up is
 // traced), and the toolkit's buttons, tabs, boxes and check boxes are cut from those files.
-#include "tests/e2e/E2EGame.h"
+#include "tests/e2e/ChartEditorRun.h"
 
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/PxUITabMenu.h"
@@ -19,34 +19,24 @@
 #include "source/editors/week/MenuCharacterEditorState.h"
 #include "source/editors/week/WeekEditorState.h"
 #include "source/play/PlayState.h"
-#include "source/screens/FlashingState.h"
 #include "source/screens/MainMenuState.h"
-#include "source/screens/TitleState.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-struct EditorSkins : e2e::GameRun {
+struct EditorSkins : e2e::ChartEditorRun {
     std::vector<std::string> traces;
     rt::TraceSink oldSink;
 
     void SetUp() override {
-        GameRun::SetUp();
         oldSink = rt::setTraceSink([this](const std::string& line) { traces.push_back(line); });
-        FlashingState::leftState = true;
-        ChartingState::curSection = 0;
-        ChartingState::lastSong.clear();
-        launch();
-        ASSERT_TRUE(until<TitleState>(5));
+        ChartEditorRun::SetUp();
     }
     void TearDown() override {
-        GameRun::TearDown();
+        ChartEditorRun::TearDown();
         rt::setTraceSink(oldSink);
-        FlashingState::leftState = false;
-        TitleState::initialized = TitleState::closedState = false;
-        PlayState::SONG = rt::Dynamic();
     }
     void toMainMenu() {
         MusicBeatState::switchState(std::make_shared<MainMenuState>());
