@@ -448,7 +448,16 @@ void VlcBitmap::render() {
     const int32_t now = platform::getTimer();
     if (now - oldTime <= 28) return;
     oldTime = now;
-    if (!isPlaying || isDisposed || !libvlc) return;
+    if (isDisposed || !libvlc) return;
+    if (!isPlaying) {
+        // Paused or ended: the decoder's repeats of the still picture are not held up.
+        if (initComplete) {
+            std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+            libvlc->frames.copied = libvlc->frames.written;
+        }
+        libvlc->frames.frameCopied.notify_all();
+        return;
+    }
 
     bool sizeChanged = false;
     {
