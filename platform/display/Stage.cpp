@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -116,6 +117,43 @@ void Stage::fillMouse(MouseEvent& e, DisplayObject* target, double x, double y) 
     e.localY = l.y;
 }
 
+void Stage::pointerOver(DisplayObject* target, double x, double y) {
+    std::shared_ptr<DisplayObject> oldKeep = overStage_ ? nullptr : over_.lock();
+    DisplayObject* old = overStage_ ? this : oldKeep.get();
+    // An object taken off the stage since is not told that the pointer left it; the pointer was
+    // still over the stage.
+    if (old && old != this && old->stage() != this) old = nullptr;
+    DisplayObject* from = old ? old : (inWindow_ ? this : nullptr);
+    if (old == target && from == target) return;
+    overStage_ = target == this;
+    over_ = target && target != this ? target->weak_from_this() : std::weak_ptr<DisplayObject>();
+    inWindow_ = target != nullptr;
+
+    // Both chains, inner first, without their common part: the objects left and entered. The
+    // listeners may change the list, so every object is kept alive for the length of this.
+    std::vector<DisplayObject*> left, entered;
+    std::vector<std::shared_ptr<DisplayObject>> keep;
+    for (DisplayObject* o = from; o; o = o->parent()) left.push_back(o);
+    for (DisplayObject* o = target; o; o = o->parent()) entered.push_back(o);
+    while (!left.empty() && !entered.empty() && left.back() == entered.back()) left.pop_back(), entered.pop_back();
+    keep.reserve(left.size() + entered.size());
+    for (auto* chain : {&left, &entered})
+        for (DisplayObject* o : *chain) keep.push_back(o->weak_from_this().lock());
+
+    auto send = [&](DisplayObject* to, const char* type, bool bubbles, DisplayObject* related) {
+        MouseEvent e(type, bubbles, false);
+        e.relatedObject = related;
+        e.buttonDown = buttonDown_[0];
+        fillMouse(e, to, x, y);
+        to->dispatchEvent(e);
+    };
+    if (old) send(old, MouseEvent::MOUSE_OUT, true, target);
+    for (DisplayObject* o : left)
+        if (o->stage() == this) send(o, MouseEvent::ROLL_OUT, false, target);
+    for (size_t i = entered.size(); i-- > 0;) send(entered[i], MouseEvent::ROLL_OVER, false, old);
+    if (target) send(target, MouseEvent::MOUSE_OVER, true, old);
+}
+
 void Stage::dispatchMouseButton(bool down, int button, double x, double y, int clicks) {
     pointerX_ = x;
     pointerY_ = y;
@@ -127,6 +165,7 @@ void Stage::dispatchMouseButton(bool down, int button, double x, double y, int c
     buttonDown_[button] = down;
     DisplayObject* target = pointerTarget(x, y);
     auto keep = target->weak_from_this().lock();
+    pointerOver(target, x, y);
     MouseEvent e(down ? kDown[button] : kUp[button], true, false);
     e.buttonDown = buttonDown_[0];
     e.clickCount = clicks;
@@ -145,6 +184,7 @@ void Stage::dispatchMouseMove(double x, double y, bool buttonDown) {
     pointerY_ = y;
     DisplayObject* target = pointerTarget(x, y);
     auto keep = target->weak_from_this().lock();
+    pointerOver(target, x, y);
     MouseEvent e(MouseEvent::MOUSE_MOVE, true, false);
     e.buttonDown = buttonDown;
     fillMouse(e, target, x, y);
@@ -162,6 +202,7 @@ void Stage::dispatchMouseWheel(double x, double y, int delta) {
 }
 
 void Stage::dispatchMouseLeave() {
+    pointerOver(nullptr, pointerX_, pointerY_);
     Event e(Event::MOUSE_LEAVE);
     dispatchEvent(e);
 }

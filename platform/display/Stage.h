@@ -61,8 +61,12 @@ public:
                      bool shift, bool repeat, double timeStamp = -1);
     // Buttons: 0 left, 1 middle, 2 right.
     void dispatchMouseButton(bool down, int button, double x, double y, int clicks);
+    // A move or a press that changes the topmost object under the pointer first sends "mouseOut"
+    // to the object left and "mouseOver" to the one entered (both bubble), with "rollOut" and
+    // "rollOver" (not bubbling) to each object of the two chains that the pointer left or entered.
     void dispatchMouseMove(double x, double y, bool buttonDown);
     void dispatchMouseWheel(double x, double y, int delta);
+    // The pointer left the window: the object under it gets "mouseOut" first.
     void dispatchMouseLeave();
     void dispatchTouch(const char* type, int id, double x, double y, bool primary, double pressure);
     void dispatchTextInput(const std::string& utf8);
@@ -71,6 +75,9 @@ private:
     void broadcast(DisplayObject& obj, Event& e);
     void fillMouse(MouseEvent& e, DisplayObject* target, double x, double y) const;
     DisplayObject* pointerTarget(double x, double y);
+    // Sends the over/out and roll events when the object under the pointer is no longer `target`
+    // (null: the pointer is outside the window).
+    void pointerOver(DisplayObject* target, double x, double y);
 
     int width_, height_;
     Window* window_;
@@ -86,6 +93,11 @@ private:
     bool invalidated_ = false;
     double pointerX_ = 0, pointerY_ = 0;
     bool buttonDown_[3] = {false, false, false};
+    // The object under the pointer as last seen; the stage itself is not held by a shared_ptr
+    // everywhere, so it has its own flag.
+    std::weak_ptr<DisplayObject> over_;
+    bool overStage_ = false;
+    bool inWindow_ = false;
     Event enterFrame_, exitFrame_, render_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
 #include "engine/addons/ui/PxUITabMenu.h"
+#include "engine/addons/ui/interfaces/IEventGetter.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/input/keyboard/PxKeyList.h"
 #include "engine/input/keyboard/PxKeyboard.h"
@@ -55,6 +56,22 @@ std::string EditorFile::clipboardAdd(const std::optional<std::string>& prefix, c
     for (char c : clipboard.value_or(""))
         if (c != '\n') out += c;
     return out;
+}
+
+void EditorFile::ownPaste(const std::vector<PxUIInputTextPtr>& fields) {
+    for (const auto& f : fields)
+        if (f) f->ownerPastes = true;
+}
+
+bool EditorFile::paste(const PxUIInputTextPtr& typing, IEventGetter& owner) {
+    if (!typing || !PxG::keys || !PxG::keys->pressed->check(PxKey::CONTROL) || !PxG::keys->justPressed->check(PxKey::V))
+        return false;
+    const std::optional<std::string> clip = platform::Clipboard::getText();
+    if (!clip) return false;
+    typing->set_text(clipboardAdd(typing->get_text(), clip));
+    typing->set_caretIndex(static_cast<int32_t>(rt::str::length(typing->get_text())));
+    owner.getEvent(PxUIInputText::CHANGE_EVENT, rt::Dynamic(std::static_pointer_cast<rt::Object>(typing)), {}, rt::makeArray({}));
+    return true;
 }
 
 PxUIInputTextPtr EditorFile::focusedField(const std::vector<PxUIInputTextPtr>& fields) {

@@ -19,6 +19,7 @@ class FileReference;
 }  // namespace platform
 
 class PxUITabMenu;
+class IEventGetter;
 
 class EditorFile {
 public:
@@ -49,6 +50,11 @@ public:
     // The paste rule: the text less one final "v" or "V" (the letter the V key just typed), then
     // the clipboard text without its line feeds.
     static std::string clipboardAdd(const std::optional<std::string>& prefix, const std::optional<std::string>& clipboard);
+    // The editor's paste: the fields leave Ctrl+V to it (ownPaste); in a typing frame with CONTROL
+    // held, V just pressed and text on the clipboard, the field's text goes through clipboardAdd,
+    // the caret to its end, and the owner hears the change as if it had been typed.
+    static void ownPaste(const std::vector<PxUIInputTextPtr>& fields);
+    static bool paste(const PxUIInputTextPtr& typing, IEventGetter& owner);
     // The first field of the list that has the keyboard focus; null when none has.
     static PxUIInputTextPtr focusedField(const std::vector<PxUIInputTextPtr>& fields);
     // Sets the volume hot keys off while typing, back to the title screen's lists otherwise.

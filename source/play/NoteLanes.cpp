@@ -34,8 +34,9 @@ const char noteLanesKeyDownTag = 0;
 const char noteLanesKeyUpTag = 0;
 }  // namespace
 
-std::optional<std::string> NoteLanes::noteTypeOf(const rt::Dynamic& type) {
+std::optional<std::string> NoteLanes::noteTypeOf(const rt::Dynamic& type, bool untypedIsPlain) {
     if (type.isString()) return type.asString();
+    if (untypedIsPlain && type.isNull()) return std::string(kNoteLanesTypes[0]);
     if (!type.isNumber()) return std::nullopt;
     const double index = type.asFloat();
     if (!(index >= 0) || index >= static_cast<double>(kNoteLanesTypes.size())) return std::nullopt;
@@ -43,7 +44,7 @@ std::optional<std::string> NoteLanes::noteTypeOf(const rt::Dynamic& type) {
 }
 
 void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& unspawn, double speed,
-                           rt::StringMap* types, double from) {
+                           rt::StringMap* types, double from, bool untypedIsPlain) {
     if (!section.isRecord() && !section.isObject()) return;
     const rt::Dynamic entries = section.field("sectionNotes");
     if (!entries.isArray() || !entries.asArray()) return;
@@ -73,7 +74,7 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
         head->mustPress = mustPress;
         head->sustainLength = sustain;
         head->gfNote = gfSection && data < 4;
-        head->set_noteType(noteTypeOf(entry.at(3)));
+        head->set_noteType(noteTypeOf(entry.at(3), untypedIsPlain));
         head->scrollFactor->set(0, 0);
 
         const int32_t pieces = Song::sustainSteps(sustain, stepCrochet);

@@ -28,15 +28,17 @@ public:
     using NoteGroup = PxTypedGroup<Note>;
 
     // The chart editor's note types, by the number an old chart gives instead of a name; null for
-    // a number out of range or anything that is neither.
-    static std::optional<std::string> noteTypeOf(const rt::Dynamic& type);
+    // a number out of range or anything that is neither. With untypedIsPlain, no type (a missing
+    // element) counts as number 0, the plain type "".
+    static std::optional<std::string> noteTypeOf(const rt::Dynamic& type, bool untypedIsPlain = false);
 
     // Appends the notes and hold pieces of one chart section to `unspawn` (entries without a usable
     // time or lane are left out with a trace line, and so are entries before `from` ms). `speed` is
     // the scroll speed the pieces are led by; each head's note type goes into `types` when given.
+    // untypedIsPlain: see noteTypeOf.
     static void addSection(const rt::Dynamic& section, std::vector<NotePtr>& unspawn, double speed,
                            rt::StringMap* types,
-                           double from = -std::numeric_limits<double>::infinity());
+                           double from = -std::numeric_limits<double>::infinity(), bool untypedIsPlain = false);
 
     // Moves the notes due within the spawn window of `speed` from the front of `unspawn` to the
     // front of `notes`; a note whose time is no number is dropped.

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -345,4 +347,110 @@ TEST(DisplayEventTest, RenderEventOnlyAfterInvalidate) {
     stage->dispatchRenderIfInvalidated();
     stage->dispatchRenderIfInvalidated();
     EXPECT_EQ(renders, 1);
+}
+
+namespace {
+
+// stage > group > {left 0..50, right 60..110}, and far 150..190 alone: every node logs the
+// pointer's over, out and roll events as "type@node" (plus "<target" when bubbled from below).
+struct HoverScene {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(200, 200);
+    std::shared_ptr<Sprite> group = Sprite::create();
+    std::shared_ptr<Sprite> left = Sprite::create(), right = Sprite::create(), far = Sprite::create();
+    std::vector<std::string> log;
+    HoverScene() {
+        const std::pair<Sprite*, double> boxes[] = {{left.get(), 0}, {right.get(), 60}, {far.get(), 150}};
+        for (auto [s, x] : boxes) {
+            s->graphics().beginFill(0xFF0000);
+            s->graphics().drawRect(x, 0, 40, 40);
+        }
+        group->addChild(left);
+        group->addChild(right);
+        stage->addChild(group);
+        stage->addChild(far);
+        const std::pair<DisplayObject*, std::string> nodes[] = {
+            {stage.get(), "stage"}, {group.get(), "group"}, {left.get(), "left"}, {right.get(), "right"}, {far.get(), "far"}};
+        for (auto [o, n] : nodes) {
+            for (const char* type : {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::ROLL_OVER,
+                                     MouseEvent::ROLL_OUT, MouseEvent::MOUSE_DOWN}) {
+                o->addEventListener(type, EventListener([this, n = n, o = o](Event& e) {
+                    std::string line = e.type() + "@" + n;
+                    if (e.target() != o) line += "<" + nameOf(e.target());
+                    log.push_back(line);
+                }));
+            }
+        }
+    }
+    std::string nameOf(const void* o) const {
+        if (o == stage.get()) return "stage";
+        if (o == group.get()) return "group";
+        if (o == left.get()) return "left";
+        if (o == right.get()) return "right";
+        return o == far.get() ? "far" : "?";
+    }
+    std::vector<std::string> take() { return std::exchange(log, {}); }
+};
+
+} // namespace
+
+TEST(DisplayEventTest, PointerOverAndOutFollowTheTopmostObject) {
+    using V = std::vector<std::string>;
+    HoverScene s;
+    struct Step { const char* what; std::function<void()> act; V expect; };
+    const std::vector<Step> steps = {
+        {"enter the window over left", [&] { s.stage->dispatchMouseMove(10, 10, false); },
+         V{"rollOver@stage", "rollOver@group", "rollOver@left", "mouseOver@left", "mouseOver@group<left",
+           "mouseOver@stage<left"}},
+        {"moving inside left", [&] { s.stage->dispatchMouseMove(30, 30, false); }, V{}},
+        {"left to its sibling: the group is not left", [&] { s.stage->dispatchMouseMove(70, 10, false); },
+         V{"mouseOut@left", "mouseOut@group<left", "mouseOut@stage<left", "rollOut@left", "rollOver@right",
+           "mouseOver@right", "mouseOver@group<right", "mouseOver@stage<right"}},
+        {"out of the group onto far", [&] { s.stage->dispatchMouseMove(160, 10, false); },
+         V{"mouseOut@right", "mouseOut@group<right", "mouseOut@stage<right", "rollOut@right", "rollOut@group",
+           "rollOver@far", "mouseOver@far", "mouseOver@stage<far"}},
+        {"onto the empty stage", [&] { s.stage->dispatchMouseMove(100, 150, false); },
+         V{"mouseOut@far", "mouseOut@stage<far", "rollOut@far", "mouseOver@stage"}},
+        {"a press elsewhere moves first", [&] { s.stage->dispatchMouseButton(true, 0, 10, 10, 1); },
+         V{"mouseOut@stage", "rollOver@group", "rollOver@left", "mouseOver@left", "mouseOver@group<left",
+           "mouseOver@stage<left", "mouseDown@left", "mouseDown@group<left", "mouseDown@stage<left"}},
+        {"leaving the window", [&] { s.stage->dispatchMouseLeave(); },
+         V{"mouseOut@left", "mouseOut@group<left", "mouseOut@stage<left", "rollOut@left", "rollOut@group",
+           "rollOut@stage"}},
+        {"a child that takes no pointer lets it through",
+         [&] { s.left->setMouseEnabled(false); s.stage->dispatchMouseMove(10, 10, false); },
+         V{"rollOver@stage", "mouseOver@stage"}},
+        {"an object taken away is not told", [&] {
+             s.stage->dispatchMouseMove(160, 10, false);
+             s.take();
+             s.stage->removeChild(s.far.get());
+             s.stage->dispatchMouseMove(161, 10, false);
+         }, V{"mouseOver@stage"}},
+    };
+    for (const auto& st : steps) {
+        st.act();
+        EXPECT_EQ(s.take(), st.expect) << st.what;
+    }
+}
+
+TEST(DisplayEventTest, PointerOverCarriesTheObjectLeftAndTheLocalPoint) {
+    HoverScene s;
+    const EventDispatcher* related = nullptr;
+    double lx = -1, ly = -1;
+    s.right->addEventListener(MouseEvent::MOUSE_OVER, EventListener([&](Event& e) {
+        auto& m = static_cast<MouseEvent&>(e);
+        related = m.relatedObject;
+        lx = m.localX;
+        ly = m.localY;
+    }));
+    const EventDispatcher* outRelated = nullptr;
+    s.left->addEventListener(MouseEvent::MOUSE_OUT, EventListener([&](Event& e) {
+        outRelated = static_cast<MouseEvent&>(e).relatedObject;
+    }));
+    s.group->setX(5);
+    s.stage->dispatchMouseMove(10, 10, false);
+    s.stage->dispatchMouseMove(75, 12, false);
+    EXPECT_EQ(related, s.left.get());
+    EXPECT_EQ(outRelated, s.right.get());
+    EXPECT_EQ(lx, 70);
+    EXPECT_EQ(ly, 12);
 }

@@ -17,6 +17,7 @@
 #include <vlc/vlc.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -43,6 +44,8 @@ inline void agreeFormat(VlcFrameState& frames, unsigned w, unsigned h) {
 struct VideoBitmapTest : ::testing::Test {
     void SetUp() override {
         VlcBitmap::instanceArgs = {"--aout=dummy", "--quiet"};
+        // The test writes frames on the copying thread: its decoder must not wait for copies.
+        VlcBitmap::frameWaitMs = 0;
         stage = std::make_shared<platform::Stage>(1280, 720);
         bitmap = std::make_shared<VlcBitmap>();
         stage->addChild(bitmap);
@@ -61,7 +64,9 @@ struct VideoBitmapTest : ::testing::Test {
         rt::setTraceSink(oldSink);
         bitmap.reset();
         VlcBitmap::instanceArgs.clear();
+        VlcBitmap::frameWaitMs = oldFrameWait;
     }
+    const double oldFrameWait = VlcBitmap::frameWaitMs;
     void frame(double ms) {
         clock.advance(ms);
         stage->broadcastEnterFrame();
@@ -190,12 +195,22 @@ struct VideoCutsceneTest : gameloop::GameFixture {
     std::mutex m;
     std::condition_variable raised;
     int raises = 0;
+    int written = 0;
 
     void SetUp() override {
         GameFixture::SetUp();
         VlcBitmap::instanceArgs = {"--aout=dummy", "--quiet"};
+        VlcBitmap::audioOutput = true;
+        // A loaded machine may starve this thread for a while; the decoder waits for its copies.
+        VlcBitmap::frameWaitMs = 10000;
         VlcNativePlayer::onFlagRaised = [this] {
             std::lock_guard<std::mutex> lock(m);
+            ++raises;
+            raised.notify_all();
+        };
+        VlcNativePlayer::onFrameWritten = [this] {
+            std::lock_guard<std::mutex> lock(m);
+            ++written;
             ++raises;
             raised.notify_all();
         };
@@ -208,8 +223,12 @@ struct VideoCutsceneTest : gameloop::GameFixture {
         PxVideo::vlcBitmap = nullptr;
         GameFixture::TearDown();
         VlcBitmap::instanceArgs.clear();
+        VlcBitmap::audioOutput.reset();
+        VlcBitmap::frameWaitMs = oldFrameWait;
         VlcNativePlayer::onFlagRaised = nullptr;
+        VlcNativePlayer::onFrameWritten = nullptr;
     }
+    const double oldFrameWait = VlcBitmap::frameWaitMs;
     std::shared_ptr<PxVideo> start(const std::string& name, int* finished) {
         auto video = PxVideo::make(name);
         video->finishCallback = rt::func([finished] { ++*finished; });
@@ -277,6 +296,42 @@ TEST_F(VideoCutsceneTest, TheClipShowsOpaqueFramesPausesExplicitlyAndFinishesOnc
     PxVideo::onFocus();  // nothing left to resume
     for (int i = 0; i < 5; ++i) frame(40);
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(VideoCutsceneTest, EveryFrameShowsInOrderFromTheStartWithAndWithoutASoundDevice) {
+    for (const bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "with a sound device" : "without one");
+        VlcBitmap::audioOutput = sound;
+        int finished = 0;
+        auto video = start("assets/videos/cutscene.mp4", &finished);
+        const auto bitmap = PxVideo::vlcBitmap;
+        ASSERT_TRUE(bitmap);
+        // Until the first frame shows, a frame of 40 ms each time libvlc writes one: the program
+        // clock moves only as far as the game got.
+        frame(40);
+        for (int seen = 0; bitmap->firstFrameTime < 0 && !bitmap->isDisposed;) {
+            std::unique_lock<std::mutex> lock(m);
+            ASSERT_TRUE(raised.wait_for(lock, std::chrono::seconds(10), [&] { return written != seen; }));
+            seen = written;
+            lock.unlock();
+            clock.advance(40);
+            frame(40);
+        }
+        // Then one each time libvlc writes a frame or raises a flag.
+        double fps = 0;
+        ASSERT_TRUE(runUntil([&] {
+            if (fps == 0 && !bitmap->isDisposed) fps = bitmap->getFPS();
+            return finished > 0;
+        }));
+        EXPECT_GE(bitmap->firstFrameTime, bitmap->playTime);
+        EXPECT_LE(bitmap->firstFrameTime - bitmap->playTime, 100) << "the first frame shows as the video starts";
+        // The clip's own count: its length at its frame rate.
+        const double expected = std::floor(bitmap->duration * fps / 1000);
+        ASSERT_GE(expected, 100) << "a clip of several seconds";
+        EXPECT_GE(double(bitmap->framesShown), expected);
+        EXPECT_EQ(bitmap->framesSkipped, 0u) << "no frame was written over before it was shown";
+        video = nullptr;
+    }
 }
 
 TEST_F(VideoCutsceneTest, AMissingOrRefusedFileFinishesThroughTheErrorRoad) {

@@ -127,7 +127,7 @@ void PxInputText::onKeyDown(platform::Event& event) {
     case K_ENTER: onChange(ENTER_ACTION); return;
     default: break;
     }
-    if (key->ctrlKey) {
+    if (key->ctrlKey && !(code == K_V && ownerPastes)) {
         // Clipboard and select-all; other Ctrl chords type nothing.
         if (code == K_A) {
             setSelection(0, len);

@@ -94,6 +94,9 @@ public:
     // ---- fields ----
     std::shared_ptr<rt::Regex> customFilterPattern;
     std::function<void(const std::string&, const std::string&)> callback;
+    // Ctrl+V is left to the owner: the V types its letter like a plain key, and the owner's paste
+    // takes that letter back.
+    bool ownerPastes = false;
     bool background = false;
     int32_t caretColor = static_cast<int32_t>(0xFF000000u);
     int32_t caretWidth = 1;

@@ -4,17 +4,22 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
+#include "platform/media/AudioDevice.h"
 #include "runtime/Trace.h"
 
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 std::vector<std::string> VlcBitmap::instanceArgs;
+std::optional<bool> VlcBitmap::audioOutput;
+double VlcBitmap::frameWaitMs = 250;
 std::function<void()> VlcNativePlayer::onFlagRaised;
+std::function<void()> VlcNativePlayer::onFrameWritten;
 
 namespace {
 
@@ -59,7 +64,7 @@ VlcNativePlayer::VlcNativePlayer() {
 
 VlcNativePlayer::~VlcNativePlayer() { release(); }
 
-bool VlcNativePlayer::setPath(const std::string& location) {
+bool VlcNativePlayer::setPath(const std::string& location, bool withSound) {
     std::cout << "settin' path: " << location << std::endl;
     if (!instance) return false;
     // Local files open by path, so no part of the name is read as URI syntax.
@@ -70,6 +75,10 @@ bool VlcNativePlayer::setPath(const std::string& location) {
                                ":avcodec-hw=dxva2", "--avcodec-hw=dxva2", ":avcodec-hw=vaapi"})
         libvlc_media_add_option(media, option);
     libvlc_media_add_option(media, ("input-repeat=" + std::to_string(repeat)).c_str());
+    // A late frame is shown late rather than not at all: on a busy machine the decoder is often late.
+    libvlc_media_add_option(media, ":no-drop-late-frames");
+    libvlc_media_add_option(media, ":no-skip-frames");
+    if (!withSound) libvlc_media_add_option(media, ":no-audio");
     player = libvlc_media_player_new_from_media(media);
     return player != nullptr;
 }
@@ -93,9 +102,18 @@ void VlcNativePlayer::setVolume(float volume) {
     if (player) libvlc_audio_set_volume(player, int(volume));
 }
 
+void VlcNativePlayer::wakeDecoder(bool closing) {
+    {
+        std::lock_guard<std::mutex> lock(frames.frameMutex);
+        frames.closing = closing;
+    }
+    frames.frameCopied.notify_all();
+}
+
 int64_t VlcNativePlayer::getTime() const { return player ? libvlc_media_player_get_time(player) : 0; }
 
 void VlcNativePlayer::release() {
+    wakeDecoder(true);
     if (player) libvlc_media_player_stop(player);  // the frame callbacks have ended when it returns
     detachEvents();
     eventManager = nullptr;
@@ -149,6 +167,7 @@ unsigned VlcNativePlayer::formatSetup(void** opaque, char* chroma, unsigned* wid
     frames->pitch = pitches[0];
     frames->bufferToggle = false;
     frames->hasFrame = false;
+    frames->copied = frames->written;
     return 1;
 }
 
@@ -156,7 +175,11 @@ void VlcNativePlayer::formatCleanup(void*) {}
 
 void* VlcNativePlayer::lockFrame(void* opaque, void** planes) {
     auto* frames = static_cast<VlcFrameState*>(opaque);
-    frames->frameMutex.lock();
+    std::unique_lock<std::mutex> lock(frames->frameMutex);
+    // Held until the copy took the last frame, or the wait ran out (a stalled game).
+    frames->frameCopied.wait_for(lock, std::chrono::duration<double, std::milli>(VlcBitmap::frameWaitMs),
+                                 [frames] { return frames->closing || frames->copied >= frames->written; });
+    lock.release();  // unlockFrame unlocks
     planes[0] = frames->bufferToggle ? frames->frameBufferA.data() : frames->frameBufferB.data();
     frames->bufferToggle = !frames->bufferToggle;
     return nullptr;
@@ -165,7 +188,9 @@ void* VlcNativePlayer::lockFrame(void* opaque, void** planes) {
 void VlcNativePlayer::unlockFrame(void* opaque, void*, void* const*) {
     auto* frames = static_cast<VlcFrameState*>(opaque);
     frames->hasFrame = true;
+    ++frames->written;
     frames->frameMutex.unlock();
+    if (onFrameWritten) onFrameWritten();
 }
 
 void VlcNativePlayer::displayFrame(void*, void*) {}
@@ -219,7 +244,9 @@ void VlcBitmap::play(const std::optional<std::string>& source) {
             RT_TRACE("A video bitmap plays one video; this one already has a media");
             return;
         }
-        if (!libvlc->setPath(*source)) {
+        playTime = platform::Clock::now();
+        const bool withSound = audioOutput ? *audioOutput : platform::AudioDevice::shared()->mode() == platform::AudioDevice::Mode::Output;
+        if (!libvlc->setPath(*source, withSound)) {
             // Reported like a file libvlc could not open.
             libvlc->flagError = 1;
         } else if (inWindow) {
@@ -231,10 +258,10 @@ void VlcBitmap::play(const std::optional<std::string>& source) {
             libvlc_video_set_callbacks(libvlc->player, &VlcNativePlayer::lockFrame, &VlcNativePlayer::unlockFrame,
                                        &VlcNativePlayer::displayFrame, &libvlc->frames);
             libvlc->attachEvents();
-            libvlc_media_player_play(libvlc->player);
-            libvlc_audio_set_volume(libvlc->player, 0);
+            startPending_ = true;
         }
     } else if (libvlc->player) {
+        libvlc->wakeDecoder(false);
         libvlc_media_player_play(libvlc->player);
     }
     vlcRun(onPlay);
@@ -243,6 +270,8 @@ void VlcBitmap::play(const std::optional<std::string>& source) {
 void VlcBitmap::pause() {
     if (isDisposed) return;
     isPlaying = false;
+    // Paused before it started: it starts on the resume.
+    if (startPending_) startPending_ = false, resumeStarts_ = true;
     if (libvlc && libvlc->player) libvlc_media_player_set_pause(libvlc->player, 1);
     vlcRun(onPause);
 }
@@ -251,12 +280,15 @@ void VlcBitmap::resume() {
     if (isDisposed) return;
     // A video that has not started or has ended stays as it is.
     if (initComplete && !ended_) isPlaying = true;
+    if (resumeStarts_) resumeStarts_ = false, startPending_ = true;
     if (libvlc && libvlc->player) libvlc_media_player_set_pause(libvlc->player, 0);
     vlcRun(onResume);
 }
 
 void VlcBitmap::stop() {
     isPlaying = false;
+    startPending_ = resumeStarts_ = false;
+    if (libvlc) libvlc->wakeDecoder(true);
     if (libvlc && libvlc->player) libvlc_media_player_stop(libvlc->player);
     vlcRun(onStop);
 }
@@ -308,6 +340,11 @@ void VlcBitmap::setHeight(double value) {
 void VlcBitmap::vLoop() {
     // A callback may drop the last other reference to this bitmap.
     const auto keep = weak_from_this().lock();
+    if (startPending_ && !isDisposed && libvlc && libvlc->player) {
+        startPending_ = false;
+        libvlc_media_player_play(libvlc->player);
+        libvlc_audio_set_volume(libvlc->player, 0);
+    }
     checkFlags();
     render();
 }
@@ -411,7 +448,16 @@ void VlcBitmap::render() {
     const int32_t now = platform::getTimer();
     if (now - oldTime <= 28) return;
     oldTime = now;
-    if (!isPlaying || isDisposed || !libvlc) return;
+    if (isDisposed || !libvlc) return;
+    if (!isPlaying) {
+        // Paused or ended: the decoder's repeats of the still picture are not held up.
+        if (initComplete) {
+            std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+            libvlc->frames.copied = libvlc->frames.written;
+        }
+        libvlc->frames.frameCopied.notify_all();
+        return;
+    }
 
     bool sizeChanged = false;
     {
@@ -424,6 +470,7 @@ void VlcBitmap::render() {
     if (sizeChanged || !pictureKnown_) fitBitmapToFrames();
 
     std::string failure;
+    bool copiedNow = false;
     {
         std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
         const VlcFrameState& f = libvlc->frames;
@@ -436,11 +483,19 @@ void VlcBitmap::render() {
         else if (source.size() < size_t(f.pitch) * f.height || f.pitch < f.width * 4)
             failure = "the frame buffer is smaller than its format";
         else {
-            convertFrame(source.data(), f.width, f.height, f.pitch, target->mutableData(), target->width(),
-                         target->height());
-            target->markChanged();
+            if (f.written != f.copied) {
+                convertFrame(source.data(), f.width, f.height, f.pitch, target->mutableData(), target->width(),
+                             target->height());
+                target->markChanged();
+                if (firstFrameTime < 0) firstFrameTime = platform::Clock::now();
+                ++framesShown;
+                framesSkipped += f.written - f.copied - 1;
+                libvlc->frames.copied = f.written;
+                copiedNow = true;
+            }
         }
     }
+    if (copiedNow) libvlc->frames.frameCopied.notify_all();
     if (!failure.empty()) failRender(failure);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/geom/Rectangle.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,13 @@ struct VlcFrameState {
     unsigned pitch = 0;
     // A frame has been written since the buffers were made.
     bool hasFrame = false;
+    // Frames written so far, and the last one the bitmap copied: the decoder waits (at most
+    // VlcBitmap::frameWaitMs) until a written frame is copied, so none is overwritten unseen
+    // while the game keeps up, and a game that stalls holds the picture instead of skipping it.
+    uint64_t written = 0;
+    uint64_t copied = 0;
+    bool closing = false;
+    std::condition_variable frameCopied;
 };
 
 // The libvlc side of one bitmap: instance, media, player and the flags the event thread raises
@@ -50,13 +58,15 @@ public:
     VlcNativePlayer(const VlcNativePlayer&) = delete;
     VlcNativePlayer& operator=(const VlcNativePlayer&) = delete;
 
-    // Opens a local file by path, or a location that starts with a URI scheme. False when
-    // libvlc could not make the media or the player.
-    bool setPath(const std::string& location);
+    // Opens a local file by path, or a location that starts with a URI scheme, with or without
+    // its sound. False when libvlc could not make the media or the player.
+    bool setPath(const std::string& location, bool withSound = true);
     void attachEvents();
     void detachEvents();
     void setVolume(float volume);
     int64_t getTime() const;
+    // Lets a decoder waiting for a copy go on; while closing, it no longer waits.
+    void wakeDecoder(bool closing);
     // Stops playback (the callbacks end with it), detaches the events and releases player,
     // media and instance.
     void release();
@@ -83,6 +93,8 @@ public:
     // Called on libvlc's event thread after any player raised a flag (tests wait on it); set it
     // only while no player exists.
     static std::function<void()> onFlagRaised;
+    // Called on libvlc's video thread after a frame was written; set it only while no player exists.
+    static std::function<void()> onFrameWritten;
 
     VlcFrameState frames;
     libvlc_instance_t* instance = nullptr;
@@ -164,6 +176,19 @@ public:
 
     // Extra libvlc start arguments (tests give "--aout=dummy").
     static std::vector<std::string> instanceArgs;
+    // Whether the video's sound has a device to play on; unset asks the game's audio device.
+    // Without one the media opens without sound and libvlc paces the frames alone.
+    static std::optional<bool> audioOutput;
+    // How long the decoder waits for the last frame to be copied before it writes the next (set
+    // it only while no player exists).
+    static double frameWaitMs;
+
+    // Playback as the screen saw it: frames copied (each a new one from the decoder), frames
+    // written over before any copy, and the program time of the play call and of the first copy.
+    uint64_t framesShown = 0;
+    uint64_t framesSkipped = 0;
+    double playTime = -1;
+    double firstFrameTime = -1;
 
 private:
     void statusOnError();
@@ -181,6 +206,10 @@ private:
     // The player has told the picture's own size.
     bool pictureKnown_ = false;
     bool ended_ = false;
+    // The player starts on the first frame event after play: a screen still being built does
+    // not run the video's clock on unseen frames.
+    bool startPending_ = false;
+    bool resumeStarts_ = false;
 };
 
 using VlcBitmapPtr = std::shared_ptr<VlcBitmap>;

@@ -164,6 +164,7 @@ void DialogueCharacterEditorState::addEditorBox() {
     UI_mainbox->scrollFactor->set(0, 0);
     addAnimationsUI();
     addCharacterUI();
+    EditorFile::ownPaste(blockPressWhileTypingOn);
     UI_mainbox->set_selected_tab_id("Character");
     lastTab = UI_mainbox->get_selected_tab_id();
     UI_mainbox->set_cameras(onGame);
@@ -512,8 +513,8 @@ void DialogueCharacterEditorState::update(double elapsed) {
             anim->restart();
         }
     }
-    // CONTROL+V in a focused field is the field's own paste.
-    if (EditorFile::guard(blockPressWhileTypingOn)) {
+    if (const PxUIInputTextPtr typing = EditorFile::guard(blockPressWhileTypingOn)) {
+        EditorFile::paste(typing, *this);
         MusicBeatState::update(elapsed);
         return;
     }

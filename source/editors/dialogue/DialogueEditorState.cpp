@@ -148,6 +148,7 @@ void DialogueEditorState::addEditorBox() {
     UI_box->scrollFactor->set(0, 0);
     UI_box->set_alpha(0.8);
     addDialogueLineUI();
+    EditorFile::ownPaste(blockPressWhileTypingOn);
     add(UI_box);
 }
 
@@ -378,7 +379,7 @@ void DialogueEditorState::update(double elapsed) {
     }
     const PxUIInputTextPtr typing = EditorFile::guard(blockPressWhileTypingOn, true);
     if (typing) {
-        // CONTROL+V is the field's own paste (it reports the change like typing does).
+        EditorFile::paste(typing, *this);
         const auto& just = PxG::keys->justPressed;
         if (just->check(PxKey::ENTER)) {
             if (typing == lineInputText) {

@@ -185,7 +185,7 @@ void EditorPlayState::generateSong(const std::string&) {
     const rt::Dynamic sections = PlayState::SONG.field("notes");
     if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray())
-            NoteLanes::addSection(section, unspawnNotes, speed_, noteTypeMap.get(), startPos);
+            NoteLanes::addSection(section, unspawnNotes, speed_, noteTypeMap.get(), startPos, true);
     std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
                      [this](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return sortByShit(a, b) < 0; });
     generatedMusic = true;

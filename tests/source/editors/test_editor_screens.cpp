@@ -8,6 +8,7 @@
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/text/PxText.h"
 #include "source/editors/character/CharacterEditorState.h"
+#include "source/editors/dialogue/DialogueCharacterEditorState.h"
 #include "source/editors/dialogue/DialogueEditorState.h"
 #include "source/editors/EditorFile.h"
 #include "source/editors/MasterEditorMenu.h"
@@ -103,22 +104,39 @@ TEST_F(EditorScreensTest, ThePasteRuleInTheDialogueEditor) {
     ASSERT_TRUE(editor);
     frames(2);
     EXPECT_EQ(editor->selectedText->get_text(), "Line: (1 / 1) - Press A or D to scroll");
+    // CONTROL held, then V, through the stage: the editor's paste, which reaches the line at once.
+    // The clipboard loses its line feeds; a "v" the text really ends with stays.
+    struct Case { const char* text; const char* clip; const char* expect; };
+    const Case cases[] = {
+        {"ab", "one\ntwo\n", "abonetwo"},
+        {"Dav", "x\ny", "Davxy"},
+        {"", "\n", ""},
+        {"ab", "", "abv"},  // no text on the clipboard: no paste, the V typed its letter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" + ") + c.clip);
+        platform::Clipboard::setText(c.clip);
+        editor->lineInputText->set_text(c.text);
+        editor->lineInputText->set_caretIndex(static_cast<int32_t>(std::string(c.text).size()));
+        editor->lineInputText->set_hasFocus(true);
+        stage->dispatchKey(true, PxKey::CONTROL, 0, {}, true, false, false, false);
+        typeKey(PxKey::V, 'v', true);
+        stage->dispatchKey(false, PxKey::CONTROL, 0, {}, false, false, false, false);
+        EXPECT_EQ(editor->lineInputText->get_text(), c.expect);
+        EXPECT_EQ(editor->lineInputText->caretIndex, static_cast<int32_t>(std::string(c.expect).size()));
+        EXPECT_EQ(editor->currentLine().field("text").toString(), c.expect) << "the paste reaches the line";
+    }
     platform::Clipboard::setText("one\ntwo\n");
     editor->lineInputText->set_text("ab");
-    editor->lineInputText->set_caretIndex(2);
-    editor->lineInputText->set_hasFocus(true);
-    // CONTROL held, then V: one paste (the field's own), which reaches the line like typing.
     stage->dispatchKey(true, PxKey::CONTROL, 0, {}, true, false, false, false);
     typeKey(PxKey::V, 'v', true);
     stage->dispatchKey(false, PxKey::CONTROL, 0, {}, false, false, false, false);
-    EXPECT_EQ(editor->lineInputText->get_text(), "abone two ");
-    EXPECT_EQ(editor->currentLine().field("text").toString(), "abone two ") << "the paste reaches the line";
     press(PxKey::ENTER);
-    EXPECT_EQ(editor->lineInputText->get_text(), "abone two \\n") << "enter in the line field writes a line break mark";
+    EXPECT_EQ(editor->lineInputText->get_text(), "abonetwo\\n") << "enter in the line field writes a line break mark";
     EXPECT_TRUE(editor->lineInputText->hasFocus);
     press(PxKey::O);
     EXPECT_EQ(editor->dialogueFile.field("dialogue").asArray()->size(), 1u) << "the editor's keys wait while typing";
-    EXPECT_EQ(editor->lineInputText->get_text(), "abone two \\n");
+    EXPECT_EQ(editor->lineInputText->get_text(), "abonetwo\\n");
     editor->lineInputText->set_hasFocus(false);
     editor->addLine();
     editor->addLine();
@@ -132,6 +150,22 @@ TEST_F(EditorScreensTest, ThePasteRuleInTheDialogueEditor) {
     for (int i = 0; i < 3; ++i) press(PxKey::O);
     EXPECT_EQ(editor->selectedText->get_text(), "Line: (1 / 1) - Press A or D to scroll");
     EXPECT_EQ(editor->lineInputText->get_text(), "coolswag");
+}
+
+TEST_F(EditorScreensTest, ThePortraitEditorPastesTheSameWay) {
+    start<DialogueCharacterEditorState>();
+    auto editor = current<DialogueCharacterEditorState>();
+    ASSERT_TRUE(editor);
+    frames(2);
+    platform::Clipboard::setText("rait\n2\n");
+    editor->imageInputText->set_text("port");
+    editor->imageInputText->set_caretIndex(4);
+    editor->imageInputText->set_hasFocus(true);
+    stage->dispatchKey(true, PxKey::CONTROL, 0, {}, true, false, false, false);
+    typeKey(PxKey::V, 'v', true);
+    stage->dispatchKey(false, PxKey::CONTROL, 0, {}, false, false, false, false);
+    EXPECT_EQ(editor->imageInputText->get_text(), "portrait2");
+    EXPECT_EQ(EditorFile::text(editor->record(), "image"), "portrait2") << "the pasted name is stored at once";
 }
 
 TEST_F(EditorScreensTest, PresenceWaitsForTypingToSettle) {

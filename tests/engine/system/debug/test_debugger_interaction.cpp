@@ -90,6 +90,68 @@ TEST_F(DebuggerFixture, ToolBarAndSwitchingTools) {
     EXPECT_TRUE(PxG::mouse->enabled);
 }
 
+TEST_F(DebuggerFixture, ThePointerOverAToolButtonDimsItShowsItsTooltipAndHidesTheToolsCursor) {
+    Interaction& tools = open();
+    auto pointer = tools.getTool<Pointer>();
+    auto mover = tools.getTool<Mover>();
+    ASSERT_TRUE(pointer && pointer->button && mover && mover->button);
+    const auto centre = [](PxSystemButton& b) { return b.localToGlobal({b.width() / 2, b.height() / 2}); };
+    const auto tipOf = [](PxSystemButton& b) {
+        for (const auto& t : Tooltip::_tooltips)
+            if (t->owner.lock().get() == &b) return t;
+        return std::shared_ptr<TooltipOverlay>();
+    };
+    const auto tip = tipOf(*pointer->button);
+    ASSERT_TRUE(tip);
+    const platform::Point over = centre(*pointer->button);
+    const platform::Point next = centre(*mover->button);
+
+    // Untoggled tool buttons rest at 0.3; each step moves the pointer through the stage.
+    struct Step { const char* what; platform::Point at; double pointerAlpha, moverAlpha; bool tipShown, inDebugger; };
+    const Step steps[] = {
+        {"over the game", {600, 300}, 0.3, 0.3, false, false},
+        {"onto the pointer tool's button", over, 0.1, 0.3, true, true},
+        {"within it", {over.x + 1, over.y + 1}, 0.1, 0.3, true, true},
+        {"onto the next button", next, 0.3, 0.1, false, true},
+        {"back over the game", {600, 300}, 0.3, 0.3, false, false},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        moveTo(st.at.x, st.at.y);
+        step();
+        EXPECT_NEAR(pointer->button->alpha(), st.pointerAlpha, 1e-9);
+        EXPECT_NEAR(mover->button->alpha(), st.moverAlpha, 1e-9);
+        EXPECT_EQ(tip->visible(), st.tipShown);
+        EXPECT_EQ(tools._debuggerInteraction, st.inDebugger);
+    }
+    // The tooltip showed where the pointer entered its owner, and stayed there.
+    moveTo(over.x, over.y);
+    moveTo(over.x + 2, over.y);
+    EXPECT_DOUBLE_EQ(tip->x(), over.x + TooltipOverlay::MARGIN_X);
+    EXPECT_DOUBLE_EQ(tip->y(), over.y + TooltipOverlay::MARGIN_Y);
+
+    // With a tool in use, its cursor stands in for the system's, except over the debugger.
+    press();
+    release();
+    ASSERT_EQ(tools.activeTool, pointer);
+    step();
+    EXPECT_TRUE(PxG::mouse->useSystemCursor) << "over the debugger";
+    PxG::mouse->set_visible(true);
+    moveTo(600, 300);
+    step();
+    EXPECT_TRUE(tools._customCursor->getChildByName("Pointer")->visible());
+    EXPECT_FALSE(PxG::mouse->visible) << "the tool's cursor in the game's place";
+    PxG::mouse->set_visible(true);
+    moveTo(over.x, over.y);
+    step();
+    EXPECT_TRUE(PxG::mouse->visible) << "over the debugger the tool's cursor is not put in";
+    // The pointer leaving the window leaves the button too.
+    moveTo(over.x, over.y);
+    stage->dispatchMouseLeave();
+    EXPECT_DOUBLE_EQ(pointer->button->alpha(), 1.0) << "the toggled-on button is back at rest";
+    EXPECT_FALSE(tip->visible());
+}
+
 TEST_F(DebuggerFixture, PointerSelectsByClickAndRectangle) {
     Interaction& tools = open();
     auto a = sprite(300, 50);

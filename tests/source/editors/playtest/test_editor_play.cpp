@@ -231,6 +231,43 @@ TEST_F(EditorPlayStateTest, ANoteTypesScriptRunsOnceFromTheModsTreeAndOnlyFromTh
     EXPECT_EQ(llua::ScriptBudget::memoryInUse(), before) << "stopped a tenth of a second later";
 }
 
+TEST_F(EditorPlayStateTest, ANoteWithoutATypeIsThePlainTypeForScriptsAndTheTypeScripts) {
+    // The plain type's script is the one named by the empty type.
+    dir.write("mods/custom_notetypes/.lua", "function onCreate() setProperty('COMBO_Y', 77) end");
+    const auto raw = [](std::vector<rt::Dynamic> elements) { return rt::Dynamic(rt::makeArray(std::move(elements))); };
+    struct Case { rt::Dynamic note; const char* seen; };
+    const std::vector<Case> cases = {
+        {raw({1500, 0, 0}), "[]"},                      // no fourth element
+        {raw({1600, 1}), "[]"},                         // no sustain either
+        {raw({1700, 2, 0, rt::Dynamic()}), "[]"},       // a null type
+        {raw({1800, 3, 0, 1}), "[Alt Animation]"},      // an old chart's number
+        {raw({1900, 0, 0, 9}), "nil"},                  // a number past the list
+        {raw({2000, 1, 0, "Brass"}), "[Brass]"},
+    };
+    std::vector<rt::Dynamic> notes;
+    std::string expect;
+    for (const auto& c : cases) {
+        notes.push_back(c.note);
+        expect += std::string(c.seen) + ",";
+    }
+    auto ps = play(chart({section(notes)}), 1000);
+    ASSERT_TRUE(ps);
+    ASSERT_EQ(ps->unspawnNotes.size(), cases.size());
+    EXPECT_DOUBLE_EQ(ps->COMBO_Y, 77) << "the plain type is among the chart's types, so its script ran";
+    dir.write("mods/reader.lua", R"(
+        function types(n)
+            local s = ''
+            for i = 0, n - 1 do
+                local t = getPropertyFromGroup('unspawnNotes', i, 'noteType')
+                s = s .. (t == nil and 'nil' or '[' .. t .. ']') .. ','
+            end
+            return s
+        end
+    )");
+    auto reader = std::make_shared<EditorLua>("mods/reader.lua");
+    EXPECT_EQ(reader->call("types", {rt::Dynamic(static_cast<int>(cases.size()))}).toString(), expect);
+}
+
 }  // namespace
 
 namespace {
