@@ -9,6 +9,7 @@
 #include "source/content/Paths.h"
 #include "source/play/Conductor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +65,11 @@ ChartAudioBufferPtr ChartAudio::decodeFile(const std::string& path) {
     }
     auto buffer = std::make_shared<ChartAudioBuffer>();
     buffer->sampleRate = decoder->sampleRate();
+    std::vector<uint8_t>& data = buffer->data;
+    // Room for the whole track up front when the stream tells its length (kept within the cap):
+    // the frames are then written in place, with no regrowth while a track of minutes decodes.
+    if (decoder->totalFrames() > 0)
+        data.reserve(std::size_t(std::min<int64_t>(decoder->totalFrames(), int64_t(kMaxBufferBytes / 4))) * 4);
     std::vector<int16_t> chunk(4096 * 2);
     while (true) {
         const long got = decoder->read(chunk.data(), 4096);
@@ -72,19 +78,21 @@ ChartAudioBufferPtr ChartAudio::decodeFile(const std::string& path) {
             break;
         }
         if (got == 0) break;
-        if (buffer->data.size() + std::size_t(got) * 4 > kMaxBufferBytes) {
+        if (data.size() + std::size_t(got) * 4 > kMaxBufferBytes) {
             RT_TRACE("The waveform of " + path + " is cut: the track is too long");
             break;
         }
-        for (long f = 0; f < got; ++f) {
+        const std::size_t at = data.size();
+        data.resize(at + std::size_t(got) * 4);
+        uint8_t* out = data.data() + at;
+        for (long f = 0; f < got; ++f, out += 4) {
             // Frames of two channels, 16-bit little-endian; a mono sample is doubled.
-            const int16_t left = chunk[std::size_t(f * channels)];
-            const int16_t right = channels == 2 ? chunk[std::size_t(f * 2 + 1)] : left;
-            for (int16_t s : {left, right}) {
-                const uint16_t u = static_cast<uint16_t>(s);
-                buffer->data.push_back(uint8_t(u & 0xFF));
-                buffer->data.push_back(uint8_t(u >> 8));
-            }
+            const uint16_t left = static_cast<uint16_t>(chunk[std::size_t(f * channels)]);
+            const uint16_t right = channels == 2 ? static_cast<uint16_t>(chunk[std::size_t(f * 2 + 1)]) : left;
+            out[0] = uint8_t(left & 0xFF);
+            out[1] = uint8_t(left >> 8);
+            out[2] = uint8_t(right & 0xFF);
+            out[3] = uint8_t(right >> 8);
         }
     }
     if (buffer->data.empty()) return nullptr;
