@@ -71,10 +71,9 @@ for l in open(log):
     elif f[0] == "screen": screens.append((len(rows), f[1]))
 m = dict((l.split()[1], int(l.split()[2])) for l in open(marks))
 iv = lambda r: float(r[1])
-# First frame: from the key in free play to the editor's first frame, as the intervals add up.
+# The editor's opening: the work of the frame that made it (the screen line comes before it).
 opened = next(n for n, s in screens if s == "ChartingState" and n >= m["open"])
-first = rows[opened][1] if opened < len(rows) else "?"
-print(f"editor first frame interval_ms {float(first):.1f} (the frame that built it)")
+if opened < len(rows): print(f"editor opening frame work_ms {float(rows[opened][2]):.1f}")
 song = rows[m["play"]:m["stop"]]
 t, late, kept = 0.0, [], []
 for r in song:

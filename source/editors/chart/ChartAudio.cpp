@@ -10,6 +10,8 @@
 #include "source/play/Conductor.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 
@@ -144,10 +146,57 @@ void ChartAudio::rewindTracks(const PxSoundPtr& vocals) {
     }
 }
 
+namespace {
+
+// A track file as it is now: its full path, size and last change. A file written since (or
+// another file at the path) differs in one of them.
+struct TrackStamp {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+    bool operator==(const TrackStamp&) const = default;
+};
+
+std::optional<TrackStamp> stampOf(const std::string& file) {
+    std::error_code ec;
+    TrackStamp s;
+    s.path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    if (ec) return std::nullopt;
+    s.size = std::filesystem::file_size(s.path, ec);
+    if (ec) return std::nullopt;
+    s.changed = std::filesystem::last_write_time(s.path, ec);
+    if (ec) return std::nullopt;
+    return s;
+}
+
+// The last samples decoded for each track. The editor is made anew on every visit and after
+// every play-test, and decoding the two tracks was most of its opening frame; the samples are
+// only read, so the next editor takes them as they are. One song's two tracks are kept.
+struct DecodedTrack {
+    TrackStamp stamp;
+    ChartAudioBufferPtr buffer;
+};
+std::array<DecodedTrack, 2>& decodedTracks() {
+    static std::array<DecodedTrack, 2> tracks;
+    return tracks;
+}
+
+}  // namespace
+
+ChartAudioBufferPtr ChartAudio::decodeTrack(const std::string& file, int track) {
+    DecodedTrack& kept = decodedTracks()[std::size_t(track == INSTRUMENTAL ? INSTRUMENTAL : VOCALS)];
+    const std::optional<TrackStamp> stamp = stampOf(file);
+    if (stamp && kept.buffer && kept.stamp == *stamp) return kept.buffer;
+    kept = {};
+    ChartAudioBufferPtr buffer = decodeFile(file);
+    if (stamp && buffer) kept = {*stamp, buffer};
+    return buffer;
+}
+
 void ChartAudio::loadAudioBuffer(const std::string& songFolder, Buffers& buffers) {
     for (int track : {INSTRUMENTAL, VOCALS}) {
         buffers[std::size_t(track)] = nullptr;
-        if (auto file = trackFile(songFolder, track)) buffers[std::size_t(track)] = decodeFile(*file);
+        if (auto file = trackFile(songFolder, track)) buffers[std::size_t(track)] = decodeTrack(*file, track);
     }
 }
 
