@@ -1,9 +1,10 @@
 #!/bin/bash
 # Plays a chart in the real chart editor, in a real X window on a virtual screen, with the
-# waveform on as the editor opens, and summarises the game's own frame log: the editor's first
-# frame (the time from the key that opens it to its first frame), then, from Space starting the
+# waveform on as the editor opens, and summarises the game's own frame log: the work of the
+# frame that opens the editor (its creation: the tracks decoded, the grid built), then, from Space starting the
 # song at a section start, SECONDS of play: frames over 33 ms after the first second, the
-# interval's median and 99th percentile, the slowest frames and when they came.
+# interval's median and 99th percentile, the slowest frames and when they came; then a play-test
+# of the section and back, and the work of the editor's opening frame that time.
 #
 #   bench/chart_editor.sh [-c CPUS] [-s SONG_INDEX] [-d DIFFICULTY_STEPS] [-k SECTIONS] [-t SECONDS] [-p] [-o OUT_DIR]
 #
@@ -59,6 +60,11 @@ mark stop
 [[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
 press space
 shot editor
+# A play-test of the section and back (Escape, Escape): the editor is made anew.
+mark retest; since=$(lines)
+press Escape
+wait_for "$since" "screen EditorPlayState" 10 && { sleep 3; since=$(lines); press Escape; } &&
+  wait_for "$since" "screen ChartingState" 10 && sleep 2 || echo "the play-test did not go and come back" >&2
 sleep 0.5
 
 python3 - "$log" "$out/marks" "$play" <<'EOF'
@@ -74,6 +80,9 @@ iv = lambda r: float(r[1])
 # The editor's opening: the work of the frame that made it (the screen line comes before it).
 opened = next(n for n, s in screens if s == "ChartingState" and n >= m["open"])
 if opened < len(rows): print(f"editor opening frame work_ms {float(rows[opened][2]):.1f}")
+again = [n for n, s in screens if s == "ChartingState" and n >= m.get("retest", len(rows))]
+if again and again[0] < len(rows):
+    print(f"editor opening after a play-test work_ms {float(rows[again[0]][2]):.1f}")
 song = rows[m["play"]:m["stop"]]
 t, late, kept = 0.0, [], []
 for r in song:
