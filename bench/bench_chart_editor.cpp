@@ -3,7 +3,11 @@
 // Counters, each the main thread's CPU time (so a loaded machine does not inflate them):
 // play_frame_ms, a frame (update and draw) while the song plays under the strum line and the
 // pages turn; scroll_frame_ms, a frame while S is held (the music seeks every frame);
-// section_change_ms, one section change (grid, notes, labels and waveform rebuilt).
+// section_change_ms, one section change (grid, notes, labels and waveform rebuilt);
+// open_ms, the editor's creation and first frame (the two tracks decoded for the waveform among
+// it). CPU time still moves with what the other processes do to the caches and the memory bus:
+// load_1m, the machine's one-minute load average over the run, says how busy it was, so runs
+// compare at like loads.
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
@@ -36,6 +40,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -44,6 +49,16 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr int kNotes = 5000;
+
+// The one-minute load average (/proc/loadavg), -1 where it cannot be read.
+double loadAverage() {
+    double v = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &v) != 1) v = -1;
+        std::fclose(f);
+    }
+    return v;
+}
 
 double cpuMs() {
     timespec t{};
@@ -110,7 +125,11 @@ void BM_ChartEditor(benchmark::State& state) {
         window.renderFrame();
         glFinish();
     };
-    for (int i = 0; i < 30; ++i) frame();
+    const double loadBefore = loadAverage();
+    const double openStart = cpuMs();
+    frame();
+    const double openMs = cpuMs() - openStart;
+    for (int i = 1; i < 30; ++i) frame();
     auto editor = std::dynamic_pointer_cast<ChartingState>(PxG::get_state());
     if (!editor || !PxG::sound || !PxG::sound->music) {
         state.SkipWithError("the editor or its music did not start");
@@ -150,7 +169,9 @@ void BM_ChartEditor(benchmark::State& state) {
     state.counters["play_frame_ms"] = playMs / std::max(1L, playFrames);
     state.counters["scroll_frame_ms"] = scrollMs / std::max(1L, scrollFrames);
     state.counters["section_change_ms"] = changeMs / std::max(1L, changes);
+    state.counters["open_ms"] = openMs;
     state.counters["notes"] = kNotes;
+    state.counters["load_1m"] = (loadBefore + loadAverage()) / 2;
 
     stage->removeChild(game.get());
     game.reset();

@@ -9,6 +9,9 @@
 #include "source/content/Paths.h"
 #include "source/play/Conductor.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +67,11 @@ ChartAudioBufferPtr ChartAudio::decodeFile(const std::string& path) {
     }
     auto buffer = std::make_shared<ChartAudioBuffer>();
     buffer->sampleRate = decoder->sampleRate();
+    std::vector<uint8_t>& data = buffer->data;
+    // Room for the whole track up front when the stream tells its length (kept within the cap):
+    // the frames are then written in place, with no regrowth while a track of minutes decodes.
+    if (decoder->totalFrames() > 0)
+        data.reserve(std::size_t(std::min<int64_t>(decoder->totalFrames(), int64_t(kMaxBufferBytes / 4))) * 4);
     std::vector<int16_t> chunk(4096 * 2);
     while (true) {
         const long got = decoder->read(chunk.data(), 4096);
@@ -72,19 +80,21 @@ ChartAudioBufferPtr ChartAudio::decodeFile(const std::string& path) {
             break;
         }
         if (got == 0) break;
-        if (buffer->data.size() + std::size_t(got) * 4 > kMaxBufferBytes) {
+        if (data.size() + std::size_t(got) * 4 > kMaxBufferBytes) {
             RT_TRACE("The waveform of " + path + " is cut: the track is too long");
             break;
         }
-        for (long f = 0; f < got; ++f) {
+        const std::size_t at = data.size();
+        data.resize(at + std::size_t(got) * 4);
+        uint8_t* out = data.data() + at;
+        for (long f = 0; f < got; ++f, out += 4) {
             // Frames of two channels, 16-bit little-endian; a mono sample is doubled.
-            const int16_t left = chunk[std::size_t(f * channels)];
-            const int16_t right = channels == 2 ? chunk[std::size_t(f * 2 + 1)] : left;
-            for (int16_t s : {left, right}) {
-                const uint16_t u = static_cast<uint16_t>(s);
-                buffer->data.push_back(uint8_t(u & 0xFF));
-                buffer->data.push_back(uint8_t(u >> 8));
-            }
+            const uint16_t left = static_cast<uint16_t>(chunk[std::size_t(f * channels)]);
+            const uint16_t right = channels == 2 ? static_cast<uint16_t>(chunk[std::size_t(f * 2 + 1)]) : left;
+            out[0] = uint8_t(left & 0xFF);
+            out[1] = uint8_t(left >> 8);
+            out[2] = uint8_t(right & 0xFF);
+            out[3] = uint8_t(right >> 8);
         }
     }
     if (buffer->data.empty()) return nullptr;
@@ -136,10 +146,57 @@ void ChartAudio::rewindTracks(const PxSoundPtr& vocals) {
     }
 }
 
+namespace {
+
+// A track file as it is now: its full path, size and last change. A file written since (or
+// another file at the path) differs in one of them.
+struct TrackStamp {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed{};
+    bool operator==(const TrackStamp&) const = default;
+};
+
+std::optional<TrackStamp> stampOf(const std::string& file) {
+    std::error_code ec;
+    TrackStamp s;
+    s.path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    if (ec) return std::nullopt;
+    s.size = std::filesystem::file_size(s.path, ec);
+    if (ec) return std::nullopt;
+    s.changed = std::filesystem::last_write_time(s.path, ec);
+    if (ec) return std::nullopt;
+    return s;
+}
+
+// The last samples decoded for each track. The editor is made anew on every visit and after
+// every play-test, and decoding the two tracks was most of its opening frame; the samples are
+// only read, so the next editor takes them as they are. One song's two tracks are kept.
+struct DecodedTrack {
+    TrackStamp stamp;
+    ChartAudioBufferPtr buffer;
+};
+std::array<DecodedTrack, 2>& decodedTracks() {
+    static std::array<DecodedTrack, 2> tracks;
+    return tracks;
+}
+
+}  // namespace
+
+ChartAudioBufferPtr ChartAudio::decodeTrack(const std::string& file, int track) {
+    DecodedTrack& kept = decodedTracks()[std::size_t(track == INSTRUMENTAL ? INSTRUMENTAL : VOCALS)];
+    const std::optional<TrackStamp> stamp = stampOf(file);
+    if (stamp && kept.buffer && kept.stamp == *stamp) return kept.buffer;
+    kept = {};
+    ChartAudioBufferPtr buffer = decodeFile(file);
+    if (stamp && buffer) kept = {*stamp, buffer};
+    return buffer;
+}
+
 void ChartAudio::loadAudioBuffer(const std::string& songFolder, Buffers& buffers) {
     for (int track : {INSTRUMENTAL, VOCALS}) {
         buffers[std::size_t(track)] = nullptr;
-        if (auto file = trackFile(songFolder, track)) buffers[std::size_t(track)] = decodeFile(*file);
+        if (auto file = trackFile(songFolder, track)) buffers[std::size_t(track)] = decodeTrack(*file, track);
     }
 }
 

@@ -35,6 +35,9 @@ public:
     static std::optional<std::string> trackFile(const std::string& songFolder, int track);
     // Decoded samples of a file; null (with a trace naming the file) when it cannot be decoded.
     static ChartAudioBufferPtr decodeFile(const std::string& path);
+    // The samples of a track's file: those decoded last for that track while the file is
+    // unchanged (same full path, size and change time), else decoded now and kept.
+    static ChartAudioBufferPtr decodeTrack(const std::string& file, int track);
 
     // Stops the music and the old vocals and makes the new vocals: loaded and in the engine's
     // sound list when the track exists, else an empty sound.
@@ -48,7 +51,7 @@ public:
     static double parkTracks(const PxSoundPtr& vocals, double sectionStartMs);
     // The end-of-song rewind: music paused, song position 0, vocals paused at 0.
     static void rewindTracks(const PxSoundPtr& vocals);
-    // Replaces both entries of the editor's audioBuffers, instrumental first.
+    // Replaces both entries of the editor's audioBuffers, instrumental first (decodeTrack).
     static void loadAudioBuffer(const std::string& songFolder, Buffers& buffers);
 
     // Whether the metronome ticks between two song positions (ms): a beat of `bpm` shifted by

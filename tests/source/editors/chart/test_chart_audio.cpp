@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 using gametest::GameTest;
@@ -160,6 +161,37 @@ TEST_F(GameTest, WaveformOfAGeneratedToneInTheModsTree) {
     auto later = platform::BitmapData::create(320, 640, true, 0);
     ChartWaveform::draw(*later, vocals, 600, 16, 125, 1, 640);
     for (int y = 0; y < 640; ++y) ASSERT_EQ(barOf(*later, y), std::make_pair(-1, -1)) << "row " << y;
+}
+
+TEST_F(GameTest, ATrackIsDecodedAgainOnlyWhenItsFileChanged) {
+    testsupport::OggOptions options;
+    options.channels = 2;
+    dir.mkdir("mods/songs/again");
+    const auto write = [&](double seconds) {
+        return testsupport::writeBytes("mods/songs/again/Voices.ogg",
+                                       testsupport::encodeOgg(testsupport::sineWave(441, seconds, 44100, 2, 0.5f), options));
+    };
+    ASSERT_TRUE(write(0.5));
+    ChartAudio::Buffers first, second, third;
+    ChartAudio::loadAudioBuffer("again", first);
+    ChartAudio::loadAudioBuffer("again", second);
+    ASSERT_NE(first[ChartAudio::VOCALS], nullptr);
+    // The next editor takes the samples already decoded.
+    EXPECT_EQ(second[ChartAudio::VOCALS], first[ChartAudio::VOCALS]);
+
+    // A new recording at the same path is decoded anew, at its own length.
+    ASSERT_TRUE(write(1.0));
+    ChartAudio::loadAudioBuffer("again", third);
+    ASSERT_NE(third[ChartAudio::VOCALS], nullptr);
+    EXPECT_NE(third[ChartAudio::VOCALS], first[ChartAudio::VOCALS]);
+    EXPECT_NEAR(double(third[ChartAudio::VOCALS]->data.size()), 44100.0 * 4, 4096.0 * 4);
+    EXPECT_NEAR(double(first[ChartAudio::VOCALS]->data.size()), 22050.0 * 4, 4096.0 * 4);
+
+    // A file gone leaves no samples, whatever was decoded from it before.
+    std::filesystem::remove("mods/songs/again/Voices.ogg");
+    ChartAudio::Buffers gone;
+    ChartAudio::loadAudioBuffer("again", gone);
+    EXPECT_EQ(gone[ChartAudio::VOCALS], nullptr);
 }
 
 TEST_F(GameTest, UpdateWaveformClearsAndChoosesTheTrack) {
