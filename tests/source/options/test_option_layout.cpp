@@ -135,25 +135,26 @@ void walkPage(OptionLayout& t, Page& page) {
     for (size_t row = 0; row < rows.labels.size(); ++row) {
         ASSERT_EQ(page.curSelected, static_cast<int32_t>(row));
         t.settle();
-        expectRowsInPlace(rows, "selected");
+        expectRowsInPlace(rows, rows.name(static_cast<int>(row)) + " selected");
         if (const auto& value = rows.values[row]) {
             ++valueRows;
             const std::string before = value->text;
             t.tap(PxKey::RIGHT);
             t.settle();
-            expectRowsInPlace(rows, "one step right from " + before);
+            const std::string selected = rows.name(static_cast<int>(row));
+            expectRowsInPlace(rows, selected + " one step right from " + before);
             auto text = [&value] { return value->text; };
             const bool list = page.optionsArray[row]->get_type() == "string";
             if (list) {
                 for (size_t k = 0; k < page.optionsArray[row]->options.size(); ++k) {
                     t.tap(PxKey::RIGHT);
-                    expectRowsInPlace(rows, "showing " + value->text);
+                    expectRowsInPlace(rows, selected + " showing " + value->text);
                 }
             } else {
                 t.hold(PxKey::LEFT, text);
-                expectRowsInPlace(rows, "held to " + value->text);
+                expectRowsInPlace(rows, selected + " held to " + value->text);
                 t.hold(PxKey::RIGHT, text);
-                expectRowsInPlace(rows, "held to " + value->text);
+                expectRowsInPlace(rows, selected + " held to " + value->text);
             }
         }
         t.tap(PxKey::DOWN);
