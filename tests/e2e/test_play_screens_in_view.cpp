@@ -2,7 +2,8 @@
 // its events firing as they come: on every frame the song line and the time bar, as the HUD camera
 // shows them (its beat zoom, the line's pulse on a hit), lie inside the 1280 x 720 screen, in
 // up-scroll and down-scroll. The normal difficulty has the longest song line ("NORMAL" against
-// "EASY" and "HARD"). And the game-over camera comes to rest on the fallen player.
+// "EASY" and "HARD"); the pieces of every held note's trail meet end to end. And the game-over
+// camera comes to rest on the fallen player.
 #include "tests/e2e/PlaySongFixture.h"
 
 #include "engine/PxCamera.h"
@@ -15,11 +16,13 @@
 #include "source/input/ClientPrefs.h"
 #include "source/play/Boyfriend.h"
 #include "source/play/GameOverSubstate.h"
+#include "source/play/Note.h"
 #include "source/screens/AttachedSprite.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace playview {
@@ -84,7 +87,7 @@ TEST_P(HudInView, TheSongLineAndTheTimeBarStayOnScreenAtEveryZoomTheSongReaches)
     play.reset();
 
     double maxZoom = 0, maxLineScale = 0;
-    int checked = 0, failures = 0;
+    int checked = 0, failures = 0, joints = 0, jointFailures = 0;
     playUntil(presses, [&] {
         auto p = weak.lock();
         if (!p || p->endingSong || !p->camHUD) return true;
@@ -105,8 +108,26 @@ TEST_P(HudInView, TheSongLineAndTheTimeBarStayOnScreenAtEveryZoomTheSongReaches)
                 ADD_FAILURE() << part.what << " \"" << p->infoTxt->text << "\" at HUD zoom " << hud.zoom << ", song time "
                               << Conductor::songPosition << ": " << where;
         }
+        // Up-scroll: a trail's pieces stand one above the next (the later lower), each ending
+        // where the next begins, neither gap nor overlap (under the trail's 0.6 alpha an overlap
+        // shows as a darker band, a gap as a lighter one).
+        if (!c.downScroll)
+            p->notes->forEachAlive([&](const NotePtr& n) {
+                const NotePtr prev = n->isSustainNote ? n->get_prevNote() : nullptr;
+                if (!prev || !prev->isSustainNote || !prev->alive || !prev->visible || !n->visible) return;
+                const ScreenBox a = frameBox(hud, *prev), b = frameBox(hud, *n);
+                const double step = a.bottom - a.top;
+                ++joints;
+                if (std::abs(a.bottom - b.top) > 0.01 * step && jointFailures++ < 5)
+                    ADD_FAILURE() << "a trail piece ends at " << a.bottom << ", the next begins at " << b.top
+                                  << " (a piece is " << step << " tall)";
+            });
         return false;
     }, 60 * 90);
+    if (!c.downScroll) {
+        EXPECT_GT(joints, 100) << "the song's held notes were seen";
+        EXPECT_EQ(jointFailures, 0);
+    }
     EXPECT_GT(checked, 60 * 20) << "the song played with its time bar shown";
     EXPECT_EQ(failures, 0);
     if (c.zooms) {

@@ -63,12 +63,12 @@ void noteAtlas(const std::filesystem::path& images) {
             arrow(cr, kNote / 2.0, kNote / 2.0, kNote * 0.86, l.angle, l.fill, true);
         });
     }
-    // Hold pieces tile vertically; the end closes the trail with a rounded tip. The game draws a
-    // piece at 0.7 of its size stretched by stepCrochet / 100 x 1.05 x speed, while one step of
-    // the trail is stepCrochet x 0.45 x speed pixels long: a piece of 45 / (0.7 x 1.05) = 61.2
-    // rows just covers its step. At 61 the joints meet to within a third of a percent of a step;
-    // a taller piece overlaps the next, and the overlap shows darker under the trail's 0.6 alpha.
-    constexpr int kPieceRows = 61;
+    // Hold pieces tile vertically; the end closes the trail with a rounded tip. The game stretches
+    // a piece from its own height by stepCrochet / 100 x 1.05 x speed, while one step of the
+    // trail is stepCrochet x 0.45 x speed pixels long: 45 / 1.05 = 42.9 rows just cover a step.
+    // At 43 a piece overlaps the next by a third of a percent; a taller one overlaps it further,
+    // and under the trail's 0.6 alpha each overlap shows as a darker band.
+    constexpr int kPieceRows = 43;
     for (const Lane& l : kLanes) {
         a.stackedPiece(std::string(l.colour) + " hold piece", 52, kPieceRows, [l](cairo_t* cr, int) {
             cairo_rectangle(cr, 8, 0, 36, kPieceRows);
