@@ -393,6 +393,11 @@ bool keptAt(int difficulty, const MelodyNote& n) {
     return n.step % 4 == 0;
 }
 
+std::string songPath(std::string title) {
+    for (char& ch : title) ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return title;
+}
+
 json chart(const SongSheet& s, const Composition& c, int difficulty) {
     const double stepMs = s.stepSeconds() * 1000.0;
     json sections = json::array();
@@ -431,12 +436,16 @@ json chart(const SongSheet& s, const Composition& c, int difficulty) {
         previousPhrase = phrase;
     }
     // Events: a camera bump every four bars, cheers at the end of the player's answers.
+    // The bump moves the stage camera only: the HUD already pulses on every fourth beat, and the
+    // two together would push the song line and the down-scroll time bar off the screen. The
+    // tutorial has none, since play never eases its cameras back there.
     json events = json::array();
     // The song's first girlfriend is not drawn; a character change puts one on the stage. At
     // the clock's value while the song is made, so she stands there from the first frame.
     if (!s.onStage.empty()) events.push_back({-5000.0, {{"Change Character", "gf", s.onStage}}});
-    for (int bar = s.intro; bar < bars - 1; bar += 4)
-        events.push_back({bar * kStepsPerBar * stepMs, {{"Add Camera Zoom", "0.03", "0.04"}}});
+    const bool camerasEaseBack = songPath(s.title) != "tutorial";
+    for (int bar = s.intro; camerasEaseBack && bar < bars - 1; bar += 4)
+        events.push_back({bar * kStepsPerBar * stepMs, {{"Add Camera Zoom", "0.03", "0"}}});
     for (size_t p = 0; p < c.phraseSinger.size(); ++p) {
         if (c.phraseSinger[p] != 1 || p % 4 != 1) continue;
         double t = ((s.intro + 2 * static_cast<int>(p) + 2) * kStepsPerBar - 4) * stepMs;
@@ -448,11 +457,6 @@ json chart(const SongSheet& s, const Composition& c, int difficulty) {
                  {"player1", s.player}, {"player2", s.opponent}, {"gfVersion", s.girlfriend},
                  {"arrowSkin", ""}, {"splashSkin", "noteSplashes"}, {"validScore", true}};
     return {{"song", song}};
-}
-
-std::string songPath(std::string title) {
-    for (char& ch : title) ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return title;
 }
 
 void writeText(const fs::path& path, const std::string& text) {

@@ -188,6 +188,12 @@ protected:
     // A fresh group of the same kind, for clone().
     virtual PxSpriteGroupPtr makeEmpty(double x, double y, int32_t maxSize) const;
 
+    // A group's size is its members' box (get_width, get_height): the plain fields are not it, so
+    // reading them from outside through a group does not compile. A group that keeps a size of its
+    // own (the UI groups) stores it here.
+    using PxSprite::width;
+    using PxSprite::height;
+
 private:
     PxSprite* spriteAt(size_t index) const;
     static void copyPoint(const PxPointPtr& target, const PxPointPtr& source);

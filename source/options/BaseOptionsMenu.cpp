@@ -107,7 +107,7 @@ void BaseOptionsMenu::addRows(const RowStyle& style) {
         } else {
             label->set_x(label->x - style.valueShift);
             label->xAdd -= style.valueShift;
-            auto valueText = std::make_shared<AttachedText>(option->getValue().toString(), label->width + 80, 0, style.boldValues,
+            auto valueText = std::make_shared<AttachedText>(option->getValue().toString(), label->get_width() + 80, 0, style.boldValues,
                                                             style.valueScale);
             valueText->sprTracker = label;
             valueText->copyAlpha = true;

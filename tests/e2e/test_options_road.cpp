@@ -202,9 +202,18 @@ TEST_F(OptionsColourRoad, ANoteColourIsDrawnOnTheNotesOfASong) {
     const auto frame = app->window()->captureFrame();
     ASSERT_TRUE(frame);
     const PxRectPtr box = note->getScreenBounds(nullptr, play->camHUD);
+    // Only the points the arrow covers count: what shows around it is the stage and the figures.
+    const auto arrow = note->updateFramePixels();
+    ASSERT_TRUE(arrow);
+    const auto covered = [&](int x, int y) {
+        const int fx = int((x + 0.5 - box->x) / box->width * arrow->width());
+        const int fy = int((y + 0.5 - box->y) / box->height * arrow->height());
+        return fx >= 0 && fy >= 0 && fx < arrow->width() && fy < arrow->height() && (arrow->getPixel32(fx, fy) >> 24) == 0xFF;
+    };
     int green = 0, purple = 0;
     for (int y = std::max(0, int(box->y)); y < std::min(frame->height(), int(box->y + box->height)); ++y)
         for (int x = std::max(0, int(box->x)); x < std::min(frame->width(), int(box->x + box->width)); ++x) {
+            if (!covered(x, y)) continue;
             const uint32_t p = frame->getPixel32(x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (g > r + 40 && g > b + 40) ++green;

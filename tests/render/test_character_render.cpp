@@ -41,7 +41,7 @@ TEST_F(CharacterRenderTest, ADefaultCharacterDrawsItsFrameAtItsPositionLessTheOf
         const char* anim;
         double offsetX;  // from the character file
     };
-    for (const Case& k : {Case{"brass", "idle", 0}, Case{"bf", "firstDeath", -60}}) {
+    for (const Case& k : {Case{"brass", "idle", 0}, Case{"bf", "firstDeath", 90}}) {
         SCOPED_TRACE(k.name);
         Character c(0, 0, k.name, true);
         c.playAnim(k.anim, true);

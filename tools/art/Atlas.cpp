@@ -66,6 +66,11 @@ void Atlas::animation(const std::string& prefix, int count, int w, int h, FrameF
     }
 }
 
+void Atlas::stackedPiece(const std::string& prefix, int w, int h, FrameFn fn) {
+    animation(prefix, 1, w, h, std::move(fn));
+    frames_.back().stacked = true;
+}
+
 namespace {
 
 // A drawn frame cut down to the rectangle its pixels cover.
@@ -76,7 +81,30 @@ struct Trimmed {
     cairo_surface_t* kept;
     int keptW, keptH;
     int x = 0, y = 0;     // place in the sheet
+    int margin = 0;       // rows repeated above and below the kept part in the sheet
 };
+
+// The kept part with its top and bottom rows repeated once outside it.
+void repeatEdgeRows(Trimmed& t) {
+    cairo_surface_t* grown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.keptW, t.keptH + 2);
+    cairo_t* cr = cairo_create(grown);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (const auto& [from, to] : {std::pair{0, 0}, std::pair{t.keptH - 1, t.keptH + 1}}) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, to, t.keptW, 1);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, t.kept, 0, to - from);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_source_surface(cr, t.kept, 0, 1);
+    cairo_rectangle(cr, 0, 1, t.keptW, t.keptH);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(t.kept);
+    t.kept = grown;
+    t.margin = 1;
+}
 
 Trimmed drawTrimmed(const std::string& name, int w, int h, int index, const FrameFn& fn) {
     cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -119,6 +147,7 @@ void Atlas::write(const std::filesystem::path& path) const {
     for (const Frame& f : frames_) {
         frames.push_back(drawTrimmed(f.name, f.w, f.h, f.index, f.fn));
         frames.back().h = f.listedH;
+        if (f.stacked) repeatEdgeRows(frames.back());
         area += double(frames.back().keptW + pad) * (frames.back().keptH + pad);
         widest = std::max(widest, frames.back().keptW + pad);
     }
@@ -126,6 +155,7 @@ void Atlas::write(const std::filesystem::path& path) const {
     // Shelves in the order given: frames of one animation stay together.
     int x = 0, y = 0, shelf = 0;
     for (Trimmed& f : frames) {
+        const int rows = f.keptH + 2 * f.margin;
         if (x + f.keptW + pad > sheetWidth) {
             x = 0;
             y += shelf;
@@ -134,7 +164,7 @@ void Atlas::write(const std::filesystem::path& path) const {
         f.x = x;
         f.y = y;
         x += f.keptW + pad;
-        shelf = std::max(shelf, f.keptH + pad);
+        shelf = std::max(shelf, rows + pad);
     }
     const int sheetHeight = y + shelf;
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetWidth, sheetHeight);
@@ -146,7 +176,7 @@ void Atlas::write(const std::filesystem::path& path) const {
         cairo_paint(cr);
         cairo_surface_destroy(f.kept);
         auto n = [](int v) { return std::to_string(v); };
-        xml += "\t<SubTexture name=\"" + xmlEscape(f.name) + "\" x=\"" + n(f.x) + "\" y=\"" + n(f.y) + "\" width=\"" +
+        xml += "\t<SubTexture name=\"" + xmlEscape(f.name) + "\" x=\"" + n(f.x) + "\" y=\"" + n(f.y + f.margin) + "\" width=\"" +
                n(f.keptW) + "\" height=\"" + n(f.keptH) + "\" frameX=\"" + n(-f.left) + "\" frameY=\"" + n(-f.top) +
                "\" frameWidth=\"" + n(f.w) + "\" frameHeight=\"" + n(f.h) + "\"/>\n";
     }

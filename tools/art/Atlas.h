@@ -20,6 +20,10 @@ public:
     // A `listedH` between 1 and h lists the frame as that tall: what is drawn below it hangs
     // out of the frame (the descender of a letter standing on the frame's bottom).
     void animation(const std::string& prefix, int count, int w, int h, FrameFn fn, int listedH = 0);
+    // A frame that the game stacks end to end (a hold trail's piece): the sheet repeats its top
+    // and bottom rows just outside it, so that smoothing at a joint samples the piece itself and
+    // not the clear gap between frames.
+    void stackedPiece(const std::string& prefix, int w, int h, FrameFn fn);
     // Writes path + ".png" and path + ".xml" (path without extension).
     void write(const std::filesystem::path& path) const;
 
@@ -29,6 +33,7 @@ private:
         int w, h, index;
         FrameFn fn;
         int listedH;
+        bool stacked = false;
     };
     std::vector<Frame> frames_;
 };

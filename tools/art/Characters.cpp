@@ -7,11 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace art {
@@ -55,6 +58,25 @@ void writeJson(const fs::path& path, const ordered_json& j) {
     if (!(out << j.dump(1, '\t') << "\n")) throw std::runtime_error("cannot write \"" + path.string() + "\"");
 }
 
+// The middle of what a drawing inks in a w x h frame.
+std::pair<double, double> inkCentre(int w, int h, const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    cairo_surface_destroy(surface);
+    if (x1 < 0) return {w / 2.0, h / 2.0};
+    return {(x0 + x1 + 1) / 2.0, (y0 + y1 + 1) / 2.0};
+}
+
 // The standing character's animations: idle, the four sing poses and, for the player, misses.
 void addSinging(Character& c, const Style& s, const std::string& tag, bool misses, double footX, double groundY) {
     for (const char* dir : kDirs) {
@@ -87,11 +109,21 @@ Character player() {
                            drawFigure(cr, s, heyPose(f / 7.0), fx, gy);
                        }});
     // Death: a start, a fall onto the back, lying still, and getting up for another try. The
-    // fallen body, the raised arms and the glows need a larger frame than standing; the feet
-    // stand at (dx, dy) in it and the offsets put them back where the standing feet are.
+    // fallen body, the raised arms and the glows need a larger frame than standing, with the
+    // feet at (dx, dy) in it. The game-over camera centres on the middle of the standing frame
+    // (the character's frame when the screen opens), so the offsets put the middle of the body
+    // lying still there; nothing else is drawn on that screen.
     const int dw = 820, dh = 780;
     const double dx = 170, dy = 570;
-    const double ox = dx - fx, oy = dy - gy;
+    const auto [lyingX, lyingY] = inkCentre(dw, dh, [s, dx, dy](cairo_t* cr) {
+        Pose p;
+        p.face = Face::Dead;
+        p.lying = 1;
+        p.frontShoulder = 2.4;
+        p.backShoulder = -2.2;
+        drawFigure(cr, s, p, dx, dy);
+    });
+    const double ox = lyingX - c.w / 2.0, oy = lyingY - c.h / 2.0;
     c.anims.push_back({"firstDeath", "Player dies", 14, 24, false, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
                            Pose p;
                            p.face = f < 6 ? Face::Worried : Face::Dead;

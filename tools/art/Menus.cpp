@@ -19,18 +19,22 @@ const std::string kBold = "DejaVu Sans Bold ";
 
 // ---- lettering ---------------------------------------------------------------------------
 
-// A glyph with its baseline at `baseline`, starting at x (ink box), filled and outlined.
+// A glyph with its baseline at `baseline`, starting at x (ink box), filled and outlined; its
+// outline narrowed to `squeeze` of its width (the rim keeps its width all round).
 void glyph(cairo_t* cr, const std::string& s, const std::string& font, double x, double baseline, Rgb fill,
-           double outline, double angle) {
+           double outline, double angle, double squeeze) {
     PangoLayout* layout = makeLayout(cr, s, font);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_save(cr);
-    cairo_translate(cr, x + ink.width / 2.0, baseline);
+    cairo_translate(cr, x + ink.width * squeeze / 2.0, baseline);
     cairo_rotate(cr, angle);
+    cairo_save(cr);
+    cairo_scale(cr, squeeze, 1);
     cairo_move_to(cr, -ink.width / 2.0 - ink.x, -base);
     pango_cairo_layout_path(cr, layout);
+    cairo_restore(cr);
     fillOverOutline(cr, fill, outline);
     cairo_restore(cr);
     g_object_unref(layout);
@@ -39,14 +43,14 @@ void glyph(cairo_t* cr, const std::string& s, const std::string& font, double x,
 struct GlyphMetrics {
     double width, ascent, descent;
 };
-GlyphMetrics metrics(const std::string& s, const std::string& font) {
+GlyphMetrics metrics(const std::string& s, const std::string& font, double squeeze) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     PangoLayout* layout = makeLayout(cr, s, font);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-    GlyphMetrics m{double(ink.width), base - ink.y, ink.y + ink.height - base};
+    GlyphMetrics m{std::ceil(ink.width * squeeze), base - ink.y, ink.y + ink.height - base};
     g_object_unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
@@ -57,19 +61,23 @@ void alphabet(const fs::path& images) {
     Atlas a;
     const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789",
                       symbols = "|~#$%()*+-:;<=>@[]^_.,'!?";
-    const std::string boldFont = kBold + "46", normalFont = "DejaVu Sans Bold 40";
+    // Condensed and narrowed further, so that the lines the screens set in the places they give
+    // fit: a settings label with its value 80 px on, the modifier menu's rows at 0.8, the note
+    // colour page's header inside its 870-px band, the editor hub's longest row.
+    const std::string boldFont = "DejaVu Sans Condensed Bold 46", normalFont = "DejaVu Sans Condensed Bold 40";
+    const double boldSqueeze = 0.86, normalSqueeze = 0.86;
     // Bold: one frame height and one baseline for every glyph, white with a dark rim. The game
     // moves a few symbols by fixed amounts after placing them; their frames are padded and their
     // baselines shifted so that they still land on the line and in step with their neighbours.
     // The title's intro stacks bold lines 60 pixels apart: capitals and rim stay under that.
     struct BoldFrame {
-        int padLeft = 11, padRight = 11, baseline = 66, height = 80;
+        int padLeft = 6, padRight = 6, baseline = 66, height = 80;
     };
     auto bold = [&](const std::string& prefix, const std::string& ch, BoldFrame f = {}) {
-        GlyphMetrics m = metrics(ch, boldFont);
+        GlyphMetrics m = metrics(ch, boldFont, boldSqueeze);
         int w = static_cast<int>(m.width) + f.padLeft + f.padRight;
-        a.animation(prefix, 3, w, f.height, [ch, boldFont, f](cairo_t* cr, int i) {
-            glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.035);
+        a.animation(prefix, 3, w, f.height, [ch, boldFont, boldSqueeze, f](cairo_t* cr, int i) {
+            glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.035, boldSqueeze);
         });
     };
     for (char c : letters) bold(std::string(1, static_cast<char>(std::toupper(c))) + " bold", std::string(1, static_cast<char>(std::toupper(c))));
@@ -94,14 +102,14 @@ void alphabet(const fs::path& images) {
     // below the line. A symbol the game raises by a fixed amount has its frame that much
     // shorter, so that it comes back to its place (its ink hangs out of the frame too).
     auto normal = [&](const std::string& prefix, const std::string& ch, int raised = 0) {
-        GlyphMetrics m = metrics(ch, normalFont);
+        GlyphMetrics m = metrics(ch, normalFont, normalSqueeze);
         const double ascent = std::max(0.0, m.ascent);
-        const int w = static_cast<int>(m.width) + 10;
+        const int w = static_cast<int>(m.width) + 6;
         const int listed = std::max(1, static_cast<int>(ascent) + 10 - raised);
         const int h = std::max(listed, static_cast<int>(ascent + 5 + std::ceil(std::max(0.0, m.descent))) + 2);
         const double baseline = ascent + 5;
-        a.animation(prefix, 2, w, h, [ch, normalFont, baseline](cairo_t* cr, int f) {
-            glyph(cr, ch, normalFont, 5, baseline, hex(0x101018), 0, (f - 0.5) * 0.04);
+        a.animation(prefix, 2, w, h, [ch, normalFont, normalSqueeze, baseline](cairo_t* cr, int f) {
+            glyph(cr, ch, normalFont, 3, baseline, hex(0x101018), 0, (f - 0.5) * 0.04, normalSqueeze);
         }, listed);
     };
     for (char c : letters) {

@@ -63,20 +63,25 @@ void noteAtlas(const std::filesystem::path& images) {
             arrow(cr, kNote / 2.0, kNote / 2.0, kNote * 0.86, l.angle, l.fill, true);
         });
     }
-    // Hold pieces tile vertically; the end closes the trail with a rounded tip.
+    // Hold pieces tile vertically; the end closes the trail with a rounded tip. The game stretches
+    // a piece from its own height by stepCrochet / 100 x 1.05 x speed, while one step of the
+    // trail is stepCrochet x 0.45 x speed pixels long: 45 / 1.05 = 42.9 rows just cover a step.
+    // At 43 a piece overlaps the next by a third of a percent; a taller one overlaps it further,
+    // and under the trail's 0.6 alpha each overlap shows as a darker band.
+    constexpr int kPieceRows = 43;
     for (const Lane& l : kLanes) {
-        a.animation(std::string(l.colour) + " hold piece", 1, 52, 64, [l](cairo_t* cr, int) {
-            cairo_rectangle(cr, 8, 0, 36, 64);
+        a.stackedPiece(std::string(l.colour) + " hold piece", 52, kPieceRows, [l](cairo_t* cr, int) {
+            cairo_rectangle(cr, 8, 0, 36, kPieceRows);
             setColor(cr, kInk);
             cairo_fill(cr);
-            cairo_rectangle(cr, 14, 0, 24, 64);
+            cairo_rectangle(cr, 14, 0, 24, kPieceRows);
             setColor(cr, l.fill);
             cairo_fill(cr);
-            cairo_rectangle(cr, 18, 0, 6, 64);
+            cairo_rectangle(cr, 18, 0, 6, kPieceRows);
             setColor(cr, {1, 1, 1}, 0.35);
             cairo_fill(cr);
         });
-        a.animation(l.endName, 1, 52, 64, [l](cairo_t* cr, int) {
+        a.stackedPiece(l.endName, 52, 64, [l](cairo_t* cr, int) {
             cairo_move_to(cr, 8, 0);
             cairo_line_to(cr, 8, 40);
             cairo_arc_negative(cr, 26, 40, 18, M_PI, 0);

@@ -68,7 +68,7 @@ void ChartingState::addEventsUI() {
         setAllLabelsOffset(*button, -30, 0);
         page->add(button);
     };
-    auto remove = PxButton::make(eventDropDown->x + eventDropDown->width + 10, eventDropDown->y, "-", [this] { removeShownEvent(); });
+    auto remove = PxButton::make(eventDropDown->x + eventDropDown->get_width() + 10, eventDropDown->y, "-", [this] { removeShownEvent(); });
     remove->set_color(static_cast<int32_t>(0xFFFF0000u));
     if (remove->label) remove->label->set_color(static_cast<int32_t>(0xFFFFFFFFu));
     styled(remove, static_cast<int32_t>(remove->height), static_cast<int32_t>(remove->height));
