@@ -87,7 +87,7 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     rt::Dynamic record;
     try {
-        const auto text = platform::FileSystem::getContent(path);
+        const auto text = platform::FileSystem::getContent(path, kMaxFileBytes);
         record = parseCharacterFile(text, path);
     } catch (const std::exception& e) {
         // A broken file of a mod or a character: say which, and stand in the default character.

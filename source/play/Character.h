@@ -34,6 +34,9 @@ public:
     // Animations a character file may list, far past any real character's; past it the first
     // ones are kept and the rest left out with a trace naming the file.
     static constexpr std::size_t kMaxAnimations = 512;
+    // Bytes of a character file, far past any real one's: a larger file is not parsed (its
+    // records alone would hold the frame and take memory by the gigabyte).
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t(4) << 20;
     // The parsed record of a character file's text; throws rt::Error naming the file when the
     // text is not a JSON object.
     static rt::Dynamic parseCharacterFile(const std::string& text, const std::string& path);

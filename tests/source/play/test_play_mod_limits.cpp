@@ -220,6 +220,18 @@ TEST_F(PlayModLimitsTest, AHostileCharacterIsCutAndItsImagesRefused) {
     EXPECT_TRUE(dir.traced({"mods/images/icons/icon-bomb.png", "an icon", "2048x1024"}));
     run(200);
     EXPECT_TRUE(p->exists);
+    leave();
+
+    // A file past the size limit is not parsed at all: the default character stands in.
+    dir.traces.clear();
+    dir.write("mods/characters/huge.json", R"({"animations":[],"image":"characters/huge")" +
+                                               std::string(std::size_t(Character::kMaxFileBytes), ' ') + "}");
+    p = play(chartOf(150, "[0,0,0]", "huge"));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->dad);
+    EXPECT_TRUE(dir.traced({"Cannot read the character file mods/characters/huge.json", "using assets/characters/"}));
+    run(100);
+    EXPECT_TRUE(p->exists);
 }
 
 // A script text of megabytes keeps its first ScriptTexts::kMaxScriptText bytes (never half a
