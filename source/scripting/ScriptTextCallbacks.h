@@ -12,7 +12,7 @@ void registerScriptTextCallbacks(KelvorLua& host);
 
 struct ScriptTexts {
     // Bytes of a script text (makeLuaText, setTextString), far past any HUD's or credit roll's.
-    static constexpr std::size_t kMaxScriptText = 32768;
+    static constexpr std::size_t kMaxScriptText = 8192;
     // "fonts/<name>" of the mods folders when it exists, else "assets/fonts/<name>"; none for a
     // name that would leave those folders.
     static std::optional<std::string> fontPath(const std::string& name);

@@ -234,18 +234,18 @@ TEST_F(PlayModLimitsTest, AHostileCharacterIsCutAndItsImagesRefused) {
     EXPECT_TRUE(p->exists);
 }
 
-// A script text of megabytes keeps its first ScriptTexts::kMaxScriptText bytes (never half a
+// A script text far past the limit keeps its first ScriptTexts::kMaxScriptText bytes (never half a
 // character), with a trace naming the script; one within the limit is kept whole.
 TEST_F(PlayModLimitsTest, ScriptTextsPastTheLimitKeepWhatFits) {
     const std::size_t limit = ScriptTexts::kMaxScriptText;
     dir.write("mods/scripts/texts.lua", R"(
         function onCreate()
-            makeLuaText('lines', string.rep('x\n', 2000000), 0, 0, 0)
+            makeLuaText('lines', string.rep('x\n', 100000), 0, 0, 0)
             addLuaText('lines')
             makeLuaText('fits', string.rep('y', )" + std::to_string(limit) + R"(), 0, 0, 0)
             makeLuaText('wide', string.rep('z', )" + std::to_string(limit - 1) + R"() .. '\195\169', 0, 0, 0)
             makeLuaText('later', 'short', 0, 0, 0)
-            setTextString('later', string.rep('w', 5000000))
+            setTextString('later', string.rep('w', 100000))
         end
     )");
     auto p = play(playscene::simpleChart());
@@ -258,8 +258,8 @@ TEST_F(PlayModLimitsTest, ScriptTextsPastTheLimitKeepWhatFits) {
     EXPECT_EQ(textOf("fits"), std::string(limit, 'y'));
     EXPECT_EQ(textOf("wide"), std::string(limit - 1, 'z')) << "the two bytes of the last character go together";
     EXPECT_EQ(textOf("later"), std::string(limit, 'w'));
-    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "4000000 bytes"}));
-    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "5000000 bytes"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "200000 bytes"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "100000 bytes"}));
     EXPECT_FALSE(dir.traced({"texts.lua", std::to_string(limit) + " bytes is longer"}));
     run(100);
     EXPECT_TRUE(p->exists);
