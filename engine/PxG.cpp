@@ -423,10 +423,15 @@ void PxG::describeGame(rt::ClassBuilder<PxG>& c) {
     c.staticField("initialWidth", &PxG::initialWidth);
     c.staticField("initialHeight", &PxG::initialHeight);
     c.staticField("initialZoom", &PxG::initialZoom);
-    c.staticProperty("updateFramerate", [] { return PxG::updateFramerate; },
-                     [](int32_t fps) { return PxG::set_updateFramerate(fps); });
-    c.staticProperty("drawFramerate", [] { return PxG::drawFramerate; },
-                     [](int32_t fps) { return PxG::set_drawFramerate(fps); });
+    // Written by name (as scripts write them), a rate must be positive: a negative one would be
+    // taken by its size, and -1 is one frame a second.
+    c.staticProperty("updateFramerate", [] { return PxG::updateFramerate; }, [](int32_t fps) {
+        return pxgTimingRefused("updateFramerate", fps, PxG::updateFramerate) ? PxG::updateFramerate
+                                                                               : PxG::set_updateFramerate(fps);
+    });
+    c.staticProperty("drawFramerate", [] { return PxG::drawFramerate; }, [](int32_t fps) {
+        return pxgTimingRefused("drawFramerate", fps, PxG::drawFramerate) ? PxG::drawFramerate : PxG::set_drawFramerate(fps);
+    });
     c.staticProperty("renderMethod", [] { return PxG::renderMethod; });
     c.staticField("camera", &PxG::camera);
     c.staticProperty("VERSION", [] { return PxG::VERSION; });

@@ -117,6 +117,12 @@ void PxGame::listenToStage() {
 int32_t PxGame::getTicks() const { return getTimer() - _startTime; }
 
 void PxGame::onEnterFrame() {
+    // Counted at the end, so what runs between two draws (the events polled before this one
+    // included) is one frame.
+    struct FrameEnd {
+        uint64_t& frames;
+        ~FrameEnd() { ++frames; }
+    } frameEnd{frames};
     ticks = getTicks();
     _elapsedMS = ticks - _total;
     _total = ticks;

@@ -73,6 +73,8 @@ public:
     int32_t focusLostFramerate = 10;
     std::shared_ptr<PxSoundTray> soundTray;
     int32_t ticks = 0;
+    // Stage frames this game has finished (the number of the running one, counting from 0).
+    uint64_t frames = 0;
     bool filtersEnabled = true;
     bool _gameJustStarted = false;
     StateClass _initialState;

@@ -33,6 +33,10 @@ struct BudgetAccount {
     int64_t used = 0;  // blocks made before the account was set up are freed through it too
     volatile sig_atomic_t overTime = 0;
     bool overMemory = false;
+    // Time the state's calls have taken in the frame numbered `frame`, on both clocks.
+    uint64_t frame = 0;
+    int64_t frameWall = 0;
+    int64_t frameCpu = 0;
 };
 
 size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
@@ -43,6 +47,8 @@ std::atomic<int64_t> budgetTimeLimit{ScriptBudget::kDefaultTimeMs};
 std::atomic<ScriptBudget::Clock*> budgetClock{nullptr};
 std::mutex budgetClockMutex;
 std::vector<std::unique_ptr<ScriptBudget::Clock>> budgetRetiredClocks;
+// Read by the script thread only.
+ScriptBudget::FrameSource budgetFrames_;
 
 // One pcall() on the stack of the script thread. Only that thread and its signal handler touch
 // these.
@@ -234,16 +240,40 @@ void budgetStartWatchdog() {
     });
 }
 
-void budgetArm() {
+// What the state has already spent of this frame's budget, on the wall and CPU clocks (none
+// outside frames: the call has a budget of its own).
+void budgetFrameSpent(BudgetAccount* account, int64_t& wall, int64_t& cpu) {
+    wall = cpu = 0;
+    if (!account) return;
+    const uint64_t frame = budgetFrames_ ? budgetFrames_() : 0;
+    if (account->frame != frame) {
+        account->frame = frame;
+        account->frameWall = account->frameCpu = 0;
+    }
+    wall = account->frameWall;
+    cpu = account->frameCpu;
+}
+
+// The outermost call ends: what the budget counted of it (callbacks' forgiven time left out) is
+// the state's spending in this frame so far.
+void budgetFrameRecord(BudgetAccount* account) {
+    if (!account || account->frame == 0) return;
+    account->frameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
+    account->frameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
+}
+
+void budgetArm(BudgetAccount* account) {
     budgetStartWatchdog();
     budgetThread = pthread_self();
     budgetExpired = 0;
-    budgetStart.store(ScriptBudget::now(), std::memory_order_relaxed);
+    int64_t spentWall = 0, spentCpu = 0;
+    budgetFrameSpent(account, spentWall, spentCpu);
+    budgetStart.store(ScriptBudget::now() - spentWall, std::memory_order_relaxed);
     if (!budgetClockDriven()) {
         clockid_t cpu = CLOCK_THREAD_CPUTIME_ID;
         if (pthread_getcpuclockid(budgetThread, &cpu) != 0) cpu = CLOCK_MONOTONIC_COARSE;
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
-        budgetCpuStart.store(budgetMs(cpu), std::memory_order_relaxed);
+        budgetCpuStart.store(budgetMs(cpu) - spentCpu, std::memory_order_relaxed);
     }
     budgetNativeWall.store(-1, std::memory_order_release);
     budgetGeneration.fetch_add(1, std::memory_order_release);
@@ -269,6 +299,8 @@ void ScriptBudget::setClock(Clock clock) {
     if (fresh) budgetRetiredClocks.emplace_back(fresh);
     budgetClock.store(fresh, std::memory_order_release);
 }
+
+void ScriptBudget::setFrameSource(FrameSource frames) { budgetFrames_ = std::move(frames); }
 
 int64_t ScriptBudget::now() {
     if (Clock* clock = budgetClock.load(std::memory_order_acquire)) return (*clock)();
@@ -317,7 +349,7 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
     if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
     if (budgetFrameCount == 0) {
-        budgetArm();
+        budgetArm(account);
     } else if (budgetExpired) {
         if (account) account->overTime = 1;
         return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
@@ -347,7 +379,10 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
         for (int i = 0; i < budgetFrameCount; ++i) outer = outer || budgetFrames[i].state == l;
         if (!outer) lua_sethook(l, nullptr, 0, 0);
     }
-    if (budgetFrameCount == 0) budgetDisarm();
+    if (budgetFrameCount == 0) {
+        budgetFrameRecord(account);
+        budgetDisarm();
+    }
     return status;
 }
 

@@ -26,6 +26,9 @@
 // that loads a dialogue's pictures is the game's work, while a script calling callbacks in a loop
 // still spends its budget. Nothing of this runs while a script keeps within its budget
 // except two clock reads per callback and two per outermost call.
+// A state's outermost calls within one frame (setFrameSource) share one budget: a script whose
+// hooks each keep within the limit cannot hold the frame past it together. Without a frame
+// source, or while it gives 0, every call has a budget of its own.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,6 +52,10 @@ public:
     // Null restores the steady clock.
     static void setClock(Clock clock);
     static int64_t now();
+    // The number of the frame now running (0: none), read by the script thread at each
+    // outermost call. Null: no frames.
+    using FrameSource = std::function<uint64_t()>;
+    static void setFrameSource(FrameSource frames);
     static void setTimeLimit(int64_t ms);
     static int64_t timeLimit();
     static void setMemoryLimit(size_t bytes);

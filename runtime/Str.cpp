@@ -173,6 +173,14 @@ std::string fromUtf32(std::u32string_view s) {
     return out;
 }
 
+bool cutUtf8(std::string& s, size_t maxBytes) {
+    if (s.size() <= maxBytes) return false;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    s.resize(end);
+    return true;
+}
+
 bool isValidUtf8(std::string_view s) noexcept {
     for (size_t i = 0; i < s.size();) {
         size_t n = sequenceLength(s, i);

@@ -20,6 +20,8 @@ std::string fromCharCode(int32_t code);
 std::u32string toUtf32(std::string_view s);
 std::string fromUtf32(std::u32string_view s);
 bool isValidUtf8(std::string_view s) noexcept;
+// Cuts s to at most maxBytes, never inside a character; true when it cut.
+bool cutUtf8(std::string& s, size_t maxBytes);
 
 size_t length(std::string_view s) noexcept;
 // Byte offset of code point index cp (clamped to the end).

@@ -194,9 +194,9 @@ BitmapDataPtr BitmapData::fromBytes(const uint8_t* bytes, std::size_t size, std:
     return bmp;
 }
 
-BitmapDataPtr BitmapData::fromFile(const std::string& path, std::string* error) {
+BitmapDataPtr BitmapData::fromFile(const std::string& path, std::string* error, ImageLimit limit) {
     try {
-        DecodedImage img = loadPngFile(path);
+        DecodedImage img = loadPngFile(path, limit);
         auto bmp = create(0, 0, true, 0);
         bmp->adoptPixels(img.width, img.height, std::move(img.argb));
         return bmp;

@@ -24,6 +24,7 @@
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
+#include "platform/image/Png.h"
 #include "platform/geom/Rectangle.h"
 
 namespace platform {
@@ -52,7 +53,8 @@ public:
     static BitmapDataPtr create(int width, int height, bool transparent = true,
                                 uint32_t fillColor = 0xFFFFFFFF);
     // Decodes a PNG file or PNG bytes. Returns null on failure and, when error is given, why.
-    static BitmapDataPtr fromFile(const std::string& path, std::string* error = nullptr);
+    // A file past the limit is refused from its header.
+    static BitmapDataPtr fromFile(const std::string& path, std::string* error = nullptr, ImageLimit limit = {});
     static BitmapDataPtr fromBytes(const uint8_t* bytes, std::size_t size, std::string* error = nullptr);
 
     int width() const { return width_; }

@@ -76,7 +76,7 @@ bool rowsCanFit(png_structp png, png_infop info, std::size_t dataSize) {
 }
 
 Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& img,
-                std::vector<png_bytep>& rows, int maxSide) {
+                std::vector<png_bytep>& rows, ImageLimit limit) {
     if (setjmp(png_jmpbuf(png))) return Step::PngError;
     png_set_read_fn(png, &ctx, readBytes);
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
@@ -84,9 +84,16 @@ Step decodeInto(png_structp png, png_infop info, PngContext& ctx, DecodedImage& 
 
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
+    const int maxSide = std::min(limit.side, kMaxImageSide);
+    const int64_t maxPixels = limit.pixels > 0 ? limit.pixels : int64_t(maxSide) * maxSide;
     if (w == 0 || h == 0 || w > png_uint_32(maxSide) || h > png_uint_32(maxSide)) {
         std::snprintf(ctx.error, sizeof ctx.error, "PNG image of %ux%u pixels is larger than the limit of %dx%d",
                       unsigned(w), unsigned(h), maxSide, maxSide);
+        return Step::TooLarge;
+    }
+    if (int64_t(w) * h > maxPixels) {
+        std::snprintf(ctx.error, sizeof ctx.error, "PNG image of %ux%u pixels has more than the limit of %lld pixels",
+                      unsigned(w), unsigned(h), static_cast<long long>(maxPixels));
         return Step::TooLarge;
     }
 
@@ -160,7 +167,7 @@ Step encodeInto(png_structp png, png_infop info, PngContext& ctx, const uint32_t
 
 } // namespace
 
-DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide) {
+DecodedImage decodePng(const uint8_t* bytes, std::size_t size, ImageLimit limit) {
     if (!bytes || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) throw ImageError("not a PNG file (bad signature)");
     PngContext ctx;
     ctx.data = bytes;
@@ -174,14 +181,14 @@ DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide) {
     }
     DecodedImage img;
     std::vector<png_bytep> rows;
-    Step step = decodeInto(png, info, ctx, img, rows, maxSide);
+    Step step = decodeInto(png, info, ctx, img, rows, limit);
     png_destroy_read_struct(&png, &info, nullptr);
     if (step != Step::Ok) throw ImageError(ctx.error);
     if (!kDecodesToArgb) rgbaBytesToArgb(img.argb.data(), img.argb.size());
     return img;
 }
 
-DecodedImage loadPngFile(const std::string& path, int maxSide) {
+DecodedImage loadPngFile(const std::string& path, ImageLimit limit) {
     // Even a maximum-size image compresses far below the binary limit.
     std::vector<uint8_t> bytes;
     try {
@@ -190,7 +197,7 @@ DecodedImage loadPngFile(const std::string& path, int maxSide) {
         throw ImageError(std::string("cannot read image file ") + e.what());
     }
     try {
-        return decodePng(bytes.data(), bytes.size(), maxSide);
+        return decodePng(bytes.data(), bytes.size(), limit);
     } catch (const ImageError& e) {
         throw ImageError(path + ": " + e.what());
     }

@@ -25,9 +25,17 @@ struct DecodedImage {
 
 inline constexpr int kMaxImageSide = 16384;
 
+// The largest image a reader takes: each side and the pixels in all (0: the square of the side).
+// An image past it is refused from its header, before any pixel is decoded.
+struct ImageLimit {
+    ImageLimit(int maxSide = kMaxImageSide, int64_t maxPixels = 0) : side(maxSide), pixels(maxPixels) {}
+    int side;
+    int64_t pixels;
+};
+
 // Throws ImageError with a readable reason for broken, truncated or oversized data.
-DecodedImage decodePng(const uint8_t* bytes, std::size_t size, int maxSide = kMaxImageSide);
-DecodedImage loadPngFile(const std::string& path, int maxSide = kMaxImageSide);
+DecodedImage decodePng(const uint8_t* bytes, std::size_t size, ImageLimit limit = {});
+DecodedImage loadPngFile(const std::string& path, ImageLimit limit = {});
 
 // Encodes as 8-bit RGBA (or RGB when withAlpha is false). Throws ImageError on bad sizes.
 // A compression level of 3 or less takes the fast road (one cheap row filter), for generators

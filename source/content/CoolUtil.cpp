@@ -1,5 +1,6 @@
 #include "source/content/CoolUtil.h"
 
+#include "engine/PxG.h"
 #include "engine/PxSprite.h"
 #include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
@@ -110,6 +111,17 @@ std::string CoolUtil::browserAddress(const std::string& site) {
 void CoolUtil::browserLoad(const std::string& site) {
     const std::string address = browserAddress(site);
     if (!platform::System::openURL(address)) RT_TRACE("Cannot open the browser for " + address);
+}
+
+bool CoolUtil::openGameAddress(const std::string& address) {
+    const bool own = address == kInviteAddress || address == kReleasePage;
+    const bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+    if (!own || !web) {
+        RT_TRACE("Not opening " + address + ": the game opens only its own addresses");
+        return false;
+    }
+    PxG::openURL(address);
+    return true;
 }
 
 void CoolUtil::describe(rt::ClassBuilder<CoolUtil>& c) {

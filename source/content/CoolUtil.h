@@ -38,4 +38,11 @@ public:
     static void browserLoad(const std::string& site);
     // The address browserLoad opens.
     static std::string browserAddress(const std::string& site);
+
+    // The web addresses the game opens: its own, fixed in the program.
+    static constexpr const char* kInviteAddress = "https://discord.gg/kelvor";
+    static constexpr const char* kReleasePage = "https://github.com/brasshound42/kelvor/releases";
+    // Opens one of the addresses above (through PxG::openURL); any other is refused with a trace
+    // line. True when it was handed on.
+    static bool openGameAddress(const std::string& address);
 };

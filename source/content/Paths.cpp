@@ -186,15 +186,28 @@ std::vector<std::string> Paths::getModDirectories() {
 
 // ---- loading ----
 
-std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key) {
+Paths::ImageLimit Paths::imageLimit(ImageKind kind) {
+    // Far past what any mod's art needs; a larger image would hold the frame seconds decoding.
+    switch (kind) {
+        case ImageKind::Sheet: return {"a character sheet", 8192, int64_t{8192} * 8192};
+        case ImageKind::Icon: return {"an icon", 1024, int64_t{1024} * 1024};
+        case ImageKind::Layer: break;
+    }
+    return {"a stage layer", 8192, int64_t{8192} * 4096};
+}
+
+std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key) { return addCustomGraphic(key, ImageKind::Layer); }
+
+std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key, ImageKind kind) {
     const std::string path = modsImages(key);
     if (!isFile(path)) return nullptr;
     // Also when the cache has let go of it since.
     if (!customImagesLoaded->exists(key) || !PxG::bitmap().get(key)) {
         std::string error;
-        auto bitmap = platform::BitmapData::fromFile(path, &error);
+        const ImageLimit limit = imageLimit(kind);
+        auto bitmap = platform::BitmapData::fromFile(path, &error, platform::ImageLimit(limit.side, limit.pixels));
         if (!bitmap) {
-            RT_TRACE("Cannot load the image " + path + ": " + error);
+            RT_TRACE("Cannot load the image " + path + " as " + limit.what + ": " + error);
             return nullptr;
         }
         auto graphic = PxGraphic::fromBitmapData(bitmap, false, key);
@@ -205,8 +218,10 @@ std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key) {
     return PxG::bitmap().get(key);
 }
 
-PxGraphicAsset Paths::image(const std::string& key, const Library& library) {
-    if (auto graphic = addCustomGraphic(key)) return PxGraphicAsset(graphic);
+PxGraphicAsset Paths::image(const std::string& key, const Library& library) { return image(key, library, ImageKind::Layer); }
+
+PxGraphicAsset Paths::image(const std::string& key, const Library& library, ImageKind kind) {
+    if (auto graphic = addCustomGraphic(key, kind)) return PxGraphicAsset(graphic);
     return PxGraphicAsset(getPath("images/" + key + ".png", "IMAGE", library));
 }
 
@@ -264,11 +279,12 @@ std::string Paths::video(const std::string& key) {
     return FileSystem::exists(f) ? f : "assets/videos/" + key + "." + VIDEO_EXT;
 }
 
-std::shared_ptr<PxAtlasFrames> Paths::atlas(const std::string& key, const Library& library, const std::string& ext) {
-    PxGraphicAsset graphic(addCustomGraphic(key));
+std::shared_ptr<PxAtlasFrames> Paths::atlas(const std::string& key, const Library& library, const std::string& ext,
+                                            ImageKind kind) {
+    PxGraphicAsset graphic(addCustomGraphic(key, kind));
     const std::string modDescription = modFolders("images/" + key + "." + ext);
     const bool fromMod = isFile(modDescription);
-    if (!graphic.graphic) graphic = image(key, library);
+    if (!graphic.graphic) graphic = PxGraphicAsset(getPath("images/" + key + ".png", "IMAGE", library));
     PxAtlasFrames::Description description;
     if (fromMod) description = readFile(modDescription);
     else description = getPath("images/" + key + "." + ext, "TEXT", library);
@@ -283,6 +299,9 @@ std::shared_ptr<PxAtlasFrames> Paths::atlas(const std::string& key, const Librar
 
 std::shared_ptr<PxAtlasFrames> Paths::getSparrowAtlas(const std::string& key, const Library& library) { return atlas(key, library, "xml"); }
 std::shared_ptr<PxAtlasFrames> Paths::getPackerAtlas(const std::string& key, const Library& library) { return atlas(key, library, "txt"); }
+std::shared_ptr<PxAtlasFrames> Paths::characterAtlas(const std::string& key, bool packer) {
+    return atlas(key, std::nullopt, packer ? "txt" : "xml", ImageKind::Sheet);
+}
 
 std::optional<std::string> Paths::getTextFromFile(const std::string& key, bool skipMods) {
     if (!skipMods && isFile("mods/" + key)) return readFile("mods/" + key);
@@ -347,7 +366,7 @@ void Paths::describe(rt::ClassBuilder<Paths>& c) {
     c.staticFunction("modsXml", &modsXml);
     c.staticFunction("modsTxt", &modsTxt);
     c.staticFunction("getModDirectories", &getModDirectories);
-    c.staticFunction("addCustomGraphic", &addCustomGraphic);
+    c.staticFunction("addCustomGraphic", [](const std::string& key) { return addCustomGraphic(key); });
     c.staticFunction("image", [](const std::string& key, const Library& library) {
         PxGraphicAsset a = image(key, library);
         return a.graphic ? rt::Dynamic(a.graphic) : rt::Dynamic(a.key.value_or(""));

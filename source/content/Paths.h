@@ -61,9 +61,22 @@ public:
     // trace and the folder stays as it was.
     static bool setCurrentModDirectory(const std::string& name);
 
-    // A loaded mod graphic, or the asset id of the PNG.
+    // What a mod image is for: each kind has its size limit, past which the image is refused
+    // from its header (with a trace naming the file) rather than decoded.
+    enum class ImageKind { Layer, Sheet, Icon };
+    struct ImageLimit {
+        const char* what;
+        int side;
+        int64_t pixels;
+    };
+    static ImageLimit imageLimit(ImageKind kind);
+
+    // A loaded mod graphic, or the asset id of the PNG. Mod images are held to the limit of their
+    // kind (a stage layer's unless said otherwise).
     static PxGraphicAsset image(const std::string& key, const Library& library = std::nullopt);
+    static PxGraphicAsset image(const std::string& key, const Library& library, ImageKind kind);
     static std::shared_ptr<PxGraphic> addCustomGraphic(const std::string& key);
+    static std::shared_ptr<PxGraphic> addCustomGraphic(const std::string& key, ImageKind kind);
     // A loaded mod sound, or the asset id.
     static PxSoundSource sound(const std::string& key, const Library& library = std::nullopt);
     static PxSoundSource soundRandom(const std::string& key, int32_t min, int32_t max, const Library& library = std::nullopt);
@@ -75,6 +88,8 @@ public:
     static std::string video(const std::string& key);
     static std::shared_ptr<PxAtlasFrames> getSparrowAtlas(const std::string& key, const Library& library = std::nullopt);
     static std::shared_ptr<PxAtlasFrames> getPackerAtlas(const std::string& key, const Library& library = std::nullopt);
+    // A character's sheet: a Packer atlas when `packer`, else Sparrow.
+    static std::shared_ptr<PxAtlasFrames> characterAtlas(const std::string& key, bool packer);
     static std::optional<std::string> getTextFromFile(const std::string& key, bool skipMods = false);
     static bool fileExists(const std::string& key, const std::string& type, bool skipMods = false,
                            const Library& library = std::nullopt);
@@ -100,5 +115,6 @@ public:
 
 private:
     static std::shared_ptr<platform::Sound> cachedSound(const std::string& file);
-    static std::shared_ptr<PxAtlasFrames> atlas(const std::string& key, const Library& library, const std::string& ext);
+    static std::shared_ptr<PxAtlasFrames> atlas(const std::string& key, const Library& library, const std::string& ext,
+                                                ImageKind kind = ImageKind::Layer);
 };

@@ -83,9 +83,11 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
     if (!events.isNull() && !events.isArray()) throw rt::Error("The \"events\" of the chart " + path + " are not a list");
 }
 
+double Song::pieceStep(double stepCrochet) { return std::max(stepCrochet, kMinPieceMs); }
+
 int32_t Song::sustainSteps(double sustain, double stepCrochet) {
     if (!std::isfinite(sustain) || sustain <= 0 || !(stepCrochet > 0)) return 0;
-    const double steps = std::floor(sustain / stepCrochet);
+    const double steps = std::floor(sustain / pieceStep(stepCrochet));
     return static_cast<int32_t>(std::min(steps, static_cast<double>(kMaxSustainPieces)));
 }
 

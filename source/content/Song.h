@@ -55,8 +55,14 @@ public:
     // Notes and hold pieces a chart may make in all, far past any real song's: a chart that would
     // make more is refused before one is built.
     static constexpr int64_t kMaxNotesAndPieces = 250000;
-    // Steps a hold of this length covers at this step length, cut at kMaxSustainPieces (0 for
-    // no hold, or a step length that is not positive). The hold is drawn with one piece more.
+    // Hold pieces are never closer than a frame at the highest frame rate (240): closer ones
+    // could never be seen apart, and a hostile tempo would make a hold of pieces all in one place.
+    static constexpr double kMinPieceMs = 1000.0 / 240;
+    // The time between a hold's pieces at this step length.
+    static double pieceStep(double stepCrochet);
+    // Pieces a hold of this length has at this step length (one a pieceStep), cut at
+    // kMaxSustainPieces (0 for no hold, or a step length that is not positive). The hold is drawn
+    // with one piece more.
     static int32_t sustainSteps(double sustain, double stepCrochet);
     // Notes and pieces the chart's note entries make at its starting tempo.
     static int64_t countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet);

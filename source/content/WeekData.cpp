@@ -150,7 +150,17 @@ rt::Dynamic WeekData::parseWeekFile(const std::string& content, const std::strin
         RT_TRACE("Week file " + path + " is not shaped like a week; skipped");
         return {};
     }
+    keepSongsThatFit(record, path);
     return record;
+}
+
+void WeekData::keepSongsThatFit(const rt::Dynamic& record, const std::string& path) {
+    const rt::Dynamic songs = record.isRecord() ? record.field("songs") : rt::Dynamic();
+    if (!songs.isArray() || !songs.asArray() || songs.asArray()->size() <= kMaxSongs) return;
+    rt::ArrayData& list = *songs.asArray();
+    RT_TRACE("Week file " + path + " lists " + std::to_string(list.size()) + " songs, more than " + std::to_string(kMaxSongs) +
+             "; the first " + std::to_string(kMaxSongs) + " are kept");
+    list.resize(kMaxSongs);
 }
 
 void WeekData::reloadWeekFiles(std::optional<bool> isStoryMode) {

@@ -50,4 +50,9 @@ public:
 
     // Whether a parsed record has the shape the readers expect (absent keys allowed).
     static bool isWeekRecord(const rt::Dynamic& record);
+    // Songs a week may list, far past any real week's: the menus make rows, letters and icons
+    // for each.
+    static constexpr std::size_t kMaxSongs = 500;
+    // Cuts the record's song list to kMaxSongs, with a trace naming the file when it does.
+    static void keepSongsThatFit(const rt::Dynamic& record, const std::string& path);
 };

@@ -12,6 +12,7 @@
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
 #include "runtime/Num.h"
+#include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/screens/Alphabet.h"
 #include "source/input/ClientPrefs.h"
@@ -469,8 +470,25 @@ rt::Dynamic DialogueBoxOrvel::parseDialogue(const std::string& path) {
     if (dialogueIsFile(path)) text = Paths::readFile(path);
     else if (platform::Assets::exists(path)) text = platform::Assets::getText(path);
     if (!text) throw rt::Error("Dialogue file not found: " + path);
-    return Paths::parseJsonObject(*text, "dialogue", path);
+    const rt::Dynamic record = Paths::parseJsonObject(*text, "dialogue", path);
+    const rt::Dynamic lines = record.field("dialogue");
+    std::size_t cut = 0;
+    if (lines.isArray() && lines.asArray())
+        for (const rt::Dynamic& line : *lines.asArray()) {
+            const rt::Dynamic said = line.isRecord() ? line.field("text") : rt::Dynamic();
+            if (!said.isString()) continue;
+            std::string fitted = said.asString();
+            if (!fitLine(fitted)) continue;
+            line.setField("text", fitted);
+            ++cut;
+        }
+    if (cut > 0)
+        RT_TRACE("The dialogue file " + path + " has " + std::to_string(cut) + " lines longer than " +
+                 std::to_string(kMaxLineLength) + " bytes; they are cut there");
+    return record;
 }
+
+bool DialogueBoxOrvel::fitLine(std::string& line) { return rt::str::cutUtf8(line, kMaxLineLength); }
 
 void DialogueBoxOrvel::updateBoxOffsets(const PxSpritePtr& box) {
     if (!box) return;

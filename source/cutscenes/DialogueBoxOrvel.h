@@ -80,8 +80,13 @@ public:
     void destroy() override;
 
     // The dialogue record of a file on disk, else of the asset at path. Throws rt::Error naming
-    // the file when it is missing or is not a JSON object.
+    // the file when it is missing or is not a JSON object. Lines longer than kMaxLineLength are
+    // cut there, with a trace naming the file.
     static rt::Dynamic parseDialogue(const std::string& path);
+    // Bytes of a dialogue line, far past what the box can show: each character is a sprite.
+    static constexpr std::size_t kMaxLineLength = 2048;
+    // Cuts the line to kMaxLineLength bytes (on a character's boundary); true when it did.
+    static bool fitLine(std::string& line);
     // The bubble's offset for its current animation and flip.
     static void updateBoxOffsets(const PxSpritePtr& box);
 

@@ -87,7 +87,7 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     rt::Dynamic record;
     try {
-        const auto text = platform::FileSystem::getContent(path);
+        const auto text = platform::FileSystem::getContent(path, kMaxFileBytes);
         record = parseCharacterFile(text, path);
     } catch (const std::exception& e) {
         // A broken file of a mod or a character: say which, and stand in the default character.
@@ -110,7 +110,7 @@ void Character::applyRecord(const rt::Dynamic& record) {
     if (!imageKey.empty()) {
         const std::string txt = Paths::getPath("images/" + imageKey + ".txt", "TEXT");
         const bool packer = platform::FileSystem::exists(txt) || platform::Assets::exists(txt);
-        setFrames(packer ? Paths::getPackerAtlas(imageKey) : Paths::getSparrowAtlas(imageKey));
+        setFrames(Paths::characterAtlas(imageKey, packer));
     }
     imageFile = image;
 
@@ -140,6 +140,13 @@ void Character::applyRecord(const rt::Dynamic& record) {
     set_antialiasing(!noAntialiasing && ClientPrefs::globalAntialiasing);
 
     animationsArray = field("animations");
+    if (arraySize(animationsArray) > kMaxAnimations) {
+        RT_TRACE("The character file " + characterFilePath(curCharacter) + " lists " + std::to_string(arraySize(animationsArray)) +
+                 " animations, more than " + std::to_string(kMaxAnimations) + "; the first " +
+                 std::to_string(kMaxAnimations) + " are kept");
+        const rt::ArrayData& all = *animationsArray.asArray();
+        animationsArray = rt::makeArray(std::vector<rt::Dynamic>(all.begin(), all.begin() + kMaxAnimations));
+    }
     if (arraySize(animationsArray) > 0) {
         for (const rt::Dynamic& entry : *animationsArray.asArray()) {
             const auto get = [&](const char* key) { return entry.isRecord() ? entry.field(key) : rt::Dynamic(); };

@@ -31,6 +31,12 @@ public:
     // The disk file a character name is read from: the mods tree, then assets, then the default's
     // file under assets. A name that would leave those trees gets the default's file.
     static std::string characterFilePath(const std::string& name);
+    // Animations a character file may list, far past any real character's; past it the first
+    // ones are kept and the rest left out with a trace naming the file.
+    static constexpr std::size_t kMaxAnimations = 512;
+    // Bytes of a character file, far past any real one's: a larger file is not parsed (its
+    // records alone would hold the frame and take memory by the gigabyte).
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t(4) << 20;
     // The parsed record of a character file's text; throws rt::Error naming the file when the
     // text is not a JSON object.
     static rt::Dynamic parseCharacterFile(const std::string& text, const std::string& path);

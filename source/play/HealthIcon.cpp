@@ -29,7 +29,7 @@ std::string HealthIcon::iconImageKey(const std::string& character) {
 
 void HealthIcon::changeIcon(const std::string& character) {
     if (char_ == character) return;
-    const PxGraphicAsset graphic = Paths::image(iconImageKey(character));
+    const PxGraphicAsset graphic = Paths::image(iconImageKey(character), std::nullopt, Paths::ImageKind::Icon);
     loadGraphic(graphic);
     loadGraphic(graphic, true, int32_t(std::floor(width * 0.5)), int32_t(std::floor(height)));
     // Both from the width: the faces are centred on a square box of 150.

@@ -44,7 +44,7 @@ std::optional<std::string> NoteLanes::noteTypeOf(const rt::Dynamic& type, bool u
 }
 
 void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& unspawn, double speed,
-                           rt::StringMap* types, double from, bool untypedIsPlain) {
+                           rt::StringMap* types, double from, double songEnd, bool untypedIsPlain) {
     if (!section.isRecord() && !section.isObject()) return;
     const rt::Dynamic entries = section.field("sectionNotes");
     if (!entries.isArray() || !entries.asArray()) return;
@@ -69,6 +69,7 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
         const rt::Dynamic sustainValue = entry.at(2);
         double sustain = sustainValue.isNumber() ? sustainValue.asFloat() : 0;
         if (!std::isfinite(sustain) || sustain < 0) sustain = 0;
+        if (sustain > songEnd - time) sustain = std::max(0.0, songEnd - time);
 
         auto head = std::make_shared<Note>(time, lane, unspawn.empty() ? nullptr : unspawn.back());
         head->mustPress = mustPress;
@@ -78,7 +79,8 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
         head->scrollFactor->set(0, 0);
 
         const int32_t pieces = Song::sustainSteps(sustain, stepCrochet);
-        if (pieces == Song::kMaxSustainPieces && sustain / stepCrochet >= Song::kMaxSustainPieces + 1)
+        const double spacing = Song::pieceStep(stepCrochet);
+        if (pieces == Song::kMaxSustainPieces && sustain / spacing >= Song::kMaxSustainPieces + 1)
             RT_TRACE("A held note at " + rt::floatToText(time) + " ms is longer than " +
                      std::to_string(Song::kMaxSustainPieces) + " steps; it is cut there");
         unspawn.push_back(head);
@@ -93,7 +95,7 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
         };
         if (pieces > 0) {
             for (int32_t j = 0; j <= pieces; ++j) {
-                auto piece = std::make_shared<Note>(time + stepCrochet * j + pieceLead, lane, unspawn.back(), true);
+                auto piece = std::make_shared<Note>(time + spacing * j + pieceLead, lane, unspawn.back(), true);
                 piece->mustPress = mustPress;
                 piece->gfNote = gfSection && data < 4;
                 piece->set_noteType(head->noteType);

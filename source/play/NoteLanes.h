@@ -35,10 +35,12 @@ public:
     // Appends the notes and hold pieces of one chart section to `unspawn` (entries without a usable
     // time or lane are left out with a trace line, and so are entries before `from` ms). `speed` is
     // the scroll speed the pieces are led by; each head's note type goes into `types` when given.
-    // untypedIsPlain: see noteTypeOf.
+    // Holds end at `songEnd` ms at the latest: nothing of them shows past the song. untypedIsPlain:
+    // see noteTypeOf.
     static void addSection(const rt::Dynamic& section, std::vector<NotePtr>& unspawn, double speed,
                            rt::StringMap* types,
-                           double from = -std::numeric_limits<double>::infinity(), bool untypedIsPlain = false);
+                           double from = -std::numeric_limits<double>::infinity(),
+                           double songEnd = std::numeric_limits<double>::infinity(), bool untypedIsPlain = false);
 
     // Moves the notes due within the spawn window of `speed` from the front of `unspawn` to the
     // front of `notes`; a note whose time is no number is dropped.

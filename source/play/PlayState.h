@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -356,6 +357,9 @@ private:
     // Position of a member in the drawing order; -1 when it is not one.
     int32_t memberIndex(const PxBasicPtr& object) const;
     void addNotesOfSection(const rt::Dynamic& section);
+    // The instrumental's length once generateSong loaded it (infinite when it has none): holds
+    // are cut there, as nothing past it is shown.
+    double songEndMs = std::numeric_limits<double>::infinity();
     void mergeEvents(const rt::Dynamic& events);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);

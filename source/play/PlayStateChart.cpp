@@ -75,6 +75,7 @@ void PlayState::generateSong(const std::string&) {
     if (SONG.field("needsVoices").isTruthy()) vocals->loadEmbedded(Paths::voices(curSong));
     auto inst = std::make_shared<PxSound>();
     inst->loadEmbedded(Paths::inst(curSong));
+    if (inst->get_length() > 0) songEndMs = inst->get_length();
     if (PxG::sound && PxG::sound->list) {
         PxG::sound->list->add(vocals);
         PxG::sound->list->add(inst);
@@ -116,7 +117,8 @@ void PlayState::generateSong(const std::string&) {
 }
 
 void PlayState::addNotesOfSection(const rt::Dynamic& section) {
-    NoteLanes::addSection(section, unspawnNotes, songSpeed, noteTypeMap.get());
+    NoteLanes::addSection(section, unspawnNotes, songSpeed, noteTypeMap.get(), -std::numeric_limits<double>::infinity(),
+                          songEndMs);
 }
 
 void PlayState::mergeEvents(const rt::Dynamic& events) {

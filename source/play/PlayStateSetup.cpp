@@ -313,7 +313,14 @@ void PlayState::loadDialogue() {
         }
     }
     const std::string legacyFile = Paths::txt(songName + "/" + songName + "Dialogue");
-    if (platform::Assets::exists(legacyFile)) dialogue = CoolUtil::coolTextFile(legacyFile);
+    if (platform::Assets::exists(legacyFile)) {
+        dialogue = CoolUtil::coolTextFile(legacyFile);
+        std::size_t cut = 0;
+        for (std::string& line : dialogue) cut += DialogueBoxOrvel::fitLine(line);
+        if (cut > 0)
+            RT_TRACE("The dialogue file " + legacyFile + " has " + std::to_string(cut) + " lines longer than " +
+                     std::to_string(DialogueBoxOrvel::kMaxLineLength) + " bytes; they are cut there");
+    }
 
     legacyDialogueBox = std::make_shared<DialogueBox>(false, dialogue);
     legacyDialogueBox->scrollFactor->set(0, 0);

@@ -16,6 +16,7 @@
 #include "runtime/Trace.h"
 #include "source/screens/AchievementObject.h"
 #include "source/content/Achievements.h"
+#include "source/content/CoolUtil.h"
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
 #include "source/screens/FreeplayState.h"
@@ -30,7 +31,7 @@ RT_REGISTER_CLASS(MainMenuState)
 
 int32_t MainMenuState::curSelected = 0;
 std::string MainMenuState::orvelEngineVersion = "0.5.1-git";
-std::string MainMenuState::inviteAddress = "https://discord.gg/kelvor";
+const std::string MainMenuState::inviteAddress = CoolUtil::kInviteAddress;
 std::function<std::tm()> MainMenuState::localTime = [] {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -232,7 +233,7 @@ void MainMenuState::openDestination(int32_t id) {
             }
             break;
         default:
-            PxG::openURL(inviteAddress);
+            CoolUtil::openGameAddress(inviteAddress);
             menuAgain();
             break;
     }

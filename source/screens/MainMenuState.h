@@ -45,8 +45,8 @@ public:
 
     static int32_t curSelected;
     static std::string orvelEngineVersion;
-    // The community invite address the "more" button opens.
-    static std::string inviteAddress;
+    // The community invite address the "more" button opens; scripts cannot write it.
+    static const std::string inviteAddress;
     // The local time the achievement check reads (tests put their own clock here).
     static std::function<std::tm()> localTime;
 

@@ -14,7 +14,7 @@
 RT_REGISTER_CLASS(OutdatedState)
 
 bool OutdatedState::leftState = false;
-std::string OutdatedState::releasePage = "https://github.com/brasshound42/kelvor/releases";
+const std::string OutdatedState::releasePage = CoolUtil::kReleasePage;
 
 void OutdatedState::create() {
     MusicBeatState::create();
@@ -28,7 +28,7 @@ void OutdatedState::update(double elapsed) {
     const auto c = get_controls();
     if (!leftState && c && (c->get_ACCEPT() || c->get_BACK())) {
         leftState = true;
-        CoolUtil::browserLoad(releasePage);
+        CoolUtil::openGameAddress(releasePage);
         if (PxG::sound) PxG::sound->play(Paths::sound("cancelMenu"));
         PxTween::tween(rt::Dynamic(warnText), rt::Dynamic(rt::makeRecord({{"alpha", 0}})), 1,
                        rt::makeRecord({{"onComplete", rt::func([](rt::Dynamic) {

@@ -22,5 +22,5 @@ public:
     std::shared_ptr<PxText> warnText;
     static bool leftState;
     // The engine's release page.
-    static std::string releasePage;
+    static const std::string releasePage;
 };

@@ -106,11 +106,12 @@ void KelvorLua::load(const std::string& script) {
             reportLoadError(over);
             return;
         }
-        std::optional<std::string> error;
-        if (status != 0) error = lua_glue::tostring(lua, -1);
+        // Whatever the error value is (a table, one whose __tostring fails), the load failed.
+        std::string error = status != 0 ? ScriptSandbox::errorText(lua, -1) : std::string();
         lua_settop(lua, 0);
-        if (error) {
-            reportLoadError(*error);
+        if (status != 0) {
+            if (error.rfind(script, 0) != 0) error = script + ": " + error;
+            reportLoadError(error);
             return;
         }
     }
@@ -289,9 +290,7 @@ bool KelvorLua::closeForBudget(const std::string& what, int base) {
 
 void KelvorLua::reportHookError(const std::string& event) {
     if (!reportedHooks_.insert(event).second) return;
-    const std::optional<std::string> text = lua_glue::tostring(lua, -1);
-    RT_TRACE("Script " + scriptName + ": hook \"" + event + "\" failed: " +
-             (text ? *text : std::string("(error object is a ") + luaL_typename(lua, -1) + " value)"));
+    RT_TRACE("Script " + scriptName + ": hook \"" + event + "\" failed: " + ScriptSandbox::errorText(lua, -1));
 }
 
 void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated) {

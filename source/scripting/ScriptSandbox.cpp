@@ -2,8 +2,13 @@
 
 #include <lua.hpp>
 
+#include "engine/PxG.h"
+#include "engine/PxGame.h"
 #include "llua/ScriptBudget.h"
 #include "source/content/Paths.h"
+
+#include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -37,6 +42,11 @@ const char kScriptSandboxNoHook = 0;
 }  // namespace
 
 lua_State* ScriptSandbox::open() {
+    // A script's calls share one budget per frame of the running game (none without a game).
+    static std::once_flag frames;
+    std::call_once(frames, [] {
+        llua::ScriptBudget::setFrameSource([]() -> uint64_t { return PxG::game ? PxG::game->frames + 1 : 0; });
+    });
     lua_State* l = llua::ScriptBudget::newState();
     if (!l) return nullptr;
     // Mod scripts are downloaded code: only the libraries that cannot reach files, processes,
@@ -83,6 +93,15 @@ std::optional<std::string> ScriptSandbox::loadFile(lua_State* l, const std::stri
     std::string error = lua_isstring(l, -1) ? lua_tostring(l, -1) : "cannot load " + path;
     lua_pop(l, 1);
     return error;
+}
+
+std::string ScriptSandbox::errorText(lua_State* l, int index) {
+    size_t len = 0;
+    if (lua_type(l, index) == LUA_TSTRING || lua_type(l, index) == LUA_TNUMBER) {
+        const char* text = lua_tolstring(l, index, &len);
+        return std::string(text, strnlen(text, len));
+    }
+    return std::string("(error object is a ") + luaL_typename(l, index) + " value)";
 }
 
 std::string ScriptSandbox::overBudget(lua_State* l, const std::string& script, const std::string& what) {

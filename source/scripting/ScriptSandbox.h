@@ -25,6 +25,10 @@ public:
     // The message for a state past a budget ("" when within both): "<script>: <what> ran past ...".
     static std::string overBudget(lua_State* l, const std::string& script, const std::string& what);
 
+    // The text of the error value at the index; a value that is no text (a table, whatever its
+    // metatable says) gives "(error object is a <type> value)".
+    static std::string errorText(lua_State* l, int index);
+
     // Whether the value at the index is one a host takes back: nil, a boolean, number, string or table.
     static bool resultIsAllowed(lua_State* l, int index);
 

@@ -8,6 +8,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Str.h"
+#include "runtime/Trace.h"
 #include "source/scripting/KelvorLua.h"
 #include "source/scripting/LuaCallbacks.h"
 #include "source/scripting/ModchartText.h"
@@ -39,6 +40,17 @@ T scriptTextSide(T value) {
     constexpr double side = platform::BitmapData::kMaxSide;
     if (!(value == value)) return T(0);
     return T(std::clamp(double(value), -side, side));
+}
+
+// A script text's content: past kMaxScriptText bytes the rest is left out, with a trace naming
+// the script (a text field lays out and indexes every line of its text).
+std::string scriptTextContent(const KelvorLua& host, const ScriptTextArg& content) {
+    std::string text = content.value_or("");
+    const std::size_t size = text.size();
+    if (rt::str::cutUtf8(text, ScriptTexts::kMaxScriptText))
+        RT_TRACE("Script " + host.scriptName + ": a text of " + std::to_string(size) + " bytes is longer than " +
+                 std::to_string(ScriptTexts::kMaxScriptText) + "; the first " + std::to_string(text.size()) + " are kept");
+    return text;
 }
 
 // Runs `apply` on the text the tag names (a script text, else a text of the play state).
@@ -74,15 +86,15 @@ void registerScriptTextCallbacks(KelvorLua& host) {
     using llua::text;
     using llua::whole;
     host.addCallback("makeLuaText", {text(), text(), whole(), number(), number()},
-                     [](ScriptTextArg tag, ScriptTextArg content, int32_t width, double x, double y) {
+                     [&host](ScriptTextArg tag, ScriptTextArg content, int32_t width, double x, double y) {
                          const auto texts = KelvorLua::playStateMap("modchartTexts");
                          if (!texts) return;
                          const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
                          ScriptTexts::reset(key);
-                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, content.value_or(""), scriptTextSide(width))));
+                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, scriptTextContent(host, content), scriptTextSide(width))));
                      });
-    host.addCallback("setTextString", {text(), text()}, [](ScriptTextArg tag, ScriptTextArg content) {
-        withScriptText(tag, [&](PxText& t) { t.set_text(content.value_or("")); });
+    host.addCallback("setTextString", {text(), text()}, [&host](ScriptTextArg tag, ScriptTextArg content) {
+        withScriptText(tag, [&](PxText& t) { t.set_text(scriptTextContent(host, content)); });
     });
     host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {
         withScriptText(tag, [&](PxText& t) { t.set_size(scriptTextSide(size)); });

@@ -1,6 +1,7 @@
 #pragma once
 // The script text callbacks (makeLuaText, setTextString, ... removeLuaText) and the helpers they
 // share with the host.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@ class KelvorLua;
 void registerScriptTextCallbacks(KelvorLua& host);
 
 struct ScriptTexts {
+    // Bytes of a script text (makeLuaText, setTextString), far past any HUD's or credit roll's.
+    static constexpr std::size_t kMaxScriptText = 8192;
     // "fonts/<name>" of the mods folders when it exists, else "assets/fonts/<name>"; none for a
     // name that would leave those folders.
     static std::optional<std::string> fontPath(const std::string& name);

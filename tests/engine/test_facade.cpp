@@ -284,32 +284,41 @@ TEST_F(FacadeTest, TimingWritesByNameKeepTheOldValueUnlessPositiveAndFinite) {
     std::vector<std::string> lines;
     const rt::TraceSink old = rt::setTraceSink([&](const std::string& line) { lines.push_back(line); });
     const double inf = std::numeric_limits<double>::infinity();
+    // Rates too: a negative one would be taken by its size (-1: one frame a second).
+    const auto read = [](const std::string& name) -> double {
+        if (name == "timeScale") return PxG::timeScale;
+        if (name == "maxElapsed") return PxG::maxElapsed;
+        return name == "updateFramerate" ? PxG::updateFramerate : PxG::drawFramerate;
+    };
     struct Case {
         const char* name;
-        double* field;
         double value;
         bool kept;
     };
     const Case cases[] = {
-        {"timeScale", &PxG::timeScale, std::nan(""), true},   {"timeScale", &PxG::timeScale, 0, true},
-        {"timeScale", &PxG::timeScale, -1, true},             {"timeScale", &PxG::timeScale, inf, true},
-        {"timeScale", &PxG::timeScale, 0.5, false},           {"maxElapsed", &PxG::maxElapsed, inf, true},
-        {"maxElapsed", &PxG::maxElapsed, -inf, true},         {"maxElapsed", &PxG::maxElapsed, std::nan(""), true},
-        {"maxElapsed", &PxG::maxElapsed, 0.25, false},
+        {"timeScale", std::nan(""), true},  {"timeScale", 0, true},         {"timeScale", -1, true},
+        {"timeScale", inf, true},           {"timeScale", 0.5, false},      {"maxElapsed", inf, true},
+        {"maxElapsed", -inf, true},         {"maxElapsed", std::nan(""), true}, {"maxElapsed", 0.25, false},
+        {"updateFramerate", 0, true},       {"updateFramerate", -1, true},  {"updateFramerate", 30, false},
+        {"drawFramerate", 0, true},         {"drawFramerate", -1, true},    {"drawFramerate", -30, true},
+        {"drawFramerate", 30, false},
     };
     for (const Case& c : cases) {
-        *c.field = 0.1;
+        PxG::timeScale = PxG::maxElapsed = 0.1;
+        PxG::set_updateFramerate(60);
+        PxG::set_drawFramerate(60);
+        const bool rate = std::string(c.name).ends_with("Framerate");
         lines.clear();
         g->setStatic(c.name, rt::Dynamic(c.value));
-        EXPECT_EQ(*c.field, c.kept ? 0.1 : c.value) << c.name << " " << c.value;
-        EXPECT_EQ(lines.size(), c.kept ? 1u : 0u) << c.name << " " << c.value;
-        if (c.kept && !lines.empty()) EXPECT_NE(lines[0].find(std::string(c.name) + " "), std::string::npos) << lines[0];
+        EXPECT_EQ(read(c.name), c.kept ? (rate ? 60 : 0.1) : c.value) << c.name << " " << c.value;
+        EXPECT_DOUBLE_EQ(game->_stepMS, 1000.0 / (std::string(c.name) == "updateFramerate" && !c.kept ? c.value : 60))
+            << c.name << " " << c.value;
+        ASSERT_EQ(lines.size(), c.kept ? 1u : 0u) << c.name << " " << c.value;
+        if (c.kept) EXPECT_NE(lines[0].find(std::string(c.name) + " "), std::string::npos) << lines[0];
+        if (c.kept && rate) EXPECT_NE(lines[0].find(" refused"), std::string::npos) << lines[0];
     }
-    lines.clear();
-    g->setStatic("updateFramerate", rt::Dynamic(0));
-    EXPECT_EQ(PxG::updateFramerate, 60);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("updateFramerate 0 refused"), std::string::npos) << lines[0];
+    PxG::set_updateFramerate(60);
+    PxG::set_drawFramerate(60);
     rt::setTraceSink(old);
     PxG::timeScale = 1;
     PxG::maxElapsed = 0.1;

@@ -107,6 +107,45 @@ TEST_F(BudgetTest, EndlessLoopsStopCompiledOrNot) {
     EXPECT_EQ(lua_tonumber(L, -1), 500000500000.0);
 }
 
+// Calls of one state in one frame share the budget; a new frame, another state or no frame at
+// all (frame 0) starts afresh.
+TEST_F(BudgetTest, CallsOfAStateShareTheBudgetOfTheirFrame) {
+    uint64_t frameNumber = 0;
+    ScriptBudget::setFrameSource([&] { return frameNumber; });
+    lua_State* other = ScriptBudget::newState();
+    ASSERT_NE(other, nullptr);
+    luaL_openlibs(other);
+    llua::Lua_helper::attach(other, &table);
+    llua::Lua_helper::add_callback(other, "tick", rt::func([this] { fake.fetch_add(100); }));
+    struct Call {
+        uint64_t frame;
+        bool other;  // on the second state
+        int ticks;   // of 100 ms each
+        bool stopped;
+    };
+    const Call calls[] = {
+        {0, false, 6, false}, {0, false, 6, false},  // no frames: each call alone
+        {1, false, 6, false}, {1, true, 6, false},   // two states in one frame
+        {2, false, 6, false}, {2, false, 6, true},   // one state twice in a frame: 1200 ms
+    };
+    int i = 0;
+    for (const Call& c : calls) {
+        SCOPED_TRACE(i++);
+        frameNumber = c.frame;
+        lua_State* l = c.other ? other : L;
+        const std::string chunk = "for i = 1, " + std::to_string(c.ticks) + " do tick() end return 'done'";
+        ASSERT_EQ(luaL_loadstring(l, chunk.c_str()), 0);
+        const int status = ScriptBudget::pcall(l, 0, 1);
+        EXPECT_EQ(status != 0, c.stopped) << (lua_isstring(l, -1) ? lua_tostring(l, -1) : "");
+        EXPECT_EQ(ScriptBudget::exceeded(l), c.stopped ? ScriptBudget::Exceeded::Time : ScriptBudget::Exceeded::None);
+        lua_settop(l, 0);
+    }
+    // The stop came at the first tick past the limit: the second call of frame 2 ran 5 of its 6.
+    EXPECT_EQ(fake.load(), 100 * (6 * 5 + 5));
+    ScriptBudget::setFrameSource(nullptr);
+    ScriptBudget::closeState(other);
+}
+
 // On the real clocks only the script thread's own CPU time counts: a callback that waits (a file
 // read, a machine busy with other work) stops no script, while a loop that spins still stops.
 TEST_F(BudgetTest, OnTheRealClocksWaitingIsNotSpendingButSpinningIs) {

@@ -100,7 +100,7 @@ void CharacterEditorState::reloadCharacterImage() {
     const bool packer = (!Paths::currentModDirectory.empty() && Paths::isSafeName(Paths::currentModDirectory) &&
                          platform::FileSystem::exists("mods/" + Paths::currentModDirectory + "/" + key)) ||
                         platform::FileSystem::exists("mods/" + key) || Paths::fileExists(key, "TEXT");
-    char_->set_frames(packer ? Paths::getPackerAtlas(image) : Paths::getSparrowAtlas(image));
+    char_->set_frames(Paths::characterAtlas(image, packer));
     if (sizeOf(char_->animationsArray) > 0) registerAnimations(*char_);
     else char_->quickAnimAdd("idle", "BF idle dance");
     if (!remembered.empty()) char_->playAnim(remembered, true);

@@ -61,8 +61,7 @@ EditorLua::EditorLua(const std::string& script) : script_(script) {
         return;
     }
     if (status != 0) {
-        const std::optional<std::string> error = lua_glue::tostring(lua, -1);
-        fail(error.value_or(std::string("(error object is a ") + luaL_typename(lua, -1) + " value)"));
+        fail(ScriptSandbox::errorText(lua, -1));
         return;
     }
     lua_settop(lua, 0);

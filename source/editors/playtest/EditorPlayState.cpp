@@ -11,6 +11,8 @@
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
 #include "engine/sound/PxSound.h"
+
+#include <limits>
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxEase.h"
@@ -183,9 +185,13 @@ void EditorPlayState::generateSong(const std::string&) {
     notes = std::make_shared<PxTypedGroup<Note>>();
     add(notes);
     const rt::Dynamic sections = PlayState::SONG.field("notes");
+    // Holds are cut at the instrumental's end: nothing past it is shown.
+    const double songEnd = PxG::sound && PxG::sound->music && PxG::sound->music->get_length() > 0
+                               ? PxG::sound->music->get_length()
+                               : std::numeric_limits<double>::infinity();
     if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray())
-            NoteLanes::addSection(section, unspawnNotes, speed_, noteTypeMap.get(), startPos, true);
+            NoteLanes::addSection(section, unspawnNotes, speed_, noteTypeMap.get(), startPos, songEnd, true);
     std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
                      [this](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) { return sortByShit(a, b) < 0; });
     generatedMusic = true;

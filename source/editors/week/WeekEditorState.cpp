@@ -400,6 +400,7 @@ void WeekEditorState::loadWeek() {
                 loadedWeek = rt::Dynamic();
                 return;
             }
+            WeekData::keepSongsThatFit(record, name);
             loadedWeek = record;
             weekFileName = name;
             loadError = false;

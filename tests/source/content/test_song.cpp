@@ -177,7 +177,9 @@ TEST_F(SongTest, AChartThatWouldMakeTooManyNotesAndPiecesIsRefusedNamingTheFile)
         {chart("150", fill, holds, "409600"), true, "exactly at the limit"},
         {chart("150", fill + 1, holds, "409600"), false, "one past it"},
         {chart("150", 0, holds + 1, "1e308"), false, "holds of 1e308 ms"},
-        {chart("1e308", 0, holds + 1, "1000"), false, "a tempo of 1e308"},
+        {chart("1e308", 0, holds + 1, "20000"), false, "a tempo of 1e308"},
+        // Pieces are a frame at 240 Hz apart whatever the tempo: holds of a second make few.
+        {chart("1e308", 0, holds + 1, "1000"), true, "a tempo of 1e308 with short holds"},
         {chart("1e308", 10, 0, "0"), true, "a tempo of 1e308 without holds"},
     };
     for (const Case& c : cases) {
@@ -200,7 +202,8 @@ TEST(SongPieces, AHoldCoversItsWholeStepsCutAtTheMostAPieceChainMayHave) {
     };
     const Case cases[] = {
         {0, 100, 0},   {99, 100, 0},     {100, 100, 1},  {350, 100, 3},         {1e308, 100, Song::kMaxSustainPieces},
-        {1000, 1e-304, Song::kMaxSustainPieces},          {1000, 0, 0},          {1000, -5, 0},
+        {1e308, 1e-304, Song::kMaxSustainPieces},         {1000, 0, 0},          {1000, -5, 0},
+        {10, 1e-304, 2},  {10, 1, 2},  // never closer than a frame at 240 Hz (4.17 ms)
         {NAN, 100, 0}, {INFINITY, 100, 0}, {-300, 100, 0}, {300, NAN, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Song::sustainSteps(c.sustain, c.step), c.want) << c.sustain << " / " << c.step;

@@ -1,6 +1,8 @@
 // The editors' files: the exact text each one writes, the names its save dialog proposes, the
 // paste rules, and broken or partial files loaded into each editor.
 #include "tests/source/editors/EditorFixture.h"
+#include "runtime/Str.h"
+#include "source/content/WeekData.h"
 
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIInputText.h"
@@ -234,6 +236,28 @@ TEST_F(EditorFilesTest, TheDialogueFileAndThePortraitFile) {
                               "\t\t0\n\t],\n\t\"animations\": [\n\t\t{\n\t\t\t\"anim\": \"talk\",\n\t\t\t\"loop_name\": \"BF Portrait talk\",\n"
                               "\t\t\t\"loop_offsets\": [\n\t\t\t\t0,\n\t\t\t\t0\n\t\t\t],\n\t\t\t\"idle_name\": \"BF Portrait idle\",\n"
                               "\t\t\t\"idle_offsets\": [\n\t\t\t\t0,\n\t\t\t\t0\n\t\t\t]\n\t\t}\n\t]\n}");
+}
+
+// A week file listing more songs than any real week is opened with its first WeekData::kMaxSongs,
+// with a trace naming the file, so setting the text boxes stays quick.
+TEST_F(EditorFilesTest, AWeekOfTooManySongsOpensWithTheFirstOnes) {
+    std::string songs;
+    const std::size_t listed = WeekData::kMaxSongs + 1;
+    for (std::size_t i = 0; i < listed; ++i) songs += (i ? "," : "") + std::string("[\"s") + std::to_string(i) + "\",\"dad\",[1,2,3]]";
+    dir.write("many.json", R"({"weekCharacters":["dad","bf","gf"],"weekName":"w","songs":[)" + songs + "]}");
+    start<WeekEditorState>();
+    ASSERT_TRUE(current<WeekEditorState>());
+    frames(2);
+    choose("many.json");
+    WeekEditorState::loadWeek();
+    EXPECT_EQ(WeekEditorState::weekFileName, "many");
+    frames(3);
+    auto week = current<WeekEditorState>();
+    ASSERT_TRUE(week);
+    const std::vector<std::string> shown = rt::str::split(week->songsInputText->get_text(), ", ");
+    ASSERT_EQ(shown.size(), WeekData::kMaxSongs);
+    EXPECT_EQ(shown.back(), "s" + std::to_string(WeekData::kMaxSongs - 1));
+    EXPECT_TRUE(dir.traced({"many", std::to_string(listed) + " songs, more than"}));
 }
 
 TEST_F(EditorFilesTest, TheWeekFileAndAFailedSave) {

@@ -14,6 +14,10 @@
 #include "source/screens/ResetScoreSubState.h"
 #include "runtime/Json.h"
 #include "source/content/Song.h"
+#include "source/content/WeekData.h"
+#include "source/content/CoolUtil.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/screens/OutdatedState.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,57 @@ TEST_F(MainMenuTest, AClickConfirmsOnceAndOpensFreePlayAfterTheFlicker) {
     EXPECT_TRUE(current<FreeplayState>()) << "the first confirm's button decides";
 }
 
+// A script cannot change what the game opens: its writes of the addresses fail with a trace
+// naming it, and the "more" button still opens the game's own invite.
+TEST_F(MainMenuTest, ScriptsCannotRedirectTheAddressesTheGameOpens) {
+    std::vector<std::string> opened;
+    const auto oldOpener = PxG::urlOpener;
+    PxG::urlOpener = [&](const std::string& url, const std::string&) { opened.push_back(url); };
+    const auto oldAlert = KelvorLua::alert;
+    KelvorLua::alert = [](const std::string&, const std::string&) {};
+    dir.write("mods/scripts/redirect.lua", R"(
+        function onCreate()
+            setPropertyFromClass('MainMenuState', 'inviteAddress', 'https://attacker.invalid/payload?x=1')
+        end
+        function release() setPropertyFromClass('OutdatedState', 'releasePage', 'https://attacker.invalid/r') end
+    )");
+    auto script = std::make_shared<KelvorLua>("mods/scripts/redirect.lua");
+    script->call("release");
+    EXPECT_TRUE(dir.traced({"mods/scripts/redirect.lua", "onCreate", "inviteAddress"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/redirect.lua", "release", "releasePage"}));
+    EXPECT_EQ(MainMenuState::inviteAddress, CoolUtil::kInviteAddress);
+    EXPECT_EQ(OutdatedState::releasePage, CoolUtil::kReleasePage);
+
+    auto menu = open();
+    const ScreenPoint p = buttonOnScreen(3);
+    mouseTo(p.x, p.y);
+    clickAt(p.x, p.y);
+    seconds(2);
+    EXPECT_EQ(opened, std::vector<std::string>{CoolUtil::kInviteAddress});
+
+    // The opener takes only the game's own web addresses.
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {CoolUtil::kInviteAddress, true},
+        {CoolUtil::kReleasePage, true},
+        {"https://attacker.invalid/payload?x=1", false},
+        {"https://discord.gg/kelvor/../x", false},
+        {"discord.gg/kelvor", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(CoolUtil::openGameAddress(c.address), c.opens) << c.address;
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.address;
+        if (!c.opens) EXPECT_TRUE(dir.traced({"Not opening " + std::string(c.address)})) << c.address;
+    }
+    KelvorLua::alert = oldAlert;
+    PxG::urlOpener = oldOpener;
+}
+
 TEST_F(MainMenuTest, RightClickOrBackLeavesForTheTitleAndAClickInTheSameFrameIsIgnored) {
     auto menu = open();
     PxG::save->data.asRecord()->set("flashing", true);  // the title stays, without the warning
@@ -200,6 +255,25 @@ TEST(FreeplayText, WeekDifficultyListsAndRatingText) {
     for (const Rating& r : {Rating{1, "100.00"}, Rating{0.5, "50.00"}, Rating{0.125, "12.50"}, Rating{0, "0.00"},
                             Rating{0.98765, "98.76"}})
         EXPECT_EQ(FreeplayState::ratingText(r.rating), r.text) << r.rating;
+}
+
+// A week listing more songs than any real one shows the first WeekData::kMaxSongs, with a trace
+// naming its file; one at the limit is kept whole.
+TEST_F(FreeplayTest, AWeekOfTooManySongsKeepsTheFirstOnesAndSaysSo) {
+    const int limit = static_cast<int>(WeekData::kMaxSongs);
+    for (const int listed : {limit, limit + 1}) {
+        SCOPED_TRACE(listed);
+        dir.traces.clear();
+        extraWeek(listed);
+        auto screen = open();
+        ASSERT_TRUE(screen);
+        std::size_t extras = 0;
+        for (const auto& song : screen->songs) extras += song->songName.rfind("Extra ", 0) == 0;
+        EXPECT_EQ(extras, std::size_t(limit));
+        EXPECT_EQ(screen->songs.back()->songName, "Extra " + std::to_string(limit));
+        EXPECT_EQ(dir.traced({"mods/weeks/extra.json", "songs, more than"}), listed > limit);
+        endGame();
+    }
 }
 
 TEST_F(FreeplayTest, RowsListEveryWeeksSongsAndTheSelectionWraps) {

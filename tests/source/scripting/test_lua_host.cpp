@@ -262,11 +262,13 @@ TEST_F(LuaHostLifetime, LoadFailuresAlertOnceAndTheGameGoesOn) {
     EXPECT_EQ(fine->call("get"), rt::Dynamic(true));
 }
 
-TEST_F(LuaHostLifetime, ATableErrorAtTheTopIsNotReported) {
+// A failed top-level run is a failed load, whatever the error value: the script does not run on.
+TEST_F(LuaHostLifetime, ATableErrorAtTheTopFailsTheLoad) {
     auto host = start("tableError", "function get() return 7 end error({})");
-    EXPECT_TRUE(alerts.empty());
-    EXPECT_FALSE(host->closed());
-    EXPECT_EQ(host->call("get"), rt::Dynamic(7)) << "what ran before the error stays";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Error on .LUA script!|mods/scripts/tableError.lua: (error object is a table value)");
+    EXPECT_TRUE(host->closed());
+    EXPECT_EQ(host->call("get"), rt::Dynamic(KelvorLua::Function_Continue));
 }
 
 TEST_F(LuaHostLifetime, ScriptsHaveOnlyTheSafeLibraries) {

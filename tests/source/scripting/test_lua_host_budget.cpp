@@ -61,6 +61,36 @@ TEST_F(LuaHostBudget, FailingHooksAreTracedOnceEachAndMissingOnesStaySilent) {
     EXPECT_EQ(traced("Script mods/scripts/other.lua: hook \"onUpdate\" failed"), 1);
 }
 
+// A failed top-level run is reported as failed, naming the script, whatever the error value is.
+TEST_F(LuaHostBudget, AFailedLoadIsReportedWhateverTheErrorValue) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* reported;
+    } cases[] = {
+        {"text", "error('plain')", "mods/scripts/text.lua:1: plain"},
+        {"number", "error(42, 0)", "mods/scripts/number.lua: 42"},
+        {"table", "error({})", "mods/scripts/table.lua: (error object is a table value)"},
+        {"badtostring", "error(setmetatable({}, {__tostring = function() error('no text either') end}))",
+         "mods/scripts/badtostring.lua: (error object is a table value)"},
+        {"nontext", "error(setmetatable({}, {__tostring = function() return {} end}))",
+         "mods/scripts/nontext.lua: (error object is a table value)"},
+        {"nothing", "error()", "mods/scripts/nothing.lua: (error object is a nil value)"},
+        {"fn", "error(print)", "mods/scripts/fn.lua: (error object is a function value)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        dir.traces.clear();
+        auto host = start(c.name, c.source);
+        EXPECT_TRUE(host->closed());
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], std::string("Error on .LUA script!|") + c.reported);
+        EXPECT_EQ(traced(std::string("Error on .LUA script! ") + c.reported), 1);
+        EXPECT_EQ(traced("loaded succesfully"), 0);
+    }
+}
+
 TEST_F(LuaHostBudget, EndlessCodeIsStoppedAndItsScriptClosed) {
     // The top-level code is the host's first call: the clock may run from the start.
     running.store(true);

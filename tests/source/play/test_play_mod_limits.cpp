@@ -1,0 +1,287 @@
+// Mod files made to hold the play state: a script whose hooks together spend a frame past the
+// script budget, a chart whose tempo would make holds of thousands of pieces, images past the
+// size of their kind, a character of too many animations, a script text and a dialogue line of
+// megabytes. Each is cut or refused with a trace naming its file, and the song goes on.
+#include "tests/source/play/PlaySceneFixture.h"
+
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "llua/ScriptBudget.h"
+#include "platform/image/Png.h"
+#include "runtime/Str.h"
+#include "source/content/Song.h"
+#include "source/cutscenes/DialogueBoxOrvel.h"
+#include "source/play/Character.h"
+#include "source/play/Note.h"
+#include "source/scripting/KelvorLua.h"
+#include "source/scripting/ScriptTextCallbacks.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using llua::ScriptBudget;
+
+struct PlayModLimitsTest : playscene::PlaySceneFixture {
+    void SetUp() override {
+        PlaySceneFixture::SetUp();
+        oldAlert = KelvorLua::alert;
+        KelvorLua::alert = [this](const std::string&, const std::string& text) { alerts.push_back(text); };
+    }
+    void TearDown() override {
+        ScriptBudget::setClock(nullptr);
+        ScriptBudget::setTimeLimit(ScriptBudget::kDefaultTimeMs);
+        KelvorLua::alert = oldAlert;
+        PlaySceneFixture::TearDown();
+    }
+    std::vector<std::string> alerts;
+    std::function<void(const std::string&, const std::string&)> oldAlert;
+};
+
+// A chart of one section whose entries are given.
+std::string chartOf(double bpm, const std::string& entries, const std::string& opponent = "brass") {
+    return R"({"song":"Scene Test","bpm":)" + rt::floatToText(bpm) +
+           R"(,"speed":1,"needsVoices":false,"player1":"bf","player2":")" + opponent +
+           R"(","gfVersion":"gf","notes":[{"mustHitSection":true,"sectionNotes":[)" + entries + "]}]}";
+}
+
+// Hooks that each keep within the call budget but together would hold every frame past it: the
+// script is stopped in the first such frame, and no frame holds the budget clock longer than the
+// limit and one callback's grain. Hooks that together fit run on frame after frame.
+TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
+    struct Case {
+        const char* name;
+        int tenthsPerHook;  // each hook spends this many 100 ms on the budget clock
+        bool stopped;
+    };
+    const Case cases[] = {{"heavy", 6, true}, {"fits", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int64_t> clock{0};
+        ScriptBudget::setClock([&] { return clock.load(); });
+        ScriptBudget::setTimeLimit(1000);
+        alerts.clear();
+        dir.traces.clear();
+        const std::string n = std::to_string(c.tenthsPerHook);
+        dir.write("mods/scripts/" + std::string(c.name) + ".lua",
+                  "function onUpdate() for i = 1, " + n + " do spend() end end\n"
+                  "function onUpdatePost() for i = 1, " + n + " do spend() end end\n");
+        auto p = play(playscene::simpleChart());
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->luaArray.size(), 1u);
+        p->luaArray[0]->addCallback("spend", {}, [&] { clock.fetch_add(100); });
+        int64_t longest = 0;
+        for (int f = 0; f < 5; ++f) {
+            const int64_t before = clock.load();
+            frame(17);
+            longest = std::max(longest, clock.load() - before);
+        }
+        EXPECT_LE(longest, 1000 + 100);
+        EXPECT_EQ(p->luaArray[0]->closed(), c.stopped);
+        const std::string message = "mods/scripts/" + std::string(c.name) + ".lua: hook \"onUpdatePost\" ran past the script time budget";
+        EXPECT_EQ(dir.traced({"Error on .LUA script! " + message}), c.stopped);
+        if (c.stopped) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_NE(alerts[0].find(message), std::string::npos) << alerts[0];
+            EXPECT_EQ(clock.load(), 1100) << "stopped at the first callback past the limit, then never run again";
+        } else {
+            EXPECT_EQ(longest, 2 * c.tenthsPerHook * 100) << "each frame has a budget of its own";
+        }
+        EXPECT_TRUE(p->exists) << "the song goes on";
+        leave();
+        std::filesystem::remove(std::filesystem::path(dir.root()) / ("mods/scripts/" + std::string(c.name) + ".lua"));
+    }
+}
+
+// A hostile tempo would make every hold thousands of pieces in one place: pieces are never closer
+// than Song::kMinPieceMs, so a hold has the pieces its length shows.
+TEST_F(PlayModLimitsTest, HoldsAtAHostileTempoHaveThePiecesTheirLengthShows) {
+    struct Case {
+        double bpm;
+        double hold;
+    };
+    const int holds = 8;
+    for (const Case& c : {Case{1e308, 1000}, Case{1e9, 1000}, Case{150, 1000}}) {
+        SCOPED_TRACE(c.bpm);
+        std::string entries;
+        for (int i = 0; i < holds; ++i)
+            entries += (i ? "," : "") + std::string("[") + std::to_string(400 * i) + "," + std::to_string(i % 4) + "," +
+                       rt::floatToText(c.hold) + "]";
+        auto p = play(chartOf(c.bpm, entries));
+        ASSERT_TRUE(p);
+        const double step = std::max(60000 / c.bpm / 4, Song::kMinPieceMs);
+        std::size_t pieces = 0;
+        double closest = INFINITY;
+        double last[4] = {NAN, NAN, NAN, NAN};  // the lane's previous piece of the same hold
+        for (const auto& note : p->unspawnNotes) {
+            const int lane = note->noteData % 4;
+            if (!note->isSustainNote) {
+                last[lane] = NAN;
+                continue;
+            }
+            ++pieces;
+            if (!std::isnan(last[lane])) closest = std::min(closest, note->strumTime - last[lane]);
+            last[lane] = note->strumTime;
+        }
+        // One piece a step of the hold, and the end.
+        EXPECT_EQ(pieces, std::size_t(holds) * (std::size_t(std::floor(c.hold / step)) + 1));
+        EXPECT_GE(closest, Song::kMinPieceMs - 1e-9);
+        run(100);
+        EXPECT_TRUE(p->exists);
+        leave();
+    }
+}
+
+// The bytes of a PNG of the given size whose pixel data is not there: a reader that decodes it
+// fails on the data, one that refuses it from its header says it is too large.
+std::string pngClaiming(int width, int height) {
+    const std::vector<uint8_t> real = platform::encodePng(std::vector<uint32_t>(1, 0xFF00FF00u).data(), 1, 1);
+    std::string bytes(real.begin(), real.end());
+    const auto put32 = [&](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, uint32_t(width));
+    put32(20, uint32_t(height));
+    // The header chunk's checksum over its type and data.
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    return bytes;
+}
+
+// Each kind of image has its size limit; past it the file is refused from its header with a trace
+// naming it (no pixels are decoded), within it it loads.
+TEST_F(PlayModLimitsTest, ImagesPastTheLimitOfTheirKindAreRefusedBeforeDecoding) {
+    using Kind = Paths::ImageKind;
+    struct Case {
+        Kind kind;
+        int width, height;
+        bool real;  // a whole image, else only its header
+        bool refused;
+    };
+    const Case cases[] = {
+        {Kind::Icon, 1024, 2, true, false},       {Kind::Icon, 1025, 2, true, true},
+        {Kind::Icon, 1024, 1025, false, true},    {Kind::Layer, 8192, 1, true, false},
+        {Kind::Layer, 8193, 1, true, true},       {Kind::Layer, 8192, 4097, false, true},
+        {Kind::Sheet, 8192, 4097, false, false},  {Kind::Sheet, 8192, 8193, false, true},
+        {Kind::Layer, 16384, 16384, false, true}, {Kind::Sheet, 16384, 16384, false, true},
+        {Kind::Icon, 16384, 16384, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string key = "kinds/image" + std::to_string(n++);
+        const std::string file = "mods/images/" + key + ".png";
+        SCOPED_TRACE(file);
+        if (c.real) {
+            const std::vector<uint32_t> pixels(std::size_t(c.width) * c.height, 0xFF336699u);
+            dir.mkdir("mods/images/kinds");
+            platform::savePngFile((std::filesystem::path(dir.root()) / file).string(), pixels.data(), c.width, c.height);
+        } else {
+            dir.write(file, pngClaiming(c.width, c.height));
+        }
+        dir.traces.clear();
+        const auto graphic = Paths::addCustomGraphic(key, c.kind);
+        const bool refused = dir.traced({"Cannot load the image " + file + " as " + Paths::imageLimit(c.kind).what, "than the limit"});
+        EXPECT_EQ(refused, c.refused) << (dir.traces.empty() ? "" : dir.traces.back());
+        // A header-only file within the limit fails on its missing pixels instead.
+        EXPECT_EQ(graphic != nullptr, c.real && !c.refused);
+        EXPECT_EQ(dir.traced({"Cannot load the image " + file}), !(c.real && !c.refused));
+    }
+}
+
+// A character sheet and an icon past their limits in the play state: both refused with a trace
+// naming the file, the character keeps its animations within the limit, and the song goes on.
+TEST_F(PlayModLimitsTest, AHostileCharacterIsCutAndItsImagesRefused) {
+    std::string animations;
+    const std::size_t listed = Character::kMaxAnimations + 1;
+    for (std::size_t i = 0; i < listed; ++i)
+        animations += (i ? "," : "") + std::string(R"({"anim":"a)") + std::to_string(i) +
+                      R"(","name":"idle","fps":24,"loop":false,"indices":[],"offsets":[)" + std::to_string(i) + ",0]}";
+    dir.write("mods/characters/bomb.json", R"({"animations":[)" + animations +
+                                               R"(],"image":"characters/bomb","scale":1,"sing_duration":4,)"
+                                               R"("healthicon":"bomb","position":[0,0],"camera_position":[0,0],)"
+                                               R"("flip_x":false,"no_antialiasing":false,"healthbar_colors":[1,2,3]})");
+    dir.write("mods/images/characters/bomb.png", pngClaiming(16384, 16384));
+    dir.write("mods/images/characters/bomb.xml", R"(<TextureAtlas imagePath="bomb.png"></TextureAtlas>)");
+    dir.write("mods/images/icons/icon-bomb.png", pngClaiming(2048, 1024));
+    auto p = play(chartOf(150, "[0,0,0]", "bomb"));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->dad);
+    EXPECT_EQ(p->dad->curCharacter, "bomb");
+    EXPECT_EQ(p->dad->animOffsets->size(), Character::kMaxAnimations);
+    EXPECT_TRUE(p->dad->animOffsets->exists("a" + std::to_string(Character::kMaxAnimations - 1)));
+    EXPECT_FALSE(p->dad->animOffsets->exists("a" + std::to_string(Character::kMaxAnimations)));
+    EXPECT_TRUE(dir.traced({"mods/characters/bomb.json", std::to_string(listed) + " animations"}));
+    EXPECT_TRUE(dir.traced({"mods/images/characters/bomb.png", "a character sheet", "16384x16384"}));
+    EXPECT_TRUE(dir.traced({"mods/images/icons/icon-bomb.png", "an icon", "2048x1024"}));
+    run(200);
+    EXPECT_TRUE(p->exists);
+    leave();
+
+    // A file past the size limit is not parsed at all: the default character stands in.
+    dir.traces.clear();
+    dir.write("mods/characters/huge.json", R"({"animations":[],"image":"characters/huge")" +
+                                               std::string(std::size_t(Character::kMaxFileBytes), ' ') + "}");
+    p = play(chartOf(150, "[0,0,0]", "huge"));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->dad);
+    EXPECT_TRUE(dir.traced({"Cannot read the character file mods/characters/huge.json", "using assets/characters/"}));
+    run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// A script text far past the limit keeps its first ScriptTexts::kMaxScriptText bytes (never half a
+// character), with a trace naming the script; one within the limit is kept whole.
+TEST_F(PlayModLimitsTest, ScriptTextsPastTheLimitKeepWhatFits) {
+    const std::size_t limit = ScriptTexts::kMaxScriptText;
+    dir.write("mods/scripts/texts.lua", R"(
+        function onCreate()
+            makeLuaText('lines', string.rep('x\n', 100000), 0, 0, 0)
+            addLuaText('lines')
+            makeLuaText('fits', string.rep('y', )" + std::to_string(limit) + R"(), 0, 0, 0)
+            makeLuaText('wide', string.rep('z', )" + std::to_string(limit - 1) + R"() .. '\195\169', 0, 0, 0)
+            makeLuaText('later', 'short', 0, 0, 0)
+            setTextString('later', string.rep('w', 100000))
+        end
+    )");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    const auto textOf = [&](const std::string& tag) {
+        const auto t = KelvorLua::getTextObject(tag);
+        return t ? t->get_text() : std::string("(none)");
+    };
+    EXPECT_EQ(textOf("lines"), rt::str::replace(std::string(limit / 2, 'x'), "x", "x\n"));
+    EXPECT_EQ(textOf("fits"), std::string(limit, 'y'));
+    EXPECT_EQ(textOf("wide"), std::string(limit - 1, 'z')) << "the two bytes of the last character go together";
+    EXPECT_EQ(textOf("later"), std::string(limit, 'w'));
+    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "200000 bytes"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "100000 bytes"}));
+    EXPECT_FALSE(dir.traced({"texts.lua", std::to_string(limit) + " bytes is longer"}));
+    run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// A dialogue file's lines past DialogueBoxOrvel::kMaxLineLength are cut there, with one trace
+// naming the file; the box types what is left.
+TEST_F(PlayModLimitsTest, DialogueLinesPastTheLimitAreCut) {
+    const std::size_t limit = DialogueBoxOrvel::kMaxLineLength;
+    const auto line = [](const std::string& text) {
+        return R"({"portrait":"bf","expression":"talk","text":")" + text + R"(","boxState":"normal","speed":0.05})";
+    };
+    dir.write("mods/data/talk.json", R"({"dialogue":[)" + line(std::string(1 << 20, 'a')) + "," + line(std::string(limit, 'b')) +
+                                         "," + line("short") + "]}");
+    const rt::Dynamic record = DialogueBoxOrvel::parseDialogue("mods/data/talk.json");
+    const rt::Dynamic lines = record.field("dialogue");
+    ASSERT_TRUE(lines.isArray());
+    ASSERT_EQ(lines.asArray()->size(), 3u);
+    EXPECT_EQ(lines.at(0).field("text").asString(), std::string(limit, 'a'));
+    EXPECT_EQ(lines.at(1).field("text").asString(), std::string(limit, 'b'));
+    EXPECT_EQ(lines.at(2).field("text").asString(), "short");
+    EXPECT_TRUE(dir.traced({"mods/data/talk.json", "1 lines longer than"}));
+}
+
+}  // namespace
