@@ -340,7 +340,7 @@ namespace {
 
 TEST_F(PrefsTest, MutatedSaveSlotsNeverFault) {
     std::mt19937 rng(20261217);
-    for (const char* name : {"settings.sol", "odd-values.sol"}) {
+    for (const char* name : {"settings.sol", "odd-values.sol", "rating-not-a-number.sol"}) {
         const std::string seed = testsupport::fuzzSeed("fuzz_save_slot", name);
         ASSERT_TRUE(rt::Unserializer::run(seed).isRecord()) << name;
         fuzz::saveSlot(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
