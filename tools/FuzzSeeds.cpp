@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/Png.h"
+#include "runtime/Containers.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Json.h"
 #include "runtime/Serializer.h"
@@ -152,6 +153,7 @@ void texts() {
         {"nan", std::nan("")}, {"inf", HUGE_VAL}, {"ninf", -HUGE_VAL},
     }));
     put("fuzz_unserialize", "settings.sol", rt::Serializer::run(save));
+    put("fuzz_save_slot", "odd-values.sol", rt::Serializer::run(save));
     put("fuzz_unserialize", "empty.sol", rt::Serializer::run(rt::Dynamic(rt::makeRecord())));
     put("fuzz_unserialize", "shared.sol",
         rt::Serializer::run(rt::Dynamic(rt::makeArray({"again", "again", rt::makeRecord({{"again", 1}}), 0.1, 1e300}))));
@@ -187,6 +189,50 @@ void texts() {
     put("fuzz_tilemap", "image.bin", image);
 }
 
+// The game's small files: stages, portraits, plain-text dialogue, the menus' files, a save slot.
+void gameFiles() {
+    put("fuzz_stage_file", "stage.json", readSource("assets/stages/stage.json"));
+    put("fuzz_stage_file", "loose.json",
+        std::string(R"({"directory":"week1","defaultZoom":1.05,"boyfriend":[10],"girlfriend":"left","opponent":[1.5,2,3]})"));
+
+    put("fuzz_dialogue_file", "portrait-bf.json", readSource("assets/images/dialogue/bf.json"));
+    put("fuzz_dialogue_file", "portrait-gf.json", readSource("assets/images/dialogue/gf.json"));
+    put("fuzz_dialogue_file", "plain-lines.txt", std::string(":dad:Beep boop, little one.\n:bf:Beep!\n:dad:   Sing it back, then.  \n"));
+
+    put("fuzz_menu_files", "introText.txt", readSource("assets/data/introText.txt"));
+    put("fuzz_menu_files", "gfDanceTitle.json", readSource("assets/images/gfDanceTitle.json"));
+    put("fuzz_menu_files", "weekList.txt", readSource("assets/weeks/weekList.txt"));
+    // As the art generator writes the story menu's characters.
+    put("fuzz_menu_files", "menucharacter-bf.json",
+        rt::json::stringify(rt::Dynamic(rt::makeRecord({{"image", "Menu_bf"}, {"scale", 1}, {"position", rt::makeArray({0, 0})},
+                                                        {"idle_anim", "M bf idle"}, {"confirm_anim", "M bf confirm"}})),
+                            "\t") + "\n");
+    put("fuzz_menu_files", "modsList.txt", std::string("mymod|1\nother|0\n"));
+    put("fuzz_menu_files", "characterList.txt", std::string("bf\ngf\n"));
+
+    const auto table = [](std::initializer_list<std::pair<const char*, rt::Dynamic>> entries) {
+        auto map = std::make_shared<rt::StringMap>();
+        for (const auto& [key, value] : entries) map->set(key, value);
+        return rt::Dynamic(map);
+    };
+    const auto lane = [](int hue) { return rt::makeArray({hue, 0, 0}); };
+    // The game's slot as the title screen and the menus write it, with the key-binding slot's field.
+    const rt::Dynamic slot = rt::Dynamic(rt::makeRecord({
+        {"downScroll", false}, {"middleScroll", false}, {"showFPS", true}, {"flashing", true}, {"framerate", 120},
+        {"noteOffset", 25}, {"arrowHSV", rt::makeArray({lane(10), lane(0), lane(-20), lane(0)})},
+        {"comboOffset", rt::makeArray({0, 0, 0, 0})}, {"healthBarAlpha", 0.75}, {"timeBarType", "Song Name"},
+        {"ratingOffset", 0}, {"sickWindow", 45}, {"goodWindow", 90}, {"badWindow", 135}, {"safeFrames", 10},
+        {"gameplaySettings", table({{"scrollspeed", 1.5}, {"botplay", false}})},
+        {"songScores", table({{"tutorial", 12500}, {"copper-line-hard", 80200}})},
+        {"songRating", table({{"tutorial", 0.9625}, {"copper-line-hard", 0.81}})},
+        {"weekScores", table({{"week1", 40000}})},
+        {"achievementsMap", table({{"mardock_night_play", true}})}, {"henchmenDeath", 3},
+        {"customControls", table({{"note_left", rt::makeArray({65, 37})}, {"note_down", rt::makeArray({83, 40})},
+                                  {"reset", rt::makeArray({82, -1})}})},
+    }));
+    put("fuzz_save_slot", "settings.sol", rt::Serializer::run(slot));
+}
+
 }  // namespace
 
 void luaValues() {
@@ -203,6 +249,7 @@ int main(int argc, char** argv) {
     oggs();
     atlases();
     texts();
+    gameFiles();
     luaValues();
     return failures == 0 ? 0 : 1;
 }

@@ -94,7 +94,9 @@ int32_t Highscore::getScore(const std::string& song, int32_t difficulty) {
 }
 
 double Highscore::getRating(const std::string& song, int32_t difficulty) {
-    return storedOrZero(songRating, formatSong(song, difficulty), &setRatingZero);
+    // A damaged save's rating that is no number would stay on the free play screen for every song.
+    const double rating = storedOrZero(songRating, formatSong(song, difficulty), &setRatingZero);
+    return std::isfinite(rating) ? rating : 0;
 }
 
 int32_t Highscore::getWeekScore(const std::string& week, int32_t difficulty) {

@@ -81,7 +81,13 @@ void StageData::loadDirectory(const rt::Dynamic& SONG) {
         stage = named.toString();
     else if (const rt::Dynamic song = SONG.field("song"); !song.isNull())
         stage = stageForSong(song.toString());
-    const rt::Dynamic file = getStageFile(stage);
+    rt::Dynamic file;
+    try {
+        file = getStageFile(stage);
+    } catch (const rt::Error& e) {
+        // A broken stage file of a mod: the play state stands in the default stage for it too.
+        RT_TRACE(std::string(e.what()) + "; the song uses the default asset folder");
+    }
     if (file.isNull()) {
         forceNextDirectory = "";
         return;

@@ -314,6 +314,9 @@ public:
     // go: room for them is made while loading, so the pools' storage does not grow in play.
     void reservePoolReturns();
     void eventPushed(const EventNote& event);
+    // Adds the events of a chart's or events file's list (entries without a finite time or a list
+    // of events are left out with a trace line) and pushes each.
+    void mergeEvents(const rt::Dynamic& events);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
     int32_t sortByTime(const EventNote& obj1, const EventNote& obj2);
@@ -360,7 +363,6 @@ private:
     // The instrumental's length once generateSong loaded it (infinite when it has none): holds
     // are cut there, as nothing past it is shown.
     double songEndMs = std::numeric_limits<double>::infinity();
-    void mergeEvents(const rt::Dynamic& events);
     void startScriptsIn(const std::vector<std::string>& folders);
     void startScriptFile(const std::string& key);
     std::pair<double, double> cameraStart_{0, 0};

@@ -75,7 +75,18 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
              if (s.find('{') != std::string::npos) rt::json::parse(s);
          }},
         {"fuzz_character_file", [](const std::string& s) { rt::json::parse(s); }},
-        {"fuzz_dialogue_file", [](const std::string& s) { rt::json::parse(s); }},
+        // Dialogue and portrait files are JSON; the pixel songs' dialogue is lines of ":who:text".
+        {"fuzz_dialogue_file", [](const std::string& s) {
+             if (s.front() == ':') EXPECT_NE(s.find(':', 1), std::string::npos);
+             else rt::json::parse(s);
+         }},
+        {"fuzz_stage_file", [](const std::string& s) { EXPECT_TRUE(rt::json::parse(s).isRecord()); }},
+        // The menus' files are JSON records or lines of text.
+        {"fuzz_menu_files", [](const std::string& s) {
+             if (s.front() == '{') EXPECT_TRUE(rt::json::parse(s).isRecord());
+             else EXPECT_NE(s.find('\n'), std::string::npos);
+         }},
+        {"fuzz_save_slot", [](const std::string& s) { EXPECT_TRUE(rt::Unserializer::run(s).isRecord()); }},
         {"fuzz_chart_file", [](const std::string& s) { rt::json::parse(s.substr(0, s.rfind('}') + 1)); }},
         {"fuzz_layout", [](const std::string& s) {
              rt::Xml::parse(s);

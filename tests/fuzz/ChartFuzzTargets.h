@@ -1,7 +1,10 @@
 // Body of the chart file fuzz target, shared by the libFuzzer entry and the corpus test of the
 // game suite. The bytes are read as a chart file: a refused file is an rt::Error; anything else
 // thrown is a fault, and so is an accepted chart whose upgrade or tempo map breaks the shapes the
-// play state indexes or leaves a song time that is not finite.
+// play state indexes or leaves a song time that is not finite. An accepted chart is then turned into
+// notes and hold pieces as the play state does, and its events (the same list an events file gives)
+// are merged into a play state: a note without a finite time or a lane, or an event without a finite
+// firing time or its name in the map of pushed events, is a fault too.
 #pragma once
 
 #include <cmath>
@@ -12,6 +15,8 @@
 
 #include "runtime/Error.h"
 #include "source/play/Conductor.h"
+#include "source/play/NoteLanes.h"
+#include "source/play/PlayState.h"
 #include "source/content/Song.h"
 
 namespace fuzz {
@@ -41,6 +46,25 @@ inline void chartFile(const uint8_t* data, size_t size) {
     }
     Conductor::changeBPM(chart.field("bpm").toNumber());
     if (!std::isfinite(Conductor::stepCrochet)) throw ChartFault("a step length that is not finite");
+
+    auto play = std::make_shared<PlayState>();
+    // Charts past the play state's limit get no notes there; far smaller ones keep the run fast.
+    constexpr int64_t kNotesPerRun = 4096;
+    Conductor::changeBPM(PlayState::chartTempo(chart));
+    if (Song::countNotesAndPieces(chart, Conductor::stepCrochet) <= kNotesPerRun)
+        for (const rt::Dynamic& section : *chart.field("notes").asArray())
+            NoteLanes::addSection(section, play->unspawnNotes, PlayState::chartSpeed(chart), play->noteTypeMap.get());
+    for (const auto& note : play->unspawnNotes)
+        if (!std::isfinite(note->strumTime) || note->noteData < 0 || note->noteData > 3)
+            throw ChartFault("a note without a finite time or a lane");
+    play->boyfriendGroup = std::make_shared<PxSpriteGroup>();
+    play->dadGroup = std::make_shared<PxSpriteGroup>();
+    play->gfGroup = std::make_shared<PxSpriteGroup>();
+    play->mergeEvents(events);
+    for (const EventNote& event : play->eventNotes) {
+        if (!std::isfinite(event.strumTime)) throw ChartFault("an event without a finite firing time");
+        if (!play->eventPushedMap->exists(event.event)) throw ChartFault("a merged event missing from the pushed events");
+    }
 }
 
 }  // namespace fuzz

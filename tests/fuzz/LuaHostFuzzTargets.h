@@ -23,6 +23,7 @@
 #include "runtime/Trace.h"
 #include "source/scripting/KelvorLua.h"
 #include "tests/fuzz/LuaHostScript.h"
+#include "tests/fuzz/ScratchTree.h"
 
 namespace fuzz {
 
@@ -37,16 +38,11 @@ constexpr size_t kMemoryBudget = size_t{64} << 20;
 // What a stopped call may overrun its budget by: the watchdog's wake-ups and one callback.
 constexpr int64_t kSlackMs = 3000;
 
-// The scratch tree the hosts read their scripts from, made once. It becomes the working folder (the
-// game reads mods/ from there), so the fuzzer must be given its corpus by absolute path.
+// The scratch tree (see ScratchTree.h) the hosts read their scripts from.
 inline void enterScratchTree() {
     static const bool ready = [] {
-        char tmpl[] = "/tmp/kelvor-fuzz-lua-XXXXXX";
-        const char* root = ::mkdtemp(tmpl);
-        if (!root) std::abort();
-        std::filesystem::current_path(root);
+        fuzz::enterScratchTree("lua");
         std::filesystem::create_directories("mods/scripts");
-        rt::setTraceSink([](const std::string&) {});
         KelvorLua::alert = [](const std::string&, const std::string&) {};
         llua::ScriptBudget::setTimeLimit(kTimeBudgetMs);
         llua::ScriptBudget::setMemoryLimit(kMemoryBudget);

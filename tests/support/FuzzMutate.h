@@ -4,9 +4,14 @@
 // (replace, insert, delete, truncate, duplicate a slice).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -35,6 +40,31 @@ inline std::string mutateAfterModeByte(const std::string& sample, std::mt19937& 
         }
     }
     return s;
+}
+
+// A seed of a fuzz target's checked-in corpus (tests/fuzz/corpus/<target>/<name>); empty when missing.
+inline std::string fuzzSeed(const std::string& target, const std::string& name) {
+    std::ifstream in(std::string(KELVOR_SOURCE_DIR) + "/tests/fuzz/corpus/" + target + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a fuzz target's body over `count` mutants of a seed; what it throws comes back as
+// "<message> on input: <mutant>", at most five of them.
+template <class Body>
+std::vector<std::string> mutantFaults(const std::string& seed, std::mt19937& rng, std::string_view interesting, size_t maxSlice,
+                                      int count, Body&& body) {
+    std::vector<std::string> faults;
+    for (int i = 0; i < count && faults.size() < 5; ++i) {
+        const std::string m = mutateAfterModeByte(seed, rng, interesting, maxSlice);
+        try {
+            body(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+        } catch (const std::exception& e) {
+            faults.push_back(std::string(e.what()) + " on input: " + m);
+        }
+    }
+    return faults;
 }
 
 } // namespace testsupport

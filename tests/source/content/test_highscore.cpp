@@ -84,6 +84,22 @@ TEST_F(HighscoreTest, ASavedValueThatIsNoTableIsLeftOut) {
     EXPECT_TRUE(dir.traced({"songScores", "left out"}));
 }
 
+TEST_F(HighscoreTest, ASavedScoreOrRatingThatIsNoNumberReadsAsZero) {
+    const std::string key = Highscore::formatSong("Song", 0);
+    auto ratings = std::make_shared<rt::StringMap>();
+    ratings->set(key, rt::makeArray({82, -1}));
+    auto scores = std::make_shared<rt::StringMap>();
+    scores->set(key, "many");
+    store("songRating", rt::Dynamic(ratings));
+    store("songScores", rt::Dynamic(scores));
+    Highscore::load();
+    EXPECT_EQ(Highscore::getRating("Song", 0), 0);
+    EXPECT_EQ(Highscore::getScore("Song", 0), 0);
+    // A real score still replaces it.
+    Highscore::saveScore("Song", 10, 0, 0.5);
+    EXPECT_EQ(Highscore::getRating("Song", 0), 0.5);
+}
+
 TEST_F(HighscoreTest, AFailedWriteIsTracedAndTheScoreKept) {
     dir.write("blocker", "a file where the save folder should be");
     platform::SharedObject::resetForTests();

@@ -78,6 +78,12 @@ TEST_F(GameTest, StageFilesAreReadLooselyAndBrokenOnesNamed) {
         } catch (const rt::Error& e) {
             EXPECT_NE(std::string(e.what()).find("assets/stages/broken.json"), std::string::npos) << e.what();
         }
+        // A chart naming the broken stage (the chart editor's play key) still loads, in the default folder.
+        dir.traces.clear();
+        StageData::forceNextDirectory = "before";
+        EXPECT_NO_THROW(StageData::loadDirectory(chartOf({{"stage", "broken"}}))) << text;
+        EXPECT_EQ(StageData::forceNextDirectory, std::optional<std::string>("")) << text;
+        EXPECT_TRUE(dir.traced({"assets/stages/broken.json", "default asset folder"})) << text;
     }
 
     dir.write("secret.json", R"({"directory": "outside"})");
@@ -86,6 +92,28 @@ TEST_F(GameTest, StageFilesAreReadLooselyAndBrokenOnesNamed) {
         EXPECT_TRUE(StageData::getStageFile(name).isNull()) << name;
         EXPECT_TRUE(dir.traced({"leaves the stages folder"}));
     }
+}
+
+}  // namespace
+
+#include "tests/fuzz/StageFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+TEST_F(GameTest, MutatedStageFilesNeverFault) {
+    std::mt19937 rng(20261217);
+    int accepted = 0;
+    const auto count = [&accepted](const uint8_t* data, size_t size) { accepted += fuzz::stageFile(data, size); };
+    for (const char* name : {"stage.json", "loose.json"}) {
+        const std::string seed = testsupport::fuzzSeed("fuzz_stage_file", name);
+        ASSERT_TRUE(fuzz::stageFile(reinterpret_cast<const uint8_t*>(seed.data()), seed.size())) << name;
+        for (const std::string& fault : testsupport::mutantFaults(seed, rng, "{}[]\",:\\ 0-9.eE-anulte", 16, 200, count))
+            ADD_FAILURE() << fault;
+    }
+    EXPECT_GT(accepted, 60) << "enough mutants must be read as stages";
 }
 
 }  // namespace

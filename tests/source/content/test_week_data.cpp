@@ -179,3 +179,27 @@ TEST(WeekFileFuzzCorpus, MutatedWeekFilesNeverFault) {
 }
 
 }  // namespace
+
+#include "tests/fuzz/MenuFuzzTargets.h"
+
+namespace {
+
+// The menus' small files: menu characters, the title's files, modsList.txt and the lists.
+TEST_F(GameTest, MutatedMenuFilesNeverFault) {
+    std::mt19937 rng(20261217);
+    for (const char* name : {"menucharacter-bf.json", "gfDanceTitle.json", "introText.txt", "modsList.txt", "weekList.txt",
+                             "characterList.txt"}) {
+        const std::string seed = testsupport::fuzzSeed("fuzz_menu_files", name);
+        ASSERT_FALSE(seed.empty()) << name;
+        fuzz::menuFiles(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+        for (const std::string& fault : testsupport::mutantFaults(seed, rng, "{}[]\",:|-\n 0-9.eE-anulte", 12, 25, fuzz::menuFiles))
+            ADD_FAILURE() << name << ": " << fault;
+    }
+    // The seeds reach the readers' accepting paths: an active mod and a listed week of the assets.
+    const std::string mods = testsupport::fuzzSeed("fuzz_menu_files", "modsList.txt");
+    dir.write("modsList.txt", mods);
+    TitleState::readModList();
+    EXPECT_EQ(Paths::currentModDirectory, "mymod");
+}
+
+}  // namespace

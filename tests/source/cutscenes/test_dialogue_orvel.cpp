@@ -322,6 +322,24 @@ TEST(DialogueFileFuzzCorpus, MutatedDialogueFilesNeverFault) {
     EXPECT_GT(accepted, 50) << "enough mutants must reach the box";
 }
 
+TEST(DialogueFileFuzzCorpus, MutatedPortraitsAndPlainLinesNeverFault) {
+    gametest::ScratchDir dir;  // the portraits are written into it
+    std::mt19937 rng(20261217);
+    int accepted = 0;
+    const auto portrait = [&accepted](const uint8_t* data, size_t size) { accepted += fuzz::dialoguePortrait(data, size); };
+    for (const char* name : {"portrait-bf.json", "portrait-gf.json"}) {
+        const std::string seed = testsupport::fuzzSeed("fuzz_dialogue_file", name);
+        ASSERT_TRUE(fuzz::dialoguePortrait(reinterpret_cast<const uint8_t*>(seed.data()), seed.size())) << name;
+        for (const std::string& fault : testsupport::mutantFaults(seed, rng, "{}[]\",:\\ 0-9.eE-anulte", 16, 150, portrait))
+            ADD_FAILURE() << fault;
+    }
+    EXPECT_GT(accepted, 40) << "enough mutants must be built as portraits";
+    const std::string lines = testsupport::fuzzSeed("fuzz_dialogue_file", "plain-lines.txt");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& fault : testsupport::mutantFaults(lines, rng, ": \t\r\nab", 8, 200, fuzz::plainDialogue))
+        ADD_FAILURE() << fault;
+}
+
 }  // namespace
 
 #include "runtime/Reflect.h"

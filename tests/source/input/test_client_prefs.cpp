@@ -330,3 +330,29 @@ TEST_F(PrefsTest, RebindingInPlaceLeavesTheDefaultKeysAlone) {
 }
 
 }  // namespace
+
+#include "tests/fuzz/SaveFuzzTargets.h"
+#include "tests/support/FuzzMutate.h"
+
+#include <random>
+
+namespace {
+
+TEST_F(PrefsTest, MutatedSaveSlotsNeverFault) {
+    std::mt19937 rng(20261217);
+    for (const char* name : {"settings.sol", "odd-values.sol", "rating-not-a-number.sol"}) {
+        const std::string seed = testsupport::fuzzSeed("fuzz_save_slot", name);
+        ASSERT_TRUE(rt::Unserializer::run(seed).isRecord()) << name;
+        fuzz::saveSlot(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+        for (const std::string& fault : testsupport::mutantFaults(seed, rng, "oyabhgtfnzid0123456789:-.%", 6, 300, fuzz::saveSlot))
+            ADD_FAILURE() << fault;
+    }
+    // The seed's values are read in: the reader is not left out by a seed it refuses.
+    const std::string seed = testsupport::fuzzSeed("fuzz_save_slot", "settings.sol");
+    PxG::save->data = rt::Unserializer::run(seed);
+    ClientPrefs::loadPrefs();
+    EXPECT_EQ(ClientPrefs::framerate, 120);
+    EXPECT_EQ(ClientPrefs::noteOffset, 25);
+}
+
+}  // namespace

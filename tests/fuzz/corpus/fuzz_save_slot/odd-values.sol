@@ -1,0 +1,1 @@
+oy6:volumed0.5y4:mutefy3:fpsi60y4:namey15:a%20b%25c%C3%A9y4:keysai37i40y5:a%20bnd-1.5e-05d2147483648hy6:scoresoy5:week1i12000y5:week2zgy3:nanky3:infpy4:ninfmg
