@@ -29,6 +29,7 @@ namespace {
 // A toolkit button whose pointer state the test sets.
 struct HoverButton : PxUIRegion, IPxUIButton {
     HoverButton(double x, double y, double w, double h) : PxUIRegion(x, y, w, h) {}
+    bool get_justMousedOver() const override { return false; }
     bool get_mouseIsOver() const override { return over; }
     bool get_mouseIsOut() const override { return !over; }
     bool get_justMousedOut() const override { return false; }

@@ -234,18 +234,6 @@ PxSpritePtr PxUI::_loadBar(const rt::Xml& data) {
     return bar;
 }
 
-PxSpritePtr PxUI::_loadText(const rt::Xml& data) {
-    const std::string text = _loadString(data, "text");
-    const double width = std::clamp<double>(side(_loadWidth(data, 100)), 0, kMaxSide);
-    FontDefPtr def = _loadFontDef(data);
-    auto t = std::make_shared<PxUIText>(0, 0, width, text, def ? def->get_size() : 8);
-    if (def) def->apply(nullptr, t.get());
-    if (BorderDefPtr border = _loadBorder(data); border && data.exists("border")) border->apply(*t);
-    if (data.exists("color")) t->set_color(_loadColor(data));
-    if (const std::string align = U::xml_str(data, "align", true); !align.empty()) t->set_alignment(align);
-    return t;
-}
-
 PxSpritePtr PxUI::_loadTileTest(const rt::Xml& data) {
     const int32_t tilesW = std::clamp(U::xml_i(data, "tiles_w", 2), 1, 256);
     const int32_t tilesH = std::clamp(U::xml_i(data, "tiles_h", 2), 1, 256);
