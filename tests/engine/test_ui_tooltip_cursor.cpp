@@ -328,6 +328,23 @@ TEST_F(CursorTest, BindingsFromCodesAndTheirTests) {
     EXPECT_EQ(PxMultiGamepadAnalogStick::getStickInput("right_analog_stick_y_minus")->id, 20);
 }
 
+TEST_F(CursorTest, ItsListsAndMovesAreReachedByName) {
+    make(PxUICursor::KEYS_TAB, {{10, 20}, {50, 20}});
+    const rt::Dynamic self(std::static_pointer_cast<rt::Object>(cursor));
+    auto call = [&](const char* name, std::vector<rt::Dynamic> args = {}) {
+        return rt::callMethod(self, name, std::span<const rt::Dynamic>(args));
+    };
+    auto third = std::make_shared<Pointable>(90, 20);
+    call("addWidget", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))});
+    EXPECT_TRUE(call("jumpTo", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))}).asBool());
+    EXPECT_EQ(index(), 2);
+    call("_doInput", {rt::Dynamic(1), rt::Dynamic(0)});
+    EXPECT_EQ(call("getCurrentWidget").asObject(), std::static_pointer_cast<rt::Object>(w[0])) << "wrapped";
+    EXPECT_TRUE(call("removeWidget", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))}).asBool());
+    call("clearWidgets");
+    EXPECT_TRUE(call("getCurrentWidget").isNull());
+}
+
 TEST_F(CursorTest, ListsSettersAndJumps) {
     make(PxUICursor::KEYS_TAB, {{10, 20}, {50, 20}, {90, 20}});
     EXPECT_EQ(cursor->set_location(5), 2);

@@ -715,5 +715,13 @@ void PxUICursor::describe(rt::ClassBuilder<PxUICursor>& c) {
     c.method("addWidgetsFromUI", &PxUICursor::addWidgetsFromUI);
     c.method("findVisibleLocation", [](PxUICursor& u, int32_t start) { return u.findVisibleLocation(start); });
     c.method("setDefaultKeys", &PxUICursor::setDefaultKeys);
+    c.method("addWidget", [](PxUICursor& u, PxSpritePtr w) { u.addWidget(w); });
+    c.method("removeWidget", [](PxUICursor& u, PxSpritePtr w) { return u.removeWidget(w); });
+    c.method("clearWidgets", &PxUICursor::clearWidgets);
+    c.method("getCurrentWidget", &PxUICursor::getCurrentWidget);
+    c.method("jumpTo", [](PxUICursor& u, PxSpritePtr w) { return u.jumpTo(w); });
+    c.method("jumpToXY", &PxUICursor::jumpToXY);
+    c.method("_doInput", [](PxUICursor& u, int32_t dx, int32_t dy) { u._doInput(dx, dy); });
+    c.method("_updateCursor", &PxUICursor::_updateCursor);
     c.method("destroy", &PxUICursor::destroy);
 }
