@@ -10,6 +10,7 @@
 #include "engine/addons/ui/PxUICursor.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
+#include "engine/addons/ui/PxUIRadioGroup.h"
 #include "engine/addons/ui/PxUITabMenu.h"
 #include "engine/addons/ui/PxUIState.h"
 #include "engine/addons/ui/PxUITooltip.h"
@@ -171,17 +172,27 @@ TEST_F(CursorScreenTest, ALayoutsTooltipsSitOnTheButtonsThemselves) {
     open(R"(<data>
         <button name="go" x="20" y="20" label="Go"><tooltip text="Starts it"/></button>
         <checkbox name="snap" x="20" y="120" label="Snap"><tooltip text="Snaps to the grid"/></checkbox>
+        <radio_group name="r" x="300" y="20">
+            <radio name="a" label="A"><tooltip text="First"/></radio><radio name="b" label="B"/>
+        </radio_group>
     </data>)",
          false);
     auto go = std::dynamic_pointer_cast<PxUIButton>(asset("go"));
     auto box = std::dynamic_pointer_cast<PxUICheckBox>(asset("snap"));
     ASSERT_TRUE(go && box);
+    auto r = std::dynamic_pointer_cast<PxUIRadioGroup>(asset("r"));
+    ASSERT_TRUE(r);
     auto& tips = *screen->tooltips;
-    ASSERT_EQ(tips.list.size(), 2u);
+    ASSERT_EQ(tips.list.size(), 3u);
     EXPECT_EQ(tips.findBtn(go), 0) << "the button is its own hit area";
     EXPECT_EQ(tips.list[0]->obj, nullptr);
     EXPECT_EQ(tips.findBtn(box->button), 1) << "a check box's tooltip belongs to its button";
     EXPECT_EQ(tips.findObj(box), -1);
+    PxUICheckBoxPtr first;
+    for (const auto& radio : r->getRadios())
+        if (radio->get_text() == "A") first = radio;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tips.findBtn(first->button), 2) << "a radio's tooltip belongs to its button too";
     int hitAreas = 0;
     screen->forEach([&](const auto& m) { hitAreas += dynamic_cast<PxUITooltipHitArea*>(m.get()) != nullptr; });
     EXPECT_EQ(hitAreas, 0) << "no extra hit area over a toolkit button";

@@ -50,6 +50,8 @@ public:
     double set_textY(double value);
     void anchorLabelX();
     void anchorLabelY();
+    // For a timer's completion: places the label again once the timer fires.
+    void anchorTime(const rt::Dynamic& timer);
     bool get_skipButtonUpdate() const override { return skipButtonUpdate; }
     bool set_skipButtonUpdate(bool value) override;
     PxSpritePtr get_box() const override { return box; }
