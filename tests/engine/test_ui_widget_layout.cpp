@@ -3,6 +3,7 @@
 #include "WidgetFixture.h"
 
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUIBar.h"
 #include "engine/addons/ui/PxUIButton.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
@@ -378,6 +379,40 @@ TEST_F(WidgetLayoutTest, AChangeElementRelabelsButtonsAndCheckBoxes) {
     ASSERT_TRUE(go && snap);
     EXPECT_EQ(go->label->get_text(), "Stop");
     EXPECT_EQ(snap->get_text(), "Snap to grid");
+}
+
+TEST_F(WidgetLayoutTest, BarsTakeTheirGradientsImagesAndDefaultColour) {
+    auto ui = load(R"(<data>
+        <bar name="plain" width="60" height="8"/>
+        <bar name="grad" width="60" height="8" colors="0xff000010,0xff000020" empty_colors="0xff000001"
+             chunk_size="4" rotation="45"/>
+        <bar name="both" width="60" height="8" filled_colors="0xff0000aa" colors="0xff0000bb"/>
+        <bar name="solid" width="60" height="8" color="0xff00ff00"/>
+    </data>)");
+    auto style = [&](const char* name) {
+        auto bar = get<PxUIBar>(ui, name);
+        return bar ? bar->style : rt::Record();
+    };
+    ASSERT_TRUE(style("plain") && style("grad") && style("both") && style("solid"));
+    EXPECT_EQ(static_cast<uint32_t>(style("plain")->get("filledColor").asInt()), 0xFFFF0000u)
+        << "no colour and no image: red";
+    EXPECT_TRUE(style("plain")->get("filledColors").isNull());
+    auto grad = style("grad");
+    ASSERT_TRUE(grad->get("filledColors").isArray()) << "colors stands in for filled_colors";
+    ASSERT_EQ(grad->get("filledColors").asArray()->size(), 2u);
+    EXPECT_EQ((*grad->get("filledColors").asArray())[1].asInt(), 0xFF000020);
+    ASSERT_TRUE(grad->get("emptyColors").isArray());
+    EXPECT_EQ((*grad->get("emptyColors").asArray())[0].asInt(), static_cast<int32_t>(0xFF000001u));
+    EXPECT_EQ(grad->get("chunkSize").asInt(), 4);
+    EXPECT_EQ(grad->get("gradRotation").asInt(), 45);
+    EXPECT_TRUE(grad->get("filledColor").isNull()) << "a gradient needs no default colour";
+    auto both = style("both");
+    ASSERT_EQ(both->get("filledColors").asArray()->size(), 1u);
+    EXPECT_EQ((*both->get("filledColors").asArray())[0].asInt(), static_cast<int32_t>(0xFF0000AAu))
+        << "colors is ignored when filled_colors is given";
+    EXPECT_EQ(style("solid")->get("filledColor").asInt(), static_cast<int32_t>(0xFF00FF00u));
+    EXPECT_EQ(style("plain")->get("chunkSize").asInt(), 1);
+    EXPECT_EQ(style("plain")->get("gradRotation").asInt(), 90);
 }
 
 TEST_F(WidgetLayoutTest, NumericSteppersTakeTheLoadersDefaultsAndStepWhenClicked) {
