@@ -2,6 +2,7 @@
 #include "WidgetFixture.h"
 
 #include "engine/addons/ui/PxUICheckBox.h"
+#include "engine/util/PxTimer.h"
 #include "platform/text/TextField.h"
 
 using namespace widgettest;
@@ -26,6 +27,22 @@ struct CheckBoxTest : WidgetFixture {
     }
     int calls = 0;
 };
+
+TEST_F(CheckBoxTest, ATimerCanPlaceTheLabelAgain) {
+    auto c = box();
+    const double placed = c->button->y;
+    c->textY = 5;  // written without its setter: nothing moves yet
+    EXPECT_EQ(c->button->y, placed);
+    auto timer = std::make_shared<PxTimer>();
+    std::weak_ptr<PxUICheckBox> weak = c;
+    timer->start(0.1, rt::func([weak](rt::Dynamic t) {
+        if (auto box = weak.lock()) box->anchorTime(t);
+    }));
+    step(0.05);
+    EXPECT_EQ(c->button->y, placed);
+    step(0.06);
+    EXPECT_EQ(c->button->y, placed + 5) << "moved when the timer fired";
+}
 
 TEST_F(CheckBoxTest, AClickTogglesCallsAndReports) {
     auto c = box();

@@ -332,3 +332,34 @@ TEST_F(UIStateTest, BarWidgetRebuildsItsImagesFromItsStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIStateTest, TheContainersStaticsAndRootFlagAreReachedByName) {
+    auto screen = std::make_shared<Screen>();
+    startWith(screen);
+    const rt::ClassInfo* cls = rt::findClass("engine.addons.ui.PxUI");
+    ASSERT_NE(cls, nullptr);
+    auto call = [&](const char* name, std::vector<rt::Dynamic> args) {
+        const rt::StaticInfo* s = cls->findStatic(name);
+        EXPECT_NE(s, nullptr) << name;
+        return s ? s->function.invoke(std::span<const rt::Dynamic>(args)) : rt::Dynamic();
+    };
+    screen->events.clear();
+    call("event", {rt::Dynamic("from_a_script"), rt::Dynamic(), rt::Dynamic(3)});
+    EXPECT_EQ(screen->events, std::vector<std::string>{"from_a_script"}) << "to the leaf UI state";
+    EXPECT_TRUE(call("request", {rt::Dynamic("ask")}).isNull()) << "the engine state answers nothing";
+    EXPECT_EQ(call("sortParams", {rt::Dynamic(2), rt::Dynamic(5)}).asInt(), -1);
+    EXPECT_EQ(call("fontStr", {rt::Dynamic("vcr"), rt::Dynamic("bold")}).asString(), PxUI::fontStr("vcr", "bold"));
+    auto thing = std::make_shared<PxSprite>(10, 20);
+    call("_delta", {rt::Dynamic(std::static_pointer_cast<rt::Object>(thing)), rt::Dynamic(5), rt::Dynamic(-2)});
+    EXPECT_EQ(std::make_pair(thing->x, thing->y), std::make_pair(15.0, 18.0));
+    rt::Dynamic root;
+    ASSERT_TRUE(cls->getField(*screen->_ui, "isRoot", root));
+    EXPECT_TRUE(root.asBool()) << "the screen's own container";
+    auto loose = PxUI::make();
+    ASSERT_TRUE(cls->getField(*loose, "isRoot", root));
+    EXPECT_FALSE(root.asBool()) << "a container with no owner";
+}
+
+}  // namespace

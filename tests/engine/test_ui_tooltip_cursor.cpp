@@ -29,6 +29,7 @@ namespace {
 // A toolkit button whose pointer state the test sets.
 struct HoverButton : PxUIRegion, IPxUIButton {
     HoverButton(double x, double y, double w, double h) : PxUIRegion(x, y, w, h) {}
+    bool get_justMousedOver() const override { return false; }
     bool get_mouseIsOver() const override { return over; }
     bool get_mouseIsOut() const override { return !over; }
     bool get_justMousedOut() const override { return false; }
@@ -325,6 +326,23 @@ TEST_F(CursorTest, BindingsFromCodesAndTheirTests) {
     EXPECT_TRUE(std::make_shared<PxMultiKey>(9, std::nullopt, std::vector<int32_t>{})->justPressed());
     EXPECT_FALSE(PxMultiGamepadAnalogStick::getStickInput("Left_analog_stick_x_plus"));
     EXPECT_EQ(PxMultiGamepadAnalogStick::getStickInput("right_analog_stick_y_minus")->id, 20);
+}
+
+TEST_F(CursorTest, ItsListsAndMovesAreReachedByName) {
+    make(PxUICursor::KEYS_TAB, {{10, 20}, {50, 20}});
+    const rt::Dynamic self(std::static_pointer_cast<rt::Object>(cursor));
+    auto call = [&](const char* name, std::vector<rt::Dynamic> args = {}) {
+        return rt::callMethod(self, name, std::span<const rt::Dynamic>(args));
+    };
+    auto third = std::make_shared<Pointable>(90, 20);
+    call("addWidget", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))});
+    EXPECT_TRUE(call("jumpTo", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))}).asBool());
+    EXPECT_EQ(index(), 2);
+    call("_doInput", {rt::Dynamic(1), rt::Dynamic(0)});
+    EXPECT_EQ(call("getCurrentWidget").asObject(), std::static_pointer_cast<rt::Object>(w[0])) << "wrapped";
+    EXPECT_TRUE(call("removeWidget", {rt::Dynamic(std::static_pointer_cast<rt::Object>(third))}).asBool());
+    call("clearWidgets");
+    EXPECT_TRUE(call("getCurrentWidget").isNull());
 }
 
 TEST_F(CursorTest, ListsSettersAndJumps) {

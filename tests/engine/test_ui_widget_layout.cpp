@@ -3,6 +3,7 @@
 #include "WidgetFixture.h"
 
 #include "engine/addons/ui/PxUI.h"
+#include "engine/addons/ui/PxUIBar.h"
 #include "engine/addons/ui/PxUIButton.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
@@ -10,6 +11,9 @@
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/addons/ui/PxUIRadioGroup.h"
 #include "engine/addons/ui/PxUITabMenu.h"
+#include "engine/addons/ui/PxUIText.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
+#include "platform/display/BitmapData.h"
 #include "runtime/Trace.h"
 #include "runtime/Xml.h"
 
@@ -288,6 +292,127 @@ TEST_F(WidgetLayoutTest, InputTextsMapTheirWordsAndRefuseOneLetterValues) {
     EXPECT_TRUE(bg->get_passwordMode());
     ASSERT_TRUE(bg->get_params());
     EXPECT_EQ((*bg->get_params())[0].toString(), "p");
+}
+
+TEST_F(WidgetLayoutTest, TextsRefuseInputAndTakeTheirFormatParamsAndHeight) {
+    auto ui = load(R"(<data>
+        <text name="plain" text="Hello"/>
+        <text name="tall" text="Hello" height="40"><param type="int" value="3"/><param type="string" value="x"/></text>
+        <text name="flat" text="Hello" height="0"/>
+        <text name="typed" text="Hello" input="true" width="50"/>
+        <text name="styled" text="Hello" size="12" color="0xff102030" align="right" width="60"/>
+        <text name="unaligned" text="Hello" align=""/>
+    </data>)");
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("PxUI._loadText(): <text> with input has been deprecated. Use <input_text> instead."),
+              std::string::npos)
+        << traces[0];
+    EXPECT_FALSE(ui->hasAsset("typed")) << "no widget for a text with input";
+    auto plain = get<PxUIText>(ui, "plain");
+    auto tall = get<PxUIText>(ui, "tall");
+    auto flat = get<PxUIText>(ui, "flat");
+    auto styled = get<PxUIText>(ui, "styled");
+    auto unaligned = get<PxUIText>(ui, "unaligned");
+    ASSERT_TRUE(plain && tall && flat && styled && unaligned);
+    EXPECT_EQ(plain->get_width(), 100);
+    EXPECT_EQ(plain->get_size(), 8);
+    EXPECT_EQ(plain->color & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_EQ(plain->params, nullptr) << "no param child, no list";
+    EXPECT_EQ(plain->get_text(), "Hello");
+    EXPECT_EQ(flat->get_height(), plain->get_height()) << "a height of 0 keeps the laid-out height";
+    EXPECT_NE(plain->get_height(), 40);
+    EXPECT_EQ(tall->get_height(), 40) << "a positive height resizes the text";
+    EXPECT_GT(tall->get_size(), plain->get_size()) << "the font grows to the taller box";
+    EXPECT_EQ(tall->get_text(), "Hello");
+    ASSERT_TRUE(tall->params);
+    ASSERT_EQ(tall->params->size(), 2u);
+    EXPECT_EQ((*tall->params)[0].asInt(), 3);
+    EXPECT_EQ((*tall->params)[1].toString(), "x");
+    EXPECT_EQ(styled->get_size(), 12);
+    EXPECT_EQ(styled->color & 0xFFFFFF, 0x102030);
+    EXPECT_EQ(styled->get_alignment(), "right");
+    EXPECT_EQ(styled->get_width(), 60);
+    EXPECT_EQ(unaligned->get_alignment(), plain->get_alignment()) << "an empty align is none";
+}
+
+TEST_F(WidgetLayoutTest, BitmapRectanglesCutAPieceOfALayoutImage) {
+    // A 4 by 2 image: each pixel its own colour.
+    auto sheet = platform::BitmapData::create(4, 2, true, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) sheet->setPixel32(x, y, 0xFF000000u | uint32_t(y * 16 + x + 1));
+    PxG::bitmap().add(PxGraphicAsset(sheet), false, std::string("assets/gfx/ui/sheet.png"));
+    struct Case {
+        const char* rect;
+        int w, h;
+        int fromX, fromY;
+    };
+    for (const Case& c : {Case{"0,0,2,1", 2, 1, 0, 0}, Case{"1, 1, 3, 1", 3, 1, 1, 1}, Case{"2,0,2,2", 2, 2, 2, 0}}) {
+        SCOPED_TRACE(c.rect);
+        auto cut = PxUI::_loadBitmapRect("ui/sheet", c.rect);
+        ASSERT_TRUE(cut);
+        ASSERT_EQ(std::make_pair(cut->width(), cut->height()), std::make_pair(c.w, c.h));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                EXPECT_EQ(cut->getPixel32(x, y), sheet->getPixel32(c.fromX + x, c.fromY + y)) << x << "," << y;
+        EXPECT_NE(cut, sheet) << "a new bitmap";
+    }
+    // Past the image's edge the new bitmap keeps its transparent fill.
+    auto edge = PxUI::_loadBitmapRect("ui/sheet", "3,0,2,1");
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->getPixel32(0, 0), sheet->getPixel32(3, 0));
+    EXPECT_EQ(edge->getPixel32(1, 0), 0x00FFFFFFu);
+    // A mod's broken texts give no bitmap.
+    for (const char* rect : {"0,0,2", "0,0,two,1", "0,0,0,1", "0,0,99999,99999", ""})
+        EXPECT_EQ(PxUI::_loadBitmapRect("ui/sheet", rect), nullptr) << rect;
+    EXPECT_EQ(PxUI::_loadBitmapRect("ui/missing", "0,0,1,1"), nullptr);
+}
+
+TEST_F(WidgetLayoutTest, AChangeElementRelabelsButtonsAndCheckBoxes) {
+    auto ui = load(R"(<data>
+        <button name="go" x="10" y="10" label="Go"/>
+        <checkbox name="snap" x="10" y="60" label="Snap"/>
+        <change name="go" label="Stop"/>
+        <change name="snap" label="Snap to grid"/>
+    </data>)");
+    auto go = get<PxUIButton>(ui, "go");
+    auto snap = get<PxUICheckBox>(ui, "snap");
+    ASSERT_TRUE(go && snap);
+    EXPECT_EQ(go->label->get_text(), "Stop");
+    EXPECT_EQ(snap->get_text(), "Snap to grid");
+}
+
+TEST_F(WidgetLayoutTest, BarsTakeTheirGradientsImagesAndDefaultColour) {
+    auto ui = load(R"(<data>
+        <bar name="plain" width="60" height="8"/>
+        <bar name="grad" width="60" height="8" colors="0xff000010,0xff000020" empty_colors="0xff000001"
+             chunk_size="4" rotation="45"/>
+        <bar name="both" width="60" height="8" filled_colors="0xff0000aa" colors="0xff0000bb"/>
+        <bar name="solid" width="60" height="8" color="0xff00ff00"/>
+    </data>)");
+    auto style = [&](const char* name) {
+        auto bar = get<PxUIBar>(ui, name);
+        return bar ? bar->style : rt::Record();
+    };
+    ASSERT_TRUE(style("plain") && style("grad") && style("both") && style("solid"));
+    EXPECT_EQ(static_cast<uint32_t>(style("plain")->get("filledColor").asInt()), 0xFFFF0000u)
+        << "no colour and no image: red";
+    EXPECT_TRUE(style("plain")->get("filledColors").isNull());
+    auto grad = style("grad");
+    ASSERT_TRUE(grad->get("filledColors").isArray()) << "colors stands in for filled_colors";
+    ASSERT_EQ(grad->get("filledColors").asArray()->size(), 2u);
+    EXPECT_EQ((*grad->get("filledColors").asArray())[1].asInt(), 0xFF000020);
+    ASSERT_TRUE(grad->get("emptyColors").isArray());
+    EXPECT_EQ((*grad->get("emptyColors").asArray())[0].asInt(), static_cast<int32_t>(0xFF000001u));
+    EXPECT_EQ(grad->get("chunkSize").asInt(), 4);
+    EXPECT_EQ(grad->get("gradRotation").asInt(), 45);
+    EXPECT_TRUE(grad->get("filledColor").isNull()) << "a gradient needs no default colour";
+    auto both = style("both");
+    ASSERT_EQ(both->get("filledColors").asArray()->size(), 1u);
+    EXPECT_EQ((*both->get("filledColors").asArray())[0].asInt(), static_cast<int32_t>(0xFF0000AAu))
+        << "colors is ignored when filled_colors is given";
+    EXPECT_EQ(style("solid")->get("filledColor").asInt(), static_cast<int32_t>(0xFF00FF00u));
+    EXPECT_EQ(style("plain")->get("chunkSize").asInt(), 1);
+    EXPECT_EQ(style("plain")->get("gradRotation").asInt(), 90);
 }
 
 TEST_F(WidgetLayoutTest, NumericSteppersTakeTheLoadersDefaultsAndStepWhenClicked) {

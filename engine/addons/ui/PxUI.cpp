@@ -583,6 +583,31 @@ void PxUI::describe(rt::ClassBuilder<PxUI>& c) {
     c.field("_pointY", &PxUI::_pointY);
     c.field("_safe_input_delay_elapsed", &PxUI::_safe_input_delay_elapsed);
     c.property("currMode", &PxUI::get_currMode, &PxUI::set_currMode);
+    c.property("isRoot", &PxUI::get_isRoot);
+    // The statics, for scripts and tools that reach the container by its class name.
+    const auto list = [](const rt::Dynamic& d) { return d.isArray() ? d.asArray() : rt::Array(); };
+    const auto text = [](const rt::Dynamic& d, const std::string& fallback) {
+        return d.isString() ? d.asString() : fallback;
+    };
+    c.staticFunction("event", [list](std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Dynamic params) {
+        PxUI::event(name, sender, data, list(params));
+    });
+    c.staticFunction("request", [list](std::string name, rt::Dynamic sender, rt::Dynamic data, rt::Dynamic params) {
+        return PxUI::request(name, sender, data, list(params));
+    });
+    c.staticFunction("forceFocus", [](bool on, rt::Dynamic widget) {
+        PxUI::forceFocus(on, widget.isObject() ? std::dynamic_pointer_cast<IPxUIWidget>(widget.asObject()) : nullptr);
+    });
+    c.staticFunction("fontStr", [text](std::string name, rt::Dynamic style) { return PxUI::fontStr(name, text(style, "")); });
+    c.staticFunction("fontSize", [](std::string name, int32_t size) { return PxUI::fontSize(name, size); });
+    c.staticFunction("font", [text](std::string name, rt::Dynamic style, rt::Dynamic extension) {
+        return PxUI::font(name, text(style, ""), text(extension, ".ttf"));
+    });
+    c.staticFunction("_delta", [](PxSpritePtr widget, double dx, double dy) { PxUI::_delta(widget, dx, dy); });
+    c.staticFunction("_center", [](PxSpritePtr widget, rt::Dynamic x, rt::Dynamic y) {
+        return PxUI::_center(widget, x.isBool() ? x.asBool() : true, y.isBool() ? y.asBool() : true);
+    });
+    c.staticFunction("sortParams", [](int32_t a, int32_t b) { return PxUI::sortParams(a, b); });
     c.method("setVariable", &PxUI::setVariable);
     c.method("setMode", &PxUI::setMode);
     c.method("showThing", [](PxUI& ui, std::string key, bool show) { ui.showThing(key, show); });

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace platform { class BitmapData; }
+
 class IFireTongue;
 class IPxUIState;
 class IPxUIWidget;
@@ -188,6 +190,9 @@ public:
     std::shared_ptr<ButtonLabelStyle> getLabelStyleFromData(const rt::Xml& data) const;
     std::shared_ptr<ButtonLabelStyle> getLabelStyleFromDefinition(const std::string& key, bool recursive = true) const;
     static rt::Array getParams(const rt::Xml& data);
+    // A copy of the rectangle "x,y,width,height" of the image of the key; null when the image is
+    // missing or the text is no rectangle within it.
+    static std::shared_ptr<platform::BitmapData> _loadBitmapRect(const std::string& key, const std::string& rect);
     static int32_t sortParams(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
     void _changeParamsThing(const rt::Xml& data);
     static PxPointPtr _loadCompass(const rt::Xml& data, const std::string& attribute = "resize_point");

@@ -6,13 +6,14 @@
 #include "engine/addons/ui/ButtonLabelStyle.h"
 #include "engine/addons/ui/PxUIText.h"
 #include "engine/addons/ui/PxUITypedButton.h"
+#include "engine/addons/ui/interfaces/ILabeled.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-class PxUIButton : public PxUITypedButton<PxUIText> {
+class PxUIButton : public PxUITypedButton<PxUIText>, public ILabeled {
     RT_CLASS(PxUIButton)
 
 public:
@@ -35,7 +36,7 @@ public:
     void onOutHandler() override;
     void copyStyle(const PxUITypedButtonBase& other) override;
 
-    std::shared_ptr<PxUIText> getLabel() const { return label; }
+    std::shared_ptr<PxUIText> getLabel() const override { return label; }
     std::shared_ptr<PxUIText> setLabel(std::shared_ptr<PxUIText> text) { return set_label(std::move(text)); }
     std::shared_ptr<PxUIText> setLabelFormat(std::optional<std::string> font = std::nullopt, int32_t size = 8,
                                              int32_t color = -1, std::optional<std::string> align = std::nullopt,

@@ -110,6 +110,8 @@ void PxUICheckBox::anchorLabelY() {
     if (button && box) button->set_y(box->y + (box->get_height() - button->get_height()) * 0.5 + textY);
 }
 
+void PxUICheckBox::anchorTime(const rt::Dynamic&) { anchorLabelY(); }
+
 bool PxUICheckBox::set_skipButtonUpdate(bool value) {
     skipButtonUpdate = value;
     if (button) button->skipButtonUpdate = value;
@@ -169,4 +171,5 @@ void PxUICheckBox::describe(rt::ClassBuilder<PxUICheckBox>& c) {
     c.property("checked", &PxUICheckBox::checked, &PxUICheckBox::set_checked);
     c.property("text", &PxUICheckBox::get_text, &PxUICheckBox::set_text);
     c.field("box_space", &PxUICheckBox::box_space);
+    c.method("anchorTime", &PxUICheckBox::anchorTime);
 }

@@ -5,14 +5,19 @@
 
 #include "engine/addons/ui/PxUIButton.h"
 #include "engine/addons/ui/PxUIGroup.h"
+#include "engine/addons/ui/interfaces/ICheckBox.h"
+#include "engine/addons/ui/interfaces/ICursorPointable.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
+#include "engine/addons/ui/interfaces/ILabeled.h"
+#include "engine/addons/ui/interfaces/IPxUIClickable.h"
 #include "engine/graphics/PxGraphicAsset.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class PxUICheckBox : public PxUIGroup, public IHasParams {
+class PxUICheckBox : public PxUIGroup, public IHasParams, public ILabeled, public IPxUIClickable, public ICheckBox,
+                     public ICursorPointable {
     RT_CLASS(PxUICheckBox)
 
 public:
@@ -39,13 +44,18 @@ public:
     bool set_checked(bool value);
     std::string get_text() const;
     std::string set_text(const std::string& value);
-    std::shared_ptr<PxUIText> getLabel() const;
+    std::shared_ptr<PxUIText> getLabel() const override;
     std::shared_ptr<PxUIText> setLabel(std::shared_ptr<PxUIText> label);
     double set_textX(double value);
     double set_textY(double value);
     void anchorLabelX();
     void anchorLabelY();
-    bool set_skipButtonUpdate(bool value);
+    // For a timer's completion: places the label again once the timer fires.
+    void anchorTime(const rt::Dynamic& timer);
+    bool get_skipButtonUpdate() const override { return skipButtonUpdate; }
+    bool set_skipButtonUpdate(bool value) override;
+    PxSpritePtr get_box() const override { return box; }
+    PxSpritePtr get_button() const override { return button; }
     rt::Array get_params() const override { return params; }
     rt::Array set_params(rt::Array list) override;
     int32_t set_color(int32_t value) override;

@@ -69,12 +69,10 @@ void sortList(std::vector<PxSpritePtr>& list, bool byID = false) {
 
 int32_t toI(double v) { return std::isfinite(v) ? static_cast<int32_t>(std::trunc(v)) : 0; }
 
-// Puts the engine mouse on a point of the stage: divided by the scale mode's scale.
-void putMouse(PxMouse& mouse, double px, double py) {
-    const double sx = PxG::scaleMode && PxG::scaleMode->scale && PxG::scaleMode->scale->x ? PxG::scaleMode->scale->x : 1;
-    const double sy = PxG::scaleMode && PxG::scaleMode->scale && PxG::scaleMode->scale->y ? PxG::scaleMode->scale->y : 1;
-    mouse.setGlobalScreenPositionUnsafe(toI(px / sx), toI(py / sy));
-}
+// Puts the engine mouse on a point of the game's display object. The pointer turns those pixels
+// into the game's own by the game's scale itself; dividing here as well put it at a quarter of
+// the way on a scaled window.
+void putMouse(PxMouse& mouse, double px, double py) { mouse.setGlobalScreenPositionUnsafe(toI(px), toI(py)); }
 
 }  // namespace pxui_cursor
 
@@ -95,7 +93,7 @@ PxUICursor::PxUICursor(rt::Function cb, int32_t method, int32_t defaultKeys, con
         if (auto ui = std::dynamic_pointer_cast<PxUIMouse>(PxG::mouse)) {
             _newMouse = ui;
         } else {
-            _newMouse = std::make_shared<PxUIMouse>(PxG::mouse->cursorContainer);
+            _newMouse = std::make_shared<PxUIMouse>(PxG::mouse->cursorContainer, PxG::mouse->listenedStage());
             PxG::set_mouse(_newMouse);
         }
     }
@@ -231,7 +229,7 @@ void PxUICursor::_updateCursor() {
     scrollFactor->set(w->scrollFactor->x, w->scrollFactor->y);
     PxObject* target = w.get();
     if (auto* box = dynamic_cast<ICheckBox*>(w.get()))
-        if (PxSpritePtr b = box->get_boxButton()) target = b.get();
+        if (PxSpritePtr b = box->get_box()) target = b.get();
     anchor->anchorThing(*this, *target);
     bool fx = false, fy = false;
     if (x < 0) {
@@ -717,5 +715,13 @@ void PxUICursor::describe(rt::ClassBuilder<PxUICursor>& c) {
     c.method("addWidgetsFromUI", &PxUICursor::addWidgetsFromUI);
     c.method("findVisibleLocation", [](PxUICursor& u, int32_t start) { return u.findVisibleLocation(start); });
     c.method("setDefaultKeys", &PxUICursor::setDefaultKeys);
+    c.method("addWidget", [](PxUICursor& u, PxSpritePtr w) { u.addWidget(w); });
+    c.method("removeWidget", [](PxUICursor& u, PxSpritePtr w) { return u.removeWidget(w); });
+    c.method("clearWidgets", &PxUICursor::clearWidgets);
+    c.method("getCurrentWidget", &PxUICursor::getCurrentWidget);
+    c.method("jumpTo", [](PxUICursor& u, PxSpritePtr w) { return u.jumpTo(w); });
+    c.method("jumpToXY", &PxUICursor::jumpToXY);
+    c.method("_doInput", [](PxUICursor& u, int32_t dx, int32_t dy) { u._doInput(dx, dy); });
+    c.method("_updateCursor", &PxUICursor::_updateCursor);
     c.method("destroy", &PxUICursor::destroy);
 }

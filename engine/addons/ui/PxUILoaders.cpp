@@ -228,22 +228,28 @@ PxSpritePtr PxUI::_loadBar(const rt::Xml& data) {
     if (auto c = U::xml_color(data, "filled_color")) style->set("filledColor", *c);
     else if (auto c2 = U::xml_color(data, "color")) style->set("filledColor", *c2);
     if (auto c = U::xml_color(data, "empty_color")) style->set("emptyColor", *c);
+    const auto colors = [](const U::IntList& list) {
+        rt::Array out = rt::makeArray();
+        for (int32_t c : *list) out->push_back(rt::Dynamic(c));
+        return out;
+    };
+    U::IntList filled = U::xml_colorArray(data, "filled_colors");
+    if (!filled || filled->empty()) filled = U::xml_colorArray(data, "colors");
+    if (filled && !filled->empty()) style->set("filledColors", colors(filled));
+    if (U::IntList empty = U::xml_colorArray(data, "empty_colors"); empty && !empty->empty())
+        style->set("emptyColors", colors(empty));
+    std::string filledSrc = loadScaledSrc(data, "src_filled");
+    if (filledSrc.empty()) filledSrc = loadScaledSrc(data, "src");
+    style->set("filledImgSrc", filledSrc);
+    style->set("emptyImgSrc", loadScaledSrc(data, "src_empty"));
+    style->set("chunkSize", std::clamp(U::xml_i(data, "chunk_size", 1), 1, 4096));
+    style->set("gradRotation", U::xml_i(data, "rotation", 90));
+    if (filledSrc.empty() && style->get("filledColor").isNull() && style->get("filledColors").isNull())
+        style->set("filledColor", static_cast<int32_t>(0xFFFF0000u));
     bar->set_style(style);
     const double value = U::xml_f(data, "value", -1);
     bar->set_value(value == -1 || !std::isfinite(value) ? maxV : value);
     return bar;
-}
-
-PxSpritePtr PxUI::_loadText(const rt::Xml& data) {
-    const std::string text = _loadString(data, "text");
-    const double width = std::clamp<double>(side(_loadWidth(data, 100)), 0, kMaxSide);
-    FontDefPtr def = _loadFontDef(data);
-    auto t = std::make_shared<PxUIText>(0, 0, width, text, def ? def->get_size() : 8);
-    if (def) def->apply(nullptr, t.get());
-    if (BorderDefPtr border = _loadBorder(data); border && data.exists("border")) border->apply(*t);
-    if (data.exists("color")) t->set_color(_loadColor(data));
-    if (const std::string align = U::xml_str(data, "align", true); !align.empty()) t->set_alignment(align);
-    return t;
 }
 
 PxSpritePtr PxUI::_loadTileTest(const rt::Xml& data) {

@@ -7,6 +7,7 @@
 #include "engine/addons/ui/PxUIGroup.h"
 #include "engine/addons/ui/PxUITypedButton.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
+#include "engine/addons/ui/interfaces/IPxUIClickable.h"
 #include "engine/text/PxText.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 using PxUISpriteLabelButton = PxUITypedButton<PxSprite>;
 
-class PxUINumericStepper : public PxUIGroup, public IHasParams {
+class PxUINumericStepper : public PxUIGroup, public IHasParams, public IPxUIClickable {
     RT_CLASS(PxUINumericStepper)
 
 public:
@@ -44,7 +45,8 @@ public:
     int32_t set_decimals(int32_t count);
     bool set_isPercent(bool flag);
     int32_t set_stack(int32_t layout);
-    bool set_skipButtonUpdate(bool flag);
+    bool get_skipButtonUpdate() const override { return skipButtonUpdate; }
+    bool set_skipButtonUpdate(bool flag) override;
     int32_t set_color(int32_t color) override;
     rt::Array get_params() const override { return params; }
     rt::Array set_params(rt::Array list) override { return params = std::move(list); }

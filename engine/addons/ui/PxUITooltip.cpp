@@ -351,10 +351,11 @@ PxUITooltipStylePtr PxUITooltip::styleFix(PxUITooltipStylePtr t, const PxUIToolt
         for (auto [mine, theirs] : {std::pair{&t->leftPadding, d->leftPadding}, {&t->rightPadding, d->rightPadding},
                                     {&t->topPadding, d->topPadding}, {&t->bottomPadding, d->bottomPadding}})
             if (*mine < 0) *mine = theirs;
-        if (t->titleFormat && d->titleFormat && t->titleFormat != d->titleFormat)
-            fillFontDefNulls(*t->titleFormat, *d->titleFormat);
-        if (t->bodyFormat && d->bodyFormat && t->bodyFormat != d->bodyFormat)
-            fillFontDefNulls(*t->bodyFormat, *d->bodyFormat);
+        for (auto [mine, theirs] : {std::pair{t->titleFormat, d->titleFormat}, {t->bodyFormat, d->bodyFormat}}) {
+            if (!mine || !theirs || mine == theirs) continue;
+            fillFontDefNulls(*mine, *theirs);
+            fillFormatNulls(mine->format, theirs->format);
+        }
     }
     auto defaultFormat = [] {
         platform::TextFormat format;
@@ -400,6 +401,30 @@ void PxUITooltip::fillFontDefNulls(FontDef& a, const FontDef& b) {
     if (a.file.empty()) a.file = b.file;
     if (a.extension.empty()) a.extension = b.extension;
     if (!a.border && b.border) a.border = b.border->clone();
+}
+
+void PxUITooltip::fillFormatNulls(platform::TextFormat& a, const platform::TextFormat& b) {
+    const auto fill = [](auto& mine, const auto& theirs) {
+        if (!mine) mine = theirs;
+    };
+    fill(a.align, b.align);
+    fill(a.blockIndent, b.blockIndent);
+    fill(a.bold, b.bold);
+    fill(a.bullet, b.bullet);
+    fill(a.color, b.color);
+    fill(a.font, b.font);
+    fill(a.indent, b.indent);
+    fill(a.italic, b.italic);
+    fill(a.kerning, b.kerning);
+    fill(a.leading, b.leading);
+    fill(a.leftMargin, b.leftMargin);
+    fill(a.letterSpacing, b.letterSpacing);
+    fill(a.rightMargin, b.rightMargin);
+    fill(a.size, b.size);
+    fill(a.tabStops, b.tabStops);
+    fill(a.target, b.target);
+    fill(a.underline, b.underline);
+    fill(a.url, b.url);
 }
 
 RT_REGISTER_CLASS(PxUITooltipStyle)

@@ -85,6 +85,8 @@ public:
     static PxUITooltipStylePtr styleFix(PxUITooltipStylePtr style, const PxUITooltipStylePtr& fallback);
     static PxUITooltipStylePtr cloneStyle(const PxUITooltipStylePtr& style);
     static void fillFontDefNulls(FontDef& target, const FontDef& source);
+    // Every member of the format that the target leaves unset takes the source's.
+    static void fillFormatNulls(platform::TextFormat& target, const platform::TextFormat& source);
 
     PxUITooltipStylePtr style;
     AnchorPtr anchor;

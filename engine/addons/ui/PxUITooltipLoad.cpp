@@ -18,7 +18,7 @@ void PxUI::_loadTooltip(const PxSpritePtr& widget, const rt::Xml& data) {
     if (!leaf || !leaf->get_tooltips()) return;
     PxSpritePtr target = widget;
     if (auto* box = dynamic_cast<ICheckBox*>(widget.get()))
-        if (PxSpritePtr button = box->get_boxButton()) target = button;
+        if (PxSpritePtr button = box->get_button()) target = button;
     leaf->get_tooltips()->add(target, info);
 }
 

@@ -27,6 +27,7 @@ public:
     void resize(double width, double height) override;
     void update(double elapsed) override;
     void draw() override {}
+    bool get_justMousedOver() const override { return _over && !_wasOver; }
     bool get_mouseIsOver() const override { return _over; }
     bool get_mouseIsOut() const override { return !_over; }
     bool get_justMousedOut() const override { return _wasOver && !_over; }

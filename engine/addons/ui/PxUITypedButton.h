@@ -5,7 +5,9 @@
 // its skin when resized. Skins come from images, nine-sliced to the button's size and cached
 // under a key that names everything they were built from.
 
+#include "engine/addons/ui/interfaces/ICursorPointable.h"
 #include "engine/addons/ui/interfaces/IHasParams.h"
+#include "engine/addons/ui/interfaces/IPxUIButton.h"
 #include "engine/addons/ui/interfaces/IPxUIClickable.h"
 #include "engine/addons/ui/interfaces/IPxUIWidget.h"
 #include "engine/addons/ui/interfaces/IResizable.h"
@@ -20,7 +22,7 @@
 namespace platform { class BitmapData; }
 
 class PxUITypedButtonBase : public PxTypedButtonBase, public IPxUIWidget, public IResizable, public IHasParams,
-                            public IPxUIClickable {
+                            public IPxUIClickable, public IPxUIButton, public ICursorPointable {
     RT_CLASS(PxUITypedButtonBase)
 
 public:
@@ -67,10 +69,10 @@ public:
     bool get_skipButtonUpdate() const override { return skipButtonUpdate; }
     bool set_skipButtonUpdate(bool value) override { return skipButtonUpdate = value; }
 
-    bool get_justMousedOver() const;
-    bool get_mouseIsOver() const;
-    bool get_mouseIsOut() const;
-    bool get_justMousedOut() const;
+    bool get_justMousedOver() const override;
+    bool get_mouseIsOver() const override;
+    bool get_mouseIsOut() const override;
+    bool get_justMousedOut() const override;
 
     // ---- skins ----
     void loadGraphicSlice9(std::optional<std::vector<std::string>> assets = std::nullopt, int32_t W = 80, int32_t H = 20,

@@ -11,7 +11,12 @@
 #include "engine/addons/ui/interfaces/IHasParams.h"
 #include "engine/addons/ui/interfaces/IResizable.h"
 #include "engine/util/PxColor.h"
+#include "platform/display/BitmapData.h"
+#include "platform/geom/Point.h"
+#include "platform/geom/Rectangle.h"
 #include "runtime/Error.h"
+#include "runtime/Num.h"
+#include "runtime/Str.h"
 
 #include <algorithm>
 #include <cctype>
@@ -289,6 +294,28 @@ std::shared_ptr<ButtonLabelStyle> PxUI::getLabelStyleFromData(const rt::Xml& dat
 std::shared_ptr<ButtonLabelStyle> PxUI::getLabelStyleFromDefinition(const std::string& key, bool recursive) const {
     rt::Xml def = getDefinition(key, recursive);
     return def ? getLabelStyleFromData(def) : nullptr;
+}
+
+std::shared_ptr<platform::BitmapData> PxUI::_loadBitmapRect(const std::string& key, const std::string& rect) {
+    const U::OptString path = U::gfx(key);
+    if (!path) return nullptr;
+    std::shared_ptr<platform::BitmapData> source = U::getBmp(PxGraphicAsset(*path));
+    if (!source || !source->valid()) return nullptr;
+    std::vector<std::string> parts = rt::str::split(rect, ",");
+    if (parts.size() != 4) return nullptr;
+    int32_t v[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const std::optional<int32_t> n = rt::parseInt(rt::str::trim(parts[i]));
+        if (!n) return nullptr;
+        v[i] = *n;
+    }
+    // A mod's rectangle is cut to the image, so no size it writes makes a bitmap larger than the image.
+    if (v[2] <= 0 || v[3] <= 0 || v[2] > source->width() || v[3] > source->height()) return nullptr;
+    auto out = platform::BitmapData::create(v[2], v[3], true, 0x00FFFFFF);
+    if (!out) return nullptr;
+    out->copyPixels(*source, platform::Rectangle(v[0], v[1], v[2], v[3]), platform::Point(0, 0), nullptr, nullptr,
+                    false);
+    return out;
 }
 
 rt::Array PxUI::getParams(const rt::Xml& data) {

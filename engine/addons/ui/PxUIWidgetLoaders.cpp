@@ -500,20 +500,73 @@ PxSpritePtr PxUI::_loadTabMenu(const rt::Xml& data) {
     return menu;
 }
 
-PxSpritePtr PxUI::_loadInputText(const rt::Xml& data) {
-    const std::string text = getText(U::xml_str(data, "text"), U::xml_str(data, "context", true, std::string("ui")),
-                                     true, U::xml_str(data, "code", true));
-    const int32_t width = buttonSide(_loadWidth(data, 100));
-    const double height = offsetValue(_loadHeight(data, -1));
-    const std::optional<std::string> face = _loadFontFace(data);
+namespace pxui_widget_loaders {
+
+// What a text and an input text read alike, before their own attributes.
+struct TextHead {
+    std::string text;
+    int32_t width = 100;
+    double height = -1;
+    std::optional<std::string> face;
+};
+
+TextHead readTextHead(const PxUI& ui, const rt::Xml& data) {
+    TextHead h;
+    h.text = ui.getText(U::xml_str(data, "text"), U::xml_str(data, "context", true, std::string("ui")), true,
+                        U::xml_str(data, "code", true));
+    h.width = buttonSide(ui._loadWidth(data, 100));
+    h.height = offsetValue(ui._loadHeight(data, -1));
+    h.face = ui._loadFontFace(data);
+    return h;
+}
+
+// An alignment written empty counts as none.
+std::optional<std::string> readAlign(const rt::Xml& data) {
     std::optional<std::string> align = U::xml_str(data, "align");
     if (align->empty()) align.reset();
-    const int32_t size = static_cast<int32_t>(std::clamp(offsetValue(_loadHeight(data, 8, "size")), 1.0, 512.0));
+    return align;
+}
+
+int32_t fontSizeValue(double v) { return static_cast<int32_t>(std::clamp(offsetValue(v), 1.0, 512.0)); }
+
+// A positive height that differs from the widget's own resizes it, keeping its width.
+template <class W>
+void fitHeight(W& widget, double height) {
+    if (height > 0 && height <= kMaxButtonSide && widget.get_height() != height)
+        widget.resize(widget.get_width(), height);
+}
+
+}  // namespace pxui_widget_loaders
+
+PxSpritePtr PxUI::_loadText(const rt::Xml& data) {
+    const TextHead head = readTextHead(*this, data);
+    if (U::xml_bool(data, "input"))
+        throw rt::Error("PxUI._loadText(): <text> with input has been deprecated. Use <input_text> instead.");
+    const std::optional<std::string> align = readAlign(data);
+    const int32_t size = fontSizeValue(_loadHeight(data, 8, "size", "floor"));
+    const int32_t color = _loadColor(data);
+    BorderDefPtr border = _loadBorder(data);
+    auto t = std::make_shared<PxUIText>(0, 0, head.width, head.text, size);
+    t->setFormat(head.face, size, static_cast<uint32_t>(color), align);
+    if (border) border->apply(*t);
+    t->drawFrame();
+    if (!data.elementsNamed("param").empty()) t->set_params(getParams(data));
+    fitHeight(*t, head.height);
+    // Laid out again at the new height.
+    t->set_text(" ");
+    t->set_text(head.text);
+    return t;
+}
+
+PxSpritePtr PxUI::_loadInputText(const rt::Xml& data) {
+    const TextHead head = readTextHead(*this, data);
+    const std::optional<std::string> align = readAlign(data);
+    const int32_t size = fontSizeValue(_loadHeight(data, 8, "size"));
     const int32_t color = _loadColor(data);
     BorderDefPtr border = _loadBorder(data);
     const auto background = PxColor::fromString(U::xml_str(data, "background", true, std::string("0x00000000")));
     const bool password = U::xml_bool(data, "password_mode");
-    auto input = std::make_shared<PxUIInputText>(0, 0, std::max(width, 1), text, size, color,
+    auto input = std::make_shared<PxUIInputText>(0, 0, std::max(head.width, 1), head.text, size, color,
                                                  background ? background->value() : 0);
     input->set_passwordMode(password);
     int32_t forceCase = PxInputText::ALL_CASES;
@@ -532,13 +585,13 @@ PxSpritePtr PxUI::_loadInputText(const rt::Xml& data) {
         filter = PxInputText::ONLY_ALPHANUMERIC;
     else if (filterWord == "num" || filterWord == "numeric" || filterWord == "onlynumeric")
         filter = PxInputText::ONLY_NUMERIC;
-    input->setFormat(face, size, color, align);
+    input->setFormat(head.face, size, color, align);
     input->set_forceCase(forceCase);
     input->set_filterMode(filter);
     if (border) border->apply(*input);
     input->drawFrame();
     if (!data.elementsNamed("param").empty()) input->set_params(getParams(data));
-    if (height > 0 && height <= kMaxButtonSide && input->get_height() != height) input->resize(input->get_width(), height);
+    fitHeight(*input, head.height);
     return input;
 }
 

@@ -99,6 +99,9 @@ public:
     int32_t _lastWheel = 0;
     int32_t _lastLeftButtonState = 0;
 
+    // The stage whose pointer events this mouse listens to; a mouse that replaces it listens there.
+    std::shared_ptr<platform::EventDispatcher> listenedStage() const { return _stage.lock(); }
+
 private:
     void showCursor();
     void hideCursor();

@@ -1,6 +1,6 @@
 #pragma once
-// What the layout reads of a check box: its tooltip and cursor target is its box button, not
-// the whole group with its label.
+// What the layout and the cursor read of a check box: the cursor points at its box, while its
+// tooltip and label style go to the button that spans box and label and takes the clicks.
 
 #include <memory>
 
@@ -9,5 +9,6 @@ class PxSprite;
 class ICheckBox {
 public:
     virtual ~ICheckBox() = default;
-    virtual std::shared_ptr<PxSprite> get_boxButton() const = 0;
+    virtual std::shared_ptr<PxSprite> get_box() const = 0;
+    virtual std::shared_ptr<PxSprite> get_button() const = 0;
 };

@@ -4,6 +4,7 @@
 class IPxUIButton {
 public:
     virtual ~IPxUIButton() = default;
+    virtual bool get_justMousedOver() const = 0;
     virtual bool get_mouseIsOver() const = 0;
     virtual bool get_mouseIsOut() const = 0;
     virtual bool get_justMousedOut() const = 0;
