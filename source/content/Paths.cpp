@@ -196,8 +196,6 @@ Paths::ImageLimit Paths::imageLimit(ImageKind kind) {
     return {"a stage layer", 8192, int64_t{8192} * 4096};
 }
 
-std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key) { return addCustomGraphic(key, ImageKind::Layer); }
-
 std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key, ImageKind kind) {
     const std::string path = modsImages(key);
     if (!isFile(path)) return nullptr;
@@ -217,8 +215,6 @@ std::shared_ptr<PxGraphic> Paths::addCustomGraphic(const std::string& key, Image
     }
     return PxG::bitmap().get(key);
 }
-
-PxGraphicAsset Paths::image(const std::string& key, const Library& library) { return image(key, library, ImageKind::Layer); }
 
 PxGraphicAsset Paths::image(const std::string& key, const Library& library, ImageKind kind) {
     if (auto graphic = addCustomGraphic(key, kind)) return PxGraphicAsset(graphic);

@@ -73,10 +73,9 @@ public:
 
     // A loaded mod graphic, or the asset id of the PNG. Mod images are held to the limit of their
     // kind (a stage layer's unless said otherwise).
-    static PxGraphicAsset image(const std::string& key, const Library& library = std::nullopt);
-    static PxGraphicAsset image(const std::string& key, const Library& library, ImageKind kind);
-    static std::shared_ptr<PxGraphic> addCustomGraphic(const std::string& key);
-    static std::shared_ptr<PxGraphic> addCustomGraphic(const std::string& key, ImageKind kind);
+    static PxGraphicAsset image(const std::string& key, const Library& library = std::nullopt,
+                                ImageKind kind = ImageKind::Layer);
+    static std::shared_ptr<PxGraphic> addCustomGraphic(const std::string& key, ImageKind kind = ImageKind::Layer);
     // A loaded mod sound, or the asset id.
     static PxSoundSource sound(const std::string& key, const Library& library = std::nullopt);
     static PxSoundSource soundRandom(const std::string& key, int32_t min, int32_t max, const Library& library = std::nullopt);
