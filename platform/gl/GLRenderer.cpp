@@ -258,7 +258,7 @@ struct GLRenderer::Impl {
     std::shared_ptr<GraphicsShader> defaultShader;
     std::shared_ptr<GraphicsShader> plainShader;
     std::shared_ptr<GraphicsShader> leanShader;
-    std::shared_ptr<GraphicsShader> flatShader, flatClampedShader;
+    std::shared_ptr<GraphicsShader> flatShader, flatClampedShader, copyShader;
     bool scanline = true;
     std::shared_ptr<GraphicsShader> packShader;
     float batchAlpha = 1;  // the flat program's alpha for the current batch
@@ -360,6 +360,13 @@ struct GLRenderer::Impl {
         flatShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
         // The same, kept off the scanline path (see setScanlinePath).
         flatClampedShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
+        // The flat program at full alpha: the texel as it is. The scanline path copies such a
+        // sample straight through instead of scaling every channel by one.
+        copyShader = std::make_shared<GraphicsShader>(flatVertex,
+                                                      "varying vec2 openfl_TextureCoordv;\n"
+                                                      "uniform sampler2D bitmap;\n"
+                                                      "void main(void) {\n"
+                                                      "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv);\n}\n");
         // The lean program over a pack page: the image's layer and size ride with each vertex.
         packShader = std::make_shared<GraphicsShader>(
             "attribute vec4 openfl_Position;\n"
@@ -389,6 +396,9 @@ struct GLRenderer::Impl {
             "  gl_FragColor = texture2D(kv_Pages, vec3(uv, layer)) * openfl_Alphav;\n}\n");
         gLivePacks = &packFree;
         indices.reserve(1 << 14);
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+        packing = !software;
     }
 
     ~Impl() {
@@ -409,6 +419,7 @@ struct GLRenderer::Impl {
         leanShader.reset();
         flatShader.reset();
         flatClampedShader.reset();
+        copyShader.reset();
         packShader.reset();
         programs.clear();
         for (GLuint page : packPages) glDeleteTextures(1, &page);
@@ -445,7 +456,7 @@ struct GLRenderer::Impl {
         key += glsl::translate(s.expandedVertexSource(), true);
         key += '\0';
         // Only the flat program is known to draw right on the software rasteriser's scanline path.
-        key += glsl::translate(s.expandedFragmentSource(), false, &s != flatShader.get());
+        key += glsl::translate(s.expandedFragmentSource(), false, &s != flatShader.get() && &s != copyShader.get());
         std::shared_ptr<Program>& slot = programs[key];
         if (!slot) slot = link(key, s);
         slot->usedFrame = frameNumber;
@@ -625,6 +636,10 @@ struct GLRenderer::Impl {
     std::vector<int> packPageLayers;    // per page: the layers it has
     std::vector<int> packPageFilter;    // per page: 1 linear, 0 nearest
     std::vector<uint32_t> packScratch;  // a layer's upload, gutter included
+    // A software rasteriser shades the flat program on its scanline path for about half what any
+    // other program costs a pixel, far more than a draw call costs it: there, small images draw
+    // from their own textures and a batch of several alphas goes out as a draw per alpha.
+    bool software = false;
     bool packing = true;
     static constexpr std::size_t kMaxPackPages = 16;
 
@@ -1176,6 +1191,13 @@ struct GLRenderer::Impl {
         // Without a colour transform the default shader's plain twin does the same work for less.
         if (!hasCT && shader == defaultShader.get())
             if (Program* plain = programFor(*plainShader)) prog = plain;
+        const bool flatBatch = prog == flatProgramSeen;
+        // The flat program at full alpha on the scanline path: its copying twin draws the same.
+        if (flatBatch && batchAlpha == 1.0f && scanline)
+            if (Program* copy = programFor(*copyShader, 2)) {
+                copy->stride = kFlatFloats;
+                prog = copy;
+            }
         Program& p = *prog;
         if (glProg != &p) {
             glUseProgram(p.id);
@@ -1183,7 +1205,7 @@ struct GLRenderer::Impl {
         }
         // Opaque texels at full alpha replace what is under them: blending would read the
         // target for nothing (a full-screen stage layer reads the whole frame).
-        const bool replaces = m == BlendMode::NORMAL && prog == flatProgramSeen && batchAlpha == 1.0f &&
+        const bool replaces = m == BlendMode::NORMAL && flatBatch && batchAlpha == 1.0f &&
                               (batchSolid || (texEntry && texEntry->opaque && texEntry->id == tex));
         if (replaces != glBlendOff) {
             if (replaces) glDisable(GL_BLEND);
@@ -1531,6 +1553,12 @@ struct GLRenderer::Impl {
         const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const bool same = !alphas || q.sameAlpha;
+        if (!same && software && scanline) {
+            if (Program* flat = flatProgram()) {
+                drawAlphaRuns(q, m, baseAlpha, *flat, lean, texture, tw, th, e, bm);
+                return;
+            }
+        }
         Program* flat = same ? flatProgram() : nullptr;
         const float a = alphas ? baseAlpha * alphas[0] : baseAlpha;
         stats.quads += q.quads;  // the batch's own quads, however many parts they go out as
@@ -1552,7 +1580,7 @@ struct GLRenderer::Impl {
         }
         const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend &&
                            !batchSolid;
-        if (flat && joins && prog == flat && !(batchAlpha == a)) {
+        if (flat && joins && prog == flat && !(batchAlpha == a) && !(software && scanline)) {
             // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
             // than a draw call per alpha (sprites of a few alphas, interleaved).
             widenToLean(lean);
@@ -1581,6 +1609,43 @@ struct GLRenderer::Impl {
             writeLean(v, kLeanFloats, src, n, m, baseAlpha, alphas);
         }
         addQuads(quads);
+    }
+
+    // Quads of several alphas as runs of one alpha each on the flat program, which the software
+    // rasteriser's scanline path shades for about half the per-vertex program's cost; a quad whose
+    // corners differ in alpha goes out on the lean program.
+    void drawAlphaRuns(const QuadBatch& q, const Matrix& m, float baseAlpha, Program& flat, Program& lean,
+                       GLuint texture, int tw, int th, TextureEntry* e, BlendMode bm) {
+        const float* al = q.alphas.data();
+        const float* src = q.vertices.data();
+        stats.quads += q.quads;
+        for (int i = 0; i < q.quads;) {
+            const float* qa = al + static_cast<std::size_t>(i) * 4;
+            const bool even = qa[1] == qa[0] && qa[2] == qa[0] && qa[3] == qa[0];
+            int j = i + 1;
+            if (even)
+                while (j < q.quads) {
+                    const float* b = al + static_cast<std::size_t>(j) * 4;
+                    if (!(b[0] == qa[0] && b[1] == qa[0] && b[2] == qa[0] && b[3] == qa[0])) break;
+                    ++j;
+                }
+            const std::size_t n = static_cast<std::size_t>(j - i) * 4;
+            const float* from = src + static_cast<std::size_t>(i) * 4 * QuadBatch::kVertexFloats;
+            if (even) {
+                const float a = baseAlpha * qa[0];
+                if (vertexCount > 0 && !(prog == &flat && batchAlpha == a)) flush();
+                float* v = begin(&flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
+                                 static_cast<int>(n), false);
+                batchAlpha = a;
+                writeFlat(v, from, n, m);
+            } else {
+                float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
+                                 static_cast<int>(n), false);
+                writeLean(v, kLeanFloats, from, n, m, baseAlpha, qa);
+            }
+            addQuads(j - i);
+            i = j;
+        }
     }
 
     // The parts of a cut quad over opaque cells (in solidVerts), in a batch of their own that
@@ -2306,6 +2371,7 @@ uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
 std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 
 void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
+bool GLRenderer::texturePacking() const { return impl_->packing; }
 
 void GLRenderer::setScanlinePath(bool on) { impl_->scanline = on; }
 

@@ -55,9 +55,11 @@ public:
     // Compiles the shader for this context now. False (and the log in the shader) on failure.
     bool prepareShader(Shader& shader);
     int maxTextureSize() const;
-    // Whether plain quads of small textures draw from shared pack pages (on by default). Off, every
-    // texture draws from its own; the pixels are the same either way.
+    // Whether plain quads of small textures draw from shared pack pages (on by default, off on a
+    // software rasteriser, which shades textures of their own faster). Off, every texture draws
+    // from its own; the pixels are the same either way.
     void setTexturePacking(bool on);
+    bool texturePacking() const;
     // Whether plain quads of one alpha may take a software rasteriser's scanline path (on by
     // default). Its filtering rounds a little differently from the ordinary path's, so tests that
     // compare two ways of drawing one scene exactly turn it off.

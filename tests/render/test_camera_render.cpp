@@ -32,9 +32,10 @@ protected:
     void SetUp() override {
         testsupport::resetDrawGlobals(160, 120);
         camera = testsupport::addStageCamera(clearStage());
+        packingBefore = window_->renderer().texturePacking();
     }
     void TearDown() override {
-        window_->renderer().setTexturePacking(true);
+        window_->renderer().setTexturePacking(packingBefore);
         window_->stage().removeChildren();
         camera->destroy();
     }
@@ -61,6 +62,7 @@ protected:
     }
 
     std::shared_ptr<PxCamera> camera;
+    bool packingBefore = true;
     std::vector<PxGraphicPtr> graphics;
 };
 

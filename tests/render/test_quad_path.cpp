@@ -91,6 +91,9 @@ int differing(const BitmapData& a, const BitmapData& b, uint32_t& worstGot, uint
 } // namespace
 
 TEST_F(QuadPathTest, PlainBatchesMatchTheFullShader) {
+    // The full shader draws on the rasteriser's ordinary path: the plain one too, so they compare
+    // to a level (the scanline path has its own test below).
+    window_->renderer().setScanlinePath(false);
     // Per vertex: uneven within quads so interpolation shows, or one value per batch.
     const std::vector<double> uneven{1, 0.5, 0.25, 0.75, 0.9, 0.9, 0.9, 0.9, 0.3, 1, 1, 0.3};
     const std::vector<double> even(12, 0.8);
@@ -404,6 +407,16 @@ TEST_F(QuadPathTest, TheScanlinePathDrawsWhatTheOrdinaryPathDraws) {
             stage().addChild(s);
             ++i;
         }
+        // One batch of overlapping quads, each of its own alpha: a draw per alpha on the scanline
+        // path, in the batch's order.
+        auto runs = Sprite::create();
+        auto sh = std::make_shared<PxGraphicsShader>();
+        bindEngine(*sh, tex, true, {1, 1, 1, 1, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.8, 0.8, 0.8, 0.8});
+        runs->graphics().beginShaderFill(sh);
+        const std::vector<double> at{1.75, 0, 0, 1.75, 10, 86, 1.75, 0, 0, 1.75, 22, 92, 1.75, 0, 0, 1.75, 34, 86, 1.75, 0, 0, 1.75, 46, 90};
+        const std::vector<int> four(4, 0);
+        runs->graphics().drawQuads({0, 0, 16, 16}, &four, &at);
+        stage().addChild(runs);
         frames[on] = window_->captureFrame();
     }
     int worst = 0, painted = 0;

@@ -28,12 +28,14 @@ protected:
     // which rounds a little differently: off, so the two compare exactly.
     void SetUp() override {
         clearStage();
+        packingBefore = window_->renderer().texturePacking();
         window_->renderer().setScanlinePath(false);
     }
     void TearDown() override {
-        window_->renderer().setTexturePacking(true);
+        window_->renderer().setTexturePacking(packingBefore);
         window_->renderer().setScanlinePath(true);
     }
+    bool packingBefore = true;
     static Stage& stage() { return window_->stage(); }
 
     static std::shared_ptr<BitmapData> frame(bool packing) {
