@@ -56,8 +56,11 @@ bool vlcHasScheme(const std::string& location) {
 
 VlcNativePlayer::VlcNativePlayer() {
     // libvlc's Lua plugins link a Lua of their own whose symbols clash with the game's LuaJIT
-    // in one process (a crash on opening any media), and nothing here needs them.
-    std::vector<const char*> argv{"--no-lua"};
+    // in one process (a crash on opening any media), and nothing here needs them. A late frame
+    // is shown late rather than not at all, as on a busy machine the decoder is often late; that
+    // is set on the instance because the video output belongs to the player, which a media
+    // option never reaches.
+    std::vector<const char*> argv{"--no-lua", "--no-drop-late-frames", "--no-skip-frames"};
     for (const std::string& a : VlcBitmap::instanceArgs) argv.push_back(a.c_str());
     instance = libvlc_new(int(argv.size()), argv.empty() ? nullptr : argv.data());
 }
@@ -75,9 +78,6 @@ bool VlcNativePlayer::setPath(const std::string& location, bool withSound) {
                                ":avcodec-hw=dxva2", "--avcodec-hw=dxva2", ":avcodec-hw=vaapi"})
         libvlc_media_add_option(media, option);
     libvlc_media_add_option(media, ("input-repeat=" + std::to_string(repeat)).c_str());
-    // A late frame is shown late rather than not at all: on a busy machine the decoder is often late.
-    libvlc_media_add_option(media, ":no-drop-late-frames");
-    libvlc_media_add_option(media, ":no-skip-frames");
     if (!withSound) libvlc_media_add_option(media, ":no-audio");
     player = libvlc_media_player_new_from_media(media);
     return player != nullptr;
@@ -361,11 +361,15 @@ void VlcBitmap::checkFlags() {
         isPlaying = false;
         vlcRun(onPause);
     }
-    if (vlcTakeFlag(p.flagStopped)) {
+    // The end (libvlc stops as it ends) waits for the last frame written before it: on a busy
+    // machine they arrive in one poll, and the finish would take the bitmap away before that
+    // frame was ever drawn.
+    const bool frameWaiting = frameUnshown();
+    if (!frameWaiting && vlcTakeFlag(p.flagStopped)) {
         isPlaying = false;
         vlcRun(onStop);
     }
-    if (vlcTakeFlag(p.flagEndReached)) {
+    if (!frameWaiting && vlcTakeFlag(p.flagEndReached)) {
         isPlaying = false;
         ended_ = true;
         vlcRun(onComplete);
@@ -384,6 +388,12 @@ void VlcBitmap::checkFlags() {
     }
     vlcTakeFlag(p.flagForward);
     vlcTakeFlag(p.flagBackward);
+}
+
+bool VlcBitmap::frameUnshown() const {
+    if (!isPlaying || !libvlc) return false;
+    std::lock_guard<std::mutex> lock(libvlc->frames.frameMutex);
+    return libvlc->frames.hasFrame && libvlc->frames.written != libvlc->frames.copied;
 }
 
 void VlcBitmap::statusOnError() {

@@ -192,6 +192,8 @@ public:
 
 private:
     void statusOnError();
+    // Playing, with a frame written that no copy has taken yet.
+    bool frameUnshown() const;
     // The copy failed: traced, playback stops and onError ends the video.
     void failRender(const std::string& why);
     // Rebuilds the (cleared) bitmap data when the agreed frame size differs from it.
