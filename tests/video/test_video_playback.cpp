@@ -260,19 +260,25 @@ struct VideoCutsceneTest : gameloop::GameFixture {
         video->finishCallback = rt::func([finished] { ++*finished; });
         return video;
     }
-    // Runs frames (40 ms on the driven clock each) each time libvlc raises a flag, and as the game
-    // polls on every frame, one also after a while without any, until `done` holds; false when it
-    // still does not at the bound.
+    // Runs frames (40 ms on the driven clock each) each time libvlc raises a flag, and at once
+    // while a raised end is still held back by the bitmap, until `done` holds; false when libvlc
+    // raised nothing for the bound, or the end stays held.
     bool runUntil(const std::function<bool()>& done) {
         int seen = 0;
         frame(40);
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > bound) return false;
-            {
+        const auto endHeld = [] {
+            const auto bitmap = PxVideo::vlcBitmap;
+            return bitmap && bitmap->libvlc && (bitmap->libvlc->flagStopped == 1 || bitmap->libvlc->flagEndReached == 1);
+        };
+        for (int held = 0; !done();) {
+            if (!endHeld()) {
+                held = 0;
                 std::unique_lock<std::mutex> lock(m);
-                raised.wait_for(lock, std::chrono::milliseconds(100), [&] { return raises != seen; });
+                if (!raised.wait_until(lock, bound, [&] { return raises != seen; })) return false;
                 seen = raises;
+            } else if (++held > 50) {
+                return false;  // a frame held back this long is never copied
             }
             clock.advance(40);
             frame(40);
