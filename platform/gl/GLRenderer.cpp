@@ -1619,16 +1619,17 @@ struct GLRenderer::Impl {
         const float* al = q.alphas.data();
         const float* src = q.vertices.data();
         stats.quads += q.quads;
+        // Every corner of quad k at alpha v.
+        const auto allAt = [al](int k, float v) {
+            const float* c = al + static_cast<std::size_t>(k) * 4;
+            return c[0] == v && c[1] == v && c[2] == v && c[3] == v;
+        };
         for (int i = 0; i < q.quads;) {
             const float* qa = al + static_cast<std::size_t>(i) * 4;
-            const bool even = qa[1] == qa[0] && qa[2] == qa[0] && qa[3] == qa[0];
+            const bool even = allAt(i, qa[0]);
             int j = i + 1;
             if (even)
-                while (j < q.quads) {
-                    const float* b = al + static_cast<std::size_t>(j) * 4;
-                    if (!(b[0] == qa[0] && b[1] == qa[0] && b[2] == qa[0] && b[3] == qa[0])) break;
-                    ++j;
-                }
+                while (j < q.quads && allAt(j, qa[0])) ++j;
             const std::size_t n = static_cast<std::size_t>(j - i) * 4;
             const float* from = src + static_cast<std::size_t>(i) * 4 * QuadBatch::kVertexFloats;
             if (even) {
