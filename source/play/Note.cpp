@@ -73,7 +73,7 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
 
 Note::~Note() {
     // The chain is let go of one note at a time: a note freeing its predecessor from its own
-    // destructor would go one stack frame deeper per note of the song (a chart has up to 250,000).
+    // destructor would go one stack frame deeper per note of the song (a chart has tens of thousands).
     NotePtr prev = std::move(prevNote_);
     while (prev && prev.use_count() == 1) {
         NotePtr before = std::move(prev->prevNote_);

@@ -94,23 +94,28 @@ TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
     }
 }
 
-// A hostile tempo would make every hold thousands of pieces in one place: pieces are never closer
-// than Song::kMinPieceMs, so a hold has the pieces its length shows.
+// A hostile tempo would make every hold thousands of pieces in one place: it is refused for a
+// playable one, and pieces are never closer than Song::kMinPieceMs, so a hold has the pieces its
+// length shows.
 TEST_F(PlayModLimitsTest, HoldsAtAHostileTempoHaveThePiecesTheirLengthShows) {
     struct Case {
         double bpm;
         double hold;
+        double played;  // the tempo the song runs at
     };
     const int holds = 8;
-    for (const Case& c : {Case{1e308, 1000}, Case{1e9, 1000}, Case{150, 1000}}) {
+    for (const Case& c : {Case{1e308, 1000, 100}, Case{1e9, 1000, 100}, Case{1000, 1000, 1000}, Case{150, 1000, 150}}) {
         SCOPED_TRACE(c.bpm);
+        dir.traces.clear();
         std::string entries;
         for (int i = 0; i < holds; ++i)
             entries += (i ? "," : "") + std::string("[") + std::to_string(400 * i) + "," + std::to_string(i % 4) + "," +
                        rt::floatToText(c.hold) + "]";
         auto p = play(chartOf(c.bpm, entries));
         ASSERT_TRUE(p);
-        const double step = std::max(60000 / c.bpm / 4, Song::kMinPieceMs);
+        EXPECT_EQ(Conductor::bpm, c.played);
+        EXPECT_EQ(dir.traced({"is not from 1 to 1000 BPM; 100 BPM is used"}), c.played != c.bpm);
+        const double step = std::max(60000 / c.played / 4, Song::kMinPieceMs);
         std::size_t pieces = 0;
         double closest = INFINITY;
         double last[4] = {NAN, NAN, NAN, NAN};  // the lane's previous piece of the same hold
@@ -131,6 +136,28 @@ TEST_F(PlayModLimitsTest, HoldsAtAHostileTempoHaveThePiecesTheirLengthShows) {
         EXPECT_TRUE(p->exists);
         leave();
     }
+}
+
+// A script that writes the clock's lengths to values no song counts steps by (0, NaN) is refused
+// with the script, class and field named; the beats go on for every script.
+TEST_F(PlayModLimitsTest, ClockLengthsNoSongCanCountAreRefused) {
+    dir.write("mods/scripts/clock.lua",
+              "function onCreatePost() setPropertyFromClass('Conductor', 'stepCrochet', 0) end\n"
+              "function onCountdownStarted() setPropertyFromClass('Conductor', 'crochet', 0/0) end\n"
+              "function onBeatHit() beat() end\n");
+    auto p = play(playscene::simpleChart(150, 16));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    int beats = 0;
+    p->luaArray[0]->addCallback("beat", {}, [&] { ++beats; });
+    run(4000);
+    EXPECT_EQ(Conductor::stepCrochet, 100);
+    EXPECT_EQ(Conductor::crochet, 400);
+    EXPECT_GE(beats, 4) << "beat hooks still fire";
+    EXPECT_TRUE(dir.traced({"mods/scripts/clock.lua", "Conductor.stepCrochet 0 is not a length from 15 to 15000 ms; 100 is kept"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/clock.lua", "Conductor.crochet NaN is not a length", "400 is kept"}));
+    EXPECT_FALSE(p->luaArray[0]->closed()) << "a refused write does not stop the script";
+    leave();
 }
 
 // The bytes of a PNG of the given size whose pixel data is not there: a reader that decodes it
@@ -285,3 +312,4 @@ TEST_F(PlayModLimitsTest, DialogueLinesPastTheLimitAreCut) {
 }
 
 }  // namespace
+
