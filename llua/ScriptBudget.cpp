@@ -22,6 +22,7 @@
 namespace llua {
 
 const char* const ScriptBudget::kTimeMessage = "script ran past its time budget";
+const char* const ScriptBudget::kFrameMessage = "the scripts of this frame ran past their time budget";
 
 namespace {
 
@@ -33,10 +34,6 @@ struct BudgetAccount {
     int64_t used = 0;  // blocks made before the account was set up are freed through it too
     volatile sig_atomic_t overTime = 0;
     bool overMemory = false;
-    // Time the state's calls have taken in the frame numbered `frame`, on both clocks.
-    uint64_t frame = 0;
-    int64_t frameWall = 0;
-    int64_t frameCpu = 0;
 };
 
 size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
@@ -49,6 +46,10 @@ std::mutex budgetClockMutex;
 std::vector<std::unique_ptr<ScriptBudget::Clock>> budgetRetiredClocks;
 // Read by the script thread only.
 ScriptBudget::FrameSource budgetFrames_;
+// Time all states' outermost calls have taken in the frame numbered budgetFrame, on both clocks.
+uint64_t budgetFrame = 0;
+int64_t budgetFrameWall = 0;
+int64_t budgetFrameCpu = 0;
 
 // One pcall() on the stack of the script thread. Only that thread and its signal handler touch
 // these.
@@ -113,33 +114,17 @@ bool budgetClockDriven() { return budgetClock.load(std::memory_order_acquire) !=
 
 int64_t budgetCpuNow() { return budgetMs(budgetCpuClock.load(std::memory_order_relaxed)); }
 
-// A callback's own time counts against the script only up to this much: loading a dialogue or a
-// song's pictures is the game's work, while a script that calls callbacks in a loop still spends
-// its budget. Measured from the outermost callback's start (-1: none running).
-constexpr int64_t kCallbackAllowanceMs = 50;
-std::atomic<int64_t> budgetNativeWall{-1};
-std::atomic<int64_t> budgetNativeCpu{0};
-
-// How far the running outermost callback is past its allowance, on the wall and CPU clocks.
-void budgetNativeExcess(int64_t& wall, int64_t& cpu) {
-    wall = cpu = 0;
-    const int64_t since = budgetNativeWall.load(std::memory_order_acquire);
-    if (since < 0 || budgetClockDriven()) return;
-    wall = std::max<int64_t>(0, ScriptBudget::now() - since - kCallbackAllowanceMs);
-    cpu = std::max<int64_t>(0, budgetCpuNow() - budgetNativeCpu.load(std::memory_order_relaxed) - kCallbackAllowanceMs);
-}
-
 // The budget is spent once the call has run past the limit on the budget's clock and, unless a
 // test drives that clock, also in the script thread's own CPU time: time the thread spent
 // waiting (a machine busy with other work, a callback reading a file) holds no script to account.
+// What a callback does counts in full: a frame is held as long by the game's work a script asks
+// for as by the script's own.
 // The cheap clock is read first, so a call within its budget costs no CPU clock read.
 bool budgetSpent() {
     const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
-    int64_t wallExcess = 0, cpuExcess = 0;
-    budgetNativeExcess(wallExcess, cpuExcess);
-    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) - wallExcess <= limit) return false;
+    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) <= limit) return false;
     if (budgetClockDriven()) return true;
-    return budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed) - cpuExcess > limit;
+    return budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed) > limit;
 }
 
 // Code a script may be left from: executable memory no file backs (LuaJIT's machine code) and
@@ -240,34 +225,31 @@ void budgetStartWatchdog() {
     });
 }
 
-// What the state has already spent of this frame's budget, on the wall and CPU clocks (none
+// What all states have already spent of this frame's budget, on the wall and CPU clocks (none
 // outside frames: the call has a budget of its own).
-void budgetFrameSpent(BudgetAccount* account, int64_t& wall, int64_t& cpu) {
-    wall = cpu = 0;
-    if (!account) return;
+void budgetFrameSpent(int64_t& wall, int64_t& cpu) {
     const uint64_t frame = budgetFrames_ ? budgetFrames_() : 0;
-    if (account->frame != frame) {
-        account->frame = frame;
-        account->frameWall = account->frameCpu = 0;
+    if (budgetFrame != frame) {
+        budgetFrame = frame;
+        budgetFrameWall = budgetFrameCpu = 0;
     }
-    wall = account->frameWall;
-    cpu = account->frameCpu;
+    wall = budgetFrameWall;
+    cpu = budgetFrameCpu;
 }
 
-// The outermost call ends: what the budget counted of it (callbacks' forgiven time left out) is
-// the state's spending in this frame so far.
-void budgetFrameRecord(BudgetAccount* account) {
-    if (!account || account->frame == 0) return;
-    account->frameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
-    account->frameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
+// The outermost call ends: what the budget counted of it is added to the frame's spending.
+void budgetFrameRecord() {
+    if (budgetFrame == 0) return;
+    budgetFrameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
+    budgetFrameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
 }
 
-void budgetArm(BudgetAccount* account) {
+void budgetArm() {
     budgetStartWatchdog();
     budgetThread = pthread_self();
     budgetExpired = 0;
     int64_t spentWall = 0, spentCpu = 0;
-    budgetFrameSpent(account, spentWall, spentCpu);
+    budgetFrameSpent(spentWall, spentCpu);
     budgetStart.store(ScriptBudget::now() - spentWall, std::memory_order_relaxed);
     if (!budgetClockDriven()) {
         clockid_t cpu = CLOCK_THREAD_CPUTIME_ID;
@@ -275,7 +257,6 @@ void budgetArm(BudgetAccount* account) {
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
         budgetCpuStart.store(budgetMs(cpu) - spentCpu, std::memory_order_relaxed);
     }
-    budgetNativeWall.store(-1, std::memory_order_release);
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
 
@@ -336,6 +317,18 @@ void ScriptBudget::closeState(lua_State* l) {
     delete account;
 }
 
+uint64_t ScriptBudget::frame() { return budgetFrames_ ? budgetFrames_() : 0; }
+
+bool ScriptBudget::frameSpent() {
+    // Nested calls share the budget of the call they run in.
+    if (budgetFrameCount > 0) return budgetExpired != 0;
+    int64_t wall = 0, cpu = 0;
+    budgetFrameSpent(wall, cpu);
+    if (budgetFrame == 0) return false;
+    const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
+    return wall >= limit && (budgetClockDriven() || cpu >= limit);
+}
+
 ScriptBudget::Exceeded ScriptBudget::exceeded(lua_State* l) {
     const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
     if (!account) return Exceeded::None;
@@ -349,7 +342,8 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
     if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
     if (budgetFrameCount == 0) {
-        budgetArm(account);
+        if (frameSpent()) return budgetRefuse(l, nargs, kFrameMessage, kSkipped);
+        budgetArm();
     } else if (budgetExpired) {
         if (account) account->overTime = 1;
         return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
@@ -380,32 +374,17 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
         if (!outer) lua_sethook(l, nullptr, 0, 0);
     }
     if (budgetFrameCount == 0) {
-        budgetFrameRecord(account);
+        budgetFrameRecord();
         budgetDisarm();
     }
     return status;
 }
 
-void ScriptBudget::enterNative() noexcept {
-    if (budgetNative == 0 && budgetFrameCount > 0 && !budgetClockDriven()) {
-        budgetNativeCpu.store(budgetCpuNow(), std::memory_order_relaxed);
-        budgetNativeWall.store(now(), std::memory_order_release);
-    }
-    budgetNative = budgetNative + 1;
-}
+void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }
 
 bool ScriptBudget::leaveNative() noexcept {
     budgetNative = budgetNative - 1;
     if (budgetFrameCount == 0) return true;
-    if (budgetNative == 0) {
-        // The callback's time past its allowance is forgiven (the starts move on first, so the
-        // watchdog never sees the excess uncounted).
-        int64_t wall = 0, cpu = 0;
-        budgetNativeExcess(wall, cpu);
-        budgetStart.fetch_add(wall, std::memory_order_relaxed);
-        budgetCpuStart.fetch_add(cpu, std::memory_order_relaxed);
-        budgetNativeWall.store(-1, std::memory_order_release);
-    }
     if (!budgetExpired && budgetSpent()) budgetExpire();
     return !budgetExpired;
 }
