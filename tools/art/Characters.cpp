@@ -113,7 +113,7 @@ Character player() {
     // feet at (dx, dy) in it. The game-over camera centres on the middle of the standing frame
     // (the character's frame when the screen opens), so the offsets put the middle of the body
     // lying still there; nothing else is drawn on that screen.
-    const int dw = 820, dh = 780;
+    const int dw = 820, dh = 900;  // tall enough for the rise, turned about the body's middle
     const double dx = 170, dy = 570;
     const auto [lyingX, lyingY] = inkCentre(dw, dh, [s, dx, dy](cairo_t* cr) {
         Pose p;
