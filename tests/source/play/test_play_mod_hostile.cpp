@@ -73,6 +73,8 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
          "Invalid field type for PxSave._sharedObject: expected SharedObject, got String"},
         {"sharedObjectNil", R"(setPropertyFromClass("engine.PxG", "save._sharedObject", nil))",
          "Invalid field type for PxSave._sharedObject: expected SharedObject, got Null"},
+        {"chart", R"(setPropertyFromClass("PlayState", "SONG", "not a chart"))",
+         "Invalid field type for PlayState.SONG: expected Record, got String"},
     };
     for (const Case& c : cases)
         dir.write(std::string("mods/scripts/") + c.script + ".lua",
@@ -92,6 +94,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     EXPECT_EQ(Highscore::weekScores, weekScores);
     EXPECT_EQ(ClientPrefs::keyBinds, keyBinds);
     EXPECT_TRUE(PxG::save->data.isRecord());
+    EXPECT_TRUE(PlayState::SONG.isRecord());
     EXPECT_TRUE(PxG::save->checkBinding());
 
     ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
