@@ -982,7 +982,7 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.property("frameHeight", &PxSprite::get_frameHeight);
     c.property("numFrames", &PxSprite::get_numFrames);
     // Through a getter, so a raw write by name goes through set_frames too.
-    c.property("frames", &PxSprite::get_frames, &PxSprite::set_frames);
+    c.property("frames", &PxSprite::get_frames, &PxSprite::set_frames).orNull();  // null lets go of the graphic
     c.property("graphic", &PxSprite::graphic, &PxSprite::set_graphic);
     c.property("bakedRotationAngle", &PxSprite::get_bakedRotationAngle);
     c.property("alpha", &PxSprite::alpha, &PxSprite::set_alpha);

@@ -67,15 +67,36 @@ volatile sig_atomic_t budgetExpired = 0;
 // Set while LuaJIT's allocator runs: its arena is not to be left half changed.
 volatile sig_atomic_t budgetAllocating = 0;
 
-// Only script code is held to the limit: what the game pushes between calls (names, arguments)
-// must not fail, as an error outside a protected call ends the program.
+// How a pcall() was left from inside: the time budget's signal, or the memory budget.
+constexpr int kEscapeTime = 1;
+constexpr int kEscapeMemory = 2;
+
+// The innermost call runs this state with no native code between: leaving it for its pcall()
+// skips no C++ frame, and no outer call stands on the state.
+bool budgetCanLeave(const BudgetAccount* account) {
+    if (budgetFrameCount == 0) return false;
+    const BudgetFrame& top = budgetFrames[budgetFrameCount - 1];
+    if (top.native != budgetNative || top.account != account) return false;
+    for (int i = 0; i + 1 < budgetFrameCount; ++i)
+        if (budgetFrames[i].state == top.state) return false;
+    return true;
+}
+
+// Only the running script's code is held to the limit: what the game pushes between calls (names,
+// arguments), or into another state from a callback, must not fail, as an error outside a
+// protected call ends the program.
+// LuaJIT's compiled code does not survive an allocation failing under it (it faults a few
+// allocations later), so a script past the limit is left at once through its pcall(), which
+// gives kLost; only where native code stands between (a callback pushing its result) does the
+// allocation fail, for LuaJIT to raise "not enough memory" from the interpreter.
 void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* account = static_cast<BudgetAccount*>(ud);
     const int64_t old = ptr ? int64_t(osize) : 0;
     const int64_t grow = int64_t(nsize) - old;
-    if (budgetFrameCount > 0 && grow > 0 &&
+    if (budgetFrameCount > 0 && grow > 0 && budgetFrames[budgetFrameCount - 1].account == account &&
         (nsize > budgetMemoryLimit || budgetMemoryUsed + grow > int64_t(budgetMemoryLimit))) {
         account->overMemory = true;
+        if (budgetCanLeave(account)) siglongjmp(budgetFrames[budgetFrameCount - 1].escape, kEscapeMemory);
         return nullptr;
     }
     budgetAllocating = 1;
@@ -193,7 +214,7 @@ void budgetOnSignal(int, siginfo_t* info, void* context) {
     for (int i = 0; i + 1 < budgetFrameCount; ++i)
         if (budgetFrames[i].state == top.state) return;
     const auto pc = uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-    if (!budgetAllocating && budgetInCompiledCode(pc)) siglongjmp(top.escape, 1);
+    if (!budgetAllocating && budgetInCompiledCode(pc)) siglongjmp(top.escape, kEscapeTime);
 }
 
 int budgetSignal() { return SIGRTMIN + 5; }
@@ -352,12 +373,12 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     frame.state = l;
     frame.account = account;
     frame.native = budgetNative;
-    if (sigsetjmp(frame.escape, 0) != 0) {
-        // Left from compiled code: the state's stack and frames are not to be trusted.
+    if (const int escape = sigsetjmp(frame.escape, 0); escape != 0) {
+        // Left from inside the script: the state's stack and frames are not to be trusted.
         budgetNative = frame.native;
         budgetFrameCount = budgetFrameCount - 1;
         if (budgetFrameCount == 0) budgetDisarm();
-        if (account) account->overTime = 1;
+        if (account && escape == kEscapeTime) account->overTime = 1;
         return kLost;
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -365,6 +386,8 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int status = lua_pcall(l, nargs, nresults, 0);
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    // An error raised inside a callback (its result found no memory) skipped its leaveNative().
+    budgetNative = frame.native;
     budgetFrameCount = budgetFrameCount - 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (budgetExpired) {

@@ -2,11 +2,14 @@
 // Time and memory budgets for script states: a script cannot hold the game's frame or take the
 // machine's memory.
 //
-// Memory: every state made by newState() allocates through a counting allocator; all of them
-// together may hold at most memoryLimit() bytes while script code runs. An allocation past it
-// fails, so the script gets LuaJIT's "not enough memory" error, and the state is marked exceeded.
-// (What the game pushes between calls is never refused: an error outside a protected call would
-// end the program.)
+// Memory: every state made by newState() allocates through a counting allocator (coroutines
+// share their state's); all of them together may hold at most memoryLimit() bytes while script
+// code runs. A script that asks for more is marked exceeded and left at once through the
+// innermost pcall(), which gives kLost (LuaJIT's compiled code does not survive an allocation
+// failing under it); where a callback stands between, the allocation fails instead and the
+// script gets LuaJIT's "not enough memory" error. (What the game pushes between calls, or into
+// another state from a callback, is never refused: an error outside a protected call would end
+// the program.)
 //
 // Time: pcall() runs a protected call; the outermost one on the stack starts the clock, and calls
 // nested inside it (a callback that sends another script a hook) share its budget. A watchdog
@@ -54,8 +57,9 @@ public:
     // The sanitizers make native code several times slower; the budget is about frames, not them.
     static constexpr int64_t kDefaultTimeMs = LLUA_SANITIZED ? 4000 : 1000;
     static constexpr size_t kDefaultMemory = size_t{512} << 20;
-    // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left inside
-    // compiled code: nothing on its stack is valid any more.
+    // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left from inside
+    // (compiled code past the time budget, a script past the memory budget): nothing on its stack
+    // is valid any more.
     static constexpr int kLost = -1;
     // What pcall() gives for an outermost call that begins once the frame's budget is spent: the
     // call did not run (the function and arguments are replaced by kFrameMessage).

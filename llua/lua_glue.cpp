@@ -23,11 +23,22 @@ int trampoline(lua_State* l) {
     int results = 0;
     bool failed = false;
     llua::ScriptBudget::enterNative();
-    try {
-        results = callbackHandler(l, std::string_view(name, len));
-    } catch (const std::exception& e) {
-        lua_pushstring(l, e.what());
-        failed = true;
+    {
+        // A Lua error raised inside (a value pushed with no memory left) unwinds through here:
+        // the native depth still drops, or the script's own pcall would leave it counted.
+        struct Unwound {
+            bool returned = false;
+            ~Unwound() {
+                if (!returned) llua::ScriptBudget::leaveNative();
+            }
+        } unwound;
+        try {
+            results = callbackHandler(l, std::string_view(name, len));
+        } catch (const std::exception& e) {
+            lua_pushstring(l, e.what());
+            failed = true;
+        }
+        unwound.returned = true;
     }
     if (!llua::ScriptBudget::leaveNative()) {
         lua_pushstring(l, llua::ScriptBudget::kTimeMessage);

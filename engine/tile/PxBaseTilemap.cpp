@@ -422,6 +422,7 @@ void PxBaseTilemap::setTileProperties(int32_t tile, int32_t allowCollisions_, rt
     if (tile < 0) throw rt::Error("Tile index " + num(tile) + " has no tile object");
     const rt::Dynamic callbackValue = callback ? rt::Dynamic(callback) : rt::Dynamic();
     const rt::Dynamic filterValue = callbackFilter ? rt::Dynamic(callbackFilter) : rt::Dynamic();
+    // Null clears them: a tile class declares both `.orNull()`.
     for (int64_t i = tile; i < end; ++i) {
         PxObject& object = tileObject(int32_t(i));
         object.allowCollisions = allowCollisions_;

@@ -32,8 +32,9 @@ RT_REGISTER_CLASS(GridTile)
 void GridTile::describe(rt::ClassBuilder<GridTile>& c) {
     c.name("tests.GridTile").parent<PxObject>();
     c.constructor<>();
-    c.field("callbackFunction", &GridTile::callbackFunction);
-    c.field("filter", &GridTile::filter);
+    // The tilemap clears both by name.
+    c.field("callbackFunction", &GridTile::callbackFunction).orNull();
+    c.field("filter", &GridTile::filter).orNull();
 }
 
 namespace {

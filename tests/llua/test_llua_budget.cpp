@@ -227,7 +227,7 @@ TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
         ASSERT_NE(hungry, nullptr);
         luaL_openlibs(hungry);
         ASSERT_EQ(luaL_loadstring(hungry, hog), 0);
-        EXPECT_EQ(ScriptBudget::pcall(hungry, 0, 1), LUA_ERRMEM);
+        EXPECT_EQ(ScriptBudget::pcall(hungry, 0, 1), ScriptBudget::kLost) << "left at once, not through LuaJIT's error";
         EXPECT_EQ(ScriptBudget::exceeded(hungry), ScriptBudget::Exceeded::Memory);
         EXPECT_LE(ScriptBudget::memoryInUse(), ScriptBudget::memoryLimit());
         ScriptBudget::closeState(hungry);
