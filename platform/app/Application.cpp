@@ -9,6 +9,7 @@
 #include "platform/events/KeyTranslation.h"
 #include "platform/events/TouchEvent.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/net/FileReference.h"
 #include "platform/ui/GameInput.h"
 
 #include <SDL2/SDL.h>
@@ -245,6 +246,8 @@ bool Application::frame(bool pace) {
     lastFrame_ = now;
     // Sound completion events belong to the frame in which the platform noticed them.
     AudioDevice::update();
+    // A file dialog's answer, too: the game went on while the dialog was up.
+    FileReference::pollDialogs();
     ApplicationEvent update(ApplicationEvent::UPDATE, false, delta, 0);
     dispatchEvent(update);
     if (Stage* st = stage()) {

@@ -2,7 +2,8 @@
 // The running program: its identity (meta), its window, and the event loop that turns system
 // events into stage events and drives frames at the stage's frame rate.
 //
-// One frame: system events are dispatched; "update" goes to the application's listeners;
+// One frame: system events are dispatched; sound ends and file dialog answers are reported;
+// "update" goes to the application's listeners;
 // "enterFrame" is broadcast over the stage; "render" if the stage was invalidated; the stage
 // is composited and presented; then the loop sleeps to the next frame time. Tests step frames
 // with runFrames() on the manual clock (see Clock): no sleeping, deterministic times.

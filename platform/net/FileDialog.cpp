@@ -132,13 +132,33 @@ std::vector<std::string> FileDialog::kdialogArguments(const FileDialogRequest& r
     return argv;
 }
 
-FileDialogOutcome FileDialog::show(const FileDialogRequest& request) {
+std::unique_ptr<FileDialog> FileDialog::open(const FileDialogRequest& request) {
+    std::unique_ptr<FileDialog> dialog(new FileDialog());
     auto launcher = Process::launcher();
-    if (launcher->hasProgram("zenity")) return interpret(launcher->run(zenityArguments(request)), "zenity");
-    if (launcher->hasProgram("kdialog")) return interpret(launcher->run(kdialogArguments(request)), "kdialog");
-    FileDialogOutcome out;
-    out.error = NO_HELPER_MESSAGE;
-    return out;
+    if (launcher->hasProgram("zenity")) {
+        dialog->program_ = "zenity";
+        dialog->process_ = launcher->start(zenityArguments(request));
+    } else if (launcher->hasProgram("kdialog")) {
+        dialog->program_ = "kdialog";
+        dialog->process_ = launcher->start(kdialogArguments(request));
+    } else {
+        FileDialogOutcome out;
+        out.error = NO_HELPER_MESSAGE;
+        dialog->answer_ = out;
+    }
+    return dialog;
+}
+
+FileDialog::~FileDialog() = default;
+
+std::optional<FileDialogOutcome> FileDialog::poll() {
+    if (!answer_ && process_) {
+        if (auto r = process_->poll()) {
+            answer_ = interpret(*r, program_);
+            process_.reset();
+        }
+    }
+    return answer_;
 }
 
 }  // namespace platform

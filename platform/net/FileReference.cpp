@@ -6,6 +6,10 @@
 #include "platform/system/Log.h"
 #include "platform/system/Path.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -14,26 +18,81 @@ namespace {
 // the object stays alive until its own dispatch is over.
 std::shared_ptr<FileReference> keepAlive(FileReference* self) { return self->weak_from_this().lock(); }
 
+// The references whose dialog is up. Never destroyed: a reference held in a static is dropped
+// after every other static is gone.
+std::vector<FileReference*>& openDialogs() {
+    static auto* list = new std::vector<FileReference*>();
+    return *list;
+}
+
+bool isOpen(FileReference* f) {
+    const auto& list = openDialogs();
+    return std::find(list.begin(), list.end(), f) != list.end();
+}
+
+void forget(FileReference* f) {
+    auto& list = openDialogs();
+    list.erase(std::remove(list.begin(), list.end(), f), list.end());
+}
+
 }  // namespace
 
-bool FileReference::choose(const FileDialogRequest& request) {
-    FileDialogOutcome outcome = FileDialog::show(request);
+FileReference::FileReference() = default;
+
+FileReference::~FileReference() { forget(this); }
+
+bool FileReference::busy() const {
+    // One dialog per reference: its answer would otherwise go to the wrong request.
+    if (dialog_) PLATFORM_TRACE(std::string("file dialog: ") + BUSY_MESSAGE);
+    return dialog_ != nullptr;
+}
+
+void FileReference::open(const FileDialogRequest& request, bool saving) {
+    saving_ = saving;
+    dialog_ = FileDialog::open(request);
+    openDialogs().push_back(this);
+}
+
+int FileReference::pollDialogs() {
+    const std::vector<FileReference*> now = openDialogs();
+    for (FileReference* f : now) {
+        // An earlier handler may have dropped this one.
+        if (!isOpen(f)) continue;
+        const auto hold = keepAlive(f);
+        const std::optional<FileDialogOutcome> outcome = f->dialog_->poll();
+        if (!outcome) continue;
+        f->dialog_.reset();
+        forget(f);
+        f->answered(*outcome);
+    }
+    return dialogsUp();
+}
+
+int FileReference::dialogsUp() { return static_cast<int>(openDialogs().size()); }
+
+void FileReference::answered(const FileDialogOutcome& outcome) {
     switch (outcome.status) {
-    case FileDialogOutcome::Status::Cancelled: send(Event::CANCEL); return false;
-    case FileDialogOutcome::Status::Failed: fail(outcome.error); return false;
+    case FileDialogOutcome::Status::Cancelled: send(Event::CANCEL); return;
+    case FileDialogOutcome::Status::Failed: fail(outcome.error); return;
     case FileDialogOutcome::Status::Selected: break;
     }
+    const bool saving = saving_;
+    const std::string text = std::exchange(pending_, {});
     selected(outcome.path);
     send("select");
-    return true;
+    if (saving) write(text);
 }
 
 void FileReference::save(const std::string& data, const std::string& defaultFileName) {
-    auto hold = keepAlive(this);
+    if (busy()) return;
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.defaultFileName = defaultFileName;
-    if (!choose(request)) return;
+    pending_ = data;
+    open(request, true);
+}
+
+void FileReference::write(const std::string& data) {
     // Through a temporary file renamed over the target: a failed or killed write leaves the
     // old file whole.
     try {
@@ -50,11 +109,11 @@ void FileReference::save(const std::string& data, const std::string& defaultFile
 }
 
 void FileReference::browse(const std::vector<FileFilter>& typeFilter) {
-    auto hold = keepAlive(this);
+    if (busy()) return;
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.filters = typeFilter;
-    if (!choose(request)) return;
+    open(request, false);
 }
 
 void FileReference::load() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -47,56 +48,116 @@ int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Reaps the child without holding up the caller, so no zombie is left behind.
+void reapLater(pid_t pid) {
+    std::thread([pid] { waitFor(pid); }).detach();
+}
+
+// Starts argv with its standard input from /dev/null and, when out is a descriptor, its standard
+// output into it. Returns posix_spawnp's code.
+int spawn(const std::vector<std::string>& argv, int out, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    auto args = argvPointers(argv);
+    const int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
+class DoneProcess final : public RunningProcess {
+public:
+    explicit DoneProcess(ProcessResult r) : result_(std::move(r)) {}
+    std::optional<ProcessResult> poll() override { return result_; }
+
+private:
+    ProcessResult result_;
+};
+
+// A child whose standard output comes through a pipe read without blocking; reaped with WNOHANG.
+class SpawnedProcess final : public RunningProcess {
+public:
+    SpawnedProcess(pid_t pid, int fd) : pid_(pid), fd_(fd) { result_.started = true; }
+    ~SpawnedProcess() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (reaped_) return;
+        // Still running (the game closed the editor, or is quitting): end it.
+        ::kill(pid_, SIGTERM);
+        reapLater(pid_);
+    }
+
+    std::optional<ProcessResult> poll() override {
+        if (reaped_) return result_;
+        drain();
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(pid_, &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) return std::nullopt;
+        reaped_ = true;
+        result_.exitCode = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // What it wrote just before it ended is still in the pipe.
+        drain();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return result_;
+    }
+
+private:
+    void drain() {
+        char buf[4096];
+        while (fd_ >= 0) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                result_.output.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            return;  // EOF, or nothing more for now
+        }
+    }
+
+    pid_t pid_;
+    int fd_;
+    bool reaped_ = false;
+    ProcessResult result_;
+};
+
 class SpawnLauncher final : public ProcessLauncher {
 public:
-    ProcessResult run(const std::vector<std::string>& argv) override {
+    std::unique_ptr<RunningProcess> start(const std::vector<std::string>& argv) override {
         ProcessResult result;
-        if (!argvUsable(argv, result.error)) return result;
+        if (!argvUsable(argv, result.error)) return Process::finished(result);
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
             result.error = std::string("cannot create pipe: ") + std::strerror(errno);
-            return result;
+            return Process::finished(result);
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        auto args = argvPointers(argv);
+        // Only our end waits for nothing; the child writes as usual.
+        ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
         pid_t pid = 0;
-        int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const int rc = spawn(argv, fds[1], pid);
         ::close(fds[1]);
         if (rc != 0) {
             ::close(fds[0]);
             result.error = "cannot start \"" + argv[0] + "\": " + std::strerror(rc);
-            return result;
+            return Process::finished(result);
         }
-        result.started = true;
-        char buf[4096];
-        for (;;) {
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            result.output.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        result.exitCode = waitFor(pid);
-        return result;
+        return std::make_unique<SpawnedProcess>(pid, fds[0]);
     }
 
     bool launch(const std::vector<std::string>& argv) override {
         std::string why;
         if (!argvUsable(argv, why)) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        auto args = argvPointers(argv);
         pid_t pid = 0;
-        int rc = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return false;
-        // Reap the child without holding up the caller, so no zombie is left behind.
-        std::thread([pid] { waitFor(pid); }).detach();
+        if (spawn(argv, -1, pid) != 0) return false;
+        reapLater(pid);
         return true;
     }
 
@@ -136,6 +197,10 @@ std::shared_ptr<ProcessLauncher>& current() {
 std::shared_ptr<ProcessLauncher> Process::systemLauncher() {
     static std::shared_ptr<ProcessLauncher> real = std::make_shared<SpawnLauncher>();
     return real;
+}
+
+std::unique_ptr<RunningProcess> Process::finished(ProcessResult result) {
+    return std::make_unique<DoneProcess>(std::move(result));
 }
 
 std::shared_ptr<ProcessLauncher> Process::launcher() {

@@ -3,6 +3,7 @@
 // The launcher is replaceable so that tests can see the exact arguments without starting anything.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,21 @@ struct ProcessResult {
     std::string error;        // why it could not be started
 };
 
+// A program started by ProcessLauncher::start. Nothing here waits for it: the game goes on while
+// it runs (a file dialog stays open for as long as the user likes).
+class RunningProcess {
+public:
+    virtual ~RunningProcess() = default;
+    // The result once the program has ended; nothing while it still runs. Never blocks.
+    virtual std::optional<ProcessResult> poll() = 0;
+};
+
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    // Runs argv[0] (looked up in PATH) with argv, waits for it and collects its standard output.
-    virtual ProcessResult run(const std::vector<std::string>& argv) = 0;
+    // Starts argv[0] (looked up in PATH) with argv, collecting its standard output, and returns
+    // at once. Dropping the handle of a program still running ends it.
+    virtual std::unique_ptr<RunningProcess> start(const std::vector<std::string>& argv) = 0;
     // Starts argv[0] and returns at once; the child is reaped in the background.
     virtual bool launch(const std::vector<std::string>& argv) = 0;
     // Whether a program of this name can be found in PATH.
@@ -33,6 +44,9 @@ public:
     static void setLauncher(std::shared_ptr<ProcessLauncher> launcher);
     // The real launcher (posix_spawnp), for callers that want it regardless of the hook.
     static std::shared_ptr<ProcessLauncher> systemLauncher();
+    // A handle whose program has already ended with this result (what could not start, or a
+    // stand-in launcher that answers at once).
+    static std::unique_ptr<RunningProcess> finished(ProcessResult result);
 };
 
 }  // namespace platform

@@ -152,8 +152,14 @@ std::string EditorFile::listText(const rt::Dynamic& list) {
 
 // ---- dialogs ----
 
+bool EditorFile::busy() const {
+    // The game goes on while a dialog is up; a second one would end the first one's handle.
+    if (_file) RT_TRACE(platform::FileReference::BUSY_MESSAGE);
+    return _file != nullptr;
+}
+
 void EditorFile::save(const std::string& data, const std::string& proposedName) {
-    if (data.empty()) return;
+    if (data.empty() || busy()) return;
     _file = std::make_shared<platform::FileReference>();
     const auto file = _file;
     file->addEventListener(platform::Event::COMPLETE, editorListener<&EditorFile::onSaveComplete>(this));
@@ -179,6 +185,7 @@ void EditorFile::onSaveError(platform::Event&) {
 }
 
 void EditorFile::load(TracePlace where, Check accepts, Take taker) {
+    if (busy()) return;
     place = std::move(where);
     check = std::move(accepts);
     take = std::move(taker);

@@ -77,6 +77,8 @@ public:
     static std::string listText(const rt::Dynamic& list);
 
     // ---- the dialog in progress ----
+    // The game goes on while a dialog is up: its outcome reaches the handlers below in a later
+    // frame, and a save or load asked for meanwhile does nothing (traced).
     // Offers the text under the proposed name; nothing for an empty text.
     void save(const std::string& text, const std::string& proposedName);
     void load(TracePlace place, Check check, Take take);
@@ -92,6 +94,7 @@ public:
     std::shared_ptr<platform::FileReference> _file;
 
 private:
+    bool busy() const;
     void dropSaveListeners();
     void dropLoadListeners();
 

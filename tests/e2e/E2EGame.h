@@ -4,6 +4,7 @@
 // The built tree's images are decoded once per test process (tests/support/ContentTree.h).
 
 #include "tests/source/GameTestSupport.h"
+#include "tests/support/ChildWait.h"
 #include "tests/support/ContentTree.h"
 
 #include "engine/PxG.h"
@@ -12,6 +13,7 @@
 #include "engine/system/PxBasePreloader.h"
 #include "platform/app/Application.h"
 #include "platform/app/Timer.h"
+#include "platform/net/FileReference.h"
 #include "platform/utils/Assets.h"
 #include "source/startup/ApplicationMain.h"
 #include "source/startup/Main.h"
@@ -62,6 +64,14 @@ struct GameRun : gametest::GameTest {
             app->runFrames(1);
         }
         return std::dynamic_pointer_cast<S>(PxG::get_state());
+    }
+    // Frames until every file dialog has answered. The stand-in dialog is a real program, so a
+    // short real pause goes between the frames (bounded, tests/support/ChildWait.h).
+    bool untilDialogsEnd() {
+        return testsupport::pollUntil([&] {
+            app->runFrames(1);
+            return platform::FileReference::dialogsUp() == 0;
+        });
     }
     bool runUntil(double seconds, const std::function<bool()>& done) {
         for (int i = 0; i < seconds * 60; ++i) {

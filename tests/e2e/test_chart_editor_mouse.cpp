@@ -25,6 +25,7 @@
 #include "source/editors/MasterEditorMenu.h"
 #include "source/editors/chart/ChartingState.h"
 #include "source/play/Conductor.h"
+#include "source/play/Note.h"
 #include "source/play/PlayState.h"
 #include "source/screens/FlashingState.h"
 #include "source/screens/MainMenuState.h"
@@ -71,6 +72,37 @@ struct ChartEditorMouse : e2e::ChartEditorRun {
     void clickDrawn(PxObject& o) {
         const auto [x, y] = drawnCentre(o);
         clickAt(x, y);
+    }
+    // A hand that comes from elsewhere and clicks at once (back from a dialog, or xdotool): the
+    // pointer's move and both button events reach the window before the next frame.
+    void jumpClick(int x, int y) {
+        mouse(SDL_MOUSEMOTION, x, y);
+        mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        mouse(SDL_MOUSEBUTTONUP, x, y);
+        app->runFrames(1);
+    }
+    // The window point where the main camera draws a world point of the grid.
+    static std::pair<int, int> windowPoint(double wx, double wy) {
+        const PxCameraPtr& cam = PxG::camera;
+        return {static_cast<int>(std::floor(cam->x + (wx - cam->scroll->x - cam->viewOffsetX) * cam->zoom)),
+                static_cast<int>(std::floor(cam->y + (wy - cam->scroll->y - cam->viewOffsetY) * cam->zoom))};
+    }
+    static std::shared_ptr<PxButton> songButton(ChartingState& editor, const std::string& label) {
+        for (const auto& member : *editor.UI_box->getTabGroup("Song")->get_members())
+            if (auto b = std::dynamic_pointer_cast<PxButton>(member); b && b->label && b->label->text == label) return b;
+        return nullptr;
+    }
+    // "Save" on the Song page, clicked where it is drawn, the dialog answering a file of the
+    // scratch folder; that file's path, or "" without the button.
+    std::string clickSave(ChartingState& editor) {
+        editor.UI_box->set_selected_tab_id("Song");
+        app->runFrames(1);
+        const std::shared_ptr<PxButton> save = songButton(editor, "Save");
+        if (!save) return "";
+        const std::string saved = dir.root() + "/tutorial-saved.json";
+        dialog.answer(saved);
+        clickDrawn(*save);
+        return saved;
     }
     static std::string chartText(const rt::Dynamic& song) {
         return rt::json::stringify(song.field("notes")) + rt::json::stringify(song.field("events"));
@@ -145,26 +177,14 @@ TEST_F(ChartEditorMouse, ThePanelAnswersWhereItIsDrawnAndEmptyScreenChangesNothi
     EXPECT_DOUBLE_EQ(sec.field("lengthInSteps").toNumber(), length + 4);
 
     // The Song page: "Save" asks where, and writes there.
-    editor->UI_box->set_selected_tab_id("Song");
-    app->runFrames(1);
-    std::shared_ptr<PxButton> save;
-    for (const auto& member : *editor->UI_box->getTabGroup("Song")->get_members())
-        if (auto b = std::dynamic_pointer_cast<PxButton>(member); b && b->label && b->label->text == "Save") save = b;
-    ASSERT_TRUE(save);
-    const std::string saved = dir.root() + "/tutorial-saved.json";
-    dialog.answer(saved);
-    clickDrawn(*save);
-    runUntil(2, [&] { return platform::FileSystem::isFile(saved); });
+    const std::string saved = clickSave(*editor);
+    ASSERT_FALSE(saved.empty()) << "the Song page's Save button";
+    ASSERT_TRUE(untilDialogsEnd());
     EXPECT_NE(dialog.asked().find("tutorial.json"), std::string::npos) << dialog.asked();
     EXPECT_TRUE(platform::FileSystem::isFile(saved)) << "Save wrote the chart";
 
     // The clearing buttons: nothing at the empty places beside them, all at their drawn centres.
-    std::shared_ptr<PxButton> clearEvents, clearNotes;
-    for (const auto& member : *editor->UI_box->getTabGroup("Song")->get_members())
-        if (auto b = std::dynamic_pointer_cast<PxButton>(member); b && b->label) {
-            if (b->label->text == "Clear events") clearEvents = b;
-            if (b->label->text == "Clear notes") clearNotes = b;
-        }
+    const std::shared_ptr<PxButton> clearEvents = songButton(*editor, "Clear events"), clearNotes = songButton(*editor, "Clear notes");
     ASSERT_TRUE(clearEvents && clearNotes);
     const std::string kept = chartText(editor->_song);
     // Above the upper one, below the lower one, right of both.
@@ -181,6 +201,58 @@ TEST_F(ChartEditorMouse, ThePanelAnswersWhereItIsDrawnAndEmptyScreenChangesNothi
     clickDrawn(*clearNotes);
     EXPECT_EQ(noteCount(editor->_song), 0u);
     EXPECT_EQ(editor->_song.field("notes").asArray()->size(), sections) << "the sections stay, emptied";
+}
+
+TEST_F(ChartEditorMouse, TheGameGoesOnWhileTheSaveDialogIsUpAndTheFirstClickAfterItPlacesItsNote) {
+    PlayState::SONG = Song::loadFromJson("tutorial", "tutorial");
+    auto editor = openFromTheHub();
+    ASSERT_TRUE(editor);
+
+    // "Save": the dialog comes up and stays up until the test lets it answer.
+    dialog.hold();
+    const std::string saved = clickSave(*editor);
+    ASSERT_FALSE(saved.empty()) << "the Song page's Save button";
+    ASSERT_TRUE(editor->_file) << "the dialog is up once Save is clicked";
+    // Meanwhile the game has its frames and the editor its keys.
+    const uint64_t frames = PxG::game->frames;
+    const int32_t section = ChartingState::curSection;
+    key(SDLK_d);
+    app->runFrames(30);
+    EXPECT_EQ(PxG::game->frames, frames + 32);
+    EXPECT_EQ(ChartingState::curSection, section + 1) << "a key pressed while the dialog is up";
+    EXPECT_TRUE(editor->_file) << "the dialog is still up";
+    EXPECT_FALSE(platform::FileSystem::isFile(saved));
+
+    dialog.release();
+    ASSERT_TRUE(untilDialogsEnd());
+    EXPECT_FALSE(editor->_file) << "the dialog's end reached the editor";
+    EXPECT_TRUE(platform::FileSystem::isFile(saved)) << "Save wrote the chart";
+    EXPECT_NE(dialog.asked().find("tutorial.json"), std::string::npos) << dialog.asked();
+
+    // The first click after it, straight from the dialog onto a cell of the grid: a note there.
+    const rt::Array notes = editor->_song.field("notes").at(ChartingState::curSection).field("sectionNotes").asArray();
+    const size_t before = notes->size();
+    const int32_t lane = 5;
+    const double grid = ChartingState::GRID_SIZE;
+    const auto cellCentre = [&](int32_t row) {
+        return std::make_shared<PxPoint>(editor->gridBG->x + grid * (1 + lane) + grid / 2, editor->gridBG->y + grid * row + grid / 2);
+    };
+    const auto drawnAt = [&](const PxPointPtr& p) {
+        for (int32_t i = 0; i < editor->curRenderedNotes->slotCount(); ++i)
+            if (auto n = editor->curRenderedNotes->memberAt(i); n && n->alive && n->exists && n->overlapsPoint(p)) return true;
+        return false;
+    };
+    int32_t row = 6;
+    while (row < 15 && drawnAt(cellCentre(row))) ++row;
+    ASSERT_FALSE(drawnAt(cellCentre(row))) << "an empty cell in the lane";
+    const auto [x, y] = windowPoint(cellCentre(row)->x, cellCentre(row)->y);
+    jumpClick(x, y);
+    app->runFrames(1);
+    ASSERT_EQ(notes->size(), before + 1) << "the first click placed a note";
+    const rt::Dynamic note = notes->back();
+    EXPECT_EQ(note.at(1).toNumber(), lane);
+    const double rowTime = row * grid * 16 * Conductor::stepCrochet / (editor->gridBG->height / editor->gridMult);
+    EXPECT_NEAR(note.at(0).toNumber(), editor->sectionStartTime() + rowTime, 1e-6) << "in the row clicked";
 }
 
 // The grid at each zoom of the list: a sprite of the full height whose drawing is made of pieces

@@ -130,9 +130,11 @@ TEST_F(ChartEditorSaveTest, SavedFilesComeBackWholeAndUnsavedEditsWaitInTheAutos
     const std::string charts = dir.root() + "/charts/";
     dialog.answer(charts + "tutorial.json");
     editor->saveLevel();
+    ASSERT_TRUE(untilDialogsEnd());
     EXPECT_NE(dialog.asked().find("tutorial.json"), std::string::npos) << dialog.asked();
     dialog.answer(charts + "events.json");
     editor->saveEvents();
+    ASSERT_TRUE(untilDialogsEnd());
     EXPECT_NE(dialog.asked().find("events.json"), std::string::npos) << dialog.asked();
     ASSERT_TRUE(platform::FileSystem::isFile(charts + "tutorial.json"));
     ASSERT_TRUE(platform::FileSystem::isFile(charts + "events.json"));
@@ -148,8 +150,10 @@ TEST_F(ChartEditorSaveTest, SavedFilesComeBackWholeAndUnsavedEditsWaitInTheAutos
     EXPECT_EQ(notesAt(reloaded->_song, 250), std::vector<std::string>{editedNote});
     dialog.answer(charts + "tutorial-again.json");
     reloaded->saveLevel();
+    ASSERT_TRUE(untilDialogsEnd());
     dialog.answer(charts + "events-again.json");
     reloaded->saveEvents();
+    ASSERT_TRUE(untilDialogsEnd());
     EXPECT_EQ(read(charts + "events-again.json"), eventsFile);
     // The chart file: byte for byte, once the two changes every load makes are taken back (the
     // reader marks the chart scored; each opening of the editor appends an empty section).

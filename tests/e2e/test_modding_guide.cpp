@@ -1,9 +1,12 @@
 // docs/modding.md followed as written: the shell lines and the JSON files of its first-week steps
-// are run and written in a scratch folder whose build/ is a copy of the built content, then the
-// game is played as the guide says (Enter on the title, a click on Story Mode, down to the week,
-// Enter) and the mod's week plays its song; free play lists the song last with its icon.
+// are run and written in a scratch folder whose build/ is a copy of the built content (every
+// folder the editors' table saves into is then there), then the game is played as the guide says
+// (Enter on the flashing-lights warning, Enter to skip the title's intro and Enter again, a click
+// on Story Mode, down to the week, Enter) and the mod's week plays its song; free play lists the
+// song last with its icon.
 #include "E2EGame.h"
 
+#include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
 #include "source/play/PlayState.h"
 #include "source/screens/FlashingState.h"
@@ -80,6 +83,26 @@ std::vector<GuideStep> readGuide(const std::string& text) {
     return steps;
 }
 
+// The folders of the "Save it as" column of the editors' table, for the guide's mod and song.
+std::vector<std::string> saveFolders(const std::string& text) {
+    std::vector<std::string> folders;
+    const size_t start = text.find("### Where the editors save");
+    if (start == std::string::npos) return folders;
+    std::istringstream in(text.substr(start, text.find("\n### ", start + 1) - start));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("| ", 0) != 0) continue;
+        for (size_t at = line.find("`mods/<mod>/"); at != std::string::npos; at = line.find("`mods/<mod>/", at + 1)) {
+            std::string path = line.substr(at + 1, line.find('`', at + 1) - at - 1);
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"<mod>", "mymod"}, {"<song>", "my-song"}})
+                for (size_t p = path.find(from); p != std::string::npos; p = path.find(from))
+                    path.replace(p, from.size(), to);
+            folders.push_back("build/" + path.substr(0, path.rfind('/')));
+        }
+    }
+    return folders;
+}
+
 struct ModdingGuide : e2e::GameRun {
     std::string folder;
 
@@ -127,15 +150,27 @@ TEST_F(ModdingGuide, TheFirstWeekOfTheGuidePlaysInStoryMode) {
         }
     }
 
-    // "Start the game and press Enter on the title."
+    // Step 1 made every folder the editors save into.
+    const std::vector<std::string> saved = saveFolders(guide);
+    EXPECT_GE(saved.size(), 6u) << "the editors' table";
+    for (const std::string& f : saved) EXPECT_TRUE(fs::is_directory(fs::path(folder) / f)) << f;
+
+    // "Start the game": the warning on a first start (Enter switches flashing lights off), then
+    // on the title one Enter that skips the intro and one that goes on.
     fs::current_path(fs::path(folder) / "build");  // the game works in its root folder
     app = ApplicationMain::launch(rt::Dynamic(rt::makeRecord({{"rootPath", folder + "/build/"}})));
     ASSERT_TRUE(app);
     app->setDrawing(false);
-    if (until<FlashingState>(3)) key(SDLK_RETURN);
-    ASSERT_TRUE(until<TitleState>(3));
+    if (until<FlashingState>(3)) {
+        key(SDLK_RETURN);
+        EXPECT_FALSE(ClientPrefs::flashing);
+    }
+    auto title = until<TitleState>(3);
+    ASSERT_TRUE(title);
     seconds(1);
     key(SDLK_RETURN);
+    EXPECT_TRUE(title->skippedIntro);
+    EXPECT_EQ(PxG::get_state(), title) << "the first Enter only skips the intro";
     key(SDLK_RETURN);
     auto menu = until<MainMenuState>(5);
     ASSERT_TRUE(menu);

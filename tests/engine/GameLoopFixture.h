@@ -25,6 +25,7 @@
 #include "engine/util/PxSave.h"
 #include "engine/util/PxTimer.h"
 #include "platform/display/Stage.h"
+#include "platform/net/FileReference.h"
 #include "platform/net/SharedObject.h"
 
 #include <gtest/gtest.h>
@@ -233,9 +234,11 @@ struct GameFixture : ::testing::Test {
         makeGame(w, h, updateRate, drawRate);
         stage->addChild(game);
     }
-    // One stage frame, `ms` after the previous one.
+    // One stage frame, `ms` after the previous one; like the application's frame it first
+    // reports the answers of file dialogs.
     void frame(int32_t ms) {
         now += ms;
+        platform::FileReference::pollDialogs();
         stage->broadcastEnterFrame();
     }
     std::shared_ptr<RecState> current() const { return std::dynamic_pointer_cast<RecState>(PxG::get_state()); }

@@ -4,12 +4,13 @@
 #include "platform/net/SharedObject.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Path.h"
-#include "platform/system/Process.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <limits>
@@ -37,7 +38,8 @@ struct PxSaveTest : ::testing::Test {
         rt::setTraceSink(oldSink);
         SharedObject::resetForTests();
         SharedObject::setStorageRoot("");
-        platform::Process::systemLauncher()->run({"rm", "-rf", root});
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
     std::string at(const std::string& rel) const { return root + "/" + rel; }
     std::string content(const std::string& rel) const { return FileSystem::getContent(at(rel)); }

@@ -1,4 +1,5 @@
-// Save and open dialogs: the helper's exact argument vector, and the events a dialog's answer gives.
+// Save and open dialogs: the helper's exact argument vector, and the events a dialog's answer gives
+// (from the frame's poll, never while the dialog is up).
 #include "platform/events/Event.h"
 #include "platform/net/FileDialog.h"
 #include "platform/net/FileReference.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TempDir.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -20,14 +22,25 @@ using namespace platform;
 
 namespace {
 
-// Answers like a dialog program would, and keeps what it was asked.
+// Answers like a dialog program would, and keeps what it was asked. While `held` the dialog
+// stays up: the user has not answered yet.
 struct FakeDialog : ProcessLauncher {
     std::set<std::string> installed{"zenity", "kdialog"};
     std::vector<std::vector<std::string>> runs;
     ProcessResult answer{true, 0, "", ""};
-    ProcessResult run(const std::vector<std::string>& argv) override {
+    bool held = false;
+    struct Up : RunningProcess {
+        const FakeDialog* dialog;
+        ProcessResult result;
+        Up(const FakeDialog* d, ProcessResult r) : dialog(d), result(std::move(r)) {}
+        std::optional<ProcessResult> poll() override {
+            if (dialog->held) return std::nullopt;
+            return result;
+        }
+    };
+    std::unique_ptr<RunningProcess> start(const std::vector<std::string>& argv) override {
         runs.push_back(argv);
-        return answer;
+        return std::make_unique<Up>(this, answer);
     }
     bool launch(const std::vector<std::string>&) override { return false; }
     bool hasProgram(const std::string& name) override { return installed.count(name) != 0; }
@@ -94,7 +107,9 @@ TEST_F(DialogTest, PrefersZenityThenKdialogThenReportsNone) {
         fake->installed = c.installed;
         fake->runs.clear();
         fake->answer = {true, 1, "", ""};
-        FileDialogOutcome out = FileDialog::show(saveRequest("a.json", dir.path));
+        const std::optional<FileDialogOutcome> answered = FileDialog::open(saveRequest("a.json", dir.path))->poll();
+        ASSERT_TRUE(answered.has_value());
+        const FileDialogOutcome& out = *answered;
         if (c.program) {
             ASSERT_EQ(fake->runs.size(), 1u);
             EXPECT_EQ(fake->runs[0][0], c.program);
@@ -133,6 +148,8 @@ TEST_F(DialogTest, SaveOutcomes) {
         auto file = std::make_shared<FileReference>();
         listen(*file);
         file->save("{\"song\":\"x\"}", "chart.json");
+        EXPECT_TRUE(events.empty()) << c.what << ": the outcome comes with the frame's poll";
+        FileReference::pollDialogs();
         if (std::string(c.what) == "unwritable choice") {
             ASSERT_EQ(events.size(), 2u);
             EXPECT_EQ(events[0], c.events[0]);
@@ -159,6 +176,7 @@ TEST_F(DialogTest, AFailedSaveKeepsTheOldFileWhole) {
     auto file = std::make_shared<FileReference>();
     listen(*file);
     file->save("new chart", "chart.json");
+    FileReference::pollDialogs();
     FileSystem::setBeforeRenameHook(nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"select", "ioError:\"" + target + "\": interrupted"}));
     EXPECT_EQ(FileSystem::getContent(target), "old chart");
@@ -173,6 +191,7 @@ TEST_F(DialogTest, BrowseThenLoad) {
     auto file = std::make_shared<FileReference>();
     listen(*file);
     file->browse({FileFilter("JSON", "json")});
+    FileReference::pollDialogs();
     ASSERT_EQ(events, std::vector<std::string>{"select"});
     EXPECT_EQ(fake->runs.back().back(), "--file-filter=JSON | *.json");
     EXPECT_EQ(file->name(), "week1.json");
@@ -208,6 +227,48 @@ TEST_F(DialogTest, HandlerMayDropTheLastReference) {
     }));
     FileReference* raw = holder.get();
     raw->save("text", "x.json");
+    EXPECT_EQ(calls, 0);
+    FileReference::pollDialogs();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(DialogTest, TheGameGoesOnWhileTheDialogIsUp) {
+    const std::string target = dir / "chart.json";
+    fake->installed = {"zenity"};
+    fake->answer = {true, 0, target + "\n", ""};
+    fake->held = true;
+    auto file = std::make_shared<FileReference>();
+    listen(*file);
+    file->save("first", "chart.json");
+    // Frames go by: nothing is reported, nothing written, and a second request on the same
+    // reference is refused instead of taking the first one's answer.
+    for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(FileReference::pollDialogs(), 1);
+    file->save("second", "other.json");
+    file->browse();
+    EXPECT_EQ(fake->runs.size(), 1u);
+    EXPECT_TRUE(file->dialogOpen());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(FileSystem::exists(target));
+
+    // The user answers: the next poll reports it and writes the first text.
+    fake->held = false;
+    EXPECT_EQ(FileReference::pollDialogs(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"select", "complete"}));
+    EXPECT_EQ(FileSystem::getContent(target), "first");
+    EXPECT_FALSE(file->dialogOpen());
+
+    // A reference dropped while its dialog is up reports nothing and writes nothing.
+    events.clear();
+    fake->held = true;
+    FileSystem::deleteFile(target);
+    auto gone = std::make_shared<FileReference>();
+    listen(*gone);
+    gone->save("never", "chart.json");
+    EXPECT_EQ(FileReference::pollDialogs(), 1);
+    gone.reset();
+    fake->held = false;
+    EXPECT_EQ(FileReference::pollDialogs(), 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(FileSystem::exists(target));
 }

@@ -5,12 +5,13 @@
 #include "platform/system/System.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Path.h"
-#include "platform/system/Process.h"
 #include "runtime/Function.h"
 #include "runtime/Serializer.h"
 #include "runtime/Trace.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <csignal>
@@ -43,7 +44,8 @@ struct SaveTest : ::testing::Test {
         FileSystem::setBeforeFolderSyncHook(nullptr);
         SharedObject::resetForTests();
         SharedObject::setStorageRoot("");
-        Process::systemLauncher()->run({"rm", "-rf", root});
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
     std::string at(const std::string& rel) const { return root + "/" + rel; }
     void write(const std::string& rel, const std::string& text) const {

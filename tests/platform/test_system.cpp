@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildWait.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +46,9 @@ struct ScopedEnv {
 
 struct RecordingLauncher : ProcessLauncher {
     std::vector<std::vector<std::string>> launched;
-    ProcessResult run(const std::vector<std::string>& argv) override {
+    std::unique_ptr<RunningProcess> start(const std::vector<std::string>& argv) override {
         launched.push_back(argv);
-        return {};
+        return Process::finished({});
     }
     bool launch(const std::vector<std::string>& argv) override {
         launched.push_back(argv);
@@ -374,27 +376,76 @@ TEST(System, OpenUrlStartsXdgOpenOnlyForWebAddresses) {
     }
 }
 
+namespace {
+
+// The program's result, polled as the game polls it.
+ProcessResult finish(RunningProcess& p) {
+    std::optional<ProcessResult> r;
+    EXPECT_TRUE(testsupport::pollUntil([&] { return (r = p.poll()).has_value(); })) << "the program never ended";
+    return r.value_or(ProcessResult{});
+}
+
+ProcessResult runToEnd(const std::vector<std::string>& argv) { return finish(*Process::systemLauncher()->start(argv)); }
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0; }
+
+}  // namespace
+
 TEST(Process, RunsProgramsWithoutAShell) {
     auto real = Process::systemLauncher();
     // printf given shell syntax prints it back untouched.
-    ProcessResult r = real->run({"printf", "%s", "a b;$(echo x) `id` | > f"});
+    ProcessResult r = runToEnd({"printf", "%s", "a b;$(echo x) `id` | > f"});
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, "a b;$(echo x) `id` | > f");
 
-    ProcessResult failing = real->run({"false"});
+    ProcessResult failing = runToEnd({"false"});
     EXPECT_TRUE(failing.started);
     EXPECT_EQ(failing.exitCode, 1);
 
-    ProcessResult missing = real->run({"kelvor-no-such-program"});
+    ProcessResult missing = runToEnd({"kelvor-no-such-program"});
     EXPECT_FALSE(missing.started);
     EXPECT_NE(missing.error.find("kelvor-no-such-program"), std::string::npos);
-    EXPECT_FALSE(real->run({}).started);
+    EXPECT_FALSE(runToEnd({}).started);
     EXPECT_FALSE(real->launch({"kelvor-no-such-program"}));
 
     EXPECT_TRUE(real->hasProgram("sh"));
     EXPECT_FALSE(real->hasProgram("kelvor-no-such-program"));
     EXPECT_FALSE(real->hasProgram(""));
+}
+
+TEST(Process, AStartedProgramIsPolledNeverWaitedFor) {
+    testsupport::TempDir dir{"kelvor-process"};
+    const std::string go = dir / "go";
+    // It answers only once the test says so: until then every poll returns at once with nothing.
+    auto p = Process::systemLauncher()->start(
+        {"sh", "-c", "while [ ! -e \"$1\" ]; do sleep 0.01; done; printf 'answer'", "sh", go});
+    for (int i = 0; i < 20; ++i) ASSERT_FALSE(p->poll().has_value());
+    FileSystem::saveContent(go, "");
+    const ProcessResult r = finish(*p);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "answer");
+    EXPECT_EQ(p->poll()->output, "answer") << "the result stays";
+
+    // More than a pipe holds: read while it runs, or it would never end.
+    const ProcessResult big = runToEnd({"head", "-c", "300000", "/dev/zero"});
+    EXPECT_EQ(big.exitCode, 0);
+    EXPECT_EQ(big.output.size(), 300000u);
+}
+
+TEST(Process, DroppingARunningProgramEndsIt) {
+    testsupport::TempDir dir{"kelvor-process"};
+    const std::string pidFile = dir / "pid";
+    auto p = Process::systemLauncher()->start({"sh", "-c", "echo $$ > \"$1\"; exec sleep 60", "sh", pidFile});
+    pid_t pid = 0;
+    ASSERT_TRUE(testsupport::pollUntil([&] {
+        if (!FileSystem::exists(pidFile)) return false;
+        pid = static_cast<pid_t>(std::atoi(FileSystem::getContent(pidFile).c_str()));
+        return pid > 0;
+    }));
+    EXPECT_FALSE(p->poll().has_value());
+    p.reset();
+    EXPECT_TRUE(testsupport::pollUntil([&] { return processGone(pid); })) << "the program was left running";
 }
 
 TEST(Clipboard, KeepsTextInProcessWithoutVideo) {

@@ -1,6 +1,8 @@
 // A stand-in for the desktop's file dialog: a small "zenity" script put first in PATH that writes
 // the arguments it was given to a file and answers the path the test chose (no answer: the user
 // cancelled). The real FileReference starts it exactly as it would start the real program.
+// Held, it stays up until the test lets it answer (or at most about five seconds, so a game that
+// waits for it fails its test instead of hanging it).
 #pragma once
 
 #include <stdlib.h>
@@ -24,6 +26,8 @@ public:
         platform::FileSystem::saveContent(bin_ / "zenity",
                                           "#!/bin/sh\n"
                                           "printf '%s\\n' \"$@\" > '" + bin_ / "asked" + "'\n"
+                                          "i=0\n"
+                                          "while [ -e '" + bin_ / "hold" + "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
                                           "exec cat '" + bin_ / "answer" + "' 2>/dev/null\n");
         ::chmod((bin_ / "zenity").c_str(), 0755);
         ::setenv("PATH", (bin_.path + (hadPath_ ? ":" + oldPath_ : std::string())).c_str(), 1);
@@ -39,6 +43,9 @@ public:
 
     // The next dialogs answer this path.
     void answer(const std::string& path) const { platform::FileSystem::saveContent(bin_ / "answer", path + "\n"); }
+    // The next dialogs stay up until release().
+    void hold() const { platform::FileSystem::saveContent(bin_ / "hold", ""); }
+    void release() const { platform::FileSystem::deleteFile(bin_ / "hold"); }
     // The next dialogs are cancelled.
     void cancel() const { platform::FileSystem::deleteFile(bin_ / "answer"); }
     // The arguments of the last dialog, one a line; "" before the first.

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "platform/system/FileSystem.h"
@@ -17,7 +19,10 @@ struct TempDir {
         std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
         path = ::mkdtemp(tmpl.data());
     }
-    ~TempDir() { platform::Process::systemLauncher()->run({"rm", "-rf", path}); }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     std::string operator/(const std::string& name) const { return path + "/" + name; }

@@ -248,7 +248,7 @@ std::string CharacterEditorState::proposedFileName() const {
 void CharacterEditorState::saveCharacter() {
     const std::string text = characterFileText();
     if (text.empty()) return;
-    // The dialog is modal; a save that arrives while one is answered would lose its listeners.
+    // The game goes on while the dialog is up; a second save would take the first one's listeners.
     if (_file) return;
     if (saveStatusText) saveStatusText->set_text("");
     _file = std::make_shared<platform::FileReference>();

@@ -111,18 +111,18 @@ std::string ChartEditorFiles::chartFileName(const rt::Dynamic& song) {
     return name + ".json";
 }
 
-ChartEditorFiles::SaveOutcome ChartEditorFiles::saveLevel(const rt::Dynamic& song, FilePtr& file) {
+ChartEditorFiles::SaveOutcome ChartEditorFiles::saveLevel(const rt::Dynamic& song, FilePtr& file, Done done) {
     sortEvents(song);
-    return saveText(chartText(song), chartFileName(song), file);
+    return saveText(chartText(song), chartFileName(song), file, std::move(done));
 }
 
-ChartEditorFiles::SaveOutcome ChartEditorFiles::saveEvents(const rt::Dynamic& song, FilePtr& file) {
+ChartEditorFiles::SaveOutcome ChartEditorFiles::saveEvents(const rt::Dynamic& song, FilePtr& file, Done done) {
     sortEvents(song);
-    return saveText(eventsText(song), EVENTS_FILE_NAME, file);
+    return saveText(eventsText(song), EVENTS_FILE_NAME, file, std::move(done));
 }
 
 ChartEditorFiles::SaveOutcome ChartEditorFiles::saveText(const std::string& text, const std::string& defaultFileName,
-                                                         FilePtr& file) {
+                                                         FilePtr& file, Done done) {
     SaveOutcome outcome;
     if (text.empty()) return outcome;
     // The outcome of an open dialog would end the new one's handle too.
@@ -132,28 +132,24 @@ ChartEditorFiles::SaveOutcome ChartEditorFiles::saveText(const std::string& text
     }
     file = std::make_shared<platform::FileReference>();
     platform::FileReference* self = file.get();
-    outcome.status = Status::Cancelled;
     FilePtr* slot = &file;
-    file->addEventListener(kDialogTypes[0], dialogListener(self, 0, [&outcome, slot, self](platform::Event&) {
-        outcome.status = Status::Saved;
-        outcome.path = self->path();
+    // The dialog's end, from a later frame: the handle dropped, a failed write traced.
+    const auto finish = [slot, done](const SaveOutcome& end) {
         endDialog(*slot);
+        if (end.status == Status::Failed) RT_TRACE(end.message());
+        if (done) done(end);
+    };
+    file->addEventListener(kDialogTypes[0], dialogListener(self, 0, [finish, self](platform::Event&) {
+        finish({Status::Saved, self->path(), {}});
     }));
-    file->addEventListener(kDialogTypes[1], dialogListener(self, 1, [&outcome, slot](platform::Event&) {
-        outcome.status = Status::Cancelled;
-        endDialog(*slot);
+    file->addEventListener(kDialogTypes[1], dialogListener(self, 1, [finish](platform::Event&) {
+        finish({Status::Cancelled, {}, {}});
     }));
-    file->addEventListener(kDialogTypes[2], dialogListener(self, 2, [&outcome, slot, self](platform::Event& e) {
-        outcome.status = Status::Failed;
-        outcome.path = self->path();
-        outcome.error = static_cast<platform::IOErrorEvent&>(e).text;
-        endDialog(*slot);
+    file->addEventListener(kDialogTypes[2], dialogListener(self, 2, [finish, self](platform::Event& e) {
+        finish({Status::Failed, self->path(), static_cast<platform::IOErrorEvent&>(e).text});
     }));
-    // The dialog is modal: one of the listeners has run when save returns.
-    const FilePtr hold = file;
-    hold->save(rt::str::trim(text), defaultFileName);
-    if (file == hold) endDialog(file);
-    if (outcome.status == Status::Failed) RT_TRACE(outcome.message());
+    file->save(rt::str::trim(text), defaultFileName);
+    outcome.status = Status::Open;
     return outcome;
 }
 

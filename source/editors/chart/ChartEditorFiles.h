@@ -9,6 +9,8 @@
 #include "runtime/Reflect.h"
 
 #include <cstdint>
+#include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +30,8 @@ public:
     static constexpr const char* AUTOSAVE_KEY = "autosave";
 
     struct SaveOutcome {
-        enum class Status { Saved, Cancelled, Failed, NothingToSave, Busy };
+        // Open: the dialog is up, its end comes later.
+        enum class Status { Saved, Cancelled, Failed, NothingToSave, Busy, Open };
         Status status = Status::NothingToSave;
         std::string path;    // the file written
         std::string error;   // why the write failed
@@ -52,11 +55,16 @@ public:
     // characters, so the name stays a name.
     static std::string chartFileName(const rt::Dynamic& song);
 
-    // Sort the events, then save through a new dialog held in `file` while it is open. A failed
-    // write is traced with its reason; the old file stays whole.
-    static SaveOutcome saveLevel(const rt::Dynamic& song, FilePtr& file);
-    static SaveOutcome saveEvents(const rt::Dynamic& song, FilePtr& file);
-    static SaveOutcome saveText(const std::string& text, const std::string& defaultFileName, FilePtr& file);
+    // How a save dialog ended: Saved, Cancelled or Failed.
+    using Done = std::function<void(const SaveOutcome&)>;
+    // Sort the events, then save through a new dialog held in `file` while it is up. Returns at
+    // once: Open, or NothingToSave / Busy when no dialog was opened. When the dialog ends (a
+    // later frame) `file` is dropped, a failed write is traced with its reason (the old file
+    // stays whole) and `done` hears the outcome.
+    static SaveOutcome saveLevel(const rt::Dynamic& song, FilePtr& file, Done done = {});
+    static SaveOutcome saveEvents(const rt::Dynamic& song, FilePtr& file, Done done = {});
+    static SaveOutcome saveText(const std::string& text, const std::string& defaultFileName, FilePtr& file,
+                                Done done = {});
     // The end of a dialog: its listeners removed, the handle dropped.
     static void endDialog(FilePtr& file);
 

@@ -428,13 +428,10 @@ void ChartingState::updateWaveform() {
 
 namespace {
 
-// A save that went wrong says so; a saved or cancelled one says nothing.
+// A save that could not open its dialog says so; how an open one ends is traced when it ends
+// (a failed write only).
 void traceOutcome(const ChartEditorFiles::SaveOutcome& outcome) {
-    if (outcome.status == ChartEditorFiles::SaveOutcome::Status::Failed ||
-        outcome.status == ChartEditorFiles::SaveOutcome::Status::Busy) {
-        const std::string message = outcome.message();
-        if (!message.empty()) RT_TRACE(message);
-    }
+    if (outcome.status == ChartEditorFiles::SaveOutcome::Status::Busy) RT_TRACE(outcome.message());
 }
 
 }  // namespace

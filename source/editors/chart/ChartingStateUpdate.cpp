@@ -116,6 +116,15 @@ void ChartingState::update(double elapsed) {
     }
 
     const double mx = PxG::mouse ? PxG::mouse->x : 0, my = PxG::mouse ? PxG::mouse->y : 0;
+    // The marker is placed before the click is handled: a note goes where the click is, also when
+    // the pointer came there in this very frame (back from a file dialog, or a jump).
+    if (insideGrid(mx, my)) {
+        dummyArrow->set_visible(true);
+        dummyArrow->set_x(std::floor(mx / GRID_SIZE) * GRID_SIZE);
+        dummyArrow->set_y(held(PxKey::SHIFT) ? my : std::floor(my / GRID_SIZE) * GRID_SIZE);
+    } else {
+        dummyArrow->set_visible(false);
+    }
     if (PxG::mouse && PxG::mouse->get_justPressed()) {
         // The grid has one camera: the mouse's world point against each drawn note's box.
         const auto point = std::make_shared<PxPoint>(mx, my);
@@ -142,14 +151,6 @@ void ChartingState::update(double elapsed) {
         } else if (insideGrid(mx, my)) {
             addNote();
         }
-    }
-
-    if (insideGrid(mx, my)) {
-        dummyArrow->set_visible(true);
-        dummyArrow->set_x(std::floor(mx / GRID_SIZE) * GRID_SIZE);
-        dummyArrow->set_y(held(PxKey::SHIFT) ? my : std::floor(my / GRID_SIZE) * GRID_SIZE);
-    } else {
-        dummyArrow->set_visible(false);
     }
 
     if (inputBlocked()) {

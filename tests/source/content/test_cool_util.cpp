@@ -74,7 +74,9 @@ TEST_F(GameTest, DominantColourIgnoresTransparentBlackAndOpaqueBlack) {
 // Records what would be started.
 struct RecordingLauncher : platform::ProcessLauncher {
     std::vector<std::vector<std::string>> launched;
-    platform::ProcessResult run(const std::vector<std::string>&) override { return {}; }
+    std::unique_ptr<platform::RunningProcess> start(const std::vector<std::string>&) override {
+        return platform::Process::finished({});
+    }
     bool launch(const std::vector<std::string>& argv) override {
         launched.push_back(argv);
         return true;

@@ -20,12 +20,13 @@ namespace editortest {
 struct FakeDialog : platform::ProcessLauncher {
     std::deque<platform::ProcessResult> answers;
     std::vector<std::vector<std::string>> runs;
-    platform::ProcessResult run(const std::vector<std::string>& argv) override {
+    // The dialog answers at once: its outcome comes with the next frame's poll.
+    std::unique_ptr<platform::RunningProcess> start(const std::vector<std::string>& argv) override {
         runs.push_back(argv);
-        if (answers.empty()) return {true, 1, "", ""};
+        if (answers.empty()) return platform::Process::finished({true, 1, "", ""});
         auto a = answers.front();
         answers.pop_front();
-        return a;
+        return platform::Process::finished(a);
     }
     bool launch(const std::vector<std::string>&) override { return false; }
     bool hasProgram(const std::string& name) override { return name == "zenity"; }

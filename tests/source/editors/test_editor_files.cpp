@@ -106,6 +106,7 @@ TEST_F(EditorFilesTest, TheMenuCharacterFileAndItsName) {
     frames(2);
     choose("dad.json");
     editor->saveCharacter();
+    frame(17);
     EXPECT_EQ(proposedName(), "dad.json");
     EXPECT_EQ(read("dad.json"),
               "{\n\t\"idle_anim\": \"M Dad Idle\",\n\t\"image\": \"Menu_Dad\",\n\t\"position\": [\n\t\t0,\n\t\t0\n\t],\n"
@@ -116,11 +117,13 @@ TEST_F(EditorFilesTest, TheMenuCharacterFileAndItsName) {
     dir.write("mine.json", R"({"image":"Menu_Big Boss","idle_anim":"i","confirm_anim":"c","extra":[1]})");
     choose("mine.json");
     editor->loadCharacter();
+    frame(17);
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:353: Successfully loaded file: mine"}));
     EXPECT_EQ(editor->imageInputText->get_text(), "Menu_Big Boss");
     EXPECT_EQ(editor->txtOffsets->get_text(), "[0,0]");
     choose("out.json");
     editor->saveCharacter();
+    frame(17);
     EXPECT_EQ(proposedName(), "bigboss.json");
     EXPECT_EQ(read("out.json"), "{\n\t\"image\": \"Menu_Big Boss\",\n\t\"idle_anim\": \"i\",\n\t\"confirm_anim\": \"c\",\n"
                                 "\t\"extra\": [\n\t\t1\n\t],\n\t\"position\": [\n\t\t0,\n\t\t0\n\t],\n\t\"scale\": 1\n}");
@@ -139,11 +142,13 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     for (const char* f : files) {
         choose(f);
         menu->loadCharacter();
+        frame(17);
     }
     EXPECT_EQ(EditorFile::jsonText(menu->characterFile), EditorFile::jsonText(MenuCharacterEditorState::defaultRecord()));
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:393: Problem loading file", "broken.json"}));
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:393: Problem loading file", "missing.json"}));
     menu->loadCharacter();  // no answer queued: the dialog is cancelled
+    frame(17);
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:381: Cancelled file loading."}));
     EXPECT_FALSE(menu->files.open());
 
@@ -157,6 +162,7 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     for (const char* f : {"broken.json", "partial.json"}) {
         choose(f);
         dialogue->loadDialogue();
+        frame(17);
     }
     EXPECT_EQ(EditorFile::jsonText(dialogue->dialogueFile), before);
     EXPECT_TRUE(dir.traced({"DialogueEditorState:500: Problem loading file"}));
@@ -164,6 +170,7 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     dir.write("odd.json", R"({"dialogue":[null,{"portrait":7,"speed":"fast"}],"mine":true})");
     choose("odd.json");
     dialogue->loadDialogue();
+    frame(17);
     EXPECT_TRUE(dir.traced({"DialogueEditorState:465: Successfully loaded file: odd"}));
     EXPECT_EQ(dialogue->lineInputText->get_text(), "coolswag") << "the null line became a default line";
     dialogue->changeText(1);
@@ -179,10 +186,12 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     ASSERT_TRUE(portrait);
     choose("broken.json");
     portrait->loadCharacter();
+    frame(17);
     EXPECT_EQ(EditorFile::text(portrait->record(), "dialogue_pos"), "right");
     EXPECT_TRUE(dir.traced({"DialogueCharacterEditorState:720: Problem loading file"}));
     choose("bare.json");
     portrait->loadCharacter();
+    frame(17);
     EXPECT_TRUE(dir.traced({"DialogueCharacterEditorState:677: Successfully loaded file: bare"}));
     EXPECT_TRUE(portrait->leftCheckbox->checked);
     EXPECT_EQ(portrait->animationArray, std::vector<std::string>{""});
@@ -197,10 +206,12 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     ASSERT_TRUE(freeplay);
     choose("broken.json");
     WeekEditorState::loadWeek();
+    frame(17);
     EXPECT_TRUE(WeekEditorState::loadError);
     EXPECT_TRUE(dir.traced({"WeekEditorState:520: Problem loading file"}));
     choose("nosongs.json");
     WeekEditorState::loadWeek();
+    frame(17);
     EXPECT_EQ(WeekEditorState::weekFileName, "nosongs");
     frames(3);
     freeplay = current<WeekEditorFreeplayState>();
@@ -219,6 +230,7 @@ TEST_F(EditorFilesTest, TheDialogueFileAndThePortraitFile) {
     frames(2);
     choose("d.json");
     dialogue->saveDialogue();
+    frame(17);
     EXPECT_EQ(proposedName(), "dialogue.json");
     EXPECT_EQ(read("d.json"), "{\n\t\"dialogue\": [\n\t\t{\n\t\t\t\"portrait\": \"bf\",\n\t\t\t\"expression\": \"talk\",\n"
                               "\t\t\t\"text\": \"coolswag\",\n\t\t\t\"boxState\": \"normal\",\n\t\t\t\"speed\": 0.05\n\t\t}\n\t]\n}");
@@ -231,6 +243,7 @@ TEST_F(EditorFilesTest, TheDialogueFileAndThePortraitFile) {
     portrait->imageInputText->set_text(" Big Cat_2 ");
     choose("p.json");
     portrait->saveCharacter();
+    frame(17);
     EXPECT_EQ(proposedName(), "bigcat.json");
     EXPECT_EQ(read("p.json"), "{\n\t\"image\": \"bf\",\n\t\"dialogue_pos\": \"right\",\n\t\"scale\": 1,\n\t\"position\": [\n\t\t0,\n"
                               "\t\t0\n\t],\n\t\"animations\": [\n\t\t{\n\t\t\t\"anim\": \"talk\",\n\t\t\t\"loop_name\": \"BF Portrait talk\",\n"
@@ -250,6 +263,7 @@ TEST_F(EditorFilesTest, AWeekOfTooManySongsOpensWithTheFirstOnes) {
     frames(2);
     choose("many.json");
     WeekEditorState::loadWeek();
+    frame(17);
     EXPECT_EQ(WeekEditorState::weekFileName, "many");
     frames(3);
     auto week = current<WeekEditorState>();
@@ -268,6 +282,7 @@ TEST_F(EditorFilesTest, TheWeekFileAndAFailedSave) {
     EXPECT_EQ(week->songsInputText->get_text(), "Bopeebo, Fresh, Dad Battle");
     choose("w.json");
     WeekEditorState::saveWeek(week->weekFile);
+    frame(17);
     EXPECT_EQ(proposedName(), "week1.json");
     EXPECT_EQ(read("w.json"),
               "{\n\t\"songs\": [\n\t\t[\n\t\t\t\"Bopeebo\",\n\t\t\t\"dad\",\n\t\t\t[\n\t\t\t\t146,\n\t\t\t\t113,\n\t\t\t\t253\n\t\t\t]\n\t\t],\n"
@@ -282,11 +297,13 @@ TEST_F(EditorFilesTest, TheWeekFileAndAFailedSave) {
     WeekEditorState::weekFileName = "x\"; rm -rf ~; \"y";
     choose("w2.json");
     WeekEditorState::saveWeek(week->weekFile);
+    frame(17);
     EXPECT_EQ(proposedName(), "x\"; rm -rf ~; \"y.json");
 
     // The folder does not exist: the save fails whole, and says so.
     choose("nowhere/w.json");
     WeekEditorState::saveWeek(week->weekFile);
+    frame(17);
     EXPECT_TRUE(dir.traced({"Problem saving file"}));
     EXPECT_FALSE(platform::FileSystem::exists(dir.root() + "/nowhere/w.json"));
     EXPECT_FALSE(WeekEditorState::files.open());

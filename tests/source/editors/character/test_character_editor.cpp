@@ -57,9 +57,9 @@ const char* kTester =
 struct FakeDialog : platform::ProcessLauncher {
     platform::ProcessResult answer;
     std::vector<std::vector<std::string>> calls;
-    platform::ProcessResult run(const std::vector<std::string>& argv) override {
+    std::unique_ptr<platform::RunningProcess> start(const std::vector<std::string>& argv) override {
         calls.push_back(argv);
-        return answer;
+        return platform::Process::finished(answer);
     }
     bool launch(const std::vector<std::string>&) override { return false; }
     bool hasProgram(const std::string& name) override { return name == "zenity"; }
@@ -365,6 +365,8 @@ TEST_F(CharacterEditorTest, SavingWritesTheFileInItsKeyOrderAndExactLayout) {
     dialog->answer = {true, 0, target + "\n", ""};
     std::filesystem::create_directories(dir.root() + "/out");
     editor->saveCharacter();
+    EXPECT_TRUE(editor->_file) << "the dialog is up until a frame hears its answer";
+    frame(17);
     ASSERT_EQ(dialog->calls.size(), 1u);
     EXPECT_EQ(dialog->calls[0].at(4).substr(dialog->calls[0].at(4).size() - 12), "/tester.json") << "the proposed name";
     EXPECT_FALSE(editor->_file) << "the outcome drops the dialog";
@@ -447,6 +449,7 @@ TEST_F(CharacterEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     dir.write("out/blocked", "x");
     dialog->answer = {true, 0, dir.root() + "/out/blocked/tester.json\n", ""};
     editor->saveCharacter();
+    frame(17);
     EXPECT_FALSE(editor->_file);
     EXPECT_NE(editor->saveStatusText->get_text().find("Not saved"), std::string::npos);
     EXPECT_TRUE(dir.traced({"The character was not saved"}));
@@ -455,6 +458,7 @@ TEST_F(CharacterEditorTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     // Cancelled: nothing written, nothing reported, the dialog dropped.
     dialog->answer = {true, 1, "", ""};
     editor->saveCharacter();
+    frame(17);
     EXPECT_FALSE(editor->_file);
     EXPECT_EQ(editor->saveStatusText->get_text(), "");
     EXPECT_EQ(dialog->calls.size(), 2u);

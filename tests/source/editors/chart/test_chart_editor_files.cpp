@@ -8,6 +8,7 @@
 #include "source/editors/chart/ChartEditorFiles.h"
 
 #include "tests/source/GameTestSupport.h"
+#include "tests/support/ChildWait.h"
 #include "tests/support/FakeDialogProgram.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,19 @@ struct FilesTest : GameTest {
         GameTest::SetUp();
         dir.mkdir("charts");
     }
+    // Saves as the editor does, then polls as the game's frames do until the dialog has ended.
+    template <class Save>
+    ChartEditorFiles::SaveOutcome answered(Save save) {
+        ChartEditorFiles::SaveOutcome end{Status::Open, {}, {}};
+        const auto opened = save([&end](const ChartEditorFiles::SaveOutcome& o) { end = o; });
+        if (opened.status != Status::Open) return opened;
+        EXPECT_NE(file, nullptr) << "the dialog is up";
+        EXPECT_TRUE(testsupport::pollUntil([&] {
+            platform::FileReference::pollDialogs();
+            return end.status != Status::Open;
+        })) << "the dialog never answered";
+        return end;
+    }
 };
 
 }  // namespace
@@ -204,7 +218,7 @@ TEST_F(GameTest, EventsSortByTimeAndNamesStayNames) {
 TEST_F(FilesTest, SavesGoWhereTheDialogAnswersAndReadBack) {
     const rt::Dynamic chart = scratchChart();
     dialog.answer(folder() + "/my-song.json");
-    const auto saved = ChartEditorFiles::saveLevel(chart, file);
+    const auto saved = answered([&](auto done) { return ChartEditorFiles::saveLevel(chart, file, done); });
     EXPECT_EQ(saved.status, Status::Saved);
     EXPECT_EQ(saved.path, folder() + "/my-song.json");
     EXPECT_EQ(file, nullptr);  // the dialog's handle is dropped at its end
@@ -223,7 +237,7 @@ TEST_F(FilesTest, SavesGoWhereTheDialogAnswersAndReadBack) {
 
     // The events file, placed as the song's events file, gives back exactly its list.
     dialog.answer(folder() + "/events.json");
-    EXPECT_EQ(ChartEditorFiles::saveEvents(chart, file).status, Status::Saved);
+    EXPECT_EQ(answered([&](auto done) { return ChartEditorFiles::saveEvents(chart, file, done); }).status, Status::Saved);
     EXPECT_NE(dialog.asked().find("events.json"), std::string::npos);
     dir.write("mods/data/my-song/events.json", platform::FileSystem::getContent(folder() + "/events.json"));
     const auto events = ChartEditorFiles::loadEvents(chart);
@@ -232,9 +246,11 @@ TEST_F(FilesTest, SavesGoWhereTheDialogAnswersAndReadBack) {
 
     // A cancelled dialog writes nothing; nothing at all is asked for an empty text.
     dialog.cancel();
-    EXPECT_EQ(ChartEditorFiles::saveText("{}", "x.json", file).status, Status::Cancelled);
+    EXPECT_EQ(answered([&](auto done) { return ChartEditorFiles::saveText("{}", "x.json", file, done); }).status,
+              Status::Cancelled);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(ChartEditorFiles::saveText("", "x.json", file).status, Status::NothingToSave);
+    EXPECT_EQ(file, nullptr);
     EXPECT_FALSE(platform::FileSystem::exists(folder() + "/x.json"));
 }
 
@@ -275,7 +291,8 @@ TEST_F(FilesTest, AFailedSaveKeepsTheOldFileAndIsReported) {
         platform::FileSystem::saveContent(target, old);
         dialog.answer(c.answer);
         c.before();
-        const auto outcome = ChartEditorFiles::saveLevel(scratchChart(), file);
+        const rt::Dynamic chart = scratchChart();
+        const auto outcome = answered([&](auto done) { return ChartEditorFiles::saveLevel(chart, file, done); });
         c.after();
         EXPECT_EQ(outcome.status, Status::Failed);
         EXPECT_EQ(file, nullptr);
