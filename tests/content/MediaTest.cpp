@@ -40,11 +40,12 @@ TEST(ContentMedia, EveryPictureDecodesAndEveryAtlasFrameLiesInsideIt) {
             EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= image.width && y + h <= image.height)
                 << xml << ": frame " << t.attribute("name").value() << " leaves the picture";
             // A trimmed frame keeps its place inside the frame as drawn; only the lettering's
-            // descenders hang below the frame, whose bottom is the line the letter stands on.
+            // descenders hang below the frame, whose bottom is the line the letter stands on, and
+            // the dialogue portraits' bodies, which go on out of the screen.
             if (t.attribute("frameX")) {
                 EXPECT_LE(-t.attribute("frameX").as_int() + w, t.attribute("frameWidth").as_int()) << t.attribute("name").value();
                 EXPECT_GE(-t.attribute("frameY").as_int(), 0) << t.attribute("name").value();
-                if (xml.filename() != "alphabet.xml")
+                if (xml.filename() != "alphabet.xml" && xml.parent_path().filename() != "dialogue")
                     EXPECT_LE(-t.attribute("frameY").as_int() + h, t.attribute("frameHeight").as_int()) << t.attribute("name").value();
             }
         }

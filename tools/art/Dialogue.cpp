@@ -73,26 +73,26 @@ void speechBubble(const std::filesystem::path& images) {
 }
 
 // A speaker's head and shoulders, talking (mouth moving) and resting, facing the middle of the
-// screen from the speaker's side: frames "TAG Portrait talk" and "TAG Portrait idle". The body
-// goes on down a frame twice as tall as wide, out of the screen where the dialogue box puts a
-// portrait (it is sized by its width, from its top), so the picture never ends in a cut beside
-// the bubble.
+// screen from the speaker's side: frames "TAG Portrait talk" and "TAG Portrait idle". The frames
+// are listed 500 px square, which places them; the body hangs on below that, out of the screen
+// where the dialogue box puts a portrait, so the picture never ends in a cut beside the bubble.
 void portrait(const std::filesystem::path& images, const std::string& character, const std::string& tag,
               bool onLeft) {
-    constexpr int kWide = 500, kTall = 1000;
+    constexpr int kListed = 500, kDrawn = 1000;
     Style s = styleFor(character);
     s.facesLeft = !onLeft;
     const auto draw = [s](cairo_t* cr, Face face, double mouth) {
         cairo_save(cr);
-        roundedRect(cr, 110, 330, 280, kTall - 330 + 80, 80);  // its rounded foot falls outside
+        roundedRect(cr, 110, 330, 280, kDrawn - 330 + 80, 80);  // its rounded foot falls outside
         fillOutlined(cr, s.top, 8);
         cairo_restore(cr);
         drawHead(cr, s, face, 250, 220, 170, mouth);
     };
     Atlas a;
-    a.animation(tag + " Portrait talk", 4, kWide, kTall,
-                [draw](cairo_t* cr, int f) { draw(cr, Face::Singing, f % 2 ? 0.2 : 0.9); });
-    a.animation(tag + " Portrait idle", 2, kWide, kTall, [draw](cairo_t* cr, int f) { draw(cr, Face::Normal, f * 0.05); });
+    a.animation(tag + " Portrait talk", 4, kListed, kDrawn,
+                [draw](cairo_t* cr, int f) { draw(cr, Face::Singing, f % 2 ? 0.2 : 0.9); }, kListed);
+    a.animation(tag + " Portrait idle", 2, kListed, kDrawn,
+                [draw](cairo_t* cr, int f) { draw(cr, Face::Normal, f * 0.05); }, kListed);
     a.write(images / "dialogue" / character);
 }
 
