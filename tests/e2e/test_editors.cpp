@@ -1,7 +1,8 @@
 // The editors in the real game on a copy of the default content: from the main menu's editor
 // hub a new week is made and saved into a mod folder through a stand-in dialog program, and
 // after a restart the story menu and free play list it; a dialogue line and a portrait offset
-// are edited and saved, and a story song's dialogue shows them.
+// are edited and saved, and a story song's dialogue shows them; the dialogue editor's panel is
+// drawn over its portrait (the one test here that draws).
 #include "E2EGame.h"
 
 #include "source/content/WeekData.h"
@@ -19,11 +20,9 @@
 #include "source/screens/MainMenuState.h"
 #include "source/screens/StoryMenuState.h"
 #include "source/screens/TitleState.h"
-#include "tests/support/PixelAssert.h"
 
 #include "platform/app/Window.h"
 #include "platform/display/BitmapData.h"
-
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 
