@@ -121,7 +121,10 @@ void PxGame::onEnterFrame() {
     // included) is one frame.
     struct FrameEnd {
         uint64_t& frames;
-        ~FrameEnd() { ++frames; }
+        ~FrameEnd() {
+            ++frames;
+            ++allFrames;
+        }
     } frameEnd{frames};
     ticks = getTicks();
     _elapsedMS = ticks - _total;

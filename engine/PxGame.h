@@ -75,6 +75,8 @@ public:
     int32_t ticks = 0;
     // Stage frames this game has finished (the number of the running one, counting from 0).
     uint64_t frames = 0;
+    // Stage frames every game of the process has finished: a number no later frame has again.
+    static inline uint64_t allFrames = 0;
     bool filtersEnabled = true;
     bool _gameJustStarted = false;
     StateClass _initialState;

@@ -675,8 +675,29 @@ void PxSprite::drawQuadOn(PxCamera& camera) {
     py = origin->y + (py - offset->y);
     const bool prepared = _frameGraphic != nullptr;
     placeMatrix(px, py, pixelPerfect, prepared);
-    camera.drawPixels(drawnFrame(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
+    PxFrame* drawn = drawnFrame();
+    fitDrawnQuad(camera, _matrix, drawn->frame ? drawn->frame->height : 0);
+    camera.drawPixels(drawn, framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
                       antialiasing, shader);
+}
+
+bool PxSprite::drawnQuadOn(PxCamera& camera, platform::Matrix& matrix, double& frameWidth, double& frameHeight) {
+    if (!scale || PxG::renderBlit || !PxG::renderTile) return false;
+    PxFrame* drawn = drawnFrame();
+    if (!drawn || drawn->type == PxFrameType::EMPTY || !drawn->frame) return false;
+    // As drawQuadOn places it.
+    const platform::Point at = drawnPosition();
+    double px = at.x, py = at.y;
+    if (camera.scroll) {
+        px -= camera.scroll->x * scrollFactor->x;
+        py -= camera.scroll->y * scrollFactor->y;
+    }
+    placeMatrix(origin->x + (px - offset->x), origin->y + (py - offset->y), pixelPerfectOn(&camera),
+                _frameGraphic != nullptr);
+    matrix = _matrix;
+    frameWidth = drawn->frame->width;
+    frameHeight = drawn->frame->height;
+    return true;
 }
 
 bool PxSprite::isSimpleRender(const PxCameraPtr& camera) const {
@@ -704,6 +725,7 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
     const bool prepared = PxG::renderTile && _frameGraphic;
     _point->add(origin->x, origin->y);
     placeMatrix(_point->x, _point->y, pixelPerfectOn(camera.get()), prepared);
+    if (PxG::renderTile && _frame && _frame->frame) fitDrawnQuad(*camera, _matrix, _frame->frame->height);
     camera->drawPixels(_frame.get(), framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
                        antialiasing, shader);
 }
@@ -960,7 +982,7 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.property("frameHeight", &PxSprite::get_frameHeight);
     c.property("numFrames", &PxSprite::get_numFrames);
     // Through a getter, so a raw write by name goes through set_frames too.
-    c.property("frames", &PxSprite::get_frames, &PxSprite::set_frames);
+    c.property("frames", &PxSprite::get_frames, &PxSprite::set_frames).orNull();  // null lets go of the graphic
     c.property("graphic", &PxSprite::graphic, &PxSprite::set_graphic);
     c.property("bakedRotationAngle", &PxSprite::get_bakedRotationAngle);
     c.property("alpha", &PxSprite::alpha, &PxSprite::set_alpha);

@@ -111,6 +111,10 @@ public:
     void updateTrig();
 
     // ---- drawing ----
+    // The matrix and frame height a draw on this camera would place this sprite's current frame
+    // with, before fitDrawnQuad: how a neighbour that joins its picture to this one finds it.
+    // False when the sprite draws nothing (no frame, or the blit renderer).
+    bool drawnQuadOn(PxCamera& camera, platform::Matrix& matrix, double& frameWidth, double& frameHeight);
     void drawSimple(const PxCameraPtr& camera);
     void drawComplex(const PxCameraPtr& camera);
     bool isSimpleRender(const PxCameraPtr& camera = nullptr) const;
@@ -217,6 +221,10 @@ public:
     int32_t _facingHorizontalMult = 1;
     int32_t _facingVerticalMult = 1;
     platform::Point _flashPoint;
+    // Called with the matrix a quad is about to be drawn with: a sprite whose picture must meet a
+    // neighbour's exactly moves or stretches its quad here. Frame height is the quad's own.
+    virtual void fitDrawnQuad(PxCamera& /*camera*/, platform::Matrix& /*matrix*/, double /*frameHeight*/) {}
+
     platform::Rectangle _flashRect2;
     platform::Point _flashPointZero;
     std::unordered_map<int32_t, FacingFlip> _facingFlip;

@@ -22,6 +22,7 @@
 namespace llua {
 
 const char* const ScriptBudget::kTimeMessage = "script ran past its time budget";
+const char* const ScriptBudget::kFrameMessage = "the scripts of this frame ran past their time budget";
 
 namespace {
 
@@ -33,10 +34,6 @@ struct BudgetAccount {
     int64_t used = 0;  // blocks made before the account was set up are freed through it too
     volatile sig_atomic_t overTime = 0;
     bool overMemory = false;
-    // Time the state's calls have taken in the frame numbered `frame`, on both clocks.
-    uint64_t frame = 0;
-    int64_t frameWall = 0;
-    int64_t frameCpu = 0;
 };
 
 size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
@@ -49,6 +46,10 @@ std::mutex budgetClockMutex;
 std::vector<std::unique_ptr<ScriptBudget::Clock>> budgetRetiredClocks;
 // Read by the script thread only.
 ScriptBudget::FrameSource budgetFrames_;
+// Time all states' outermost calls have taken in the frame numbered budgetFrame, on both clocks.
+uint64_t budgetFrame = 0;
+int64_t budgetFrameWall = 0;
+int64_t budgetFrameCpu = 0;
 
 // One pcall() on the stack of the script thread. Only that thread and its signal handler touch
 // these.
@@ -66,15 +67,36 @@ volatile sig_atomic_t budgetExpired = 0;
 // Set while LuaJIT's allocator runs: its arena is not to be left half changed.
 volatile sig_atomic_t budgetAllocating = 0;
 
-// Only script code is held to the limit: what the game pushes between calls (names, arguments)
-// must not fail, as an error outside a protected call ends the program.
+// How a pcall() was left from inside: the time budget's signal, or the memory budget.
+constexpr int kEscapeTime = 1;
+constexpr int kEscapeMemory = 2;
+
+// The innermost call runs this state with no native code between: leaving it for its pcall()
+// skips no C++ frame, and no outer call stands on the state.
+bool budgetCanLeave(const BudgetAccount* account) {
+    if (budgetFrameCount == 0) return false;
+    const BudgetFrame& top = budgetFrames[budgetFrameCount - 1];
+    if (top.native != budgetNative || top.account != account) return false;
+    for (int i = 0; i + 1 < budgetFrameCount; ++i)
+        if (budgetFrames[i].state == top.state) return false;
+    return true;
+}
+
+// Only the running script's code is held to the limit: what the game pushes between calls (names,
+// arguments), or into another state from a callback, must not fail, as an error outside a
+// protected call ends the program.
+// LuaJIT's compiled code does not survive an allocation failing under it (it faults a few
+// allocations later), so a script past the limit is left at once through its pcall(), which
+// gives kLost; only where native code stands between (a callback pushing its result) does the
+// allocation fail, for LuaJIT to raise "not enough memory" from the interpreter.
 void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* account = static_cast<BudgetAccount*>(ud);
     const int64_t old = ptr ? int64_t(osize) : 0;
     const int64_t grow = int64_t(nsize) - old;
-    if (budgetFrameCount > 0 && grow > 0 &&
+    if (budgetFrameCount > 0 && grow > 0 && budgetFrames[budgetFrameCount - 1].account == account &&
         (nsize > budgetMemoryLimit || budgetMemoryUsed + grow > int64_t(budgetMemoryLimit))) {
         account->overMemory = true;
+        if (budgetCanLeave(account)) siglongjmp(budgetFrames[budgetFrameCount - 1].escape, kEscapeMemory);
         return nullptr;
     }
     budgetAllocating = 1;
@@ -113,33 +135,17 @@ bool budgetClockDriven() { return budgetClock.load(std::memory_order_acquire) !=
 
 int64_t budgetCpuNow() { return budgetMs(budgetCpuClock.load(std::memory_order_relaxed)); }
 
-// A callback's own time counts against the script only up to this much: loading a dialogue or a
-// song's pictures is the game's work, while a script that calls callbacks in a loop still spends
-// its budget. Measured from the outermost callback's start (-1: none running).
-constexpr int64_t kCallbackAllowanceMs = 50;
-std::atomic<int64_t> budgetNativeWall{-1};
-std::atomic<int64_t> budgetNativeCpu{0};
-
-// How far the running outermost callback is past its allowance, on the wall and CPU clocks.
-void budgetNativeExcess(int64_t& wall, int64_t& cpu) {
-    wall = cpu = 0;
-    const int64_t since = budgetNativeWall.load(std::memory_order_acquire);
-    if (since < 0 || budgetClockDriven()) return;
-    wall = std::max<int64_t>(0, ScriptBudget::now() - since - kCallbackAllowanceMs);
-    cpu = std::max<int64_t>(0, budgetCpuNow() - budgetNativeCpu.load(std::memory_order_relaxed) - kCallbackAllowanceMs);
-}
-
 // The budget is spent once the call has run past the limit on the budget's clock and, unless a
 // test drives that clock, also in the script thread's own CPU time: time the thread spent
 // waiting (a machine busy with other work, a callback reading a file) holds no script to account.
+// What a callback does counts in full: a frame is held as long by the game's work a script asks
+// for as by the script's own.
 // The cheap clock is read first, so a call within its budget costs no CPU clock read.
 bool budgetSpent() {
     const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
-    int64_t wallExcess = 0, cpuExcess = 0;
-    budgetNativeExcess(wallExcess, cpuExcess);
-    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) - wallExcess <= limit) return false;
+    if (ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed) <= limit) return false;
     if (budgetClockDriven()) return true;
-    return budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed) - cpuExcess > limit;
+    return budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed) > limit;
 }
 
 // Code a script may be left from: executable memory no file backs (LuaJIT's machine code) and
@@ -208,7 +214,7 @@ void budgetOnSignal(int, siginfo_t* info, void* context) {
     for (int i = 0; i + 1 < budgetFrameCount; ++i)
         if (budgetFrames[i].state == top.state) return;
     const auto pc = uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-    if (!budgetAllocating && budgetInCompiledCode(pc)) siglongjmp(top.escape, 1);
+    if (!budgetAllocating && budgetInCompiledCode(pc)) siglongjmp(top.escape, kEscapeTime);
 }
 
 int budgetSignal() { return SIGRTMIN + 5; }
@@ -240,34 +246,31 @@ void budgetStartWatchdog() {
     });
 }
 
-// What the state has already spent of this frame's budget, on the wall and CPU clocks (none
+// What all states have already spent of this frame's budget, on the wall and CPU clocks (none
 // outside frames: the call has a budget of its own).
-void budgetFrameSpent(BudgetAccount* account, int64_t& wall, int64_t& cpu) {
-    wall = cpu = 0;
-    if (!account) return;
+void budgetFrameSpent(int64_t& wall, int64_t& cpu) {
     const uint64_t frame = budgetFrames_ ? budgetFrames_() : 0;
-    if (account->frame != frame) {
-        account->frame = frame;
-        account->frameWall = account->frameCpu = 0;
+    if (budgetFrame != frame) {
+        budgetFrame = frame;
+        budgetFrameWall = budgetFrameCpu = 0;
     }
-    wall = account->frameWall;
-    cpu = account->frameCpu;
+    wall = budgetFrameWall;
+    cpu = budgetFrameCpu;
 }
 
-// The outermost call ends: what the budget counted of it (callbacks' forgiven time left out) is
-// the state's spending in this frame so far.
-void budgetFrameRecord(BudgetAccount* account) {
-    if (!account || account->frame == 0) return;
-    account->frameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
-    account->frameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
+// The outermost call ends: what the budget counted of it is added to the frame's spending.
+void budgetFrameRecord() {
+    if (budgetFrame == 0) return;
+    budgetFrameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
+    budgetFrameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
 }
 
-void budgetArm(BudgetAccount* account) {
+void budgetArm() {
     budgetStartWatchdog();
     budgetThread = pthread_self();
     budgetExpired = 0;
     int64_t spentWall = 0, spentCpu = 0;
-    budgetFrameSpent(account, spentWall, spentCpu);
+    budgetFrameSpent(spentWall, spentCpu);
     budgetStart.store(ScriptBudget::now() - spentWall, std::memory_order_relaxed);
     if (!budgetClockDriven()) {
         clockid_t cpu = CLOCK_THREAD_CPUTIME_ID;
@@ -275,7 +278,6 @@ void budgetArm(BudgetAccount* account) {
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
         budgetCpuStart.store(budgetMs(cpu) - spentCpu, std::memory_order_relaxed);
     }
-    budgetNativeWall.store(-1, std::memory_order_release);
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
 
@@ -336,6 +338,18 @@ void ScriptBudget::closeState(lua_State* l) {
     delete account;
 }
 
+uint64_t ScriptBudget::frame() { return budgetFrames_ ? budgetFrames_() : 0; }
+
+bool ScriptBudget::frameSpent() {
+    // Nested calls share the budget of the call they run in.
+    if (budgetFrameCount > 0) return budgetExpired != 0;
+    int64_t wall = 0, cpu = 0;
+    budgetFrameSpent(wall, cpu);
+    if (budgetFrame == 0) return false;
+    const int64_t limit = budgetTimeLimit.load(std::memory_order_relaxed);
+    return wall >= limit && (budgetClockDriven() || cpu >= limit);
+}
+
 ScriptBudget::Exceeded ScriptBudget::exceeded(lua_State* l) {
     const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
     if (!account) return Exceeded::None;
@@ -349,7 +363,8 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
     if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
     if (budgetFrameCount == 0) {
-        budgetArm(account);
+        if (frameSpent()) return budgetRefuse(l, nargs, kFrameMessage, kSkipped);
+        budgetArm();
     } else if (budgetExpired) {
         if (account) account->overTime = 1;
         return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
@@ -358,12 +373,12 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     frame.state = l;
     frame.account = account;
     frame.native = budgetNative;
-    if (sigsetjmp(frame.escape, 0) != 0) {
-        // Left from compiled code: the state's stack and frames are not to be trusted.
+    if (const int escape = sigsetjmp(frame.escape, 0); escape != 0) {
+        // Left from inside the script: the state's stack and frames are not to be trusted.
         budgetNative = frame.native;
         budgetFrameCount = budgetFrameCount - 1;
         if (budgetFrameCount == 0) budgetDisarm();
-        if (account) account->overTime = 1;
+        if (account && escape == kEscapeTime) account->overTime = 1;
         return kLost;
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -371,6 +386,8 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int status = lua_pcall(l, nargs, nresults, 0);
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    // An error raised inside a callback (its result found no memory) skipped its leaveNative().
+    budgetNative = frame.native;
     budgetFrameCount = budgetFrameCount - 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (budgetExpired) {
@@ -380,32 +397,17 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
         if (!outer) lua_sethook(l, nullptr, 0, 0);
     }
     if (budgetFrameCount == 0) {
-        budgetFrameRecord(account);
+        budgetFrameRecord();
         budgetDisarm();
     }
     return status;
 }
 
-void ScriptBudget::enterNative() noexcept {
-    if (budgetNative == 0 && budgetFrameCount > 0 && !budgetClockDriven()) {
-        budgetNativeCpu.store(budgetCpuNow(), std::memory_order_relaxed);
-        budgetNativeWall.store(now(), std::memory_order_release);
-    }
-    budgetNative = budgetNative + 1;
-}
+void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }
 
 bool ScriptBudget::leaveNative() noexcept {
     budgetNative = budgetNative - 1;
     if (budgetFrameCount == 0) return true;
-    if (budgetNative == 0) {
-        // The callback's time past its allowance is forgiven (the starts move on first, so the
-        // watchdog never sees the excess uncounted).
-        int64_t wall = 0, cpu = 0;
-        budgetNativeExcess(wall, cpu);
-        budgetStart.fetch_add(wall, std::memory_order_relaxed);
-        budgetCpuStart.fetch_add(cpu, std::memory_order_relaxed);
-        budgetNativeWall.store(-1, std::memory_order_release);
-    }
     if (!budgetExpired && budgetSpent()) budgetExpire();
     return !budgetExpired;
 }

@@ -2,11 +2,14 @@
 // Time and memory budgets for script states: a script cannot hold the game's frame or take the
 // machine's memory.
 //
-// Memory: every state made by newState() allocates through a counting allocator; all of them
-// together may hold at most memoryLimit() bytes while script code runs. An allocation past it
-// fails, so the script gets LuaJIT's "not enough memory" error, and the state is marked exceeded.
-// (What the game pushes between calls is never refused: an error outside a protected call would
-// end the program.)
+// Memory: every state made by newState() allocates through a counting allocator (coroutines
+// share their state's); all of them together may hold at most memoryLimit() bytes while script
+// code runs. A script that asks for more is marked exceeded and left at once through the
+// innermost pcall(), which gives kLost (LuaJIT's compiled code does not survive an allocation
+// failing under it); where a callback stands between, the allocation fails instead and the
+// script gets LuaJIT's "not enough memory" error. (What the game pushes between calls, or into
+// another state from a callback, is never refused: an error outside a protected call would end
+// the program.)
 //
 // Time: pcall() runs a protected call; the outermost one on the stack starts the clock, and calls
 // nested inside it (a callback that sends another script a hook) share its budget. A watchdog
@@ -22,28 +25,45 @@
 // that went past the budget, however the watchdog is scheduled.
 // The budget is spent when the call is past the limit both on the wall clock and in the script
 // thread's own CPU time (a driven test clock decides alone), so a loaded machine or a callback
-// waiting on a file stops no script. A callback's own time counts only up to 50 ms a call, so one
-// that loads a dialogue's pictures is the game's work, while a script calling callbacks in a loop
-// still spends its budget. Nothing of this runs while a script keeps within its budget
-// except two clock reads per callback and two per outermost call.
-// A state's outermost calls within one frame (setFrameSource) share one budget: a script whose
-// hooks each keep within the limit cannot hold the frame past it together. Without a frame
-// source, or while it gives 0, every call has a budget of its own.
+// waiting on a file stops no script. What a callback does counts in full: the game's work a
+// script asks for holds the frame as long as the script's own. Nothing of this runs while a
+// script keeps within its budget except two clock reads per callback and two per outermost call.
+// All outermost calls within one frame (setFrameSource), of every state, share one budget: scripts
+// whose hooks each keep within the limit cannot hold the frame past it together. The call that
+// goes past it is stopped; a call that would begin after it is skipped (kSkipped) and its state
+// left as it was, to run again in the next frame. Without a frame source, or while it gives 0,
+// every call has a budget of its own.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 struct lua_State;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LLUA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LLUA_SANITIZED 1
+#endif
+#endif
+#ifndef LLUA_SANITIZED
+#define LLUA_SANITIZED 0
+#endif
+
 namespace llua {
 
 class ScriptBudget {
 public:
-    static constexpr int64_t kDefaultTimeMs = 1000;
+    // The sanitizers make native code several times slower; the budget is about frames, not them.
+    static constexpr int64_t kDefaultTimeMs = LLUA_SANITIZED ? 4000 : 1000;
     static constexpr size_t kDefaultMemory = size_t{512} << 20;
-    // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left inside
-    // compiled code: nothing on its stack is valid any more.
+    // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left from inside
+    // (compiled code past the time budget, a script past the memory budget): nothing on its stack
+    // is valid any more.
     static constexpr int kLost = -1;
+    // What pcall() gives for an outermost call that begins once the frame's budget is spent: the
+    // call did not run (the function and arguments are replaced by kFrameMessage).
+    static constexpr int kSkipped = -2;
 
     enum class Exceeded : uint8_t { None, Time, Memory };
 
@@ -56,6 +76,9 @@ public:
     // outermost call. Null: no frames.
     using FrameSource = std::function<uint64_t()>;
     static void setFrameSource(FrameSource frames);
+    static uint64_t frame();
+    // True when a call begun now would be skipped: this frame's budget is spent.
+    static bool frameSpent();
     static void setTimeLimit(int64_t ms);
     static int64_t timeLimit();
     static void setMemoryLimit(size_t bytes);
@@ -72,7 +95,8 @@ public:
     static Exceeded exceeded(lua_State* l);
 
     // lua_pcall(l, nargs, nresults, 0) under the time budget; a state already past a budget is not
-    // run (the function and arguments are replaced by an error message). Gives the status, or kLost.
+    // run (the function and arguments are replaced by an error message). Gives the status, kLost or
+    // kSkipped.
     static int pcall(lua_State* l, int nargs, int nresults);
 
     // Brackets native code called from a script: the script cannot be left from inside it.
@@ -81,6 +105,7 @@ public:
     static bool leaveNative() noexcept;
     // The error text of a call stopped by the time budget.
     static const char* const kTimeMessage;
+    static const char* const kFrameMessage;
 };
 
 }  // namespace llua

@@ -23,11 +23,22 @@ int trampoline(lua_State* l) {
     int results = 0;
     bool failed = false;
     llua::ScriptBudget::enterNative();
-    try {
-        results = callbackHandler(l, std::string_view(name, len));
-    } catch (const std::exception& e) {
-        lua_pushstring(l, e.what());
-        failed = true;
+    {
+        // A Lua error raised inside (a value pushed with no memory left) unwinds through here:
+        // the native depth still drops, or the script's own pcall would leave it counted.
+        struct Unwound {
+            bool returned = false;
+            ~Unwound() {
+                if (!returned) llua::ScriptBudget::leaveNative();
+            }
+        } unwound;
+        try {
+            results = callbackHandler(l, std::string_view(name, len));
+        } catch (const std::exception& e) {
+            lua_pushstring(l, e.what());
+            failed = true;
+        }
+        unwound.returned = true;
     }
     if (!llua::ScriptBudget::leaveNative()) {
         lua_pushstring(l, llua::ScriptBudget::kTimeMessage);
@@ -53,7 +64,10 @@ int nativePrint(lua_State* l) {
     luaL_pushresult(&line);
     size_t len = 0;
     const char* text = lua_tolstring(l, -1, &len);
-    if (printHandler) printHandler(std::string(text, strnlen(text, len)));
+    const std::string_view joined(text, strnlen(text, len));
+    // A print of one state's own (register_print with a handler) or the process-wide one.
+    if (auto* own = reinterpret_cast<StatePrintHandler>(lua_touserdata(l, lua_upvalueindex(1)))) own(l, joined);
+    else if (printHandler) printHandler(std::string(joined));
     return 0;
 }
 
@@ -76,6 +90,12 @@ void remove_callback(lua_State* l, const std::string& name) {
 
 void set_callback_handler(CallbackHandler handler) { callbackHandler = handler; }
 void set_print_handler(PrintHandler handler) { printHandler = handler; }
+
+void register_print(lua_State* l, StatePrintHandler handler) {
+    lua_pushlightuserdata(l, reinterpret_cast<void*>(handler));
+    lua_pushcclosure(l, &nativePrint, 1);
+    lua_setfield(l, LUA_GLOBALSINDEX, "print");
+}
 
 void register_print(lua_State* l) {
     static const luaL_Reg kPrint[] = {{"print", &nativePrint}, {nullptr, nullptr}};

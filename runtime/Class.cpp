@@ -125,9 +125,22 @@ bool ClassInfo::getField(Object& self, std::string_view name, Dynamic& out) cons
     return true;
 }
 
+namespace {
+// A KeepsKind slot refuses a value of another kind than the one it holds (another class too).
+template <class Info>
+void checkKeepsKind(const Info& info, const Dynamic& held, const Dynamic& value) {
+    if (info.rule != WriteRule::KeepsKind) return;
+    const ClassInfo* heldClass = getClass(held);
+    if (value.type() == held.type() && (!heldClass || isOf(value, heldClass))) return;
+    throw conversionError("Invalid field type for " + info.owner->simpleName() + "." + info.name,
+                          heldClass ? heldClass->simpleName() : std::string(held.typeName()), value);
+}
+}  // namespace
+
 Dynamic ClassInfo::setField(Object& self, std::string_view name, const Dynamic& value, Access access) const {
     const MemberInfo* m = findMember(name);
     if (!m || m->kind == MemberInfo::Kind::Method) throw Error("Invalid field:" + std::string(name));
+    if (m->rule == WriteRule::KeepsKind) checkKeepsKind(*m, m->get(self), value);
     if (access == Access::Raw && m->setRawFn) return m->setRaw(self, value);
     if (!m->setFn) throw Error("Cannot write read-only property " + simpleName_ + "." + std::string(name));
     return m->set(self, value);
@@ -156,6 +169,7 @@ void ClassInfo::setStatic(std::string_view name, const Dynamic& value) const {
     const StaticInfo* s = findStatic(name);
     if (!s) return;
     if (!s->setFn) throw Error("Cannot write read-only static " + simpleName_ + "." + std::string(name));
+    if (s->rule == WriteRule::KeepsKind) checkKeepsKind(*s, s->get(), value);
     s->set(value);
 }
 

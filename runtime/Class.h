@@ -23,6 +23,12 @@ namespace rt {
 // field when the property has one (and runs the setter otherwise).
 enum class Access : uint8_t { Property, Raw };
 
+// What a write by name may store beyond the declared kind. A slot that holds an object, array,
+// map, function, enum value or class by reference refuses null unless it is declared OrNull:
+// the game reads most such slots without a check, and a script can give nothing else in their
+// place. A Dynamic slot declared KeepsKind takes only a value of the kind it holds (null included).
+enum class WriteRule : uint8_t { Typed, OrNull, KeepsKind };
+
 // What an accessor needs beside its code: up to two member pointers or a small callable inline,
 // a larger callable on the heap. Accessors are plain functions taking their info, so a registered
 // member costs one pointer store, not a std::function per member.
@@ -75,6 +81,7 @@ struct MemberInfo {
     std::string name;
     Kind kind = Kind::Field;
     bool loose = false;  // loosely typed writes (ClassBuilder::looseWrites)
+    WriteRule rule = WriteRule::Typed;
     int arity = -1;
     const ClassInfo* owner = nullptr;
     std::string (*typeNameFn)() = nullptr;  // the declared kind, for error texts ("Float", ...)
@@ -108,6 +115,7 @@ struct StaticInfo {
     std::string name;
     Kind kind = Kind::Field;
     bool loose = false;
+    WriteRule rule = WriteRule::Typed;
     const ClassInfo* owner = nullptr;
     std::string (*typeNameFn)() = nullptr;
     GetFn getFn = nullptr;

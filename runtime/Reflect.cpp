@@ -80,6 +80,12 @@ const EnumInfo* registerEnum(std::unique_ptr<EnumInfo> info, std::type_index cpp
     return e;
 }
 
+std::vector<const ClassInfo*> registeredClasses() {
+    std::vector<const ClassInfo*> out;
+    for (const auto& c : registry().classes) out.push_back(c.get());
+    return out;
+}
+
 const ClassInfo* findClass(std::string_view fullName) { return lookup(registry().byName, fullName); }
 const ClassInfo* findClassBySimpleName(std::string_view simpleName) { return lookup(registry().bySimpleName, simpleName); }
 const ClassInfo* resolveClass(std::string_view name) {

@@ -47,6 +47,8 @@ namespace rt {
 const ClassInfo* registerClass(std::unique_ptr<ClassInfo> info);
 const EnumInfo* registerEnum(std::unique_ptr<EnumInfo> info, std::type_index cppType);
 
+// Every registered class, in registration order.
+std::vector<const ClassInfo*> registeredClasses();
 const ClassInfo* findClass(std::string_view fullName);
 const ClassInfo* findClassBySimpleName(std::string_view simpleName);
 // Full name first, then the simple name (the first class registered under it).
@@ -123,17 +125,39 @@ bool looseFrom(const Dynamic& d, V& out) {
 [[noreturn]] void throwFieldTypeError(const ClassInfo* cls, std::string_view field, std::string (*expected)(),
                                       const Dynamic& got);
 
-// Converts a value written to a field, or throws the field's type error.
+// Slots that hold their value by reference, where null stands for "none" (WriteRule).
 template <class V>
-V convertField(const ClassInfo* cls, std::string_view field, const Dynamic& value, bool loose) {
+struct HoldsReference : std::false_type {};
+template <class U>
+struct HoldsReference<std::shared_ptr<U>> : std::true_type {};
+template <>
+struct HoldsReference<Function> : std::true_type {};
+template <>
+struct HoldsReference<const ClassInfo*> : std::true_type {};
+
+template <class V>
+bool isNone(const V& v) {
+    if constexpr (std::is_same_v<V, Function>) return v.isNull();
+    else return v == nullptr;
+}
+
+// Converts a value written to a field, or throws the field's type error. A reference slot takes
+// null only when the rule allows it, and never stands a value of another kind in as null.
+template <class V>
+V convertField(const ClassInfo* cls, std::string_view field, const Dynamic& value, bool loose, WriteRule rule) {
     V converted{};
-    if (Convert<V>::from(value, converted) || (loose && looseFrom(value, converted))) return converted;
+    if constexpr (HoldsReference<V>::value) {
+        if (value.isNull() ? rule == WriteRule::OrNull : Convert<V>::from(value, converted) && !isNone(converted))
+            return converted;
+    } else if (Convert<V>::from(value, converted) || (loose && looseFrom(value, converted))) {
+        return converted;
+    }
     throwFieldTypeError(cls, field, &Convert<V>::name, value);
 }
 
-template <class V>
-Dynamic storeConverted(const ClassInfo* cls, std::string_view field, V& slot, const Dynamic& value, bool loose) {
-    slot = convertField<V>(cls, field, value, loose);
+template <class V, class Info>
+Dynamic storeConverted(const Info& info, V& slot, const Dynamic& value) {
+    slot = convertField<V>(info.owner, info.name, value, info.loose, info.rule);
     return Convert<V>::to(slot);
 }
 
@@ -180,7 +204,7 @@ Dynamic fieldGet(const MemberInfo& mi, Object& o) {
 }
 template <class T, class V>
 Dynamic fieldSet(const MemberInfo& mi, Object& o, const Dynamic& v) {
-    return storeConverted(mi.owner, mi.name, static_cast<T&>(o).*mi.payload.slot<V T::*>(0), v, mi.loose);
+    return storeConverted(mi, static_cast<T&>(o).*mi.payload.slot<V T::*>(0), v);
 }
 template <class T, class G>
 Dynamic getterCall(const MemberInfo& mi, Object& o) {
@@ -191,7 +215,7 @@ template <class T, class S>
 Dynamic setterCall(const MemberInfo& mi, Object& o, const Dynamic& v) {
     using V = typename SetterArg<S>::type;
     using R = typename SetterArg<S>::result;
-    V converted = convertField<V>(mi.owner, mi.name, v, mi.loose);
+    V converted = convertField<V>(mi.owner, mi.name, v, mi.loose, mi.rule);
     T& self = static_cast<T&>(o);
     const S setter = mi.payload.slot<S>(1);
     if constexpr (std::is_void_v<R>) {
@@ -232,7 +256,7 @@ Dynamic staticFieldGet(const StaticInfo& s) {
 }
 template <class V>
 Dynamic staticFieldSet(const StaticInfo& s, const Dynamic& v) {
-    return storeConverted(s.owner, s.name, *s.payload.slot<V*>(0), v, s.loose);
+    return storeConverted(s, *s.payload.slot<V*>(0), v);
 }
 template <class G, class S>
 struct StaticAccessors {
@@ -249,7 +273,7 @@ Dynamic staticSetterCall(const StaticInfo& s, const Dynamic& v) {
     using Tr = CallableTraits<decltype(std::declval<A>().set)>;
     using V = std::decay_t<std::tuple_element_t<0, typename Tr::Args>>;
     using R = typename Tr::Result;
-    V converted = convertField<V>(s.owner, s.name, v, s.loose);
+    V converted = convertField<V>(s.owner, s.name, v, s.loose, s.rule);
     const A& a = s.payload.get<A>();
     if constexpr (std::is_void_v<R>) {
         a.set(std::move(converted));
@@ -377,7 +401,7 @@ public:
     template <class G>
     ClassBuilder& staticProperty(std::string_view propName, G getter) {
         using A = detail::StaticAccessors<G, detail::NoSetter>;
-        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, nullptr);
+        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, &Convert<std::decay_t<decltype(std::declval<G&>()())>>::name);
         s.payload.put(A{std::move(getter), {}});
         s.getFn = &detail::staticGetterCall<A>;
         return *this;
@@ -385,7 +409,7 @@ public:
     template <class G, class S>
     ClassBuilder& staticProperty(std::string_view propName, G getter, S setter) {
         using A = detail::StaticAccessors<G, S>;
-        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, nullptr);
+        StaticInfo& s = static_(propName, StaticInfo::Kind::Property, &Convert<std::decay_t<decltype(std::declval<G&>()())>>::name);
         s.payload.put(A{std::move(getter), std::move(setter)});
         s.getFn = &detail::staticGetterCall<A>;
         s.setFn = &detail::staticSetterCall<A>;
@@ -418,9 +442,19 @@ public:
         return *this;
     }
 
+    // The member or static declared just before takes null by name: its readers check for it.
+    ClassBuilder& orNull() { return rule(WriteRule::OrNull); }
+    // The Dynamic member or static declared just before takes only values of the kind it holds.
+    ClassBuilder& keepsKind() { return rule(WriteRule::KeepsKind); }
+
     ClassInfo& info() { return info_; }
 
 private:
+    ClassBuilder& rule(WriteRule r) {
+        if (lastRule_) *lastRule_ = r;
+        return *this;
+    }
+
     static std::string functionTypeName() { return "Function"; }
 
     void setEmptyFactory() {
@@ -430,12 +464,14 @@ private:
     MemberInfo& member_(std::string_view memberName, MemberInfo::Kind kind, std::string (*typeName)()) {
         MemberInfo& m = info_.newMember(memberName, kind);
         m.loose = loose_;
+        lastRule_ = &m.rule;
         m.typeNameFn = typeName;
         return m;
     }
     StaticInfo& static_(std::string_view staticName, StaticInfo::Kind kind, std::string (*typeName)()) {
         StaticInfo& s = info_.newStatic(staticName, kind);
         s.loose = loose_;
+        lastRule_ = &s.rule;
         s.typeNameFn = typeName;
         return s;
     }
@@ -460,6 +496,7 @@ private:
 
     ClassInfo& info_;
     bool loose_ = false;
+    WriteRule* lastRule_ = nullptr;
 };
 
 namespace detail {

@@ -11,7 +11,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libluajit-5.1-dev libpcre2-dev
   libvlc-dev vlc-plugin-base libtheora-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-dotgothic16 fonts-inconsolata
+  fonts-dejavu-core fonts-dejavu-extra fonts-dotgothic16 fonts-inconsolata
   xvfb xauth xdotool imagemagick zenity xdg-utils
 )
 

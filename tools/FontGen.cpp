@@ -1,5 +1,7 @@
-// fontgen IN OUT FAMILY XSCALE: writes a TrueType font of IN's outlines narrowed by XSCALE, under
-// the family name FAMILY (so it never stands in for the font it came from).
+// fontgen IN FACE OUT [FAMILY XSCALE TEXT EMS]: checks that the font file IN is the face FACE (a
+// font description such as "Inconsolata Medium"), then copies it to OUT; or, given FAMILY and
+// XSCALE, writes a TrueType font of IN's outlines narrowed by XSCALE under the family name FAMILY
+// (so it never stands in for the font it came from), and checks that TEXT is EMS em wide in it.
 //
 // The HUD's lettering needs a monospace narrower than any packaged one: the song line is centred
 // on x 115 and must keep clear of the screen's edge when the HUD zooms on the beat. The outlines
@@ -10,11 +12,14 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "tools/fonts/Faces.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <string>
@@ -112,14 +117,27 @@ void utf16(Bytes& out, const std::string& ascii) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) fail("usage: fontgen IN OUT FAMILY XSCALE");
-    const std::string family = argv[3];
-    const double sx = std::atof(argv[4]);
+    if (argc != 4 && argc != 8) fail("usage: fontgen IN FACE OUT [FAMILY XSCALE TEXT EMS]");
+    const std::string in = argv[1], out = argv[3];
+    try {
+        faces::requireFileFace(in, argv[2]);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    if (argc == 4) {
+        std::ifstream from(in, std::ios::binary);
+        std::ofstream to(out, std::ios::binary);
+        to << from.rdbuf();
+        if (!from || !to) fail("cannot copy " + in + " to " + out);
+        return 0;
+    }
+    const std::string family = argv[4], text = argv[6];
+    const double sx = std::atof(argv[5]), ems = std::atof(argv[7]);
     if (!(sx > 0.3 && sx <= 1)) fail("XSCALE must lie in (0.3, 1]");
 
     FT_Library lib;
     FT_Face face;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face)) fail(std::string("cannot read ") + argv[1]);
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, in.c_str(), 0, &face)) fail("cannot read " + in);
     const int upem = face->units_per_EM;
 
     // Glyph 0 is the missing-glyph box; the rest follow the character map in code order.
@@ -144,6 +162,18 @@ int main(int argc, char** argv) {
         glyphs.push_back(std::move(g));
     }
     if (cmap.empty()) fail("no characters");
+
+    // The screens were laid out for this width of TEXT: another font, or another make of this
+    // one, would move their lines out of the places given them.
+    double width = 0;
+    for (unsigned char ch : text) {
+        auto at = std::find_if(cmap.begin(), cmap.end(), [ch](const auto& c) { return c.first == ch; });
+        if (at == cmap.end()) fail("\"" + text + "\" has a character that " + in + " lacks");
+        width += glyphs[at->second].advance / double(upem);
+    }
+    if (std::abs(width - ems) > ems / 100)
+        fail("\"" + text + "\" is " + std::to_string(width) + " em wide in the font made from " + in + ", and the screens " +
+             "were laid out for " + std::to_string(ems) + " em: that font is not the one they were measured with");
 
     // glyf and loca. The outline's closing point repeats its first; TrueType closes by itself.
     Bytes glyf, loca;
@@ -326,9 +356,9 @@ int main(int argc, char** argv) {
     const uint32_t adjust = 0xB1B0AFBAu - checksum(file.b);
     for (int k = 0; k < 4; ++k) file.b[headAt + 8 + k] = static_cast<uint8_t>(adjust >> (24 - 8 * k));
 
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.b.data()), static_cast<std::streamsize>(file.b.size()));
-    if (!out) fail(std::string("cannot write ") + argv[2]);
+    std::ofstream written(out, std::ios::binary);
+    written.write(reinterpret_cast<const char*>(file.b.data()), static_cast<std::streamsize>(file.b.size()));
+    if (!written) fail("cannot write " + out);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return 0;

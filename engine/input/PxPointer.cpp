@@ -86,8 +86,12 @@ bool PxPointer::overlaps(const PxBasicPtr& objectOrGroup, const PxCameraPtr& cam
     // Anything else that is not an object has no area to test.
     auto object = std::dynamic_pointer_cast<PxObject>(objectOrGroup);
     if (!object) return false;
+    // The whole-pixel world position on the default camera, taken from the global screen
+    // position rather than from x and y: a held UI mouse keeps x and y on the real mouse while
+    // the global position stays where the UI cursor put it.
     const PxPointPtr& scratch = cachedPoint();
-    getPosition(scratch);
+    getWorldPosition(PxG::camera, scratch);
+    scratch->set(toGame(scratch->x, 1), toGame(scratch->y, 1));
     return object->overlapsPoint(scratch, true, camera);
 }
 

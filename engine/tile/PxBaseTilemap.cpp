@@ -422,6 +422,7 @@ void PxBaseTilemap::setTileProperties(int32_t tile, int32_t allowCollisions_, rt
     if (tile < 0) throw rt::Error("Tile index " + num(tile) + " has no tile object");
     const rt::Dynamic callbackValue = callback ? rt::Dynamic(callback) : rt::Dynamic();
     const rt::Dynamic filterValue = callbackFilter ? rt::Dynamic(callbackFilter) : rt::Dynamic();
+    // Null clears them: a tile class declares both `.orNull()`.
     for (int64_t i = tile; i < end; ++i) {
         PxObject& object = tileObject(int32_t(i));
         object.allowCollisions = allowCollisions_;
@@ -493,10 +494,11 @@ bool PxBaseTilemap::tilemapOverlapsAtCallback(const PxBasicPtr& objectOrGroup, d
 bool PxBaseTilemap::overlapsPoint(const PxPointPtr& point, bool inScreenSpace, const PxCameraPtr& camera) {
     if (!point) return false;
     if (!inScreenSpace) return tileAtPointAllowsCollisions(point);
-    // A screen point lies at world position + scroll; the caller's point is left as it was.
+    // The camera's scroll comes off the point, as an object's screen-space test does; the
+    // caller's point is left as it was.
     const PxCameraPtr cam = camera ? camera : PxG::camera;
     _point->set(point->x, point->y);
-    if (cam && cam->scroll) _point->add(cam->scroll->x, cam->scroll->y);
+    if (cam && cam->scroll) _point->subtract(cam->scroll->x, cam->scroll->y);
     point->putWeak();
     return tileAtPointAllowsCollisions(_point);
 }

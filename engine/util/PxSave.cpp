@@ -7,7 +7,7 @@ RT_REGISTER_CLASS(PxSave)
 void PxSave::describe(rt::ClassBuilder<PxSave>& c) {
     c.name("engine.util.PxSave").parent<rt::Object>();
     c.constructor<>();
-    c.field("data", &PxSave::data);
+    c.field("data", &PxSave::data).keepsKind();
     c.field("name", &PxSave::name);
     c.field("path", &PxSave::path);
     c.field("_sharedObject", &PxSave::_sharedObject);

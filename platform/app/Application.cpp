@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -282,15 +283,64 @@ int Application::exec() {
     return exitCode_;
 }
 
-void Application::showFatalError(const std::string& text) { alert("Error", text); }
+namespace {
 
-void Application::alert(const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    std::fflush(stderr);
+void systemMessageBox(const std::string& title, const std::string& text) {
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
     const bool headless = (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) ||
                           (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
     if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+Application::MessageBox messageBox = &systemMessageBox;
+double lastBoxClosed = -1e300;
+
+// A modal box runs its own loop: the quit that SDL's handler queues would wait until the box
+// closes. While one is up a SIGTERM takes its default course and ends the process.
+volatile std::sig_atomic_t boxShowing = 0;
+void (*termBeforeBox)(int) = SIG_DFL;
+
+void onTerm(int signal) {
+    if (!boxShowing && termBeforeBox != SIG_DFL) {
+        if (termBeforeBox != SIG_IGN) termBeforeBox(signal);
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void showBox(const std::string& title, const std::string& text) {
+    // The handler in place now (SDL's, once it is initialised) still gets a SIGTERM between boxes.
+    void (*current)(int) = std::signal(SIGTERM, onTerm);
+    if (current != onTerm && current != SIG_ERR) termBeforeBox = current;
+    boxShowing = 1;
+    messageBox(title, text);
+    boxShowing = 0;
+}
+
+}  // namespace
+
+void Application::setMessageBox(MessageBox box) {
+    messageBox = box ? box : &systemMessageBox;
+    lastBoxClosed = -1e300;
+}
+
+void Application::showFatalError(const std::string& text) {
+    std::fprintf(stderr, "Error: %s\n", text.c_str());
+    std::fflush(stderr);
+    showBox("Error", text);
+}
+
+void Application::alert(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (Clock::now() - lastBoxClosed < kAlertQuietMs) {
+        std::fprintf(stderr, "(no box for this alert: another was just shown)\n");
+        std::fflush(stderr);
+        return;
+    }
+    std::fflush(stderr);
+    showBox(title, text);
+    lastBoxClosed = Clock::now();
 }
 
 } // namespace platform

@@ -76,8 +76,14 @@ public:
 
     // Shows a fatal error: message box "Error" (skipped without a display) and standard error.
     static void showFatalError(const std::string& text);
-    // A window alert: message box with the title (skipped without a display) and standard error.
+    // A window alert: standard error, and a message box with the title (skipped without a
+    // display). A burst of alerts shows one box: within kAlertQuietMs of the last box closing the
+    // text goes to standard error only. A SIGTERM while a box is up ends the process.
     static void alert(const std::string& title, const std::string& text);
+    static constexpr double kAlertQuietMs = 5000;
+    // What shows a box (title, text): the system's message box unless a test replaces it.
+    using MessageBox = void (*)(const std::string& title, const std::string& text);
+    static void setMessageBox(MessageBox box);
 
 private:
     void pollEvents();

@@ -15,6 +15,8 @@ namespace platform {
 
 namespace {
 
+// No output device plays below 8 kHz: a slower stream would only stretch a song into silence.
+constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 384000;
 
 struct FileSource {
@@ -175,7 +177,7 @@ bool VorbisDecoder::open(std::string& error) {
         error = "no audio channels";
         return false;
     }
-    if (info->rate < 1 || info->rate > kMaxRate) {
+    if (info->rate < kMinRate || info->rate > kMaxRate) {
         error = "unsupported sample rate " + std::to_string(info ? info->rate : 0);
         return false;
     }

@@ -5,12 +5,14 @@
 #include "runtime/Error.h"
 #include "runtime/Json.h"
 #include "runtime/Str.h"
+#include "runtime/Trace.h"
 #include "source/play/Conductor.h"
 #include "source/content/Paths.h"
 #include "source/content/StageData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 RT_REGISTER_CLASS(Song)
 RT_REGISTER_CLASS(Section)
@@ -91,21 +93,45 @@ int32_t Song::sustainSteps(double sustain, double stepCrochet) {
     return static_cast<int32_t>(std::min(steps, static_cast<double>(kMaxSustainPieces)));
 }
 
-int64_t Song::countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet) {
+namespace {
+// Notes and pieces one entry makes: the note, and a hold's pieces and its end.
+int64_t entryCost(const rt::Dynamic& entry, double stepCrochet) {
+    const rt::Dynamic sustain = entry.isArray() ? entryAt(entry.asArray(), 2) : rt::Dynamic();
+    const int32_t steps = sustain.isNumber() ? Song::sustainSteps(sustain.asFloat(), stepCrochet) : 0;
+    return 1 + (steps > 0 ? steps + 1 : 0);
+}
+
+// Walks every entry; from the first whose notes would pass `limit`, the rest are cut when `cut`.
+int64_t walkNotes(const rt::Dynamic& chart, double stepCrochet, int64_t limit, bool cut) {
     int64_t count = 0;
+    bool full = false;
     const rt::Dynamic notes = chart.field("notes");
     if (!notes.isArray()) return 0;
     for (const rt::Dynamic& section : *notes.asArray()) {
         const rt::Dynamic entries = section.isRecord() ? section.field("sectionNotes") : rt::Dynamic();
         if (!entries.isArray()) continue;
-        for (const rt::Dynamic& entry : *entries.asArray()) {
-            ++count;
-            const rt::Dynamic sustain = entry.isArray() ? entryAt(entry.asArray(), 2) : rt::Dynamic();
-            const int32_t steps = sustain.isNumber() ? sustainSteps(sustain.asFloat(), stepCrochet) : 0;
-            if (steps > 0) count += steps + 1;
+        rt::ArrayData& list = *entries.asArray();
+        std::size_t kept = full ? 0 : list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const int64_t cost = entryCost(list[i], stepCrochet);
+            if (!full && count + cost > limit) {
+                full = true;
+                kept = i;
+            }
+            count += cost;
         }
+        if (cut && kept < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
     }
     return count;
+}
+}  // namespace
+
+int64_t Song::countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet) {
+    return walkNotes(chart, stepCrochet, std::numeric_limits<int64_t>::max(), false);
+}
+
+int64_t Song::keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet) {
+    return walkNotes(chart, stepCrochet, kMaxNotesAndPieces, true);
 }
 
 rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool needsTempo) {
@@ -116,14 +142,14 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
         throw rt::Error("The chart file " + path + " is broken: " + e.message());
     }
     checkChart(chart, path);
-    // A tempo of 0 or less would make every beat and step length infinite.
+    // Outside the playable tempos the beat and step lengths stop being countable.
     const rt::Dynamic bpm = chart.field("bpm");
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
-        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + bpm.toString() + ")");
+        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + bpm.toString() + "; a tempo " + Conductor::tempoRange() + ")");
     const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
-    if (const int64_t made = countNotesAndPieces(chart, stepCrochet); made > kMaxNotesAndPieces)
-        throw rt::Error("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
-                        std::to_string(kMaxNotesAndPieces));
+    if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)
+        RT_TRACE("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
+                 std::to_string(kMaxNotesAndPieces) + "; its notes past that are left out");
     return chart;
 }
 

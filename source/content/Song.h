@@ -52,9 +52,9 @@ public:
 
     // A hold is cut at this many steps: a hostile length must not build millions of pieces.
     static constexpr int32_t kMaxSustainPieces = 4096;
-    // Notes and hold pieces a chart may make in all, far past any real song's: a chart that would
-    // make more is refused before one is built.
-    static constexpr int64_t kMaxNotesAndPieces = 250000;
+    // Notes and hold pieces a chart may make in all, well past any real song's: a chart's notes
+    // past it are left out before one is built (each note costs memory and load time).
+    static constexpr int64_t kMaxNotesAndPieces = 30000;
     // Hold pieces are never closer than a frame at the highest frame rate (240): closer ones
     // could never be seen apart, and a hostile tempo would make a hold of pieces all in one place.
     static constexpr double kMinPieceMs = 1000.0 / 240;
@@ -66,6 +66,10 @@ public:
     static int32_t sustainSteps(double sustain, double stepCrochet);
     // Notes and pieces the chart's note entries make at its starting tempo.
     static int64_t countNotesAndPieces(const rt::Dynamic& chart, double stepCrochet);
+    // Leaves out the chart's note entries, in section order, from the first that would pass
+    // kMaxNotesAndPieces; the sections themselves stay (their tempo and camera). Answers the notes
+    // and pieces the chart would have made in all, before the cut.
+    static int64_t keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet);
 };
 
 class Section : public rt::Object {

@@ -1,5 +1,6 @@
 #include "source/play/Conductor.h"
 
+#include "runtime/Error.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
 #include "source/input/ClientPrefs.h"
@@ -18,12 +19,29 @@ double Conductor::offset = 0;
 double Conductor::safeZoneOffset = 10.0 / 60 * 1000;
 rt::Array Conductor::bpmChangeMap = rt::makeArray();
 
-bool Conductor::isUsableTempo(double v) { return std::isfinite(v) && v > 0 && std::isfinite(60000 / v); }
+bool Conductor::isUsableTempo(double v) { return v >= kMinTempo && v <= kMaxTempo; }
+
+std::string Conductor::tempoRange() {
+    return "from " + rt::Dynamic(kMinTempo).toString() + " to " + rt::Dynamic(kMaxTempo).toString() + " BPM";
+}
+
+namespace {
+
+// What a script may write by name into the clock's lengths: a beat or step of a playable tempo.
+double checkedLength(const char* field, double value, double current, double perBeat) {
+    const double shortest = 60000 / Conductor::kMaxTempo / perBeat, longest = 60000 / Conductor::kMinTempo / perBeat;
+    if (value >= shortest && value <= longest) return value;
+    throw rt::Error("Conductor." + std::string(field) + " " + rt::Dynamic(value).toString() + " is not a length from " +
+                    rt::Dynamic(shortest).toString() + " to " + rt::Dynamic(longest).toString() + " ms; " +
+                    rt::Dynamic(current).toString() + " is kept");
+}
+
+}  // namespace
 
 void Conductor::changeBPM(double newBpm) {
-    // A tempo that is not positive would make the beat and step lengths infinite.
+    // Outside the range the beat and step lengths stop being countable (or never end).
     if (!isUsableTempo(newBpm)) {
-        RT_TRACE("Tempo " + rt::Dynamic(newBpm).toString() + " is not a positive number; " + rt::Dynamic(bpm).toString() +
+        RT_TRACE("Tempo " + rt::Dynamic(newBpm).toString() + " is not " + tempoRange() + "; " + rt::Dynamic(bpm).toString() +
                  " is kept");
         return;
     }
@@ -36,7 +54,7 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
     bpmChangeMap = rt::makeArray();
     double curBpm = song.field("bpm").toNumber();
     if (!isUsableTempo(curBpm)) {
-        RT_TRACE("The chart's bpm " + song.field("bpm").toString() + " is not a positive number; 100 is used");
+        RT_TRACE("The chart's bpm " + song.field("bpm").toString() + " is not " + tempoRange() + "; 100 is used");
         curBpm = 100;
     }
     int32_t totalSteps = 0;
@@ -49,7 +67,7 @@ void Conductor::mapBPMChanges(const rt::Dynamic& song) {
             const double sectionBpm = section.field("bpm").toNumber();
             if (!isUsableTempo(sectionBpm)) {
                 RT_TRACE("Section " + std::to_string(i) + " changes to tempo " + section.field("bpm").toString() +
-                         ", which is not a positive number; the change is skipped");
+                         ", which is not " + tempoRange() + "; the change is skipped");
             } else if (sectionBpm != curBpm) {
                 curBpm = sectionBpm;
                 bpmChangeMap->push_back(rt::makeRecord({{"stepTime", totalSteps}, {"songTime", totalPos}, {"bpm", curBpm}}));
@@ -92,9 +110,16 @@ int32_t Conductor::stepAt(double position, double noteOffset) {
 void Conductor::describe(rt::ClassBuilder<Conductor>& c) {
     c.name("Conductor").parent<rt::Object>();
     c.constructor<>();
-    c.staticField("bpm", &bpm);
-    c.staticField("crochet", &crochet);
-    c.staticField("stepCrochet", &stepCrochet);
+    // A write by name changes only its own field, but never to a length no song can count steps by.
+    c.staticProperty("bpm", [] { return bpm; }, [](double v) {
+        if (!isUsableTempo(v))
+            throw rt::Error("Conductor.bpm " + rt::Dynamic(v).toString() + " is not " + tempoRange() + "; " +
+                            rt::Dynamic(bpm).toString() + " is kept");
+        bpm = v;
+    });
+    c.staticProperty("crochet", [] { return crochet; }, [](double v) { crochet = checkedLength("crochet", v, crochet, 1); });
+    c.staticProperty("stepCrochet", [] { return stepCrochet; },
+                     [](double v) { stepCrochet = checkedLength("stepCrochet", v, stepCrochet, 4); });
     c.staticField("songPosition", &songPosition);
     c.staticField("lastSongPos", &lastSongPos);
     c.staticField("offset", &offset);

@@ -25,14 +25,21 @@ public:
     // Records {stepTime (Int), songTime (ms), bpm}, in song order.
     static rt::Array bpmChangeMap;
 
-    // A tempo that is not a positive number is refused with a trace line.
+    // Tempos a chart or script may set: beyond them a beat is too long to wait for or so short that
+    // the song's steps can no longer be counted.
+    static constexpr double kMinTempo = 1;
+    static constexpr double kMaxTempo = 1000;
+
+    // A tempo outside the playable range is refused with a trace line.
     static void changeBPM(double newBpm);
-    // A tempo change to a tempo that is not a positive number is skipped with a trace line.
+    // A tempo change to a tempo outside the playable range is skipped with a trace line.
     static void mapBPMChanges(const rt::Dynamic& song);
     static std::string judgeNote(const rt::Dynamic& note, double diff = 0);
 
-    // A positive tempo whose beat length is a finite number of ms.
+    // A tempo from kMinTempo to kMaxTempo beats a minute.
     static bool isUsableTempo(double bpm);
+    // "from 1 to 1000 BPM", for messages about a refused tempo.
+    static std::string tempoRange();
     // The step at `position` through the tempo map, `noteOffset` ms later.
     static int32_t stepAt(double position, double noteOffset);
 };

@@ -3,6 +3,7 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxAtlasFrames.h"
+#include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
 #include "runtime/Num.h"
 #include "source/input/ClientPrefs.h"
@@ -11,7 +12,9 @@
 #include "source/play/PlayState.h"
 #include "source/editors/chart/ChartingState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 int32_t Note::swagWidth = 112;
 int32_t Note::PURP_NOTE = 0;
@@ -56,6 +59,7 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
         // Built without a predecessor, the piece is its own.
         Note& prev = prevNote_ ? *prevNote_ : *this;
         if (prev.isSustainNote) {
+            if (&prev != this) prev.nextPiece_ = this;
             prev.playLaneAnim("hold");
             prev.scale->y *= Conductor::stepCrochet / 100 * 1.05;
             if (PlayState::instance) prev.scale->y *= PlayState::instance->songSpeed;
@@ -73,11 +77,88 @@ Note::Note(double strumTime_, int32_t noteData_, NotePtr prevNote, bool sustainN
 
 Note::~Note() {
     // The chain is let go of one note at a time: a note freeing its predecessor from its own
-    // destructor would go one stack frame deeper per note of the song (a chart has up to 250,000).
+    // destructor would go one stack frame deeper per note of the song (a chart has tens of thousands).
+    unlinkFromPrev();
     NotePtr prev = std::move(prevNote_);
     while (prev && prev.use_count() == 1) {
         NotePtr before = std::move(prev->prevNote_);
+        if (before && before->nextPiece_ == prev.get()) before->nextPiece_ = nullptr;
         prev = std::move(before);
+    }
+}
+
+void Note::unlinkFromPrev() {
+    if (prevNote_ && prevNote_->nextPiece_ == this) prevNote_->nextPiece_ = nullptr;
+}
+
+namespace {
+
+// The rows a quad covers, and the middle and width of its columns. False for a turned quad.
+struct QuadSpan {
+    double lo = 0, hi = 0, centreX = 0, width = 0;
+};
+bool quadSpan(const platform::Matrix& m, double frameWidth, double frameHeight, QuadSpan& out) {
+    if (m.b != 0 || m.c != 0 || !(frameHeight > 0) || m.d == 0) return false;
+    const double y0 = m.ty, y1 = m.ty + m.d * frameHeight;
+    out = {std::min(y0, y1), std::max(y0, y1), m.tx + m.a * frameWidth / 2, std::abs(m.a * frameWidth)};
+    return std::isfinite(out.lo) && std::isfinite(out.hi) && std::isfinite(out.centreX);
+}
+
+// Where two trail pieces meet: the edge of each that faces the other, as they would be drawn.
+struct Seam {
+    double beforeEdge, afterEdge;
+    bool afterBelow;
+};
+
+bool drawnInTrail(const Note& n) { return n.isSustainNote && n.exists && n.alive && n.visible && n.scale; }
+
+// Pieces join when they stand in one column and the seam between them is a small part of
+// either: one a script has moved away, or a trail drawn short on purpose, keeps its place.
+std::optional<Seam> seamBetween(Note& before, Note& after, PxCamera& camera) {
+    if (ClientPrefs::keSustains || !drawnInTrail(before) || !drawnInTrail(after)) return std::nullopt;
+    platform::Matrix mb, ma;
+    double wb = 0, hb = 0, wa = 0, ha = 0;
+    if (!before.drawnQuadOn(camera, mb, wb, hb) || !after.drawnQuadOn(camera, ma, wa, ha)) return std::nullopt;
+    QuadSpan sb, sa;
+    if (!quadSpan(mb, wb, hb, sb) || !quadSpan(ma, wa, ha, sa)) return std::nullopt;
+    if (std::abs(sb.centreX - sa.centreX) > 1 || std::abs(sb.width - sa.width) > 1) return std::nullopt;
+    const bool below = sa.lo + sa.hi > sb.lo + sb.hi;
+    const Seam seam{below ? sb.hi : sb.lo, below ? sa.lo : sa.hi, below};
+    const double tolerance = 2 + 0.1 * std::max(sb.hi - sb.lo, sa.hi - sa.lo);
+    if (!(std::abs(seam.beforeEdge - seam.afterEdge) <= tolerance)) return std::nullopt;
+    return seam;
+}
+
+}  // namespace
+
+void Note::fitDrawnQuad(PxCamera& camera, platform::Matrix& matrix, double frameHeight) {
+    if (!isSustainNote) return;
+    Note* before = prevNote_ && prevNote_->nextPiece_ == this ? prevNote_.get() : nullptr;
+    const std::optional<Seam> toBefore = before ? seamBetween(*before, *this, camera) : std::nullopt;
+    const std::optional<Seam> toAfter = nextPiece_ ? seamBetween(*this, *nextPiece_, camera) : std::nullopt;
+    if (!toBefore && !toAfter) return;
+    // The seams are worked out from the quad as placed, so both pieces of a seam round the same
+    // number; matrix holds that quad again now.
+    QuadSpan own;
+    if (!quadSpan(matrix, 1, frameHeight, own)) return;
+    double lo = own.lo, hi = own.hi;
+    if (toBefore) (toBefore->afterBelow ? lo : hi) = std::round(toBefore->afterEdge);
+    if (toAfter) {
+        // A body reaches to where the next piece starts.
+        (toAfter->afterBelow ? hi : lo) = std::round(toAfter->afterEdge);
+    } else if (toBefore->afterBelow) {
+        hi += lo - own.lo;  // the end keeps its height: moved onto the grid, not stretched
+    } else {
+        lo += hi - own.hi;
+    }
+    if (lo == own.lo && hi == own.hi) return;
+    const double h = std::max(0.0, hi - lo);
+    if (matrix.d > 0) {
+        matrix.ty = lo;
+        matrix.d = h / frameHeight;
+    } else {
+        matrix.ty = lo + h;
+        matrix.d = -h / frameHeight;
     }
 }
 
@@ -91,6 +172,7 @@ NotePtr Note::get_prevNote() {
 }
 
 NotePtr Note::set_prevNote(NotePtr value) {
+    unlinkFromPrev();
     prevNote_ = value.get() == this ? nullptr : value;
     return value;
 }
@@ -212,6 +294,7 @@ void Note::destroy() {
     PxSprite::destroy();
     // Each piece holds the one before it: a destroyed note lets go, so the notes a song has
     // played are freed instead of staying reachable, one after another, from the last one.
+    unlinkFromPrev();
     prevNote_.reset();
     if (!playClip_) return;
     if (clipRect == playClip_) set_clipRect(nullptr);

@@ -91,9 +91,19 @@ public:
     // Loads the image "pixelUI/" + key as a grid of columns x rows equal cells.
     static void loadPixelGrid(PxSprite& sprite, const std::string& key, int columns, int rows);
 
+protected:
+    // A trail piece meets the pieces before and after it exactly, on whole pixels: drawn at the
+    // trail's alpha, pieces that overlapped would show a lighter band, and a gap a darker one.
+    void fitDrawnQuad(PxCamera& camera, platform::Matrix& matrix, double frameHeight) override;
+
 private:
     void playLaneAnim(const std::string& suffix);
+    // Forgets this note as its predecessor's next piece.
+    void unlinkFromPrev();
 
     NotePtr prevNote_;
+    // The piece built after this one in its trail; cleared by that piece when it goes, so it
+    // never outlives it (that piece holds this one through prevNote_).
+    Note* nextPiece_ = nullptr;
     PxRectPtr playClip_;
 };

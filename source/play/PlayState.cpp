@@ -312,7 +312,7 @@ void PlayState::describe(rt::ClassBuilder<PlayState>& c) {
     c.staticField("ratingStuff", &ratingStuff);
     c.staticField("curStage", &curStage);
     c.staticField("isPixelStage", &isPixelStage);
-    c.staticField("SONG", &SONG);
+    c.staticField("SONG", &SONG).keepsKind();  // the chart record; its parts are read as such
     c.staticField("isStoryMode", &isStoryMode);
     c.staticField("storyWeek", &storyWeek);
     c.staticField("storyPlaylist", &storyPlaylist);

@@ -501,8 +501,11 @@ public:
     void setOnLuas(const std::string& variable, const rt::Dynamic& value);
     void addTextToDebug(const std::string& text);
     void removeLua(const std::shared_ptr<KelvorLua>& lua);
+    // A song runs at most this many scripts (each a Lua state of its own that every hook visits).
+    static constexpr std::size_t kMaxScripts = 128;
     // Starts the script at the path and appends its host; a hook sent from its top-level code or
-    // "onCreate" retires no host before the script has run.
+    // "onCreate" retires no host before the script has run. Null, with a trace, past kMaxScripts;
+    // null too while this frame's script budget is spent: the start waits for the next update.
     std::shared_ptr<KelvorLua> startLua(const std::string& path);
     // A hook answer read as a number: numbers as they are, flags 1/0, texts as the number they
     // spell (NaN when none), null NaN, anything else 0.
@@ -558,6 +561,10 @@ private:
     // Hooks being delivered now (nested deliveries count); hosts retire when it returns to 0.
     int32_t luaDeliveryDepth = 0;
     std::vector<std::shared_ptr<KelvorLua>> pendingLuaRemovals;
+    std::vector<std::string> waitingLuaStarts;
+    int32_t luaStarting = 0;  // hosts being built (their scripts may start more)
+    bool scriptCapSaid = false;
+    void startWaitingLuas();
     enum class EventTarget { Player, Opponent, Girlfriend, Nobody };
     void retireLuas();
     void eraseLua(const std::shared_ptr<KelvorLua>& lua);

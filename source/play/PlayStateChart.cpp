@@ -55,7 +55,7 @@ double PlayState::chartTempo(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("bpm");
     const double bpm = v.isNumber() ? v.asFloat() : 0;
     if (Conductor::isUsableTempo(bpm)) return bpm;
-    RT_TRACE("The chart's tempo " + v.toString() + " is not a positive number; 100 BPM is used");
+    RT_TRACE("The chart's tempo " + v.toString() + " is not " + Conductor::tempoRange() + "; 100 BPM is used");
     return 100;
 }
 
@@ -97,11 +97,11 @@ void PlayState::generateSong(const std::string&) {
 
     const rt::Dynamic sections = SONG.field("notes");
     // Charts from files were counted when read; one handed over otherwise is counted here.
-    const int64_t made = Song::countNotesAndPieces(SONG, Conductor::stepCrochet);
+    const int64_t made = Song::keepPlayableNotes(SONG, Conductor::stepCrochet);
     if (made > Song::kMaxNotesAndPieces)
-        RT_TRACE("The chart of " + curSong + " would make " + std::to_string(made) +
-                 " notes and hold pieces, more than " + std::to_string(Song::kMaxNotesAndPieces) + "; it has no notes");
-    else if (sections.isArray() && sections.asArray())
+        RT_TRACE("The chart of " + curSong + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
+                 std::to_string(Song::kMaxNotesAndPieces) + "; its notes past that are left out");
+    if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
     mergeEvents(SONG.field("events"));
 

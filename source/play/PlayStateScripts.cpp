@@ -2,7 +2,9 @@
 // globals to every host, on-screen script messages, and hosts leaving the list.
 #include "source/play/PlayState.h"
 
+#include "llua/ScriptBudget.h"
 #include "runtime/Num.h"
+#include "runtime/Trace.h"
 #include "source/cutscenes/DialogueBox.h"
 #include "source/scripting/DebugLuaText.h"
 #include "source/scripting/KelvorLua.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-// Counts a delivery for as long as it runs, also when a callback throws through it.
+// Counts a delivery (or a start) for as long as it runs, also when a callback throws through it.
 struct PlayScriptsDelivery {
     explicit PlayScriptsDelivery(int32_t& depth) : depth_(depth) { ++depth_; }
     ~PlayScriptsDelivery() { --depth_; }
@@ -65,16 +67,38 @@ void PlayState::setOnLuas(const std::string& variable, const rt::Dynamic& value)
 }
 
 std::shared_ptr<KelvorLua> PlayState::startLua(const std::string& path) {
+    if (luaArray.size() + std::size_t(luaStarting) + waitingLuaStarts.size() >= kMaxScripts) {
+        // Once a song: a script adding scripts in a loop would write a line for each.
+        if (!scriptCapSaid)
+            RT_TRACE("Script " + path + " not started: a song runs at most " + std::to_string(kMaxScripts) +
+                     " scripts, and none is started past them");
+        scriptCapSaid = true;
+        return nullptr;
+    }
+    if (llua::ScriptBudget::frameSpent()) {
+        if (waitingLuaStarts.empty())
+            RT_TRACE("Script " + path + " starts in the next frame: the scripts of this frame ran past their time budget");
+        waitingLuaStarts.push_back(path);
+        return nullptr;
+    }
     std::shared_ptr<KelvorLua> host;
     {
         // The script's top-level code and "onCreate" run here; a hook they send must not stop a
         // host whose code is still running.
         PlayScriptsDelivery delivery(luaDeliveryDepth);
+        PlayScriptsDelivery starting(luaStarting);
         host = std::make_shared<KelvorLua>(path);
     }
     luaArray.push_back(host);
     if (luaDeliveryDepth == 0) retireLuas();
     return host;
+}
+
+void PlayState::startWaitingLuas() {
+    if (waitingLuaStarts.empty() || llua::ScriptBudget::frameSpent()) return;
+    auto waiting = std::move(waitingLuaStarts);
+    waitingLuaStarts.clear();
+    for (const std::string& path : waiting) startLua(path);
 }
 
 void PlayState::retireLuas() {

@@ -51,6 +51,7 @@ using playloop::endsWith;
 using playloop::startsWith;
 
 void PlayState::update(double elapsed) {
+    startWaitingLuas();
     callHook("onUpdate", {elapsed});
     updateStage(elapsed);
     if (!inCutscene) updateCameraAndIdle(elapsed);

@@ -78,17 +78,21 @@ KelvorLua* KelvorLua::fromState(lua_State* l) {
 }
 
 void KelvorLua::reportLoadError(const std::string& error) {
-    alert("Error on .LUA script!", error);
-    RT_TRACE("Error on .LUA script! " + error);
+    std::string shown = error;
+    log_.cut(shown);
+    alert("Error on .LUA script!", shown);
+    log_.write("Error on .LUA script! " + shown);
     closeNow();
 }
 
 void KelvorLua::load(const std::string& script) {
+    log_ = ScriptLog(script);
     lua = ScriptSandbox::open();
     if (!lua) {
         reportLoadError("not enough memory for a Lua state");
         return;
     }
+    ScriptSandbox::attachLog(lua, &log_);
     lua_pushlightuserdata(lua, const_cast<char*>(&kKelvorLuaHostKey));
     lua_pushlightuserdata(lua, this);
     lua_rawset(lua, LUA_REGISTRYINDEX);
@@ -102,6 +106,10 @@ void KelvorLua::load(const std::string& script) {
             return;
         }
         const int status = protectedCall(0, LUA_MULTRET);
+        if (status == llua::ScriptBudget::kSkipped) {
+            reportLoadError(ScriptSandbox::skipped(script, "its top-level code"));
+            return;
+        }
         if (const std::string over = overBudget(script, "its top-level code"); !over.empty()) {
             reportLoadError(over);
             return;
@@ -199,7 +207,7 @@ void KelvorLua::publishGlobals() {
 rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dynamic>& args) {
     if (closed()) return Function_Continue;
     if (KelvorLuaRun::nesting >= kMaxNesting) {
-        RT_TRACE("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
+        log_.write("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
         return Function_Continue;
     }
     KelvorLuaRun run(*this);
@@ -212,7 +220,9 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
     const int status = protectedCall(int(args.size()) + 1, 1);
     if (closeForBudget("hook \"" + event + "\"", base)) return Function_Continue;
     rt::Dynamic answer = Function_Continue;
-    if (status != 0) {
+    if (status == llua::ScriptBudget::kSkipped) {
+        log_.skipped("hook \"" + event + "\"");
+    } else if (status != 0) {
         reportHookError(event);
     } else if (resultIsAllowed(l, -1) &&
                !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value")) {
@@ -229,9 +239,11 @@ void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
     lua_pushcfunction(lua, &ScriptSandbox::setGlobal);
     lua_pushstring(lua, variable.c_str());
     llua::Convert::pushOrNil(lua, data);
-    protectedCall(2, 0);
+    const int status = protectedCall(2, 0);
     if (closeForBudget("setting the global \"" + variable + "\"", base)) return;
     lua_settop(lua, base);
+    // The game's values still reach a script whose call this frame would be skipped.
+    if (status == llua::ScriptBudget::kSkipped) ScriptSandbox::rawSetGlobal(lua, variable, data);
 }
 
 void KelvorLua::stop() {
@@ -260,9 +272,11 @@ bool KelvorLua::getBool(const std::string& variable) {
     lua_pushstring(lua, variable.c_str());
     const int status = protectedCall(1, 1);
     if (closeForBudget("reading the global \"" + variable + "\"", base)) return false;
-    const bool result = status == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
+    rt::Dynamic value;
+    if (status == 0) value = llua::Convert::fromLua(lua, -1);
     lua_settop(lua, base);
-    return result;
+    if (status == llua::ScriptBudget::kSkipped) value = ScriptSandbox::rawGetGlobal(lua, variable);
+    return value.toString() == "true";
 }
 
 int KelvorLua::protectedCall(int nargs, int nresults) {
@@ -280,7 +294,7 @@ bool KelvorLua::closeForBudget(const std::string& what, int base) {
     if (over.empty()) return false;
     if (!closeAsked_) {
         alert("Error on .LUA script!", over);
-        RT_TRACE("Error on .LUA script! " + over);
+        log_.write("Error on .LUA script! " + over);
     }
     // A lost state's stack is not to be touched; the state closes once no code of this host runs.
     if (!lost_) lua_settop(lua, base);
@@ -290,14 +304,17 @@ bool KelvorLua::closeForBudget(const std::string& what, int base) {
 
 void KelvorLua::reportHookError(const std::string& event) {
     if (!reportedHooks_.insert(event).second) return;
-    RT_TRACE("Script " + scriptName + ": hook \"" + event + "\" failed: " + ScriptSandbox::errorText(lua, -1));
+    log_.write("Script " + scriptName + ": hook \"" + event + "\" failed: " + ScriptSandbox::errorText(lua, -1));
 }
 
 void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool deprecated) {
     if (!ignoreCheck && !getBool("luaDebugMode")) return;
     if (deprecated && !getBool("luaDeprecatedWarnings")) return;
-    if (PlayState::instance) PlayState::instance->addTextToDebug(text);
-    RT_TRACE(text);
+    // The screen's line is laid out whole: it gets what the log gets.
+    std::string line = text;
+    if (!log_.admit(line)) return;
+    if (PlayState::instance) PlayState::instance->addTextToDebug(line);
+    RT_TRACE(line);
 }
 
 void KelvorLua::addCallback(const std::string& name, std::vector<llua::Arg> args, rt::Function fn) {

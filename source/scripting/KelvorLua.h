@@ -15,6 +15,10 @@
 // one call under the script time budget, and all states share the memory budget. A call past
 // either fails and closes the host with the alert "Error on .LUA script!" and the trace line
 // "Error on .LUA script! <script>: <hook> ran past ..." (or "went past the script memory budget").
+// All scripts' calls in one frame share the time budget; a call that would begin once it is spent
+// is skipped (a hook answers Function_Continue, a global is stored or read as it is, without the
+// script's metamethods), with one trace line "<script>: <what> not run: ..." a frame.
+// What a script writes to the log goes through its ScriptLog (print included).
 // A hook that fails otherwise answers Function_Continue and writes one trace line
 // "Script <script>: hook "<hook>" failed: <error>" per script and hook; a hook the script does
 // not define stays silent.
@@ -42,6 +46,7 @@
 
 #include "llua/Lua_helper.h"
 #include "runtime/Containers.h"
+#include "source/scripting/ScriptSandbox.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
@@ -113,6 +118,9 @@ public:
     // removed); nothing for an unknown tag.
     static void resetTextTag(const std::string& tag);
 
+    // What the script writes to the log (ScriptLog: each line cut, a share of bytes a second).
+    ScriptLog& log() noexcept { return log_; }
+
     // Shows the load-failure alert (title, text); tests replace it.
     static std::function<void(const std::string&, const std::string&)> alert;
 
@@ -138,6 +146,7 @@ private:
     // One trace line per failing hook (not for hooks the script does not define).
     void reportHookError(const std::string& event);
     bool lost_ = false;  // left from compiled code: the state may only be closed
+    ScriptLog log_;
     std::unordered_set<std::string> reportedHooks_;
     friend struct KelvorLuaRun;
 };

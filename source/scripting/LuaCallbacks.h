@@ -130,7 +130,8 @@ std::shared_ptr<PxCamera> cameraFromString(const std::optional<std::string>& nam
 void makeLuaSprite(KelvorLua* host, const std::string& tag, const std::optional<std::string>& image, double x, double y);
 void makeAnimatedLuaSprite(KelvorLua* host, const std::string& tag, const std::optional<std::string>& image, double x,
                            double y);
-void makeGraphic(const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t height,
+// Past the size of a stage layer (Paths::imageLimit) nothing is made, with a line in the script's log.
+void makeGraphic(KelvorLua* host, const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t height,
                  const std::optional<std::string>& colour);
 void addAnimationByPrefix(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,
                           const rt::Dynamic& fps, const rt::Dynamic& loop);

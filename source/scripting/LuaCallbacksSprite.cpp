@@ -12,6 +12,7 @@
 #include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "source/input/ClientPrefs.h"
+#include "source/scripting/KelvorLua.h"
 #include "source/scripting/ModchartSprite.h"
 #include "source/content/Paths.h"
 
@@ -99,9 +100,20 @@ void makeAnimatedLuaSprite(KelvorLua* host, const std::string& givenTag, const s
     setTagged(Tags::Sprites, tag, rt::Dynamic(sprite));
 }
 
-void makeGraphic(const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t height,
+void makeGraphic(KelvorLua* host, const std::shared_ptr<PxSprite>& sprite, int32_t width, int32_t height,
                  const std::optional<std::string>& colour) {
-    if (sprite) sprite->makeGraphic(width, height, colorFromText(colour));
+    if (!sprite) return;
+    // One call would otherwise hold the frame for seconds filling gigabytes.
+    const Paths::ImageLimit limit = Paths::imageLimit(Paths::ImageKind::Layer);
+    if (width > limit.side || height > limit.side || int64_t(width) * height > limit.pixels) {
+        if (host)
+            host->log().write("Script " + host->scriptName + ": makeGraphic of " + std::to_string(width) + "x" +
+                              std::to_string(height) + " is larger than " + limit.what + " may be (" +
+                              std::to_string(limit.side) + " a side, " + std::to_string(limit.pixels) +
+                              " pixels); nothing is made");
+        return;
+    }
+    sprite->makeGraphic(width, height, colorFromText(colour));
 }
 
 void addAnimationByPrefix(const std::shared_ptr<PxSprite>& sprite, const std::string& name, const std::string& prefix,

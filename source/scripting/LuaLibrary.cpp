@@ -363,8 +363,8 @@ void registerSpriteCallbacks(KelvorLua& host) {
                      [h](Text tag, Text image, double x, double y) {
                          lualib::makeAnimatedLuaSprite(h, tagText(tag), image, x, y);
                      });
-    host.addCallback("makeGraphic", {text(), whole(), whole(), text()}, [](Text obj, int32_t w, int32_t hgt, Text colour) {
-        lualib::makeGraphic(spriteOrProperty(tagText(obj)), w, hgt, colour);
+    host.addCallback("makeGraphic", {text(), whole(), whole(), text()}, [h](Text obj, int32_t w, int32_t hgt, Text colour) {
+        lualib::makeGraphic(h, spriteOrProperty(tagText(obj)), w, hgt, colour);
     });
     host.addCallback("addAnimationByPrefix", {text(), text(), text(), value(24), value(true)},
                      [](Text obj, Text name, Text prefix, rt::Dynamic fps, rt::Dynamic loop) {
@@ -438,7 +438,7 @@ void registerDeprecatedSpriteCallbacks(KelvorLua& host) {
     host.addCallback("luaSpriteMakeGraphic", {text(), whole(), whole(), text()},
                      [h](Text tag, int32_t w, int32_t hgt, Text colour) {
                          deprecated(h, "luaSpriteMakeGraphic", "makeGraphic");
-                         lualib::makeGraphic(lualib::taggedSprite(tagText(tag)), w, hgt, colour);
+                         lualib::makeGraphic(h, lualib::taggedSprite(tagText(tag)), w, hgt, colour);
                      });
     host.addCallback("luaSpriteAddAnimationByPrefix", {text(), text(), text(), value(24), value(true)},
                      [h](Text tag, Text name, Text prefix, rt::Dynamic fps, rt::Dynamic loop) {

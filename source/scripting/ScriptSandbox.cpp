@@ -4,9 +4,14 @@
 
 #include "engine/PxG.h"
 #include "engine/PxGame.h"
+#include "llua/Convert.h"
 #include "llua/ScriptBudget.h"
+#include "llua/lua_glue.h"
+#include "runtime/Str.h"
+#include "runtime/Trace.h"
 #include "source/content/Paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -38,14 +43,35 @@ void scriptSandboxWrapLoad(lua_State* l, const char* name) {
 
 // Stands for the answer of a hook the script does not define.
 const char kScriptSandboxNoHook = 0;
+// The registry key of the state's ScriptLog.
+const char kScriptSandboxLog = 0;
+
+ScriptLog* scriptSandboxLogOf(lua_State* l) {
+    lua_pushlightuserdata(l, const_cast<char*>(&kScriptSandboxLog));
+    lua_rawget(l, LUA_REGISTRYINDEX);
+    auto* log = static_cast<ScriptLog*>(lua_touserdata(l, -1));
+    lua_pop(l, 1);
+    return log;
+}
+
+void scriptSandboxPrint(lua_State* l, std::string_view line) {
+    if (ScriptLog* log = scriptSandboxLogOf(l)) log->write(std::string(line));
+}
+
+int scriptSandboxRawSet(lua_State* l) {
+    lua_settop(l, 2);
+    lua_rawset(l, LUA_GLOBALSINDEX);
+    return 0;
+}
 
 }  // namespace
 
 lua_State* ScriptSandbox::open() {
-    // A script's calls share one budget per frame of the running game (none without a game).
+    // Scripts' calls share one budget per frame of the running game (none without a game); the
+    // count goes on over games, so a new one's first frame is not an old one's.
     static std::once_flag frames;
     std::call_once(frames, [] {
-        llua::ScriptBudget::setFrameSource([]() -> uint64_t { return PxG::game ? PxG::game->frames + 1 : 0; });
+        llua::ScriptBudget::setFrameSource([]() -> uint64_t { return PxG::game ? PxGame::allFrames + 1 : 0; });
     });
     lua_State* l = llua::ScriptBudget::newState();
     if (!l) return nullptr;
@@ -79,7 +105,86 @@ lua_State* ScriptSandbox::open() {
     }
     lua_setglobal(l, LUA_OSLIBNAME);
     lua_pop(l, 1);
+    // Standard output would take whatever a script prints, without end.
+    lua_glue::register_print(l, &scriptSandboxPrint);
     return l;
+}
+
+void ScriptSandbox::attachLog(lua_State* l, ScriptLog* log) {
+    lua_pushlightuserdata(l, const_cast<char*>(&kScriptSandboxLog));
+    if (log) lua_pushlightuserdata(l, log);
+    else lua_pushnil(l);
+    lua_rawset(l, LUA_REGISTRYINDEX);
+}
+
+std::string ScriptSandbox::cutText(const std::string& script, std::string& text) {
+    const std::size_t size = text.size();
+    if (!rt::str::cutUtf8(text, kMaxText)) return {};
+    return "Script " + script + ": a text of " + std::to_string(size) + " bytes is longer than " +
+           std::to_string(kMaxText) + "; the first " + std::to_string(text.size()) + " are kept";
+}
+
+void ScriptSandbox::rawSetGlobal(lua_State* l, const std::string& name, const rt::Dynamic& value) {
+    lua_pushcfunction(l, &scriptSandboxRawSet);
+    lua_pushstring(l, name.c_str());
+    llua::Convert::pushOrNil(l, value);
+    // Only growing the table can fail, and only for want of memory.
+    if (lua_pcall(l, 2, 0, 0) != 0) lua_pop(l, 1);
+}
+
+rt::Dynamic ScriptSandbox::rawGetGlobal(lua_State* l, const std::string& name) {
+    lua_pushstring(l, name.c_str());
+    lua_rawget(l, LUA_GLOBALSINDEX);
+    rt::Dynamic value = llua::Convert::fromLua(l, -1);
+    lua_pop(l, 1);
+    return value;
+}
+
+bool ScriptLog::take(std::size_t bytes) {
+    const int64_t now = llua::ScriptBudget::now();
+    if (!started_) {
+        started_ = true;
+        refilled_ = now;
+    }
+    if (now > refilled_) {
+        share_ = std::min(double(kBurst), share_ + double(now - refilled_) * double(kPerSecond) / 1000);
+        refilled_ = now;
+    }
+    if (share_ < double(bytes)) return false;
+    share_ -= double(bytes);
+    return true;
+}
+
+bool ScriptLog::admit(std::string& line) {
+    const std::string cut = ScriptSandbox::cutText(script_, line);
+    if (!take(line.size() + cut.size())) {
+        if (leftOut_++ == 0)
+            RT_TRACE("Script " + script_ + " writes more than " + std::to_string(kPerSecond >> 10) +
+                     " KB a second to the log: its lines are left out until it writes less");
+        return false;
+    }
+    if (leftOut_ > 0) {
+        RT_TRACE("Script " + script_ + ": " + std::to_string(leftOut_) + " lines were left out of the log");
+        leftOut_ = 0;
+    }
+    if (!cut.empty()) RT_TRACE(cut);
+    return true;
+}
+
+void ScriptLog::cut(std::string& text) {
+    const std::string note = ScriptSandbox::cutText(script_, text);
+    if (!note.empty()) write(note);
+}
+
+void ScriptLog::skipped(const std::string& what) {
+    const uint64_t frame = llua::ScriptBudget::frame();
+    if (frame == skippedFrame_) return;
+    skippedFrame_ = frame;
+    write(ScriptSandbox::skipped(script_, what));
+}
+
+void ScriptLog::write(std::string line) {
+    if (admit(line)) RT_TRACE(line);
 }
 
 std::optional<std::string> ScriptSandbox::loadFile(lua_State* l, const std::string& path) {
@@ -115,6 +220,11 @@ std::string ScriptSandbox::overBudget(lua_State* l, const std::string& script, c
         case llua::ScriptBudget::Exceeded::None: break;
     }
     return {};
+}
+
+std::string ScriptSandbox::skipped(const std::string& script, const std::string& what) {
+    return script + ": " + what + " not run: the scripts of this frame ran past their time budget of " +
+           std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
 }
 
 int ScriptSandbox::getGlobal(lua_State* l) {

@@ -5,17 +5,64 @@
 // and loaded as text (bytecode is refused); and global access that runs inside a protected call,
 // since a script may give its globals table metamethods that raise errors.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "runtime/Dynamic.h"
+
 struct lua_State;
+
+// What one script writes to the log: what it prints, its messages and its errors. A line keeps
+// its first ScriptSandbox::kMaxText bytes, with a trace saying so; and the script may write
+// kBurst bytes at once and kPerSecond more each second (on the script budget's clock): past that
+// its lines are left out, which the first one left out and the first one written again say.
+class ScriptLog {
+public:
+    static constexpr std::size_t kBurst = std::size_t{1} << 20;
+    static constexpr std::size_t kPerSecond = std::size_t{64} << 10;
+
+    explicit ScriptLog(std::string script = {}) : script_(std::move(script)) {}
+    const std::string& script() const noexcept { return script_; }
+
+    // Cuts the line and takes its bytes from the script's share; false (and the line untouched
+    // beyond the cut) when the share is spent and the line is to be left out.
+    bool admit(std::string& line);
+    // admit(), then the line as a trace line.
+    void write(std::string line);
+    // Cuts a text the script shows elsewhere (a script text); the trace saying so is a line of its log.
+    void cut(std::string& text);
+    // Says that the script's call (what) was skipped, once a frame (ScriptSandbox::skipped).
+    void skipped(const std::string& what);
+
+private:
+    bool take(std::size_t bytes);
+    std::string script_;
+    double share_ = double(kBurst);
+    int64_t refilled_ = 0;
+    bool started_ = false;
+    std::size_t leftOut_ = 0;
+    uint64_t skippedFrame_ = 0;
+};
 
 class ScriptSandbox {
 public:
     ScriptSandbox() = delete;
 
-    // A new budgeted state with the safe libraries open; null when no memory is left for one.
+    // Bytes of one text a script puts on screen or in the log (a script text, a message, a
+    // printed line); a text field lays out and indexes every line of its text.
+    static constexpr std::size_t kMaxText = 8192;
+
+    // A new budgeted state with the safe libraries open and print writing to the state's log
+    // (nothing until attachLog); null when no memory is left for one.
     static lua_State* open();
+    // The log print writes to (null: none); it must outlive the state or be detached first.
+    static void attachLog(lua_State* l, ScriptLog* log);
+
+    // Cuts the text to kMaxText bytes (never half a character); gives the trace line that says so
+    // for the script, or "" when the text fits.
+    static std::string cutText(const std::string& script, std::string& text);
 
     // Reads the script at `path` ("mods/..." or "assets/...") and pushes it as a text chunk. Gives
     // the error text (and pushes nothing) for a path outside the two trees, a missing file, a
@@ -24,6 +71,8 @@ public:
 
     // The message for a state past a budget ("" when within both): "<script>: <what> ran past ...".
     static std::string overBudget(lua_State* l, const std::string& script, const std::string& what);
+    // The message for a call skipped because the frame's budget is spent (ScriptBudget::kSkipped).
+    static std::string skipped(const std::string& script, const std::string& what);
 
     // The text of the error value at the index; a value that is no text (a table, whatever its
     // metatable says) gives "(error object is a <type> value)".
@@ -38,4 +87,9 @@ public:
     static int getGlobal(lua_State* l);
     static int setGlobal(lua_State* l);
     static int callGlobal(lua_State* l);
+
+    // A global stored or read without running any of the script's code (a metamethod of its
+    // globals table), so without the time budget: for a frame whose budget is spent.
+    static void rawSetGlobal(lua_State* l, const std::string& name, const rt::Dynamic& value);
+    static rt::Dynamic rawGetGlobal(lua_State* l, const std::string& name);
 };

@@ -44,12 +44,9 @@ T scriptTextSide(T value) {
 
 // A script text's content: past kMaxScriptText bytes the rest is left out, with a trace naming
 // the script (a text field lays out and indexes every line of its text).
-std::string scriptTextContent(const KelvorLua& host, const ScriptTextArg& content) {
+std::string scriptTextContent(KelvorLua& host, const ScriptTextArg& content) {
     std::string text = content.value_or("");
-    const std::size_t size = text.size();
-    if (rt::str::cutUtf8(text, ScriptTexts::kMaxScriptText))
-        RT_TRACE("Script " + host.scriptName + ": a text of " + std::to_string(size) + " bytes is longer than " +
-                 std::to_string(ScriptTexts::kMaxScriptText) + "; the first " + std::to_string(text.size()) + " are kept");
+    host.log().cut(text);
     return text;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "source/scripting/ScriptSandbox.h"
+
 class KelvorLua;
 
 // Registers the text callbacks on the host (the script host does this after the library).
@@ -12,7 +14,7 @@ void registerScriptTextCallbacks(KelvorLua& host);
 
 struct ScriptTexts {
     // Bytes of a script text (makeLuaText, setTextString), far past any HUD's or credit roll's.
-    static constexpr std::size_t kMaxScriptText = 8192;
+    static constexpr std::size_t kMaxScriptText = ScriptSandbox::kMaxText;
     // "fonts/<name>" of the mods folders when it exists, else "assets/fonts/<name>"; none for a
     // name that would leave those folders.
     static std::optional<std::string> fontPath(const std::string& name);

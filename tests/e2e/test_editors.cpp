@@ -19,10 +19,16 @@
 #include "source/screens/MainMenuState.h"
 #include "source/screens/StoryMenuState.h"
 #include "source/screens/TitleState.h"
+#include "tests/support/PixelAssert.h"
+
+#include "platform/app/Window.h"
+#include "platform/display/BitmapData.h"
 
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -258,6 +264,80 @@ TEST_F(EditorsRun, AnEditedDialogueLineAndPortraitOffsetShowInAStorySong) {
         EXPECT_EQ(rt::json::stringify(talk.field("idle_offsets")), "[0,1]");
     }
     EXPECT_TRUE(found) << "the line's portrait is on the box";
+}
+
+
+// The dialogue editor, reached from the hub as a player reaches it: its panel is drawn over the
+// portrait at the panel's own fade of 0.8. Where the default portrait's cap lies under the panel's
+// back, at most a fifth of the cap shows through, and clicks on the panel's tab fade it no further.
+TEST_F(EditorsRun, TheDialogueEditorsPanelIsDrawnOverThePortrait) {
+    start();
+    toMainMenu();
+    key(SDLK_7);
+    ASSERT_TRUE(until<MasterEditorMenu>(3));
+    seconds(1.5);
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}) key(k);
+    auto editor = until<DialogueEditorState>(4);
+    ASSERT_TRUE(editor);
+    seconds(1.5);
+    const auto panel = editor->UI_box;
+    const auto back = panel->getBack();
+    const auto page = panel->getTabGroup("Dialogue Line");
+    ASSERT_TRUE(back && page && editor->character);
+
+    // The back's pixels that the portrait's box covers, clear of the page's widgets.
+    const auto& c = *editor->character;
+    const int left = static_cast<int>(std::ceil(std::max(back->x, c.x))), top = static_cast<int>(std::ceil(std::max(back->y, c.y)));
+    const int right = static_cast<int>(std::min(back->x + back->get_width(), c.x + c.get_width()));
+    const int bottom = static_cast<int>(std::min(back->y + back->get_height(), c.y + c.get_height()));
+    ASSERT_TRUE(left < right && top < bottom) << "the default portrait reaches under the panel";
+    const auto onWidget = [&](int x, int y) {
+        for (const auto& m : page->membersValue()) {
+            auto w = std::dynamic_pointer_cast<PxSprite>(m);
+            if (w && x >= w->x - 2 && x < w->x + w->get_width() + 2 && y >= w->y - 2 && y < w->y + w->get_height() + 2)
+                return true;
+        }
+        return false;
+    };
+    const auto shot = [&](bool portrait, bool panelShown) {
+        editor->character->visible = portrait;
+        panel->set_visible(panelShown);
+        drawnFrames(1);
+        auto frame = app->window()->captureFrame();
+        editor->character->visible = true;
+        panel->set_visible(true);
+        return frame;
+    };
+    const auto channel = [](uint32_t p, int sh) { return static_cast<int>((p >> sh) & 0xFF); };
+    // How much of the portrait comes through the panel: 0 fully covered, 1 drawn on top.
+    const auto worstShare = [&](int& counted) {
+        const auto ground = shot(false, false), portrait = shot(true, false), panelAlone = shot(false, true),
+                   both = shot(true, true);
+        double worst = 0;
+        counted = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (onWidget(x, y)) continue;
+                const uint32_t g = ground->getPixel32(x, y), p = portrait->getPixel32(x, y);
+                int sh = 0, span = 0;  // the channel in which the portrait stands out most
+                for (int k = 0; k < 24; k += 8)
+                    if (const int d = std::abs(channel(p, k) - channel(g, k)); d > span) {
+                        span = d;
+                        sh = k;
+                    }
+                if (span < 96) continue;  // the portrait is clear or close to the grey here
+                const double share = std::abs(channel(both->getPixel32(x, y), sh) - channel(panelAlone->getPixel32(x, y), sh)) /
+                                     static_cast<double>(span);
+                worst = std::max(worst, share);
+                ++counted;
+            }
+        return worst;
+    };
+    int counted = 0;
+    EXPECT_LE(worstShare(counted), 0.25) << "the panel at 0.8 lets a fifth of the portrait through";
+    EXPECT_GE(counted, 200) << "pixels of the cap under the panel's back";
+    for (int i = 0; i < 3; ++i) click(panel->getTab("Dialogue Line"));
+    EXPECT_LE(worstShare(counted), 0.25) << "clicks on its tab leave the panel as it was";
 }
 
 }  // namespace

@@ -336,10 +336,11 @@ TEST_F(GamepadLists, ReachableByName) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->get_A());
 
-    // A write by name that is not a gamepad stores null; the list then reads nothing.
+    // A write by name that is not a gamepad is refused; without one the list reads nothing.
     made->status = S::RELEASED;
-    rt::Dynamic(made).setField("gamepad", rt::Dynamic(std::string("pad")));
-    EXPECT_EQ(made->gamepad, nullptr);
+    EXPECT_THROW(rt::Dynamic(made).setField("gamepad", rt::Dynamic(std::string("pad"))), rt::Error);
+    EXPECT_EQ(made->gamepad, pad.get());
+    made->gamepad = nullptr;
     EXPECT_FALSE(made->get_B());
     EXPECT_FALSE(made->get_ANY());
 

@@ -572,9 +572,12 @@ TEST(GamepadMappingsTest, StickRecordsReplacedByName) {
     EXPECT_EQ(m.getID(21), ID::LEFT_STICK_DIGITAL_UP);     // the mapping keeps its own record
     EXPECT_EQ(m.getID(40), ID::NONE);
 
-    cls.setField("LEFT_ANALOG_STICK", rt::Dynamic("not a stick"));
-    EXPECT_EQ(XInputID::LEFT_ANALOG_STICK, nullptr);
-    EXPECT_EQ(m.getRawID(ID::LEFT_STICK_DIGITAL_UP), -1);
+    // What is not a stick record is refused; the record stays.
+    EXPECT_THROW(cls.setField("LEFT_ANALOG_STICK", rt::Dynamic("not a stick")), rt::Error);
+    EXPECT_THROW(cls.setField("LEFT_ANALOG_STICK", rt::Dynamic()), rt::Error);
+    EXPECT_EQ(XInputID::LEFT_ANALOG_STICK, replacement);
+    XInputID::LEFT_ANALOG_STICK = nullptr;
+    EXPECT_EQ(m.getRawID(ID::LEFT_STICK_DIGITAL_UP), -1) << "a missing record reads as no button";
     EXPECT_EQ(m.getRawID(ID::RIGHT_STICK_DIGITAL_UP), 25);
     XInputID::LEFT_ANALOG_STICK = saved;
 

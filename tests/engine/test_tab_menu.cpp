@@ -106,6 +106,37 @@ TEST_F(TabMenuTest, TabsAreSortedByNameAndAClickShowsOnlyThatPage) {
     for (auto& e : takeEvents()) EXPECT_NE(e.rfind("tab_menu_click", 0), 0u) << e;
 }
 
+TEST_F(TabMenuTest, AFadedMenuKeepsItsFadeThroughPagesAndTabClicks) {
+    auto m = keep(PxUITabMenu::make(nullptr, std::nullopt, tabs({"a", "b"})));
+    m->resize(200, 120);
+    m->set_alpha(0.8);
+    auto a = page("a"), b = page("b");
+    const auto pictureOf = [](const PxUIGroupPtr& g) { return std::dynamic_pointer_cast<PxSprite>(g->membersValue()[0]); };
+    const auto expectFaded = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_NEAR(m->getBack()->alpha, 0.8, 1e-9);
+        for (const auto& tab : m->getTabs()) EXPECT_NEAR(tab->alpha, 0.8, 1e-9);
+        for (const auto& g : {a, b}) {
+            EXPECT_NEAR(g->alpha, 0.8, 1e-9);
+            EXPECT_NEAR(pictureOf(g)->alpha, 0.8, 1e-9) << "a page's own members";
+        }
+    };
+    m->addGroup(a);
+    m->addGroup(b);
+    expectFaded("pages added");
+    clickTab(m, 1);
+    clickTab(m, 0);
+    clickTab(m, 0);
+    expectFaded("tabs clicked");
+    ASSERT_EQ(m->get_selected_tab_id(), "a");
+    EXPECT_LT(memberIndex(m, m->getTabs()[1]), memberIndex(m, m->getBack())) << "still restacked";
+    EXPECT_LT(memberIndex(m, m->getBack()), memberIndex(m, m->getTabs()[0]));
+    EXPECT_LT(memberIndex(m, m->getTabs()[0]), memberIndex(m, a));
+    EXPECT_LT(memberIndex(m, a), memberIndex(m, b));
+    EXPECT_EQ(a->y, m->getBack()->y) << "and nothing moved";
+    EXPECT_EQ(pictureOf(a)->x, m->x + 5);
+}
+
 TEST_F(TabMenuTest, SelectingFromCodeReportsTheResult) {
     auto m = keep(PxUITabMenu::make(nullptr, std::nullopt, tabs({"b", "a"})));
     auto orphan = page("x");

@@ -32,8 +32,9 @@ RT_REGISTER_CLASS(GridTile)
 void GridTile::describe(rt::ClassBuilder<GridTile>& c) {
     c.name("tests.GridTile").parent<PxObject>();
     c.constructor<>();
-    c.field("callbackFunction", &GridTile::callbackFunction);
-    c.field("filter", &GridTile::filter);
+    // The tilemap clears both by name.
+    c.field("callbackFunction", &GridTile::callbackFunction).orNull();
+    c.field("filter", &GridTile::filter).orNull();
 }
 
 namespace {
@@ -487,16 +488,30 @@ TEST(TilemapOverlap, ObjectsGroupsAndPoints) {
     EXPECT_FALSE(map->overlapsPoint(PxPoint::weak(-5, 1))) << "outside the map";
 }
 
-TEST(TilemapOverlap, ScreenSpacePointsAddTheCameraScroll) {
+TEST(TilemapOverlap, ScreenSpacePointsLoseTheCameraScroll) {
+    // The wall is the tile at x 16..32 of the top row.
     auto map = gridFromArray({0, 1, 0, 0, 0, 0}, 3, 2);
     auto camera = std::make_shared<PxCamera>(0, 0, 100, 100, 1);
     camera->scroll->set(16, 0);
-    EXPECT_TRUE(map->overlapsPoint(PxPoint::weak(1, 1), true, camera));
-    EXPECT_FALSE(map->overlapsPoint(PxPoint::weak(1, 1), false, camera));
-    auto p = PxPoint::get(20, 1);
-    EXPECT_FALSE(map->overlapsPoint(p, true, camera));
-    EXPECT_DOUBLE_EQ(p->x, 20) << "the caller's point is left as it was";
-    p->put();
+    struct Case {
+        double x;
+        bool inScreenSpace;
+        bool wall;
+        const char* why;
+    };
+    const Case cases[] = {
+        {33, true, true, "33 less the scroll of 16 is on the wall"},
+        {17, true, false, "17 less 16 is on the floor tile left of it"},
+        {1, true, false, "1 less 16 is left of the map"},
+        {17, false, true, "a world point ignores the scroll"},
+        {33, false, false, "a world point ignores the scroll"},
+    };
+    for (const Case& c : cases) {
+        auto p = PxPoint::get(c.x, 1);
+        EXPECT_EQ(map->overlapsPoint(p, c.inScreenSpace, camera), c.wall) << c.why;
+        EXPECT_DOUBLE_EQ(p->x, c.x) << "the caller's point is left as it was";
+        p->put();
+    }
 }
 
 // ---- paths ----

@@ -9,6 +9,7 @@
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/addons/ui/PxUICursor.h"
 #include "engine/addons/ui/PxUIDropDownMenu.h"
+#include "engine/addons/ui/PxUIMouse.h"
 #include "engine/addons/ui/PxUINumericStepper.h"
 #include "engine/addons/ui/PxUIRadioGroup.h"
 #include "engine/addons/ui/PxUITabMenu.h"
@@ -43,7 +44,13 @@ public:
         out.swap(events);
         return out;
     }
+    // Runs at the start of each of the screen's updates, before its widgets and its cursor.
+    void update(double elapsed) override {
+        if (beforeUpdate) beforeUpdate();
+        PxUIState::update(elapsed);
+    }
     std::vector<std::string> events;
+    std::function<void()> beforeUpdate;
 
 private:
     int32_t keys_;
@@ -166,6 +173,94 @@ TEST_F(CursorScreenTest, TheCursorWalksTheLayoutsButtonsAndCheckBoxesAndClicksTh
     EXPECT_NE(std::find(got.begin(), got.end(), "click_button:one"), got.end()) << testing::PrintToString(got);
     EXPECT_EQ(std::find(got.begin(), got.end(), "click_button:two"), got.end());
     EXPECT_TRUE(box->checked) << "a click elsewhere leaves the box alone";
+}
+
+TEST_F(CursorScreenTest, AHeldMouseFollowsTheRealMouseWhileItsTestsReadTheHeldPlace) {
+    open(kMenu, true);
+    auto mouse = std::dynamic_pointer_cast<PxUIMouse>(PxG::mouse);
+    ASSERT_TRUE(mouse) << "the cursor installs the toolkit's mouse";
+    auto one = asset("one"), two = asset("two");
+    ASSERT_TRUE(one && two);
+    // What the screen's own update sees of the mouse, before its widgets and its cursor run.
+    struct Seen {
+        int32_t x = 0, y = 0, screenXField = 0;
+        double screenX = 0, screenY = 0, worldX = 0, worldY = 0;
+        bool overOne = false, overTwo = false;
+    } seen;
+    screen->beforeUpdate = [&] {
+        seen.x = PxG::mouse->x;
+        seen.y = PxG::mouse->y;
+        seen.screenXField = PxG::mouse->screenX;
+        PxPointPtr p = PxG::mouse->getScreenPosition();
+        seen.screenX = p->x;
+        seen.screenY = p->y;
+        PxG::mouse->getWorldPosition(nullptr, p);
+        seen.worldX = p->x;
+        seen.worldY = p->y;
+        p->put();
+        seen.overOne = PxG::mouse->overlaps(one);
+        seen.overTwo = PxG::mouse->overlaps(two);
+    };
+    pointAt(600, 340);
+    frames(2);
+    ASSERT_EQ(current(), "one");
+    EXPECT_EQ(seen.x, 600);
+    EXPECT_FALSE(seen.overOne);
+
+    // Enter held down: the cursor holds the pointer on the button while the real mouse moves on.
+    stage->dispatchKey(true, kEnter, 0, platform::KeyLocation::STANDARD, false, false, false, false);
+    frames(1);
+    EXPECT_FALSE(mouse->updateGlobalScreenPosition);
+    // Where the cursor put the pointer: on the button.
+    PxPointPtr held = mouse->getScreenPosition();
+    const double heldX = held->x, heldY = held->y;
+    held->put();
+    ASSERT_TRUE(heldX >= one->x && heldX < one->x + one->get_width()) << heldX;
+    ASSERT_TRUE(heldY >= one->y && heldY < one->y + one->get_height()) << heldY;
+    for (const double realX : {590.0, 560.0}) {
+        SCOPED_TRACE(realX);
+        pointAt(realX, 330);
+        frames(1);
+        EXPECT_EQ(seen.x, int32_t(realX)) << "x follows the real mouse";
+        EXPECT_EQ(seen.y, 330);
+        EXPECT_EQ(seen.screenXField, int32_t(realX)) << "and so does screenX";
+        EXPECT_EQ(seen.screenX, heldX) << "the screen position reads the held place";
+        EXPECT_EQ(seen.screenY, heldY);
+        EXPECT_EQ(seen.worldX, heldX) << "and so does the world position (the camera is unscrolled)";
+        EXPECT_EQ(seen.worldY, heldY);
+        EXPECT_TRUE(seen.overOne) << "the overlap test reads the held place";
+        EXPECT_FALSE(seen.overTwo);
+        EXPECT_EQ(current(), "one") << "the real mouse moved over no widget";
+    }
+
+    // Let go: the click lands on the button and the real mouse takes over again.
+    stage->dispatchKey(false, kEnter, 0, platform::KeyLocation::STANDARD, false, false, false, false);
+    frames(2);
+    std::vector<std::string> got = screen->take();
+    EXPECT_NE(std::find(got.begin(), got.end(), "click_button:one"), got.end()) << testing::PrintToString(got);
+    EXPECT_TRUE(mouse->updateGlobalScreenPosition);
+    EXPECT_EQ(seen.x, 560);
+    EXPECT_NEAR(seen.screenX, 560, 1);
+    EXPECT_FALSE(seen.overOne);
+    EXPECT_EQ(current(), "one") << "the cursor stays where the keys put it";
+}
+
+TEST_F(CursorScreenTest, AKeyClickLeavesTheCursorOnItsWidgetWhileTheMouseRestsOnAnother) {
+    open(kMenu, true, PxUICursor::KEYS_TAB | PxUICursor::KEYS_ARROWS);
+    auto two = asset("two");
+    ASSERT_TRUE(two);
+    pointAt(two->x + 4, two->y + 4);
+    frames(2);
+    ASSERT_EQ(current(), "two") << "the cursor follows the mouse onto a widget";
+    tap(kTab, true);
+    ASSERT_EQ(current(), "one");
+    screen->take();
+    tap(kEnter);
+    frames(2);
+    std::vector<std::string> got = screen->take();
+    EXPECT_NE(std::find(got.begin(), got.end(), "click_button:one"), got.end()) << testing::PrintToString(got);
+    EXPECT_EQ(std::find(got.begin(), got.end(), "click_button:two"), got.end());
+    EXPECT_EQ(current(), "one") << "the mouse never moved: the cursor does not jump back to it";
 }
 
 TEST_F(CursorScreenTest, ALayoutsTooltipsSitOnTheButtonsThemselves) {

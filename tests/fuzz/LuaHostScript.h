@@ -1,11 +1,17 @@
 // The scripts of the script-host fuzz target (LuaHostFuzzTargets.h): the input as text when its
 // first byte is odd, else statements picked from fragments that call the callback library with
-// awkward values, define hooks, loop without end, allocate without end, recurse and raise errors.
+// awkward values, define hooks, loop without end, allocate without end, recurse, raise errors and
+// write fields by name (every class and field a script can reach, from the reflection registry,
+// given values of every kind).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "runtime/Reflect.h"
 
 namespace fuzz::luahost {
 
@@ -70,10 +76,70 @@ inline const char* const kStatements[] = {
     "return",
 };
 
-// One statement: a fragment, a callback call, or a hook definition holding more statements.
+// A class and the path below it a script can write by name: each registered class's writable
+// statics, and the writable fields of the class a static holds ("save.data" of engine.PxG).
+// Sorted, so an input names the same field whatever order the classes registered in.
+struct FieldPath {
+    std::string cls;
+    std::string path;
+    bool operator<(const FieldPath& o) const { return cls != o.cls ? cls < o.cls : path < o.path; }
+};
+
+inline const std::vector<FieldPath>& fieldPaths() {
+    static const std::vector<FieldPath> paths = [] {
+        std::vector<FieldPath> out;
+        for (const rt::ClassInfo* c : rt::registeredClasses())
+            for (const std::string& name : c->staticFields()) {
+                const rt::StaticInfo* s = c->findStatic(name);
+                if (!s || s->kind == rt::StaticInfo::Kind::Function) continue;
+                if (s->setFn) out.push_back({c->name(), name});
+                const rt::ClassInfo* held = rt::findClassBySimpleName(s->typeName());
+                if (!held) continue;
+                for (const std::string& field : held->instanceFields()) {
+                    const rt::MemberInfo* m = held->findMember(field);
+                    if (m && m->kind != rt::MemberInfo::Kind::Method && m->setFn) out.push_back({c->name(), name + "." + field});
+                }
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return paths;
+}
+
+inline const FieldPath& pickField(Bytes& in) {
+    const std::vector<FieldPath>& paths = fieldPaths();
+    const size_t at = (size_t(in.next()) << 8 | in.next()) % paths.size();
+    return paths[at];
+}
+
+inline std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "'";
+}
+
+// A write by name of a value of any kind: a plain one, one the script catches, or the value of
+// another field read by name. Always six bytes, so the statements after it stay where they were.
+inline void fieldWrite(Bytes& in, std::string& out) {
+    const uint8_t how = in.next() % 3;
+    const FieldPath& target = pickField(in);
+    const char* value = in.pick(kValues);
+    const FieldPath& source = pickField(in);
+    if (how == 1) out += "pcall(setPropertyFromClass, ";
+    else out += "setPropertyFromClass(";
+    out += quoted(target.cls) + ", " + quoted(target.path) + ", ";
+    if (how == 2) out += "getPropertyFromClass(" + quoted(source.cls) + ", " + quoted(source.path) + ")";
+    else out += value;
+    out += ")";
+}
+
+// One statement: a fragment, a callback call, a write by name, or a hook definition holding more
+// statements.
 inline void statement(Bytes& in, std::string& out, int depth) {
-    const uint8_t kind = in.next() % 8;
-    if (kind == 0) {
+    const uint8_t kind = in.next() % 10;
+    if (kind >= 8) {
+        fieldWrite(in, out);
+    } else if (kind == 0) {
         out += in.pick(kStatements);
     } else if (kind == 1 && depth < 2) {
         out += "function ";

@@ -107,43 +107,59 @@ TEST_F(BudgetTest, EndlessLoopsStopCompiledOrNot) {
     EXPECT_EQ(lua_tonumber(L, -1), 500000500000.0);
 }
 
-// Calls of one state in one frame share the budget; a new frame, another state or no frame at
-// all (frame 0) starts afresh.
-TEST_F(BudgetTest, CallsOfAStateShareTheBudgetOfTheirFrame) {
+// All calls in one frame share the budget, of whichever state: the call that goes past it stops,
+// and a call that would begin after it is skipped without marking its state, which runs again in
+// the next frame. No frames at all (frame 0) gives each call a budget of its own.
+TEST_F(BudgetTest, CallsOfAllStatesShareTheBudgetOfTheirFrame) {
     uint64_t frameNumber = 0;
     ScriptBudget::setFrameSource([&] { return frameNumber; });
     lua_State* other = ScriptBudget::newState();
+    lua_State* third = ScriptBudget::newState();
     ASSERT_NE(other, nullptr);
-    luaL_openlibs(other);
-    llua::Lua_helper::attach(other, &table);
-    llua::Lua_helper::add_callback(other, "tick", rt::func([this] { fake.fetch_add(100); }));
+    ASSERT_NE(third, nullptr);
+    for (lua_State* l : {other, third}) {
+        luaL_openlibs(l);
+        llua::Lua_helper::attach(l, &table);
+        llua::Lua_helper::add_callback(l, "tick", rt::func([this] { fake.fetch_add(100); }));
+    }
     struct Call {
         uint64_t frame;
-        bool other;  // on the second state
+        lua_State* state;
         int ticks;   // of 100 ms each
+        int status;  // what pcall gives
         bool stopped;
     };
     const Call calls[] = {
-        {0, false, 6, false}, {0, false, 6, false},  // no frames: each call alone
-        {1, false, 6, false}, {1, true, 6, false},   // two states in one frame
-        {2, false, 6, false}, {2, false, 6, true},   // one state twice in a frame: 1200 ms
+        {0, L, 6, 0, false},     {0, L, 6, 0, false},                     // no frames: each call alone
+        {1, L, 6, 0, false},     {1, other, 6, LUA_ERRRUN, true},         // two states in a frame: 1200 ms
+        {1, third, 1, ScriptBudget::kSkipped, false},                     // begun past the budget
+        {1, L, 1, ScriptBudget::kSkipped, false},
+        {2, third, 6, 0, false}, {2, L, 4, 0, false},                     // 1000 ms: just within
+        {2, L, 1, ScriptBudget::kSkipped, false},
+        {3, L, 6, 0, false},     {3, L, 6, LUA_ERRRUN, true},             // one state twice in a frame
     };
     int i = 0;
     for (const Call& c : calls) {
         SCOPED_TRACE(i++);
         frameNumber = c.frame;
-        lua_State* l = c.other ? other : L;
         const std::string chunk = "for i = 1, " + std::to_string(c.ticks) + " do tick() end return 'done'";
-        ASSERT_EQ(luaL_loadstring(l, chunk.c_str()), 0);
-        const int status = ScriptBudget::pcall(l, 0, 1);
-        EXPECT_EQ(status != 0, c.stopped) << (lua_isstring(l, -1) ? lua_tostring(l, -1) : "");
-        EXPECT_EQ(ScriptBudget::exceeded(l), c.stopped ? ScriptBudget::Exceeded::Time : ScriptBudget::Exceeded::None);
-        lua_settop(l, 0);
+        ASSERT_EQ(luaL_loadstring(c.state, chunk.c_str()), 0);
+        const int64_t before = fake.load();
+        const int status = ScriptBudget::pcall(c.state, 0, 1);
+        EXPECT_EQ(status, c.status) << (lua_isstring(c.state, -1) ? lua_tostring(c.state, -1) : "");
+        EXPECT_EQ(ScriptBudget::exceeded(c.state), c.stopped ? ScriptBudget::Exceeded::Time : ScriptBudget::Exceeded::None);
+        if (c.status == ScriptBudget::kSkipped) {
+            EXPECT_EQ(fake.load(), before) << "a skipped call runs nothing";
+            ASSERT_EQ(lua_gettop(c.state), 1);
+            EXPECT_STREQ(lua_tostring(c.state, -1), ScriptBudget::kFrameMessage);
+        }
+        lua_settop(c.state, 0);
     }
-    // The stop came at the first tick past the limit: the second call of frame 2 ran 5 of its 6.
-    EXPECT_EQ(fake.load(), 100 * (6 * 5 + 5));
+    // The stop came at the first tick past the limit: the second call of frame 1 ran 5 of its 6.
+    EXPECT_EQ(fake.load(), 100 * (6 * 2 + 6 + 5 + 6 + 4 + 6 + 5));
     ScriptBudget::setFrameSource(nullptr);
     ScriptBudget::closeState(other);
+    ScriptBudget::closeState(third);
 }
 
 // On the real clocks only the script thread's own CPU time counts: a callback that waits (a file
@@ -162,9 +178,9 @@ TEST_F(BudgetTest, OnTheRealClocksWaitingIsNotSpendingButSpinningIs) {
     EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
 }
 
-// A callback that works for long (loading a scene) costs its script at most the callback allowance;
-// many shorter callbacks in a loop still add up, so the loop stops.
-TEST_F(BudgetTest, OnTheRealClocksALongCallbackIsTheGamesWorkButACallbackLoopStops) {
+// What a callback does counts in full on the real clocks too: a callback that works past the
+// budget stops its script as it returns, and a loop of shorter ones stops once they add up.
+TEST_F(BudgetTest, OnTheRealClocksACallbacksOwnWorkCountsInFull) {
     ScriptBudget::setClock(nullptr);
     ScriptBudget::setTimeLimit(100);
     // Burns `ms` of this thread's own CPU time, however loaded the machine is.
@@ -178,13 +194,18 @@ TEST_F(BudgetTest, OnTheRealClocksALongCallbackIsTheGamesWorkButACallbackLoopSto
         while (cpuMs() < until) {
         }
     };
-    llua::Lua_helper::add_callback(L, "load", rt::func([&] { spin(300); }));
+    int loads = 0;
+    llua::Lua_helper::add_callback(L, "load", rt::func([&] { spin(150); ++loads; }));
     llua::Lua_helper::add_callback(L, "step", rt::func([&] { spin(20); ++ticks; }));
-    ASSERT_EQ(run("load() return 'loaded'"), 0) << top();
-    EXPECT_EQ(top(), "loaded");
-    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::None);
-    lua_settop(L, 0);
+    EXPECT_EQ(run("load() load() return 'loaded'"), LUA_ERRRUN);
+    EXPECT_EQ(loads, 1) << "stopped as the first load returned";
+    EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
 
+    ScriptBudget::closeState(L);
+    L = ScriptBudget::newState();
+    luaL_openlibs(L);
+    llua::Lua_helper::attach(L, &table);
+    llua::Lua_helper::add_callback(L, "step", rt::func([&] { spin(20); ++ticks; }));
     EXPECT_NE(run("while true do step() end"), 0);
     EXPECT_EQ(ScriptBudget::exceeded(L), ScriptBudget::Exceeded::Time);
     EXPECT_GE(ticks, 4);
@@ -206,7 +227,7 @@ TEST_F(BudgetTest, AllocationsPastTheMemoryLimitFailAndCloseGivesItBack) {
         ASSERT_NE(hungry, nullptr);
         luaL_openlibs(hungry);
         ASSERT_EQ(luaL_loadstring(hungry, hog), 0);
-        EXPECT_EQ(ScriptBudget::pcall(hungry, 0, 1), LUA_ERRMEM);
+        EXPECT_EQ(ScriptBudget::pcall(hungry, 0, 1), ScriptBudget::kLost) << "left at once, not through LuaJIT's error";
         EXPECT_EQ(ScriptBudget::exceeded(hungry), ScriptBudget::Exceeded::Memory);
         EXPECT_LE(ScriptBudget::memoryInUse(), ScriptBudget::memoryLimit());
         ScriptBudget::closeState(hungry);

@@ -199,6 +199,30 @@ TEST(SoundLoad, BrokenDataGivesAnErrorNotASound) {
     EXPECT_NE(error.find("nothing-here.ogg"), std::string::npos) << error;
 }
 
+// A stream that claims a rate no output plays is refused like a broken header, not played as a
+// song of hours (an instrumental at 1 Hz).
+TEST(SoundLoad, RatesNoDevicePlaysAreRefused) {
+    const std::vector<uint8_t> good = toneOgg(0.5, 1, 8000);
+    ASSERT_GT(good.size(), 44u);
+    const size_t rateAt = 28 + 12;  // the first page's one segment: type, "vorbis", version, channels
+    ASSERT_EQ(std::memcmp(&good[29], "vorbis", 6), 0);
+    for (uint32_t rate : {0u, 1u, 4000u, 7999u, 8000u, 44100u}) {
+        std::vector<uint8_t> bytes = good;
+        for (int b = 0; b < 4; ++b) bytes[rateAt + b] = static_cast<uint8_t>(rate >> (8 * b));
+        fuzz::repairOggChecksums(bytes);
+        std::string error;
+        auto s = Sound::fromBytes(bytes, &error);
+        if (rate >= 8000) {
+            EXPECT_TRUE(s) << rate << ": " << error;
+        } else {
+            EXPECT_EQ(s, nullptr) << rate;
+            // The Vorbis library itself refuses a rate of 0 as a broken header.
+            const std::string expected = rate == 0 ? "broken Vorbis header" : "unsupported sample rate " + std::to_string(rate);
+            EXPECT_NE(error.find(expected), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(SoundLoad, LinksToEndlessDevicesAreRefusedAtOnce) {
     // The decoder would hunt for a first page in /dev/zero for good.
     for (const char* device : {"/dev/zero", "/dev/urandom"}) {

@@ -11,6 +11,8 @@
 #include "source/input/ClientPrefs.h"
 #include "source/play/ColorSwap.h"
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
+#include "source/play/Conductor.h"
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
 #include "source/play/StrumNote.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -283,6 +287,96 @@ TEST_F(NoteRender, WaveShaderPullsThePicture) {
         EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(12, 20), c.at12, 3)) << c.name;
         EXPECT_TRUE(testsupport::pixelNear(frame->getPixel32(60, 20), 0xFF000000u, 2)) << c.name;
         EXPECT_FALSE(effect.shader->compileFailed()) << effect.shader->compileLog();
+    }
+}
+
+// A hold as the play state draws it: built from a chart entry, placed on its receptor at the
+// song's scroll speed, drawn in the notes group's order (later pieces first, the head on top).
+class HoldTrailRender : public testsupport::WindowSuite<HoldTrailRender, 1280, 720> {
+protected:
+    void SetUp() override {
+        testsupport::resetDrawGlobals(1280, 720);
+        camera = testsupport::addStageCamera(clearStage());
+        mainCamera.use(camera);
+        gametest::useDefaultContent();
+    }
+    void TearDown() override {
+        mainCamera.restore();
+        window_->stage().removeChildren();
+        if (camera) camera->destroy();
+        PxG::bitmap().reset();
+        platform::Assets::reset();
+        Paths::reset();
+        PlayState::SONG = rt::Dynamic();
+        PlayState::instance = nullptr;
+        Conductor::changeBPM(100);
+        Conductor::songPosition = 0;
+        ClientPrefs::resetToDefaults();
+    }
+    PxCameraPtr camera;
+    testsupport::MainCameraSwap mainCamera;
+};
+
+// Drawn at the trail's alpha, pieces that overlap show a lighter band and a gap a darker one: down
+// the trail's middle and down its highlight, every row from the note to the end's tip is one colour.
+TEST_F(HoldTrailRender, AHoldTrailIsOneEvenStrokeInBothScrollDirections) {
+    struct Case {
+        double bpm, speed;
+    };
+    // The default songs' tempos at their easy and hard scroll speeds.
+    const Case cases[] = {{100, 1.0}, {100, 1.4}, {110, 1.5}, {110, 2.3}, {128, 1.7}, {128, 2.5}, {150, 1.8}, {150, 2.8}};
+    for (const bool down : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(down ? "down" : "up") + "-scroll at " + std::to_string(int(c.bpm)) +
+                                     " BPM, speed " + std::to_string(c.speed);
+            SCOPED_TRACE(what);
+            ClientPrefs::downScroll = down;
+            Conductor::changeBPM(c.bpm);
+            PlayState::SONG = rt::json::parse(R"({"song": "test", "bpm": )" + std::to_string(c.bpm) + "}");
+            PlayState play;
+            play.songSpeed = c.speed;
+            PlayState::instance = &play;
+
+            // A trail about 420 px long behind a note 60 px from its receptor.
+            const double length = 420 / (0.45 * c.speed), at = 1000;
+            const rt::Dynamic section = rt::json::parse(R"({"mustHitSection": true, "sectionNotes": [[)" +
+                                                         std::to_string(at) + ", 1, " + std::to_string(length) + "]]}");
+            std::vector<NotePtr> notes;
+            NoteLanes::addSection(section, notes, c.speed, nullptr);
+            ASSERT_GT(notes.size(), 3u);
+            auto strum = std::make_shared<StrumNote>(PlayState::STRUM_X, down ? 720 - 150 : 50, 1, 1);
+            strum->postAddedToGroup();
+            Conductor::songPosition = at - 60 / (0.45 * c.speed);
+            for (const NotePtr& n : notes) NoteLanes::place(*n, *strum, c.speed, 60000 / c.bpm, c.bpm);
+
+            camera->clearDrawStack();
+            camera->canvas->graphics().clear();
+            for (auto n = notes.rbegin(); n != notes.rend(); ++n) (*n)->draw();
+            camera->render();
+            const auto frame = captureFrame();
+
+            const Note& head = *notes.front();
+            const Note& end = *notes.back();
+            // From just past the note to the last row of the end before its tip rounds off.
+            const int from = down ? int(std::floor(head.y)) - 1 : int(std::ceil(head.y + head.height)) + 1;
+            const int to = down ? int(std::ceil(end.y + end.height - 40)) + 1 : int(std::floor(end.y + 40)) - 1;
+            ASSERT_GT(std::abs(to - from), 200) << "a trail long enough to cross several pieces";
+            const int middle = int(std::floor(end.x + end.width / 2));
+            const int highlight = int(std::floor(end.x + 21 * end.scale->x));
+            for (const int column : {middle, highlight}) {
+                const uint32_t want = frame->getPixel32(column, from);
+                EXPECT_NE(want & 0xFFFFFFu, 0u) << "the trail is drawn in column " << column;
+                int odd = 0, first = -1;
+                for (int row = std::min(from, to); row <= std::max(from, to); ++row)
+                    if (!testsupport::pixelNear(frame->getPixel32(column, row), want, 4)) {
+                        ++odd;
+                        if (first < 0) first = row;
+                    }
+                EXPECT_EQ(odd, 0) << "rows of column " << column << " differ from the trail's colour "
+                                  << std::hex << want << std::dec << ", the first at y " << first;
+            }
+            PlayState::instance = nullptr;
+        }
     }
 }
 

@@ -50,7 +50,7 @@ void ReflPoint::describe(rt::ClassBuilder<ReflPoint>& c) {
     c.property("speed", &ReflPoint::speed, &ReflPoint::set_speed);
     c.field("count", &ReflPoint::count);
     c.field("label", &ReflPoint::label);
-    c.field("onChange", &ReflPoint::onChange);
+    c.field("onChange", &ReflPoint::onChange).orNull();
     c.field("next", &ReflPoint::next);
     c.method("sum", &ReflPoint::sum);
     c.method("scaled", [](ReflPoint& p, double k) { return p.sum() * k; });
@@ -87,14 +87,24 @@ void ReflMover::describe(rt::ClassBuilder<ReflMover>& c) {
     c.method("shift", &ReflMover::shift, {1.0});
 }
 
-// Not a ReflPoint.
+// Not a ReflPoint; its slots take what their readers allow.
 class ReflOther : public rt::Object {
     RT_CLASS(ReflOther)
+public:
+    std::shared_ptr<ReflPoint> maybe;  // read with a check: null is "none"
+    rt::Array list = rt::makeArray();
+    rt::Dynamic table = rt::makeRecord({});
+    static rt::Record shared;
 };
+rt::Record ReflOther::shared = rt::makeRecord({});
 RT_REGISTER_CLASS(ReflOther)
 void ReflOther::describe(rt::ClassBuilder<ReflOther>& c) {
     c.name("ReflOther");
     c.constructor<>();
+    c.field("maybe", &ReflOther::maybe).orNull();
+    c.field("list", &ReflOther::list);
+    c.field("table", &ReflOther::table).keepsKind();
+    c.staticField("shared", &ReflOther::shared);
 }
 
 // A class whose writes by name convert loosely.
@@ -236,17 +246,74 @@ TEST(Reflect, LooseWritesConvert) {
     EXPECT_THROW(d.setField("fn", 1), rt::Error);  // not a plain kind: still strict
 }
 
+// The message of the rt::Error the call throws; "" when it throws none.
+template <class F>
+std::string errorText(F&& f) {
+    try {
+        f();
+    } catch (const rt::Error& e) {
+        return e.message();
+    }
+    return "";
+}
+
 TEST(Reflect, ObjectFieldTakesOnlyItsClass) {
     auto p = makePoint(0, 0);
     rt::Dynamic d(p);
     auto q = std::make_shared<ReflPoint3>(1, 2, 3);
     d.setField("next", rt::Dynamic(q));  // a subclass is a ReflPoint
     EXPECT_EQ(p->next, q);
-    d.setField("next", rt::Dynamic(std::make_shared<ReflOther>()));
-    EXPECT_EQ(p->next, nullptr);
-    p->next = q;
-    d.setField("next", "text");
-    EXPECT_EQ(p->next, nullptr);
+    // Another class, a text, or nothing at all never stands in for the object: the old one stays.
+    const std::pair<rt::Dynamic, const char*> refused[] = {
+        {rt::Dynamic(std::make_shared<ReflOther>()), "expected ReflPoint, got ReflOther"},
+        {rt::Dynamic("text"), "expected ReflPoint, got String"},
+        {rt::Dynamic(), "expected ReflPoint, got Null"},
+    };
+    for (const auto& [value, why] : refused) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(errorText([&] { d.setField("next", value); }), std::string("Invalid field type for ReflPoint.next: ") + why);
+        EXPECT_EQ(p->next, q);
+    }
+}
+
+// Table slots refuse null unless their readers check for it; a Dynamic slot that keeps its kind
+// refuses any other kind. Statics follow the same rules.
+TEST(Reflect, WritesByNameKeepWhatTheSlotsReadersNeed) {
+    auto o = std::make_shared<ReflOther>();
+    const rt::Dynamic d(o);
+    const rt::Array list = o->list;
+    const rt::Dynamic table = o->table;
+    struct Case {
+        const char* field;
+        rt::Dynamic value;
+        const char* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {"maybe", rt::Dynamic(), nullptr},
+        {"maybe", rt::Dynamic(1), "Invalid field type for ReflOther.maybe: expected ReflPoint, got Int"},
+        {"list", rt::Dynamic(), "Invalid field type for ReflOther.list: expected Array, got Null"},
+        {"list", rt::Dynamic("x"), "Invalid field type for ReflOther.list: expected Array, got String"},
+        {"table", rt::Dynamic("not a map"), "Invalid field type for ReflOther.table: expected Record, got String"},
+        {"table", rt::Dynamic(), "Invalid field type for ReflOther.table: expected Record, got Null"},
+        {"table", rt::Dynamic(rt::makeArray()), "Invalid field type for ReflOther.table: expected Record, got Array"},
+    };
+    o->maybe = makePoint(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.toString());
+        EXPECT_EQ(errorText([&] { d.setField(c.field, c.value); }), c.refusal ? c.refusal : "");
+    }
+    EXPECT_EQ(o->maybe, nullptr);
+    EXPECT_EQ(o->list, list);
+    EXPECT_EQ(o->table, table);
+    const rt::Dynamic other = rt::makeRecord({{"a", 1}});
+    d.setField("table", other);
+    EXPECT_EQ(o->table, other) << "a value of the kind it holds is taken";
+
+    const rt::Dynamic cls(rt::findClass("ReflOther"));
+    const rt::Record shared = ReflOther::shared;
+    EXPECT_EQ(errorText([&] { cls.setField("shared", rt::Dynamic()); }),
+              "Invalid field type for ReflOther.shared: expected Record, got Null");
+    EXPECT_EQ(ReflOther::shared, shared);
 }
 
 TEST(Reflect, MissingFieldReadsNull) {

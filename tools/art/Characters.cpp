@@ -113,7 +113,7 @@ Character player() {
     // feet at (dx, dy) in it. The game-over camera centres on the middle of the standing frame
     // (the character's frame when the screen opens), so the offsets put the middle of the body
     // lying still there; nothing else is drawn on that screen.
-    const int dw = 820, dh = 780;
+    const int dw = 820, dh = 900;  // tall enough for the rise, turned about the body's middle
     const double dx = 170, dy = 570;
     const auto [lyingX, lyingY] = inkCentre(dw, dh, [s, dx, dy](cairo_t* cr) {
         Pose p;
@@ -144,11 +144,20 @@ Character player() {
                            drawFigure(cr, s, p, dx, dy);
                            glow(cr, dx + 200, dy - 80 - 6 * std::sin(f / 8.0 * 2 * M_PI), 40, hex(0xFF5070), 0.5);
                        }, dw, dh});
-    c.anims.push_back({"deathConfirm", "Player dead confirm", 8, 24, false, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
-                           Pose p = heyPose(f / 7.0);
-                           p.lying = std::max(0.0, 1 - f / 3.0);
-                           drawFigure(cr, s, p, dx, dy);
-                           glow(cr, dx + 100, dy - 200, 220, {1, 1, 1}, 0.1 * f);
+    // Getting up happens where the body lies: each pose of the rise, the standing one too, is
+    // drawn with its middle on the lying body's middle, in a glow spreading from there.
+    const auto confirmPose = [](int f) {
+        Pose p = heyPose(f / 7.0);
+        p.lying = std::max(0.0, 1 - f / 3.0);
+        return p;
+    };
+    c.anims.push_back({"deathConfirm", "Player dead confirm", 8, 24, false, {}, "", ox, oy,
+                       [s, dx, dy, dw, dh, lyingX, lyingY, confirmPose](cairo_t* cr, int f) {
+                           const Pose p = confirmPose(f);
+                           const auto [midX, midY] =
+                               inkCentre(dw, dh, [&](cairo_t* c) { drawFigure(c, s, p, dx, dy); });
+                           glow(cr, lyingX, lyingY, 220, {1, 1, 1}, 0.1 * f);
+                           drawFigure(cr, s, p, dx + lyingX - midX, dy + lyingY - midY);
                        }, dw, dh});
     return c;
 }

@@ -73,22 +73,26 @@ void speechBubble(const std::filesystem::path& images) {
 }
 
 // A speaker's head and shoulders, talking (mouth moving) and resting, facing the middle of the
-// screen from the speaker's side: frames "TAG Portrait talk" and "TAG Portrait idle".
+// screen from the speaker's side: frames "TAG Portrait talk" and "TAG Portrait idle". The body
+// goes on down a frame twice as tall as wide, out of the screen where the dialogue box puts a
+// portrait (it is sized by its width, from its top), so the picture never ends in a cut beside
+// the bubble.
 void portrait(const std::filesystem::path& images, const std::string& character, const std::string& tag,
               bool onLeft) {
+    constexpr int kWide = 500, kTall = 1000;
     Style s = styleFor(character);
     s.facesLeft = !onLeft;
     const auto draw = [s](cairo_t* cr, Face face, double mouth) {
         cairo_save(cr);
-        roundedRect(cr, 110, 330, 280, 200, 80);
+        roundedRect(cr, 110, 330, 280, kTall - 330 + 80, 80);  // its rounded foot falls outside
         fillOutlined(cr, s.top, 8);
         cairo_restore(cr);
         drawHead(cr, s, face, 250, 220, 170, mouth);
     };
     Atlas a;
-    a.animation(tag + " Portrait talk", 4, 500, 500,
+    a.animation(tag + " Portrait talk", 4, kWide, kTall,
                 [draw](cairo_t* cr, int f) { draw(cr, Face::Singing, f % 2 ? 0.2 : 0.9); });
-    a.animation(tag + " Portrait idle", 2, 500, 500, [draw](cairo_t* cr, int f) { draw(cr, Face::Normal, f * 0.05); });
+    a.animation(tag + " Portrait idle", 2, kWide, kTall, [draw](cairo_t* cr, int f) { draw(cr, Face::Normal, f * 0.05); });
     a.write(images / "dialogue" / character);
 }
 

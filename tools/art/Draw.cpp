@@ -1,5 +1,7 @@
 #include "tools/art/Draw.h"
 
+#include "tools/fonts/Faces.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +81,12 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& s, const std::string& fo
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     pango_layout_set_text(layout, s.c_str(), -1);
+    try {
+        faces::requireLayoutFace(layout);
+    } catch (...) {
+        g_object_unref(layout);
+        throw;
+    }
     return layout;
 }
 

@@ -35,6 +35,7 @@ void line(cairo_t* cr, double x0, double y0, double x1, double y1);
 double text(cairo_t* cr, const std::string& s, const std::string& font, double cx, double cy, Rgb fill,
             double outline = 0, Rgb line = kInk);
 // A Pango layout of `s` in the font description `font` for drawing on cr (g_object_unref it).
+// Throws when the font library would set it in any other face (see tools/fonts/Faces.h).
 PangoLayout* makeLayout(cairo_t* cr, const std::string& s, const std::string& font);
 // The inked size of a text in a Pango font description.
 void textSize(const std::string& s, const std::string& font, double& w, double& h);

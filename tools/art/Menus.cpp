@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,7 +67,8 @@ void alphabet(const fs::path& images) {
     // Condensed and narrowed further, so that the lines the screens set in the places they give
     // fit: a settings label with its value 80 px on, the modifier menu's rows at 0.8, the note
     // colour page's header inside its 870-px band, the editor hub's longest row.
-    const std::string boldFont = "DejaVu Sans Condensed Bold 46", normalFont = "DejaVu Sans Condensed Bold 40";
+    // DejaVu's condensed faces are semi-condensed, and are asked for as what they are.
+    const std::string boldFont = "DejaVu Sans Semi-Condensed Bold 46", normalFont = "DejaVu Sans Semi-Condensed Bold 40";
     const double boldSqueeze = 0.86, normalSqueeze = 0.86;
     // Bold: one frame height and one baseline for every glyph, white with a dark rim. The game
     // moves a few symbols by fixed amounts after placing them; their frames are padded and their
@@ -73,9 +77,12 @@ void alphabet(const fs::path& images) {
     struct BoldFrame {
         int padLeft = 6, padRight = 6, baseline = 66, height = 80;
     };
+    // Each glyph's frame width, by the character it sets, in each alphabet.
+    std::map<char, int> boldWidths, normalWidths;
     auto bold = [&](const std::string& prefix, const std::string& ch, BoldFrame f = {}) {
         GlyphMetrics m = metrics(ch, boldFont, boldSqueeze);
         int w = static_cast<int>(m.width) + f.padLeft + f.padRight;
+        boldWidths[ch[0]] = w;
         a.animation(prefix, 3, w, f.height, [ch, boldFont, boldSqueeze, f](cairo_t* cr, int i) {
             glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.035, boldSqueeze);
         });
@@ -105,6 +112,7 @@ void alphabet(const fs::path& images) {
         GlyphMetrics m = metrics(ch, normalFont, normalSqueeze);
         const double ascent = std::max(0.0, m.ascent);
         const int w = static_cast<int>(m.width) + 6;
+        normalWidths[ch[0]] = w;
         const int listed = std::max(1, static_cast<int>(ascent) + 10 - raised);
         const int h = std::max(listed, static_cast<int>(ascent + 5 + std::ceil(std::max(0.0, m.descent))) + 2);
         const double baseline = ascent + 5;
@@ -132,6 +140,30 @@ void alphabet(const fs::path& images) {
             default: break;
         }
         normal(prefix, s, raised);
+    }
+    // The screens' lines were laid out for these widths (frames side by side, as the game sets
+    // them; spaces are the game's own). Another font, or another make of this one, would move
+    // the lines out of the places given them: the build stops instead.
+    const struct {
+        const char* alphabet;
+        const std::map<char, int>& widths;
+        const std::string& font;
+        std::string text;
+        int width;
+    } measured[] = {
+        {"bold", boldWidths, boldFont, "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG", 1537},
+        {"normal", normalWidths, normalFont, "Hue Saturation Brightness", 640},
+        {"normal", normalWidths, normalFont, "the quick brown fox jumps over the lazy dog", 1023},
+    };
+    for (const auto& m : measured) {
+        int width = 0;
+        for (char c : m.text)
+            if (c != ' ') width += m.widths.at(c);
+        if (std::abs(width - m.width) > m.width / 100)
+            throw std::runtime_error("the " + std::string(m.alphabet) + " alphabet sets \"" + m.text + "\" " +
+                                     std::to_string(width) + " px wide, and the screens were laid out for " +
+                                     std::to_string(m.width) + " px: \"" + m.font +
+                                     "\" is not the font they were measured with");
     }
     a.write(images / "alphabet");
 }

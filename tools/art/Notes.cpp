@@ -66,8 +66,8 @@ void noteAtlas(const std::filesystem::path& images) {
     // Hold pieces tile vertically; the end closes the trail with a rounded tip. The game stretches
     // a piece from its own height by stepCrochet / 100 x 1.05 x speed, while one step of the
     // trail is stepCrochet x 0.45 x speed pixels long: 45 / 1.05 = 42.9 rows just cover a step.
-    // At 43 a piece overlaps the next by a third of a percent; a taller one overlaps it further,
-    // and under the trail's 0.6 alpha each overlap shows as a darker band.
+    // A piece is drawn to meet the next on the pixel grid whatever its height; 43 rows keep the
+    // distance it is drawn stretched or shrunk by under a pixel.
     constexpr int kPieceRows = 43;
     for (const Lane& l : kLanes) {
         a.stackedPiece(std::string(l.colour) + " hold piece", 52, kPieceRows, [l](cairo_t* cr, int) {
@@ -95,6 +95,12 @@ void noteAtlas(const std::filesystem::path& images) {
             cairo_line_to(cr, 38, 0);
             cairo_close_path(cr);
             setColor(cr, l.fill);
+            cairo_fill(cr);
+            // The pieces' highlight runs on into the end and stops short of its tip, rounded.
+            cairo_rectangle(cr, 18, 0, 6, 42);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 21, 42, 3, 0, M_PI);
+            setColor(cr, {1, 1, 1}, 0.35);
             cairo_fill(cr);
         });
     }

@@ -12,8 +12,6 @@ void PxUIMouse::update() {
     if (!updateGlobalScreenPosition) {
         _globalScreenX = gx;
         _globalScreenY = gy;
-        // Overlap tests read the position fields: they must see the held place too.
-        updatePositions();
     }
 }
 

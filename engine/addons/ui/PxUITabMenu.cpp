@@ -201,26 +201,28 @@ void PxUITabMenu::_showOnlyGroup(const std::optional<std::string>& name) {
 }
 
 void PxUITabMenu::stackTabs() {
-    if (_destroyed || !_back) return;
-    const double bx = _back->x, by = _back->y;
-    remove(_back, true);
+    if (_destroyed || !_back || !group) return;
+    // Only the drawing order changes. The menu's own remove and add would fade every member by
+    // the menu's alpha once more on each selection (a panel at 0.8 drew at 0.8 cubed once its
+    // first page was in, and fainter with every tab click), so the inner list is re-ordered.
+    const auto moveToEnd = [this](const PxSpritePtr& member) {
+        if (!hasThis(member)) {
+            // One taken out from outside joins again where it stands, faded as a new member is.
+            const double mx = member->x, my = member->y;
+            add(member);
+            member->set_x(mx);
+            member->set_y(my);
+            return;
+        }
+        group->remove(member, true);
+        group->add(member);
+    };
     Tabs front;
     for (const TabPtr& tab : _tabs)
-        if (tab->toggled) {
-            remove(tab, true);
-            front.push_back(tab);
-        }
-    add(_back);
-    for (const TabPtr& tab : front) add(tab);
-    for (const PxUIGroupPtr& page : _tab_groups) {
-        const double px = page->x, py = page->y;
-        remove(page, true);
-        add(page);
-        page->set_x(px);
-        page->set_y(py);
-    }
-    _back->set_x(bx);
-    _back->set_y(by);
+        if (tab->toggled) front.push_back(tab);
+    moveToEnd(_back);
+    for (const TabPtr& tab : front) moveToEnd(tab);
+    for (const PxUIGroupPtr& page : _tab_groups) moveToEnd(page);
 }
 
 void PxUITabMenu::addGroup(const PxUIGroupPtr& page) {

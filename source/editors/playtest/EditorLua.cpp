@@ -43,12 +43,13 @@ bool editorLuaHexDigit(char c) {
 
 }  // namespace
 
-EditorLua::EditorLua(const std::string& script) : script_(script) {
+EditorLua::EditorLua(const std::string& script) : script_(script), log_(script) {
     lua = ScriptSandbox::open();
     if (!lua) {
         fail("not enough memory for a Lua state");
         return;
     }
+    ScriptSandbox::attachLog(lua, &log_);
     llua::Lua_helper::attach(lua, &callbacks_);
     lua_glue::set_callback_handler(&llua::Lua_helper::callback_handler);
     if (const std::optional<std::string> error = ScriptSandbox::loadFile(lua, script)) {
@@ -56,6 +57,10 @@ EditorLua::EditorLua(const std::string& script) : script_(script) {
         return;
     }
     const int status = protectedCall(0, LUA_MULTRET);
+    if (status == llua::ScriptBudget::kSkipped) {
+        fail(ScriptSandbox::skipped(script, "its top-level code"));
+        return;
+    }
     if (const std::string over = ScriptSandbox::overBudget(lua, script, "its top-level code"); !over.empty()) {
         fail(over);
         return;
@@ -75,8 +80,10 @@ EditorLua::EditorLua(const std::string& script) : script_(script) {
 EditorLua::~EditorLua() { stop(); }
 
 void EditorLua::fail(const std::string& error) {
-    alert("Error on .LUA script!", error);
-    RT_TRACE("Error on .LUA script! " + error);
+    std::string shown = error;
+    log_.cut(shown);
+    alert("Error on .LUA script!", shown);
+    log_.write("Error on .LUA script! " + shown);
     // The failed state is closed, not dropped: it holds the script's memory.
     stop();
 }
@@ -180,6 +187,7 @@ rt::Dynamic EditorLua::call(const std::string& name, const std::vector<rt::Dynam
     if (closeForBudget("hook \"" + name + "\"", base)) return Function_Continue;
     rt::Dynamic answer = Function_Continue;
     if (status == 0 && resultIsAllowed(lua, -1)) answer = llua::Convert::fromLua(lua, -1);
+    if (status == llua::ScriptBudget::kSkipped) log_.skipped("hook \"" + name + "\"");
     lua_settop(lua, base);
     return answer;
 }
@@ -190,9 +198,10 @@ void EditorLua::set(const std::string& name, const rt::Dynamic& value) {
     lua_pushcfunction(lua, &ScriptSandbox::setGlobal);
     lua_pushstring(lua, name.c_str());
     llua::Convert::pushOrNil(lua, value);
-    protectedCall(2, 0);
+    const int status = protectedCall(2, 0);
     if (closeForBudget("setting the global \"" + name + "\"", base)) return;
     lua_settop(lua, base);
+    if (status == llua::ScriptBudget::kSkipped) ScriptSandbox::rawSetGlobal(lua, name, value);
 }
 
 bool EditorLua::getBool(const std::string& name) {
@@ -202,9 +211,11 @@ bool EditorLua::getBool(const std::string& name) {
     lua_pushstring(lua, name.c_str());
     const int status = protectedCall(1, 1);
     if (closeForBudget("reading the global \"" + name + "\"", base)) return false;
-    const bool result = status == 0 && llua::Convert::fromLua(lua, -1).toString() == "true";
+    rt::Dynamic read;
+    if (status == 0) read = llua::Convert::fromLua(lua, -1);
     lua_settop(lua, base);
-    return result;
+    if (status == llua::ScriptBudget::kSkipped) read = ScriptSandbox::rawGetGlobal(lua, name);
+    return read.toString() == "true";
 }
 
 bool EditorLua::resultIsAllowed(lua_State* l, int index) { return ScriptSandbox::resultIsAllowed(l, index); }

@@ -14,6 +14,7 @@
 #include "runtime/Dynamic.h"
 #include "runtime/Object.h"
 #include "runtime/Reflect.h"
+#include "source/scripting/ScriptSandbox.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,7 @@ private:
     std::string script_;
     llua::CallbackTable callbacks_;
     bool lost_ = false;  // left from compiled code: the state may only be closed
+    ScriptLog log_;
     void fail(const std::string& error);
     void publishGlobals();
     void registerCallbacks();

@@ -156,43 +156,44 @@ TEST_F(SongTest, BrokenChartsGiveAnErrorNamingTheFile) {
     EXPECT_NE(loadError("song").find("mods/data/song/song.json"), std::string::npos);
 }
 
-TEST_F(SongTest, AChartThatWouldMakeTooManyNotesAndPiecesIsRefusedNamingTheFile) {
-    // Entries: count plain notes, and holds of the given length; bpm 150 makes a step 100 ms.
-    const auto chart = [](const std::string& bpm, int plain, int holds, const std::string& hold) {
+TEST_F(SongTest, AChartsNotesPastTheLimitAreLeftOutNamingTheFile) {
+    // Entries: holds of the given length, then plain notes; bpm 150 makes a step 100 ms.
+    const auto chart = [](int plain, int holds, const std::string& hold) {
         std::string notes;
         for (int i = 0; i < plain + holds; ++i)
             notes += std::string(i ? "," : "") + "[" + std::to_string(i) + ", 0, " + (i < holds ? hold : "0") + "]";
-        return R"({"song": {"song": "big", "bpm": )" + bpm + R"(, "notes": [{"sectionNotes": [)" + notes + "]}]}}";
+        // A second section: the cut goes on across sections, which stay.
+        return R"({"song": {"song": "big", "bpm": 150, "notes": [{"sectionNotes": [)" + notes +
+               R"(]}, {"sectionNotes": [[0, 1, 0]]}]}})";
     };
     // A hold of 4096 steps or more makes 4,098 notes (head, 4,096 steps and the end piece).
     const int64_t limit = Song::kMaxNotesAndPieces;
     const int holds = static_cast<int>(limit / 4098);
-    const int fill = static_cast<int>(limit - holds * 4098);
+    const int fill = static_cast<int>(limit - holds * 4098) - 1;  // the second section's note fills it
     struct Case {
         std::string text;
-        bool loads;
+        int64_t kept;  // notes and pieces the chart makes after the cut
+        bool cut;
         const char* what;
     };
     const Case cases[] = {
-        {chart("150", fill, holds, "409600"), true, "exactly at the limit"},
-        {chart("150", fill + 1, holds, "409600"), false, "one past it"},
-        {chart("150", 0, holds + 1, "1e308"), false, "holds of 1e308 ms"},
-        {chart("1e308", 0, holds + 1, "20000"), false, "a tempo of 1e308"},
-        // Pieces are a frame at 240 Hz apart whatever the tempo: holds of a second make few.
-        {chart("1e308", 0, holds + 1, "1000"), true, "a tempo of 1e308 with short holds"},
-        {chart("1e308", 10, 0, "0"), true, "a tempo of 1e308 without holds"},
+        {chart(fill, holds, "409600"), limit, false, "exactly at the limit"},
+        {chart(fill + 1, holds, "409600"), limit, true, "one past it: the last note is left out"},
+        {chart(0, holds + 1, "1e308"), int64_t(holds) * 4098, true, "holds of 1e308 ms"},
+        {chart(240000, 0, "0"), limit, true, "240,000 plain notes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        dir.traces.clear();
         dir.write("assets/data/song/song.json", c.text);
-        const std::string error = loadError("song");
-        if (c.loads) {
-            EXPECT_EQ(error, "");
-        } else {
-            EXPECT_NE(error.find("assets/data/song/song.json"), std::string::npos) << error;
-            EXPECT_NE(error.find("notes and hold pieces"), std::string::npos) << error;
-        }
+        ASSERT_EQ(loadError("song"), "");
+        const rt::Dynamic song = Song::loadFromJson("song", "song");
+        EXPECT_EQ(Song::countNotesAndPieces(song, 100), c.kept);
+        ASSERT_EQ(song.field("notes").asArray()->size(), 2u);
+        EXPECT_EQ(dir.traced({"assets/data/song/song.json", "notes and hold pieces, more than"}), c.cut);
     }
+    dir.write("assets/data/song/song.json", R"({"song": {"song": "big", "bpm": 1e308, "notes": []}})");
+    EXPECT_NE(loadError("song").find("no usable \"bpm\""), std::string::npos);
 }
 
 TEST(SongPieces, AHoldCoversItsWholeStepsCutAtTheMostAPieceChainMayHave) {

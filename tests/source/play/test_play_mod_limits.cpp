@@ -12,9 +12,12 @@
 #include "source/cutscenes/DialogueBoxOrvel.h"
 #include "source/play/Character.h"
 #include "source/play/Note.h"
+#include "source/scripting/DebugLuaText.h"
 #include "source/scripting/KelvorLua.h"
+#include "source/scripting/ScriptSandbox.h"
 #include "source/scripting/ScriptTextCallbacks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -94,23 +97,170 @@ TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
     }
 }
 
-// A hostile tempo would make every hold thousands of pieces in one place: pieces are never closer
-// than Song::kMinPieceMs, so a hold has the pieces its length shows.
+// Ten scripts whose update hooks each spend 950 ms: together they hold no frame past the budget.
+// The script whose hook goes past it is stopped, the ones after it skip that frame's hooks (said
+// once a frame), and the first goes on with its hook in every frame.
+TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
+    std::atomic<int64_t> clock{0};
+    ScriptBudget::setClock([&] { return clock.load(); });
+    ScriptBudget::setTimeLimit(1000);
+    const int scripts = 10;
+    for (int i = 0; i < scripts; ++i)
+        dir.write("mods/scripts/spin" + std::to_string(i) + ".lua",
+                  "updates = 0\nfunction onUpdate() updates = updates + 1 for i = 1, 19 do spend() end end\n"
+                  "function getUpdates() return updates end\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), std::size_t(scripts));
+    for (const auto& host : p->luaArray) host->addCallback("spend", {}, [&] { clock.fetch_add(50); });
+    int64_t longest = 0;
+    const int frames = 4;
+    for (int f = 0; f < frames; ++f) {
+        const int64_t before = clock.load();
+        frame(17);
+        longest = std::max(longest, clock.load() - before);
+    }
+    EXPECT_LE(longest, 1000 + 50) << "the limit and one callback's grain";
+    // The first runs its hook each frame; in each, the next one goes past the budget and is stopped.
+    EXPECT_FALSE(p->luaArray[0]->closed());
+    for (int i = 1; i < scripts; ++i) EXPECT_EQ(p->luaArray[std::size_t(i)]->closed(), i <= frames) << i;
+    EXPECT_EQ(alerts.size(), std::size_t(frames));
+    // In the folder's order.
+    EXPECT_TRUE(dir.traced({"Error on .LUA script! " + p->luaArray[1]->scriptName + ": hook \"onUpdate\" ran past the script time budget"}));
+    EXPECT_TRUE(dir.traced({p->luaArray[9]->scriptName + ": hook \"onUpdate\" not run: the scripts of this frame ran past their time budget of 1000 ms"}));
+    EXPECT_GE(p->luaArray[0]->call("getUpdates").toNumber(), frames);
+    const double before = Conductor::songPosition;
+    run(200);
+    EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
+    EXPECT_TRUE(p->exists);
+}
+
+// A graphic a script makes is held to the size of a stage layer, as a mod's image is: past it
+// nothing is made, with a trace naming the script; within it, it is made.
+TEST_F(PlayModLimitsTest, ScriptGraphicsPastTheImageLimitAreNotMade) {
+    const Paths::ImageLimit limit = Paths::imageLimit(Paths::ImageKind::Layer);
+    struct Case {
+        int width, height;
+        bool made;
+    };
+    const Case cases[] = {{64, 32, true}, {limit.side + 1, 16, false}, {16, limit.side + 1, false},
+                          {limit.side, limit.side, false}, {16384, 16384, false}, {limit.side, 2, true}};
+    std::string calls;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string tag = "g" + std::to_string(n++);
+        calls += "makeLuaSprite('" + tag + "', '', 0, 0) makeGraphic('" + tag + "', " + std::to_string(c.width) + ", " +
+                 std::to_string(c.height) + ", 'FF0000')\n";
+    }
+    dir.write("mods/scripts/graphics.lua", "function onCreate()\n" + calls + "end\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    n = 0;
+    for (const Case& c : cases) {
+        const std::string tag = "g" + std::to_string(n++);
+        SCOPED_TRACE(tag);
+        const rt::Dynamic sprite = p->modchartSprites->get(tag);
+        ASSERT_TRUE(sprite.isObject());
+        const auto graphic = sprite.asObject<PxSprite>()->graphic;
+        const bool made = graphic && graphic->width == c.width && graphic->height == c.height;
+        EXPECT_EQ(made, c.made);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(dir.traced({"Script mods/scripts/graphics.lua: makeGraphic of " + size + " is larger than a stage layer"}), !c.made);
+    }
+    EXPECT_FALSE(p->luaArray[0]->closed());
+    run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// A script adding scripts without end: a song runs PlayState::kMaxScripts of them, and the first
+// one refused says so.
+TEST_F(PlayModLimitsTest, ASongRunsABoundedNumberOfScripts) {
+    ScriptBudget::setClock([] { return int64_t(0); });
+    dir.write("mods/extra/child.lua", "function onUpdate() end");
+    dir.write("mods/scripts/adder.lua", "function onCreate() for i = 1, 300 do addLuaScript('extra/child', true) end end");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->luaArray.size(), PlayState::kMaxScripts);
+    EXPECT_TRUE(dir.traced({"Script mods/extra/child.lua not started: a song runs at most " + std::to_string(PlayState::kMaxScripts) + " scripts"}));
+    EXPECT_EQ(std::count_if(dir.traces.begin(), dir.traces.end(),
+                            [](const std::string& line) { return line.find("not started") != std::string::npos; }),
+              1);
+    run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// What a script writes to the log and the screen is bounded: a printed line, a message and a hook
+// error keep their first ScriptSandbox::kMaxText bytes (with a trace saying so), and past its share
+// of bytes a script's lines are left out until the budget clock has given it more; both are said.
+TEST_F(PlayModLimitsTest, WhatAScriptWritesToTheLogAndTheScreenIsBounded) {
+    std::atomic<int64_t> clock{0};
+    ScriptBudget::setClock([&] { return clock.load(); });
+    const std::size_t limit = ScriptSandbox::kMaxText;
+    dir.write("mods/scripts/loud.lua", R"(
+        function onCreate()
+            debugPrint(string.rep('d', 16 * 1024 * 1024))
+            print('short', 1)
+        end
+        function onUpdate() error(string.rep('e', 16 * 1024 * 1024), 0) end
+        function flood() local s = string.rep('p', 100000) for i = 1, 2000 do print(s) end end
+        function again() print(string.rep('q', 100000)) end
+    )");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    const auto& host = p->luaArray[0];
+    // The message on screen and in the log.
+    ASSERT_TRUE(p->luaDebugGroup->memberAt(0));
+    EXPECT_EQ(p->luaDebugGroup->memberAt(0)->get_text(), std::string(limit, 'd'));
+    EXPECT_TRUE(dir.traced({"Script mods/scripts/loud.lua: a text of 16777216 bytes is longer than 8192; the first 8192 are kept"}));
+    EXPECT_TRUE(dir.traced({"short\t1"}));
+    frame(17);
+    EXPECT_TRUE(dir.traced({"hook \"onUpdate\" failed: eeee"}));
+    std::size_t longest = 0;
+    for (const std::string& line : dir.traces) longest = std::max(longest, line.size());
+    EXPECT_LE(longest, limit + 200) << "no line is written whole";
+
+    dir.traces.clear();
+    host->call("flood");
+    std::size_t written = 0;
+    for (const std::string& line : dir.traces) written += line.size();
+    EXPECT_LE(written, ScriptLog::kBurst + 2 * limit);
+    EXPECT_GE(written, ScriptLog::kBurst - 2 * limit) << "the share is written before lines are left out";
+    EXPECT_TRUE(dir.traced({"Script mods/scripts/loud.lua writes more than 64 KB a second to the log"}));
+    dir.traces.clear();
+    host->call("again");
+    EXPECT_TRUE(dir.traces.empty()) << "no time has passed on the budget clock: " << dir.traces.size();
+    clock.fetch_add(1000);
+    host->call("again");
+    EXPECT_TRUE(dir.traced({"Script mods/scripts/loud.lua: ", "lines were left out of the log"}));
+    EXPECT_TRUE(dir.traced({std::string(limit, 'q')}));
+    EXPECT_FALSE(host->closed());
+    run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// A hostile tempo would make every hold thousands of pieces in one place: it is refused for a
+// playable one, and pieces are never closer than Song::kMinPieceMs, so a hold has the pieces its
+// length shows.
 TEST_F(PlayModLimitsTest, HoldsAtAHostileTempoHaveThePiecesTheirLengthShows) {
     struct Case {
         double bpm;
         double hold;
+        double played;  // the tempo the song runs at
     };
     const int holds = 8;
-    for (const Case& c : {Case{1e308, 1000}, Case{1e9, 1000}, Case{150, 1000}}) {
+    for (const Case& c : {Case{1e308, 1000, 100}, Case{1e9, 1000, 100}, Case{1000, 1000, 1000}, Case{150, 1000, 150}}) {
         SCOPED_TRACE(c.bpm);
+        dir.traces.clear();
         std::string entries;
         for (int i = 0; i < holds; ++i)
             entries += (i ? "," : "") + std::string("[") + std::to_string(400 * i) + "," + std::to_string(i % 4) + "," +
                        rt::floatToText(c.hold) + "]";
         auto p = play(chartOf(c.bpm, entries));
         ASSERT_TRUE(p);
-        const double step = std::max(60000 / c.bpm / 4, Song::kMinPieceMs);
+        EXPECT_EQ(Conductor::bpm, c.played);
+        EXPECT_EQ(dir.traced({"is not from 1 to 1000 BPM; 100 BPM is used"}), c.played != c.bpm);
+        const double step = std::max(60000 / c.played / 4, Song::kMinPieceMs);
         std::size_t pieces = 0;
         double closest = INFINITY;
         double last[4] = {NAN, NAN, NAN, NAN};  // the lane's previous piece of the same hold
@@ -131,6 +281,28 @@ TEST_F(PlayModLimitsTest, HoldsAtAHostileTempoHaveThePiecesTheirLengthShows) {
         EXPECT_TRUE(p->exists);
         leave();
     }
+}
+
+// A script that writes the clock's lengths to values no song counts steps by (0, NaN) is refused
+// with the script, class and field named; the beats go on for every script.
+TEST_F(PlayModLimitsTest, ClockLengthsNoSongCanCountAreRefused) {
+    dir.write("mods/scripts/clock.lua",
+              "function onCreatePost() setPropertyFromClass('Conductor', 'stepCrochet', 0) end\n"
+              "function onCountdownStarted() setPropertyFromClass('Conductor', 'crochet', 0/0) end\n"
+              "function onBeatHit() beat() end\n");
+    auto p = play(playscene::simpleChart(150, 16));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    int beats = 0;
+    p->luaArray[0]->addCallback("beat", {}, [&] { ++beats; });
+    run(4000);
+    EXPECT_EQ(Conductor::stepCrochet, 100);
+    EXPECT_EQ(Conductor::crochet, 400);
+    EXPECT_GE(beats, 4) << "beat hooks still fire";
+    EXPECT_TRUE(dir.traced({"mods/scripts/clock.lua", "Conductor.stepCrochet 0 is not a length from 15 to 15000 ms; 100 is kept"}));
+    EXPECT_TRUE(dir.traced({"mods/scripts/clock.lua", "Conductor.crochet NaN is not a length", "400 is kept"}));
+    EXPECT_FALSE(p->luaArray[0]->closed()) << "a refused write does not stop the script";
+    leave();
 }
 
 // The bytes of a PNG of the given size whose pixel data is not there: a reader that decodes it
@@ -285,3 +457,4 @@ TEST_F(PlayModLimitsTest, DialogueLinesPastTheLimitAreCut) {
 }
 
 }  // namespace
+

@@ -151,14 +151,18 @@ TEST_F(PlaySetupChartTest, SpeedAndTempoFallBackWhenNotPositive) {
     struct Case {
         const char* speedAndBpm;
         double speed, bpm;
-        bool traced;
+        const char* trace;  // nullptr: none
     };
+    const char* speedTrace = "is not a positive number; speed 1 is used";
+    const char* tempoTrace = "is not from 1 to 1000 BPM; 100 BPM is used";
     const Case cases[] = {
-        {R"("speed":2.2,"bpm":150)", 2.2, 150, false},
-        {R"("bpm":150)", 1, 150, true},
-        {R"("speed":0,"bpm":0)", 1, 100, true},
-        {R"("speed":-3,"bpm":-60)", 1, 100, true},
-        {R"("speed":0.001,"bpm":"fast")", 1, 100, true},
+        {R"("speed":2.2,"bpm":150)", 2.2, 150, nullptr},
+        {R"("bpm":150)", 1, 150, speedTrace},
+        {R"("speed":0,"bpm":0)", 1, 100, tempoTrace},
+        {R"("speed":-3,"bpm":-60)", 1, 100, speedTrace},
+        {R"("speed":0.001,"bpm":"fast")", 1, 100, tempoTrace},
+        {R"("speed":2,"bpm":1e308)", 2, 100, tempoTrace},
+        {R"("speed":2,"bpm":1000)", 2, 1000, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speedAndBpm);
@@ -166,7 +170,8 @@ TEST_F(PlaySetupChartTest, SpeedAndTempoFallBackWhenNotPositive) {
         generate(std::string(R"({"song":"Test","needsVoices":false,"notes":[],)") + c.speedAndBpm + "}");
         EXPECT_DOUBLE_EQ(play->songSpeed, c.speed);
         EXPECT_DOUBLE_EQ(Conductor::bpm, c.bpm);
-        EXPECT_EQ(dir.traced({"is not a positive number"}), c.traced);
+        if (c.trace) EXPECT_TRUE(dir.traced({c.trace}));
+        else EXPECT_FALSE(dir.traced({"is not"}));
         play->destroy();
     }
     ClientPrefs::gameplaySettings->set("scrollspeed", rt::Dynamic(1.5));

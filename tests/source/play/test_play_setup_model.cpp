@@ -56,9 +56,11 @@ TEST(PlaySetupModelTest, WritesByNameConvertOrRefuse) {
     auto character = std::make_shared<Character>(0, 0, "dad");
     auto player = std::make_shared<Boyfriend>(0, 0, "bf");
 
-    self.setField("boyfriend", rt::Dynamic(std::static_pointer_cast<rt::Object>(character)));
-    EXPECT_EQ(play->boyfriend, nullptr) << "a plain character is no player character";
     self.setField("boyfriend", rt::Dynamic(std::static_pointer_cast<rt::Object>(player)));
+    EXPECT_EQ(play->boyfriend, player);
+    // A plain character is no player character, and the player is read everywhere without a check.
+    EXPECT_THROW(self.setField("boyfriend", rt::Dynamic(std::static_pointer_cast<rt::Object>(character))), rt::Error);
+    EXPECT_THROW(self.setField("boyfriend", rt::Dynamic()), rt::Error);
     EXPECT_EQ(play->boyfriend, player);
     self.setField("dad", rt::Dynamic(std::static_pointer_cast<rt::Object>(player)));
     EXPECT_EQ(play->dad, player) << "a player character is a character";
@@ -95,10 +97,13 @@ TEST(PlaySetupModelTest, StaticsByTheClassName) {
     c->setStatic("instance", rt::Dynamic(std::static_pointer_cast<rt::Object>(play)));
     EXPECT_EQ(PlayState::instance, play.get());
     EXPECT_EQ(c->getStatic("instance").asObject<PlayState>(), play);
-    c->setStatic("instance", rt::Dynamic(std::static_pointer_cast<rt::Object>(std::make_shared<Character>(0, 0, "dad"))));
-    EXPECT_EQ(PlayState::instance, nullptr) << "anything but a play state clears it";
-    c->setStatic("prevCamFollow", rt::Dynamic(5));
-    EXPECT_EQ(PlayState::prevCamFollow, nullptr);
+    EXPECT_THROW(c->setStatic("instance", rt::Dynamic(std::static_pointer_cast<rt::Object>(std::make_shared<Character>(0, 0, "dad")))),
+                 rt::Error)
+        << "anything but a play state is refused";
+    EXPECT_EQ(PlayState::instance, play.get());
+    const auto follow = PlayState::prevCamFollow;
+    EXPECT_THROW(c->setStatic("prevCamFollow", rt::Dynamic(5)), rt::Error);
+    EXPECT_EQ(PlayState::prevCamFollow, follow);
     EXPECT_TRUE(c->getStatic("cancelMusicFadeTween").isFunction());
 
     {

@@ -96,8 +96,11 @@ TEST(WiggleEffectValues, ByName) {
     shader.setField("uWaveAmplitude", rt::makeArray({0.5}));
     EXPECT_EQ(valuesOf(*effect->shader, "uWaveAmplitude"), (std::vector<double>{0.5}));
 
-    byName.setField("shader", rt::Dynamic(rt::createInstance(rt::resolveClass("ColorSwap"))));
-    EXPECT_EQ(effect->shader, nullptr) << "only a wave shader is kept";
+    const auto wave = effect->shader;
+    EXPECT_THROW(byName.setField("shader", rt::Dynamic(rt::createInstance(rt::resolveClass("ColorSwap")))), rt::Error)
+        << "only a wave shader is taken";
+    EXPECT_EQ(effect->shader, wave);
+    effect->shader = nullptr;
     effect->update(1);  // no shader: nothing to advance
 }
 

@@ -142,12 +142,13 @@ TEST_F(PropsTest, AttachedSpritesFollowTheirTracker) {
     AttachedSprite missing("stage/prop", "nothing");
     EXPECT_FALSE(missing.animation->exists("idle"));
 
-    // A value that is not a sprite, written by name, is stored as null.
+    // A value that is not a sprite, written by name, is refused; the tracker stays.
     const rt::Dynamic self(std::static_pointer_cast<rt::Object>(std::make_shared<AttachedSprite>()));
     self.setField("sprTracker", rt::Dynamic(std::static_pointer_cast<rt::Object>(tracker)));
     EXPECT_TRUE(self.field("sprTracker").isObject());
-    self.setField("sprTracker", rt::Dynamic(std::static_pointer_cast<rt::Object>(std::make_shared<rt::StringMap>())));
-    EXPECT_TRUE(self.field("sprTracker").isNull());
+    EXPECT_THROW(self.setField("sprTracker", rt::Dynamic(std::static_pointer_cast<rt::Object>(std::make_shared<rt::StringMap>()))),
+                 rt::Error);
+    EXPECT_EQ(self.field("sprTracker").asObject(), std::static_pointer_cast<rt::Object>(tracker));
 }
 
 }  // namespace

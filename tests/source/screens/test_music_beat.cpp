@@ -70,7 +70,7 @@ TEST(ConductorTest, JudgementTempoAndTheTempoMap) {
         EXPECT_EQ(rt::Dynamic(Conductor::bpmChangeMap).toString(), c.map);
     }
     EXPECT_TRUE(dir.traced({"new BPM map BUDDY"}));
-    EXPECT_TRUE(dir.traced({"not a positive number", "skipped"}));
+    EXPECT_TRUE(dir.traced({"is not from 1 to 1000 BPM", "skipped"}));
     resetClock();
     gametest::resetGameStatics();
 }
@@ -78,17 +78,54 @@ TEST(ConductorTest, JudgementTempoAndTheTempoMap) {
 TEST(ConductorTest, TempoChangesThatAreNotPositiveAreRefused) {
     gametest::ScratchDir dir;
     Conductor::changeBPM(120);
-    for (double bad : {0.0, -60.0, double(NAN), double(INFINITY)}) {
+    // Past either end the steps of a song can no longer be counted (1e308 makes every step 0).
+    for (double bad : {0.0, -60.0, double(NAN), double(INFINITY), 0.99, 1000.5, 1e308}) {
         Conductor::changeBPM(bad);
         EXPECT_EQ(Conductor::bpm, 120) << bad;
         EXPECT_EQ(Conductor::crochet, 500) << bad;
         EXPECT_EQ(Conductor::stepCrochet, 125) << bad;
     }
-    EXPECT_TRUE(dir.traced({"Tempo 0", "120 is kept"}));
+    EXPECT_TRUE(dir.traced({"Tempo 0", "is not from 1 to 1000 BPM", "120 is kept"}));
+    EXPECT_TRUE(dir.traced({"Tempo 1e+308", "120 is kept"}));
+    for (double edge : {1.0, 1000.0}) {
+        Conductor::changeBPM(edge);
+        EXPECT_EQ(Conductor::bpm, edge);
+    }
+    Conductor::changeBPM(120);
     // By name the tempo alone changes: the lengths follow only through changeBPM.
-    rt::Dynamic(rt::resolveClass("Conductor")).setField("bpm", 60.0);
+    rt::Dynamic conductor(rt::resolveClass("Conductor"));
+    conductor.setField("bpm", 60.0);
     EXPECT_EQ(Conductor::bpm, 60);
     EXPECT_EQ(Conductor::crochet, 500);
+    conductor.setField("crochet", 250.0);
+    conductor.setField("stepCrochet", 62.5);
+    EXPECT_EQ(Conductor::crochet, 250);
+    EXPECT_EQ(Conductor::stepCrochet, 62.5);
+    // A write by name that would stop every beat is refused and the old value kept.
+    struct Write {
+        const char* field;
+        double value;
+        const char* message;
+    };
+    const Write refused[] = {
+        {"bpm", 1e308, "Conductor.bpm 1e+308 is not from 1 to 1000 BPM; 60 is kept"},
+        {"bpm", 0, "Conductor.bpm 0 is not from 1 to 1000 BPM; 60 is kept"},
+        {"crochet", NAN, "Conductor.crochet NaN is not a length from 60 to 60000 ms; 250 is kept"},
+        {"crochet", 1e6, "Conductor.crochet 1000000 is not a length from 60 to 60000 ms; 250 is kept"},
+        {"stepCrochet", 0, "Conductor.stepCrochet 0 is not a length from 15 to 15000 ms; 62.5 is kept"},
+        {"stepCrochet", -INFINITY, "Conductor.stepCrochet -Infinity is not a length from 15 to 15000 ms; 62.5 is kept"},
+    };
+    for (const Write& w : refused) {
+        try {
+            conductor.setField(w.field, w.value);
+            ADD_FAILURE() << w.field << " took " << w.value;
+        } catch (const rt::Error& e) {
+            EXPECT_EQ(e.message(), w.message);
+        }
+    }
+    EXPECT_EQ(Conductor::bpm, 60);
+    EXPECT_EQ(Conductor::crochet, 250);
+    EXPECT_EQ(Conductor::stepCrochet, 62.5);
     resetClock();
 }
 

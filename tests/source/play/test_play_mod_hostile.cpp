@@ -1,0 +1,161 @@
+// Mod scripts that would leave the game in a state it crashes on: writes by name of a value of
+// the wrong kind (or of nothing) into the tables the game reads at the end of the song, and
+// coroutines that grow past the script memory budget inside compiled code. The writes are refused
+// with a trace naming the script, the class and the field; the growing script is stopped with its
+// trace; the song plays on to its end and its score is saved.
+#include "tests/source/play/PlaySceneFixture.h"
+
+#include "engine/PxG.h"
+#include "engine/util/PxSave.h"
+#include "llua/ScriptBudget.h"
+#include "source/content/Highscore.h"
+#include "source/input/ClientPrefs.h"
+#include "source/scripting/KelvorLua.h"
+
+#include <filesystem>
+
+namespace {
+
+using llua::ScriptBudget;
+
+struct PlayModHostileTest : playscene::PlaySceneFixture {
+    void SetUp() override {
+        PlaySceneFixture::SetUp();
+        oldAlert = KelvorLua::alert;
+        KelvorLua::alert = [this](const std::string&, const std::string& text) { alerts.push_back(text); };
+        ASSERT_TRUE(PxG::save->bind("hostile", "kelvor"));
+    }
+    void TearDown() override {
+        ScriptBudget::setMemoryLimit(ScriptBudget::kDefaultMemory);
+        KelvorLua::alert = oldAlert;
+        PxG::save->destroy();
+        PlaySceneFixture::TearDown();
+    }
+    // The chart of a short song whose score counts, with a script that sets the score at its end.
+    std::shared_ptr<PlayState> playWithScore() {
+        dir.write("mods/scripts/score.lua", "function onEndSong() setProperty('songScore', 4200) end\n");
+        return play(playscene::simpleChart(150, 8, R"(,"validScore":true)"));
+    }
+    // Frames until the song has ended (its silent instrumental ran out) and the game is leaving
+    // it for free play (past the achievement shown at its end), at most `frames`.
+    bool playToEnd(const std::shared_ptr<PlayState>& p, int frames = 1500) {
+        for (int i = 0; i < frames && !p->transitioning; ++i) frame(17);
+        return p->endingSong && p->transitioning;
+    }
+    std::vector<std::string> alerts;
+    std::function<void(const std::string&, const std::string&)> oldAlert;
+};
+
+// Each write by name that would null or replace a table the game reads without a check is refused
+// and keeps the old value; the end of the song then saves the score.
+TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheScoreSaves) {
+    struct Case {
+        const char* script;
+        const char* write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"songScores", R"(setPropertyFromClass("Highscore", "songScores", "not a map"))",
+         "Invalid field type for Highscore.songScores: expected StringMap, got String"},
+        {"weekScores", R"(setPropertyFromClass("Highscore", "weekScores", nil))",
+         "Invalid field type for Highscore.weekScores: expected StringMap, got Null"},
+        {"songRating", R"(setPropertyFromClass("Highscore", "songRating", {1, 2}))",
+         "Invalid field type for Highscore.songRating: expected StringMap, got Array"},
+        {"keyBinds", R"(setPropertyFromClass("ClientPrefs", "keyBinds", 5))",
+         "Invalid field type for ClientPrefs.keyBinds: expected StringMap, got Int"},
+        {"keyBindsNil", R"(setPropertyFromClass("ClientPrefs", "keyBinds", nil))",
+         "Invalid field type for ClientPrefs.keyBinds: expected StringMap, got Null"},
+        {"saveData", R"(setPropertyFromClass("engine.PxG", "save.data", "not a map"))",
+         "Invalid field type for PxSave.data: expected Record, got String"},
+        {"saveDataNil", R"(setPropertyFromClass("engine.PxG", "save.data", nil))",
+         "Invalid field type for PxSave.data: expected Record, got Null"},
+        {"sharedObject", R"(setPropertyFromClass("engine.PxG", "save._sharedObject", "slot"))",
+         "Invalid field type for PxSave._sharedObject: expected SharedObject, got String"},
+        {"sharedObjectNil", R"(setPropertyFromClass("engine.PxG", "save._sharedObject", nil))",
+         "Invalid field type for PxSave._sharedObject: expected SharedObject, got Null"},
+        {"chart", R"(setPropertyFromClass("PlayState", "SONG", "not a chart"))",
+         "Invalid field type for PlayState.SONG: expected Record, got String"},
+    };
+    for (const Case& c : cases)
+        dir.write(std::string("mods/scripts/") + c.script + ".lua",
+                  std::string("function onCreatePost()\n  ") + c.write + "\n  wrote = true\nend\n");
+    const auto songScores = Highscore::songScores;
+    const auto weekScores = Highscore::weekScores;
+    const auto keyBinds = ClientPrefs::keyBinds;
+
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = std::string("mods/scripts/") + c.script + ".lua";
+        EXPECT_TRUE(dir.traced({"Script " + script + ": hook \"onCreatePost\" failed: ", c.refusal}));
+    }
+    EXPECT_EQ(Highscore::songScores, songScores);
+    EXPECT_EQ(Highscore::weekScores, weekScores);
+    EXPECT_EQ(ClientPrefs::keyBinds, keyBinds);
+    EXPECT_TRUE(PxG::save->data.isRecord());
+    EXPECT_TRUE(PlayState::SONG.isRecord());
+    EXPECT_TRUE(PxG::save->checkBinding());
+
+    ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
+    const std::string key = Highscore::formatSong("Scene Test", PlayState::storyDifficulty);
+    EXPECT_EQ(Highscore::getScore("Scene Test", PlayState::storyDifficulty), 4200);
+    const rt::Dynamic saved = PxG::save->data.field("songScores");
+    ASSERT_TRUE(saved.isObject()) << "the scores went into the save";
+    EXPECT_EQ(saved.asObject<rt::StringMap>()->get(key), rt::Dynamic(4200));
+    EXPECT_FALSE(ClientPrefs::keyBinds->get("note_left").isNull()) << "the bindings are still there to read";
+}
+
+// Eight coroutines, each resumed once a frame, doubling a text or filling a table in compiled
+// code until the mod's scripts together pass the memory budget: the script is stopped with its
+// trace (not LuaJIT's own failure under the compiled code), gives its memory back, and the song
+// and the mod's other scripts go on.
+TEST_F(PlayModHostileTest, CoroutinesGrowingPastTheMemoryBudgetStopTheirScriptAndTheSongGoesOn) {
+    dir.write("mods/scripts/grow.lua", R"(
+        local growers = {}
+        for i = 1, 8 do
+          growers[i] = coroutine.create(function()
+            local text, list = 'x', {}
+            while true do
+              if i % 2 == 0 then
+                text = text .. text
+              else
+                for k = 1, 20000 do list[#list + 1] = {k, k} end
+              end
+              coroutine.yield()
+            end
+          end)
+        end
+        function onUpdate()
+          for i = 1, 8 do coroutine.resume(growers[i]) end
+        end
+    )");
+    dir.write("mods/scripts/beats.lua", "beats = 0\nfunction onBeatHit() beats = beats + 1 end\nfunction count() return beats end\n");
+    const std::size_t before = ScriptBudget::memoryInUse();
+    ScriptBudget::setMemoryLimit(before + (std::size_t{48} << 20));
+
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 3u);
+    std::shared_ptr<KelvorLua> grow, beats;
+    for (const auto& lua : p->luaArray) {
+        if (lua->scriptName == "mods/scripts/grow.lua") grow = lua;
+        if (lua->scriptName == "mods/scripts/beats.lua") beats = lua;
+    }
+    ASSERT_TRUE(grow && beats);
+    for (int i = 0; i < 600 && !grow->closed(); ++i) frame(17);
+    ASSERT_TRUE(grow->closed()) << "stopped once past the budget";
+    const std::string message = "mods/scripts/grow.lua: hook \"onUpdate\" went past the script memory budget";
+    EXPECT_TRUE(dir.traced({"Error on .LUA script! " + message}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(message), std::string::npos) << alerts[0];
+    EXPECT_LT(ScriptBudget::memoryInUse(), before + (std::size_t{8} << 20)) << "its memory given back";
+
+    const double beatsThen = beats->call("count").toNumber();
+    ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
+    EXPECT_FALSE(beats->closed());
+    EXPECT_GT(beats->call("count").toNumber(), beatsThen) << "the other script still sees the beats";
+    EXPECT_EQ(Highscore::getScore("Scene Test", PlayState::storyDifficulty), 4200);
+}
+
+}  // namespace
