@@ -25,6 +25,8 @@ struct ChartEditorRun : GameRun {
         FlashingState::leftState = false;
         TitleState::initialized = TitleState::closedState = false;
         PlayState::SONG = rt::Dynamic();
+        // A song played from the editor would otherwise end in the editor in the next test too.
+        PlayState::chartingMode = false;
         Conductor::songPosition = 0;
         ChartingState::curSection = 0;
         ChartingState::lastSong.clear();

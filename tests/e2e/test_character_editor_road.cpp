@@ -99,6 +99,7 @@ TEST_F(CharacterEditorRoad, AnOffsetSavedInTheEditorIsPlayedInTheSong) {
     platform::FileSystem::createDirectory(dir.root() + "/mods/characters");
     fakeDialog(target);
     editor->saveCharacter();
+    ASSERT_TRUE(untilDialogsEnd());
     ASSERT_TRUE(platform::FileSystem::exists(target)) << "written where the dialog answered";
     const std::string args = platform::FileSystem::getContent(dir.root() + "/dialog-args");
     EXPECT_NE(args.find("--save"), std::string::npos);

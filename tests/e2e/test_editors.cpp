@@ -169,6 +169,7 @@ TEST_F(EditorsRun, ANewWeekSavedIntoAModShowsInStoryModeAndFreePlay) {
 
     answer("mods/mymod/weeks/myweek.json");
     mouse(760, 660, true);  // "Save Week"
+    ASSERT_TRUE(untilDialogsEnd());
     const std::string saved = read("mods/mymod/weeks/myweek.json");
     EXPECT_NE(saved.find("\"alpha\""), std::string::npos) << saved;
     EXPECT_NE(read("dialog-args").find("\n--filename=" + root + "/myweek.json\n"), std::string::npos)
@@ -214,6 +215,7 @@ TEST_F(EditorsRun, AnEditedDialogueLineAndPortraitOffsetShowInAStorySong) {
     ASSERT_EQ(portraits->UI_mainbox->get_selected_tab_id(), "Character");
     answer("mods/images/dialogue/bf.json");
     mouse(1170, 610, true);  // "Save Character"
+    ASSERT_TRUE(untilDialogsEnd());
     ASSERT_TRUE(fs::exists(root + "/dialog-args")) << "the save button opens the dialog";
     EXPECT_NE(read("mods/images/dialogue/bf.json").find("\"loop_offsets\": [\n\t\t\t\t3,"), std::string::npos);
     EXPECT_NE(read("dialog-args").find("\n--filename=" + root + "/bf.json\n"), std::string::npos);
@@ -235,6 +237,7 @@ TEST_F(EditorsRun, AnEditedDialogueLineAndPortraitOffsetShowInAStorySong) {
     EXPECT_FALSE(dialogue->lineInputText->hasFocus);
     answer("assets/data/tutorial/dialogue.json");
     mouse(1200, 175, true);  // "Save Dialogue"
+    ASSERT_TRUE(untilDialogsEnd());
     EXPECT_NE(read("assets/data/tutorial/dialogue.json").find("hello there"), std::string::npos);
     stop();
 

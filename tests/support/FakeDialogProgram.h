@@ -1,7 +1,7 @@
 // A stand-in for the desktop's file dialog: a small "zenity" script put first in PATH that writes
 // the arguments it was given to a file and answers the path the test chose (no answer: the user
 // cancelled). The real FileReference starts it exactly as it would start the real program.
-// Held, it stays up until the test lets it answer (or at most about five seconds, so a game that
+// Held, it stays up until the test lets it answer (or at most about ten seconds, so a game that
 // waits for it fails its test instead of hanging it).
 #pragma once
 
@@ -27,7 +27,7 @@ public:
                                           "#!/bin/sh\n"
                                           "printf '%s\\n' \"$@\" > '" + bin_ / "asked" + "'\n"
                                           "i=0\n"
-                                          "while [ -e '" + bin_ / "hold" + "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                          "while [ -e '" + bin_ / "hold" + "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
                                           "exec cat '" + bin_ / "answer" + "' 2>/dev/null\n");
         ::chmod((bin_ / "zenity").c_str(), 0755);
         ::setenv("PATH", (bin_.path + (hadPath_ ? ":" + oldPath_ : std::string())).c_str(), 1);
