@@ -1,7 +1,9 @@
 // Mod files made to hold the play state: a script whose hooks together spend a frame past the
-// script budget, a chart whose tempo would make holds of thousands of pieces, images past the
-// size of their kind, a character of too many animations, a script text and a dialogue line of
-// megabytes. Each is cut or refused with a trace naming its file, and the song goes on.
+// script budget, ten scripts that do so together, a graphic of gigabytes, scripts adding scripts
+// without end, messages, prints and errors of megabytes and floods of them, a chart whose tempo
+// would make holds of thousands of pieces, images past the size of their kind, a character of too
+// many animations, a script text and a dialogue line of megabytes. Each is cut or refused with a
+// trace naming its file, and the song goes on.
 #include "tests/source/play/PlaySceneFixture.h"
 
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
