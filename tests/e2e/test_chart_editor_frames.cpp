@@ -4,18 +4,16 @@
 // frame that first shows a note uploads no more than the small things that changed in it.
 #include "tests/e2e/ChartEditorRun.h"
 
+#include "engine/PxG.h"
 #include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxTypedGroup.h"
+#include "engine/sound/PxSound.h"
+#include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "platform/app/Window.h"
 #include "platform/display/BitmapData.h"
 #include "platform/gl/GLRenderer.h"
 #include "source/content/Song.h"
 #include "source/play/Note.h"
-#include "engine/PxG.h"
-#include "engine/sound/PxSound.h"
-#include "engine/system/frontEnds/SoundFrontEnd.h"
-#include "source/editors/MasterEditorMenu.h"
-#include "source/screens/MainMenuState.h"
 
 namespace {
 
@@ -30,19 +28,8 @@ TEST_F(ChartEditorFrames, TheFirstNoteToScrollIntoViewUploadsNoAtlas) {
     PlayState::SONG = Song::loadFromJson("tutorial", "tutorial");
     ASSERT_EQ(PlayState::SONG.field("notes").at(0).field("sectionNotes").asArray()->size(), 0u)
         << "the fixture wants a first section without notes";
-    MusicBeatState::switchState(std::make_shared<MainMenuState>());
-    ASSERT_TRUE(until<MainMenuState>(3));
-    seconds(1);
-    key(SDLK_7);
-    auto hub = until<MasterEditorMenu>(3);
-    ASSERT_TRUE(hub);
-    seconds(1.5);
-    for (size_t i = 1; i < MasterEditorMenu::ENTRIES.size(); ++i) key(SDLK_DOWN);
-    ASSERT_EQ(hub->options[static_cast<size_t>(hub->curSelected)], "Chart Editor");
-    key(SDLK_RETURN);
-    auto editor = until<ChartingState>(10);
+    auto editor = openFromTheHub();
     ASSERT_TRUE(editor);
-    seconds(1.5);
     drawnFrame();
     ASSERT_EQ(editor->curRenderedNotes->length, 0) << "no note in the first section";
 
