@@ -137,7 +137,10 @@ PxGraphicPtr PxGraphic::fromRectangle(int w, int h, int32_t color, bool unique, 
     BitmapFrontEnd& bitmaps = PxG::bitmap();
     const std::string k = bitmaps.generateKey(systemKey, userKey, unique);
     if (PxGraphicPtr cached = bitmaps.get(k)) return cached;
-    return createGraphic(platform::BitmapData::create(w, h, true, uint32_t(color)), k);
+    // The bitmap is new already: no copy of it, but the graphic says it is no shared one.
+    PxGraphicPtr graphic = createGraphic(platform::BitmapData::create(w, h, true, uint32_t(color)), k);
+    graphic->unique = unique;
+    return graphic;
 }
 
 void PxGraphic::undump() {

@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 BitmapData::ReleaseHook gReleaseHook = nullptr;
+BitmapData::PrepareHook gPrepareHook = nullptr;
 
 // A whole-pixel span [x0, x1) x [y0, y1).
 struct Span {
@@ -238,6 +239,11 @@ void BitmapData::dispose() {
 }
 
 void BitmapData::setRendererReleaseHook(ReleaseHook hook) { gReleaseHook = hook; }
+void BitmapData::setRendererPrepareHook(PrepareHook hook) { gPrepareHook = hook; }
+
+void BitmapData::prepareTexture() {
+    if (gPrepareHook && valid()) gPrepareHook(*this);
+}
 
 void BitmapData::releaseRendererData() {
     if (rendererData && gReleaseHook) gReleaseHook(*this);

@@ -149,6 +149,13 @@ public:
     void* rendererData = nullptr;
     using ReleaseHook = void (*)(BitmapData&);
     static void setRendererReleaseHook(ReleaseHook hook);
+    // Has the renderer make this bitmap's texture now rather than at its first draw, so that a
+    // large image a screen shows only later (the chart editor's note atlas, first drawn when a
+    // note scrolls into view) is uploaded while the screen loads, not in a frame of play. Does
+    // nothing without a renderer; a texture drawn already is only refreshed when it changed.
+    void prepareTexture();
+    using PrepareHook = void (*)(BitmapData&);
+    static void setRendererPrepareHook(PrepareHook hook);
 
 private:
     class Pixels;

@@ -148,6 +148,11 @@ void mapClearCells(TextureEntry& e, const uint32_t* px, int w, int h) {
     e.cellsY = cy;
 }
 
+// The renderer whose context is current: a bitmap asking for its texture ahead of its first
+// draw gets it from this one.
+GLRenderer::Impl* gLiveRenderer = nullptr;
+void prepareTextureNow(BitmapData& bd);
+
 void releaseTexture(BitmapData& bd) {
     std::unique_ptr<TextureEntry> e(static_cast<TextureEntry*>(bd.rendererData));
     bd.rendererData = nullptr;
@@ -309,6 +314,8 @@ struct GLRenderer::Impl {
         generation = ++gGeneration;
         gLiveGeneration = generation;
         BitmapData::setRendererReleaseHook(&releaseTexture);
+        BitmapData::setRendererPrepareHook(&prepareTextureNow);
+        gLiveRenderer = this;
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ebo);
@@ -424,6 +431,7 @@ struct GLRenderer::Impl {
         programs.clear();
         for (GLuint page : packPages) glDeleteTextures(1, &page);
         if (gLivePacks == &packFree) gLivePacks = nullptr;
+        if (gLiveRenderer == this) gLiveRenderer = nullptr;
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &quadEbo);
         glDeleteBuffers(1, &vbo);
@@ -609,11 +617,20 @@ struct GLRenderer::Impl {
             e->height = bd.height();
             e->version = bd.version();
             ++stats.textureUploads;
+            stats.texelsUploaded += static_cast<int64_t>(n);
             // A song's largest atlas would otherwise keep tens of megabytes here for good;
             // textures up to a screen's size, which may change every frame, keep theirs.
             if (scratch.capacity() > kKeptScratchPixels) std::vector<uint32_t>().swap(scratch);
         }
         return e;
+    }
+
+    // A texture made ahead of its first draw. Small images that draw from a pack page are left to
+    // that draw: their upload is small, and which of the two they draw from is known only then.
+    void prepare(BitmapData& bd) {
+        if (packing && packable(bd.width(), bd.height())) return;
+        textureFor(bd);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
 
     static void samplerState(GLuint id, TextureEntry* e, bool smoothOn, bool repeatOn) {
@@ -689,6 +706,7 @@ struct GLRenderer::Impl {
             e->packW = w;
             e->packH = h;
             ++stats.textureUploads;
+            stats.texelsUploaded += static_cast<int64_t>(gw) * gh;
         }
         return e;
     }
@@ -2357,6 +2375,12 @@ struct GLRenderer::Impl {
         last = stats;
     }
 };
+
+namespace {
+void prepareTextureNow(BitmapData& bd) {
+    if (gLiveRenderer) gLiveRenderer->prepare(bd);
+}
+}  // namespace
 
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
 GLRenderer::~GLRenderer() = default;

@@ -26,6 +26,8 @@ class Stage;
 struct RenderStats {
     int drawCalls = 0;
     int textureUploads = 0;
+    // Texels those uploads carried: a large image's first draw shows here.
+    int64_t texelsUploaded = 0;
     int quads = 0;
     // Batches whose blend mode was mixed with the backdrop by a blend program (three passes each).
     int blendComposites = 0;

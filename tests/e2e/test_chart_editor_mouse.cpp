@@ -40,22 +40,6 @@ namespace {
 struct ChartEditorMouse : e2e::ChartEditorRun {
     testsupport::FakeDialogProgram dialog;
 
-    // Main menu, the editor key, the hub's last row.
-    std::shared_ptr<ChartingState> openFromTheHub() {
-        MusicBeatState::switchState(std::make_shared<MainMenuState>());
-        if (!until<MainMenuState>(3)) return nullptr;
-        seconds(1);
-        key(SDLK_7);
-        auto hub = until<MasterEditorMenu>(3);
-        if (!hub) return nullptr;
-        seconds(1.5);
-        for (size_t i = 1; i < MasterEditorMenu::ENTRIES.size(); ++i) key(SDLK_DOWN);
-        if (hub->options[static_cast<size_t>(hub->curSelected)] != "Chart Editor") return nullptr;
-        key(SDLK_RETURN);
-        auto editor = until<ChartingState>(10);
-        seconds(1.5);
-        return editor;
-    }
     // The window point at the centre of where the camera draws the object.
     static std::pair<int, int> drawnCentre(PxObject& o) {
         const PxCameraPtr& cam = PxG::camera;

@@ -264,6 +264,33 @@ TEST_F(RenderTest, ALargeTexturesUploadBufferIsLetGo) {
     }
 }
 
+// A bitmap prepared ahead is uploaded then, not in the frame that first draws it, and draws the
+// same; pixels changed after it still reach the texture.
+TEST_F(RenderTest, APreparedTextureIsUploadedBeforeItsFirstDraw) {
+    auto bd = BitmapData::create(1157, 1475, true, 0xFF00FF00);
+    bd->prepareTexture();
+    auto bitmap = Bitmap::create(bd);
+    bitmap->setScaleX(100.0 / 1157);
+    bitmap->setScaleY(100.0 / 1475);
+    stage().addChild(bitmap);
+    auto f = frame();
+    EXPECT_EQ(window_->renderer().lastFrame().textureUploads, 0);
+    EXPECT_EQ(window_->renderer().lastFrame().texelsUploaded, 0);
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(50, 50), 0xFF00FF00, 2));
+    bd->fillRect(Rectangle(0, 0, 1157, 1475), 0xFFFF0000);
+    f = frame();
+    EXPECT_EQ(window_->renderer().lastFrame().texelsUploaded, int64_t(1157) * 1475);
+    EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(50, 50), 0xFFFF0000, 2)) << "changed pixels reach the texture";
+    stage().removeChild(bitmap.get());
+
+    auto unprepared = BitmapData::create(1157, 1475, true, 0xFF0000FF);
+    auto other = Bitmap::create(unprepared);
+    stage().addChild(other);
+    frame();
+    EXPECT_EQ(window_->renderer().lastFrame().texelsUploaded, int64_t(1157) * 1475) << "uploaded at its first draw";
+    stage().removeChild(other.get());
+}
+
 TEST_F(RenderTest, VectorShapesAndTrianglesAreDrawn) {
     auto shape = Shape::create();
     shape->graphics().beginFill(0x00FF00);

@@ -1,6 +1,7 @@
 #include "source/editors/chart/ChartWaveform.h"
 
 #include "engine/PxSprite.h"
+#include "engine/graphics/PxGraphic.h"
 #include "platform/display/BitmapData.h"
 #include "platform/geom/Rectangle.h"
 #include "source/editors/chart/ChartingState.h"
@@ -92,10 +93,18 @@ int32_t ChartWaveform::draw(platform::BitmapData& pixels, const ChartAudioBuffer
 
 void ChartWaveform::updateWaveform(PxSprite& sprite, bool& waveformPrinted, const Request& r) {
     if (waveformPrinted) {
-        // A graphic of its own: the cache would share a plain one with other sprites.
-        sprite.makeGraphic(kWidth, bitmapSide(r.gridHeight), static_cast<int32_t>(CLEAR_COLOR), true);
-        if (const auto pixels = sprite.get_pixels())
-            pixels->fillRect(platform::Rectangle(0, 0, r.gridWidth, r.gridHeight), CLEAR_COLOR);
+        const int32_t height = bitmapSide(r.gridHeight);
+        const auto kept = sprite.get_pixels();
+        if (kept && sprite.graphic->unique && kept->width() == kWidth && kept->height() == height) {
+            // The last section's bitmap, cleared: a new one every section would be a new texture
+            // too, allocated and uploaded whole in the frame the page turns.
+            kept->fillRect(platform::Rectangle(0, 0, kWidth, height), CLEAR_COLOR);
+        } else {
+            // A graphic of its own: the cache would share a plain one with other sprites.
+            sprite.makeGraphic(kWidth, height, static_cast<int32_t>(CLEAR_COLOR), true);
+            if (const auto pixels = sprite.get_pixels())
+                pixels->fillRect(platform::Rectangle(0, 0, r.gridWidth, r.gridHeight), CLEAR_COLOR);
+        }
         sprite.dirty = true;
     }
     waveformPrinted = false;

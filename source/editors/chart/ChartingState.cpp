@@ -305,6 +305,7 @@ void ChartingState::create() {
     add(zoomTxt);
 
     updateGrid();
+    prepareNoteTextures();
     MusicBeatState::create();
 }
 

@@ -76,6 +76,10 @@ public:
     int32_t recalculateSteps(double add = 0);
     std::shared_ptr<Note> setupNoteData(const rt::Array& entry, bool isNextSection);
     std::shared_ptr<PxSprite> setupSusNote(const Note& note) const;
+    // The atlas of every kind of note the chart holds (the skin, and each note type drawn from
+    // another), made into textures while the editor opens: the first note of a kind to scroll
+    // into view would otherwise decode and upload megabytes in a frame of play.
+    void prepareNoteTextures();
     static void setAllLabelsOffset(PxButton& button, double x, double y);
     static std::string loadHealthIconFromCharacter(const std::string& name);
 

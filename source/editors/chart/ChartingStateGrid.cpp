@@ -9,11 +9,13 @@
 #include "engine/PxSprite.h"
 #include "engine/addons/display/PxGridOverlay.h"
 #include "engine/addons/ui/PxUICheckBox.h"
+#include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxTypedGroup.h"
 #include "engine/math/PxMath.h"
 #include "engine/sound/PxSound.h"
 #include "engine/text/PxText.h"
 #include "engine/ui/PxButton.h"
+#include "platform/display/BitmapData.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Num.h"
 #include "runtime/Trace.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace {
@@ -273,6 +276,28 @@ std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool i
     const double y = GRID_SIZE * 16.0 * next * zoomFactor() + std::floor(getYfromStrum(r, false));
     note->set_y(std::isfinite(y) ? y : 0);
     return note;
+}
+
+void ChartingState::prepareNoteTextures() {
+    std::set<std::string> types{std::string()};
+    for (const rt::Dynamic& sec : *sections()) {
+        const rt::Dynamic notes = sec.field("sectionNotes");
+        if (!notes.isArray()) continue;
+        for (const rt::Dynamic& entry : *notes.asArray()) {
+            const rt::Dynamic type = entry.isArray() ? entry.at(3) : rt::Dynamic();
+            if (type.isString()) {
+                types.insert(type.asString());
+            } else if (type.isNumber()) {
+                const auto known = noteTypeIntMap.find(rt::toInt(type.toNumber()));
+                if (known != noteTypeIntMap.end()) types.insert(known->second);
+            }
+        }
+    }
+    for (const std::string& type : types) {
+        auto note = std::make_shared<Note>(0, 0, nullptr, false, true);
+        if (!type.empty()) note->set_noteType(type);
+        if (note->graphic && note->graphic->bitmap) note->graphic->bitmap->prepareTexture();
+    }
 }
 
 std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {

@@ -216,8 +216,11 @@ TEST_F(GameTest, UpdateWaveformClearsAndChoosesTheTrack) {
     EXPECT_EQ(sprite->get_pixels()->height(), 8);
     EXPECT_EQ(barOf(*sprite->get_pixels(), 0), std::make_pair(80, 158));  // the vocals by default
 
+    // The next section draws over the same bitmap (a new one would be a new texture each page).
+    const auto bitmap = sprite->get_pixels();
     r.useInstrumental = true;
     ChartWaveform::updateWaveform(*sprite, printed, r);
+    EXPECT_EQ(sprite->get_pixels(), bitmap);
     EXPECT_EQ(barOf(*sprite->get_pixels(), 0), std::make_pair(160, 239));
 
     r.enabled = false;
