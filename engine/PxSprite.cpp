@@ -994,8 +994,9 @@ void PxSprite::describe(rt::ClassBuilder<PxSprite>& c) {
     c.field("scale", &PxSprite::scale);
     c.property("color", &PxSprite::color, &PxSprite::set_color);
     c.field("useColorTransform", &PxSprite::useColorTransform);
-    c.property("clipRect", &PxSprite::clipRect, &PxSprite::set_clipRect);
-    c.field("shader", &PxSprite::shader);
+    // No clip and the default shader: the sprite draws as plain.
+    c.property("clipRect", &PxSprite::clipRect, &PxSprite::set_clipRect).orNull();
+    c.field("shader", &PxSprite::shader).orNull();
     c.property("_frame", &PxSprite::get_drawnFrame, &PxSprite::set_drawnFrame);
     c.field("_frameGraphic", &PxSprite::_frameGraphic);
     c.field("_facingHorizontalMult", &PxSprite::_facingHorizontalMult);

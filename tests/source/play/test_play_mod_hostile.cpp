@@ -79,6 +79,10 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     for (const Case& c : cases)
         dir.write(std::string("mods/scripts/") + c.script + ".lua",
                   std::string("function onCreatePost()\n  ") + c.write + "\n  wrote = true\nend\n");
+    // Fields the engine reads as "none" still take null: no clip, the default shader.
+    dir.write("mods/scripts/clears.lua",
+              "function onCreatePost()\n  makeLuaSprite('s', '', 0, 0)\n  addLuaSprite('s')\n"
+              "  setProperty('s.clipRect', nil)\n  setProperty('s.shader', nil)\nend\n");
     const auto songScores = Highscore::songScores;
     const auto weekScores = Highscore::weekScores;
     const auto keyBinds = ClientPrefs::keyBinds;
@@ -90,6 +94,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
         const std::string script = std::string("mods/scripts/") + c.script + ".lua";
         EXPECT_TRUE(dir.traced({"Script " + script + ": hook \"onCreatePost\" failed: ", c.refusal}));
     }
+    EXPECT_FALSE(dir.traced({"Script mods/scripts/clears.lua"}));
     EXPECT_EQ(Highscore::songScores, songScores);
     EXPECT_EQ(Highscore::weekScores, weekScores);
     EXPECT_EQ(ClientPrefs::keyBinds, keyBinds);
