@@ -158,19 +158,20 @@ struct EditorPointerTest : editortest::EditorFixture {
             if (l->dropPanel->visible) return true;
         return false;
     }
-    // The empty spots of a page inside its menu's panel: a grid over the panel and the places of
-    // every row of its closed lists, less those under a shown widget.
+    // The empty spots of a page inside its menu's panel: the places of every row of its closed
+    // lists, the last row first (a click on the selected row would change nothing to see), then a
+    // grid over the panel, less those under a shown widget.
     static std::vector<Point> emptySpots(const PxUITabMenu& menu, const PxBasicPtr& page) {
         const auto back = menu.getBack();
         std::vector<Point> candidates;
+        for (const auto& list : allOf<PxUIDropDownMenuCustom>(page))
+            for (auto row = list->list.rbegin(); row != list->list.rend(); ++row) {
+                candidates.push_back(centre(**row));
+                candidates.push_back({(*row)->x + 6, (*row)->y + (*row)->get_height() / 2});
+            }
         constexpr double step = 45;
         for (double y = back->y + 10; y < back->y + back->get_height() - 4; y += step)
             for (double x = back->x + 10; x < back->x + back->get_width() - 4; x += step) candidates.push_back({x, y});
-        for (const auto& list : allOf<PxUIDropDownMenuCustom>(page))
-            for (const auto& row : list->list) {
-                candidates.push_back(centre(*row));
-                candidates.push_back({row->x + 6, row->y + row->get_height() / 2});
-            }
         std::vector<Point> out;
         for (const Point p : candidates) {
             const bool inside = p.x > back->x && p.x < back->x + back->get_width() && p.y > back->y && p.y < back->y + back->get_height();
