@@ -38,6 +38,12 @@ void showRow(DropDownButton& row, bool shown) {
     row.active = shown;
 }
 
+// The list opened last, while it stays open: it lies over the widgets under it.
+std::weak_ptr<PxUIDropDownMenuCustom>& openList() {
+    static std::weak_ptr<PxUIDropDownMenuCustom> list;
+    return list;
+}
+
 }  // namespace
 
 PxUIDropDownMenuCustom::PxUIDropDownMenuCustom(double x, double y, const std::optional<Rows>& rows, Callback cb,
@@ -183,6 +189,9 @@ void PxUIDropDownMenuCustom::showLabel(const std::string& label) {
 void PxUIDropDownMenuCustom::showList(bool open) {
     for (const auto& button : list) showRow(*button, open);
     dropPanel->set_visible(open);
+    const auto self = std::static_pointer_cast<PxUIDropDownMenuCustom>(shared_from_this());
+    if (open) openList() = self;
+    else if (openList().lock() == self) openList().reset();
     if (currentScroll != 0) {
         currentScroll = 0;
         updateButtonPositions();
@@ -277,6 +286,11 @@ void PxUIDropDownMenuCustom::update(double elapsed) {
     // Hidden as a whole, the widget keeps its rows' own visibility for when it shows again; none
     // of it may take the pointer meanwhile.
     if (!visible) return;
+    // Under another open list the pointer is that list's: the press that picks one of its rows is
+    // not also a press on this header or its rows.
+    if (const auto open = openList().lock(); open && open.get() != this && open->visible && open->dropPanel &&
+                                             open->dropPanel->visible && PxG::mouse && PxG::mouse->overlaps(open->selfSprite()))
+        return;
     PxUIGroup::update(elapsed);
     if (!dropPanel->visible) return;
     if (list.size() > 1 && canScroll) {

@@ -254,4 +254,30 @@ TEST_F(EditorPointerTest, ThePortraitEditorsListTakesOnlyItsOwnClicks) {
     pointAtEverything([editor] { return EditorFile::jsonText(editor->record()); });
 }
 
+// The Boyfriend list opens over the Girlfriend and Opponent headers: the click that picks one of
+// its rows is that list's alone.
+TEST_F(EditorPointerTest, ARowChosenOverAnotherListsHeaderOpensNothingElse) {
+    auto editor = openFromHub<ChartingState>("Chart Editor");
+    ASSERT_TRUE(editor);
+    const auto lists = allOf<PxUIDropDownMenuCustom>(editor->UI_box->getTabGroup("Song"));
+    ListPtr boyfriend;
+    for (const auto& l : lists)
+        if (l->get_selectedLabel() == "bf") boyfriend = l;
+    ASSERT_TRUE(boyfriend);
+    for (size_t row = 1; row <= 3; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        click(centre(*boyfriend->header->background));
+        ASSERT_TRUE(boyfriend->dropPanel->visible);
+        const std::string name = boyfriend->list[row]->labelText();
+        auto others = choices(lists);
+        click(centre(*boyfriend->list[row]));
+        EXPECT_EQ(boyfriend->get_selectedLabel(), name);
+        EXPECT_EQ(PlayState::SONG.field("player1").toString(), name);
+        EXPECT_FALSE(anyOpen(lists)) << "no list under the chosen row opened";
+        auto now = choices(lists);
+        for (size_t i = 0; i < lists.size(); ++i)
+            if (lists[i] != boyfriend) EXPECT_EQ(now[i], others[i]);
+    }
+}
+
 }  // namespace
