@@ -67,6 +67,13 @@ void DropDownButton::update(double elapsed) {
     PxSprite::update(elapsed);
     if (label) label->update(elapsed);
     if (skipButtonUpdate || !PxG::mouse) return;
+    if (!visible) {
+        // A hidden button (a closed list's row) never takes the pointer, and a press begun
+        // before it was hidden does not click once it shows again.
+        status = NORMAL;
+        pressedHere_ = false;
+        return;
+    }
     const bool over = PxG::mouse->overlaps(selfSprite());
     if (over && PxG::mouse->get_justPressed()) pressedHere_ = true;
     const bool released = PxG::mouse->get_justReleased();

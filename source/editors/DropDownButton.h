@@ -1,8 +1,8 @@
 #pragma once
 // The button of the game's drop-down list: three looks (normal, highlight, pressed) drawn from
 // nine-slice images at the button's size, a label (a text or a sprite) placed by a per-look
-// offset and coloured per look, and a handler run when the mouse is released over it. The
-// drop-down needs no more of a button than this.
+// offset and coloured per look, and a handler run when the mouse is released over it. A hidden
+// button takes no pointer. The drop-down needs no more of a button than this.
 
 #include "engine/PxSprite.h"
 

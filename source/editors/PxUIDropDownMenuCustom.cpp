@@ -32,6 +32,18 @@ PxState* dropDownDeepestScreen() {
     return screen;
 }
 
+// A row of a closed list is hidden and inactive; an open list's rows are shown and react.
+void showRow(DropDownButton& row, bool shown) {
+    row.set_visible(shown);
+    row.active = shown;
+}
+
+// The list opened last, while it stays open: it lies over the widgets under it.
+std::weak_ptr<PxUIDropDownMenuCustom>& openList() {
+    static std::weak_ptr<PxUIDropDownMenuCustom> list;
+    return list;
+}
+
 }  // namespace
 
 PxUIDropDownMenuCustom::PxUIDropDownMenuCustom(double x, double y, const std::optional<Rows>& rows, Callback cb,
@@ -66,7 +78,7 @@ PxUIDropDownMenuCustom::PxUIDropDownMenuCustom(double x, double y, const std::op
     add(dropPanel);
     for (const auto& button : list) {
         add(button);
-        button->set_visible(false);
+        showRow(*button, false);
     }
     header->button->onUp = [this] { onDropdown(); };
     add(header);
@@ -114,14 +126,13 @@ void PxUIDropDownMenuCustom::setData(const std::optional<Rows>& rows) {
                 auto button = makeListButton(static_cast<int32_t>(i), label, name);
                 list.push_back(button);
                 add(button);
-                button->set_visible(false);
+                showRow(*button, false);
             }
         }
         while (list.size() > rows->size()) {
             auto surplus = list.back();
             list.pop_back();
-            surplus->set_visible(false);
-            surplus->active = false;
+            showRow(*surplus, false);
             remove(surplus, true);
             surplus->destroy();
         }
@@ -176,11 +187,11 @@ void PxUIDropDownMenuCustom::showLabel(const std::string& label) {
 }
 
 void PxUIDropDownMenuCustom::showList(bool open) {
-    for (const auto& button : list) {
-        button->set_visible(open);
-        button->active = open;
-    }
+    for (const auto& button : list) showRow(*button, open);
     dropPanel->set_visible(open);
+    const auto self = std::static_pointer_cast<PxUIDropDownMenuCustom>(shared_from_this());
+    if (open) openList() = self;
+    else if (openList().lock() == self) openList().reset();
     if (currentScroll != 0) {
         currentScroll = 0;
         updateButtonPositions();
@@ -272,6 +283,14 @@ bool PxUIDropDownMenuCustom::set_visible(bool value) {
 }
 
 void PxUIDropDownMenuCustom::update(double elapsed) {
+    // Hidden as a whole, the widget keeps its rows' own visibility for when it shows again; none
+    // of it may take the pointer meanwhile.
+    if (!visible) return;
+    // Under another open list the pointer is that list's: the press that picks one of its rows is
+    // not also a press on this header or its rows.
+    if (const auto open = openList().lock(); open && open.get() != this && open->visible && open->dropPanel &&
+                                             open->dropPanel->visible && PxG::mouse && PxG::mouse->overlaps(open->selfSprite()))
+        return;
     PxUIGroup::update(elapsed);
     if (!dropPanel->visible) return;
     if (list.size() > 1 && canScroll) {

@@ -533,7 +533,8 @@ void PxInputText::update(double elapsed) {
     PxText::update(elapsed);
     if (_destroyed || !PxG::mouse || !PxG::mouse->get_justPressed()) return;
     const bool had = hasFocus;
-    if (PxG::mouse->overlaps(selfSprite())) {
+    // A hidden field takes no click: a press anywhere only takes its focus away.
+    if (visible && PxG::mouse->overlaps(selfSprite())) {
         selectionAnchor = -1;
         set_caretIndex(getCaretIndex());
         set_hasFocus(true);

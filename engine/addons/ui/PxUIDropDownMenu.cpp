@@ -266,6 +266,9 @@ bool PxUIDropDownMenu::set_visible(bool value) {
 }
 
 void PxUIDropDownMenu::update(double elapsed) {
+    // Hidden as a whole, an open list's entries keep their own visibility for when the menu shows
+    // again; none of them may take the pointer meanwhile.
+    if (!visible) return;
     const auto keep = std::static_pointer_cast<PxUIDropDownMenu>(shared_from_this());
     PxUIGroup::update(elapsed);
     if (_destroyed || !isOpen() || !PxG::mouse || !PxG::mouse->get_justPressed()) return;

@@ -118,8 +118,9 @@ void PxUIList::refreshList() {
             show = room <= 0 || offset + extent <= room;
         }
         if (show) {
+            // A hidden list shows none of its widgets, so none of them takes the pointer.
             widget->set_active(true);
-            widget->set_visible(true);
+            widget->set_visible(visible);
             if (vertical) widget->setPosition(x, y + offset);
             else widget->setPosition(x + offset, y);
             offset += (vertical ? widget->get_height() : widget->get_width()) + spacing;
@@ -135,6 +136,7 @@ void PxUIList::refreshList() {
     const auto putBack = [this](const ButtonPtr& b, int32_t amount) {
         if (amount <= 0) return;
         PxUIGroup::add(b);
+        b->set_visible(visible);
         if (auto* text = dynamic_cast<PxUIButton*>(b.get()); text && text->label)
             text->label->set_text(getMoreString(amount));
     };

@@ -209,7 +209,10 @@ TEST_F(DropDownTest, NewDataReusesTheRowsDestroysTheSurplusAndSelectsTheFirst) {
     EXPECT_FALSE(menu->list[2]->visible) << "a new row starts hidden";
     EXPECT_EQ(menu->header->text->get_text(), "x");
     click(5, 20 + 2 * 20 + 5);
-    EXPECT_EQ(chosen, Names{"z"}) << "a new row answers with its own index";
+    EXPECT_TRUE(chosen.empty()) << "a row not shown takes no click";
+    menu->showList(true);
+    click(5, 20 + 2 * 20 + 5);
+    EXPECT_EQ(chosen, Names{"z"}) << "shown, a new row answers with its own index";
 
     menu->setData(Menu::Rows{});
     EXPECT_TRUE(menu->list.empty());
