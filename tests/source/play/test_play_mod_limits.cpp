@@ -6,6 +6,7 @@
 // trace naming its file, and the song goes on.
 #include "tests/source/play/PlaySceneFixture.h"
 
+#include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "llua/ScriptBudget.h"
 #include "platform/image/Png.h"
