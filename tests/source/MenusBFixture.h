@@ -116,6 +116,15 @@ struct MenusFixture : gameloop::GameFixture {
         stage->dispatchKey(false, key, 0, {}, false, false, false, false);
         frame(17);
     }
+    // The pointer moves there in one frame, goes down in the next and up in the one after.
+    void click(double x, double y) {
+        stage->dispatchMouseMove(x, y, false);
+        frame(17);
+        stage->dispatchMouseButton(true, 0, x, y, 1);
+        frame(17);
+        stage->dispatchMouseButton(false, 0, x, y, 1);
+        frame(17);
+    }
     // Keys down together in one frame.
     void pressTogether(std::initializer_list<int> keys) {
         for (int k : keys) stage->dispatchKey(true, k, 0, {}, false, false, false, false);

@@ -61,14 +61,6 @@ struct HiddenWidgetsTest : menustest::MenusFixture {
         host = current<HiddenWidgetHost>();
         ASSERT_TRUE(host);
     }
-    void click(double x, double y) {
-        stage->dispatchMouseMove(x, y, false);
-        frame(17);
-        stage->dispatchMouseButton(true, 0, x, y, 1);
-        frame(17);
-        stage->dispatchMouseButton(false, 0, x, y, 1);
-        frame(17);
-    }
     template <class W>
     std::shared_ptr<W> put(std::shared_ptr<W> w) {
         host->add(w);

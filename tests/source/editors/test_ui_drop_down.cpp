@@ -55,14 +55,6 @@ struct DropDownTest : menustest::MenusFixture {
         host->add(menu);
         return menu;
     }
-    void click(double x, double y) {
-        stage->dispatchMouseMove(x, y, false);
-        frame(17);
-        stage->dispatchMouseButton(true, 0, x, y, 1);
-        frame(17);
-        stage->dispatchMouseButton(false, 0, x, y, 1);
-        frame(17);
-    }
     void wheel(int delta) {
         stage->dispatchMouseWheel(stage->pointerX(), stage->pointerY(), delta);
         frame(17);
