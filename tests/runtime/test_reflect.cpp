@@ -269,9 +269,10 @@ TEST(Reflect, ObjectFieldTakesOnlyItsClass) {
         {rt::Dynamic("text"), "expected ReflPoint, got String"},
         {rt::Dynamic(), "expected ReflPoint, got Null"},
     };
-    for (const auto& [value, why] : refused) {
-        SCOPED_TRACE(why);
-        EXPECT_EQ(errorText([&] { d.setField("next", value); }), std::string("Invalid field type for ReflPoint.next: ") + why);
+    for (const auto& entry : refused) {
+        const rt::Dynamic& value = entry.first;  // clang 14 cannot capture a structured binding
+        SCOPED_TRACE(entry.second);
+        EXPECT_EQ(errorText([&] { d.setField("next", value); }), std::string("Invalid field type for ReflPoint.next: ") + entry.second);
         EXPECT_EQ(p->next, q);
     }
 }
