@@ -188,15 +188,21 @@ bool flagValue(const Shader& shader, const std::string& name) {
     return p && p->value && !p->value->empty() && (*p->value)[0] != 0.0;
 }
 
-// The alpha attribute when the shader draws plainly with its current values; `plain` says whether.
-const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, bool& plain) {
-    plain = false;
-    for (const auto& [name, want] : form.flags)
-        if (flagValue(shader, name) != want) return nullptr;
+// Whether the shader's bool uniforms hold these values and the form's zero uniforms are zero.
+bool formHolds(const Shader& shader, const PlainForm& form, const std::vector<std::pair<std::string, bool>>& flags) {
+    for (const auto& [name, want] : flags)
+        if (flagValue(shader, name) != want) return false;
     for (const auto& name : form.zeros)
         if (const ShaderParameter* p = shader.parameter(name); p && p->value)
             for (double v : *p->value)
-                if (v != 0.0) return nullptr;
+                if (v != 0.0) return false;
+    return true;
+}
+
+// The alpha attribute when the shader draws plainly with its current values; `plain` says whether.
+const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, bool& plain) {
+    plain = false;
+    if (!formHolds(shader, form, form.flags)) return nullptr;
     if (form.alphaAttribute.empty()) {
         plain = true;
         return nullptr;
@@ -204,6 +210,27 @@ const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, b
     const ShaderParameter* a = shader.parameter(form.alphaAttribute);
     plain = a && a->attribute && a->size() == 1 && a->length == 1;
     return plain ? a : nullptr;
+}
+
+// The one colour transform every vertex of n carries through the form's tint attributes, when
+// the shader's flags ask for it; false when they do not or the vertices differ. Vertices past an
+// attribute's values take its first, as the drawn batch would.
+bool uniformTint(const Shader& shader, const PlainForm& form, std::size_t n, float* out) {
+    if (form.tintFlags.empty() || n == 0 || !formHolds(shader, form, form.tintFlags)) return false;
+    const ShaderParameter* parts[2] = {shader.parameter(form.tintMultiplier), shader.parameter(form.tintOffset)};
+    for (int i = 0; i < 2; ++i) {
+        const ShaderParameter* p = parts[i];
+        if (!p || !p->attribute || p->size() != 4 || p->length != 1) return false;
+        attributeValues(*p, 0, out + i * 4);
+        if (!p->value) continue;
+        const std::vector<double>& v = *p->value;
+        const std::size_t reach = std::min(v.size(), n * 4) / 4 * 4;
+        for (std::size_t k = 4; k < reach; ++k)
+            if (!(static_cast<float>(v[k]) == out[i * 4 + k % 4])) return false;  // NaN too
+    }
+    for (int k = 0; k < 8; ++k)
+        if (!std::isfinite(out[k])) return false;
+    return true;
 }
 
 bool sameAlphas(const float* a, std::size_t n) {
@@ -333,10 +360,20 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
 
     const ShaderParameter* alphaAttr = nullptr;
     q->plain = !shader;
+    q->tinted = false;
     q->plainIgnoresPaintColorTransform = false;
     if (shader) {
         if (const PlainForm* form = shader->plainForm()) {
             alphaAttr = plainAlpha(*shader, *form, q->plain);
+            q->tinted = false;
+            if (!q->plain && !form->alphaAttribute.empty() &&
+                uniformTint(*shader, *form, static_cast<std::size_t>(quadCount) * 4, q->tint)) {
+                const ShaderParameter* a = shader->parameter(form->alphaAttribute);
+                if (a && a->attribute && a->size() == 1 && a->length == 1) {
+                    alphaAttr = a;
+                    q->plain = q->tinted = true;
+                }
+            }
             q->plainIgnoresPaintColorTransform = q->plain && form->ignoresPaintColorTransform;
         }
     }

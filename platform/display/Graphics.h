@@ -44,6 +44,10 @@ struct QuadBatch {
     bool plainIgnoresPaintColorTransform = false;
     std::vector<float> alphas;
     bool sameAlpha = true;  // every value in `alphas` is the first
+    // Plain once the texture is put through this one colour transform (PlainForm's tint): red,
+    // green, blue, alpha multipliers, then offsets out of 255.
+    bool tinted = false;
+    float tint[8] = {1, 1, 1, 1, 0, 0, 0, 0};
     // Uniform values: one entry per non-built-in uniform of the shader, in parameter order.
     std::vector<double> uniformValues;
     std::vector<int> uniformOffsets;  // start in uniformValues, -1 when the parameter had no value

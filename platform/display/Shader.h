@@ -25,6 +25,11 @@ struct PlainForm {
     std::vector<std::pair<std::string, bool>> flags;  // bool uniforms and the values they must hold
     bool ignoresPaintColorTransform = false;  // the display object's colour transform never shows
     std::vector<std::string> zeros;  // uniforms whose every component must be 0 (no value counts as 0)
+    // Under these flag values instead, the sample first goes through a colour transform carried
+    // per vertex (a vec4 multiplier, a vec4 offset out of 255, straight alpha in between). A batch
+    // whose vertices all carry one transform then draws as a tinted texture would plainly.
+    std::vector<std::pair<std::string, bool>> tintFlags;
+    std::string tintMultiplier, tintOffset;
 };
 
 class Shader {

@@ -90,7 +90,19 @@ struct TextureEntry {
     int packPage = -1, packLayer = -1;
     uint64_t packVersion = ~0ull;
     int packW = 0, packH = 0;
+    // The texture put through one colour transform (QuadBatch::tint), so a large tinted image
+    // draws as plainly as an untinted one; made once the same transform has drawn it two frames
+    // running, and given up when unused a while.
+    std::unique_ptr<TextureEntry> tinted;
+    float tintKey[8] = {};
+    uint64_t tintVersion = ~0ull, tintUsed = 0;
+    // The transform asked for lately, and the frames it was first and last asked in.
+    float askKey[8] = {};
+    uint64_t askVersion = ~0ull, askFirst = 0, askLast = 0;
 };
+
+// The live renderer's textures that hold a tinted copy.
+std::vector<TextureEntry*>* gLiveTinted = nullptr;
 
 // The free layers of the live renderer's pack pages: a bitmap going away gives its layer back.
 struct PackFreeLists {
@@ -158,6 +170,10 @@ void releaseTexture(BitmapData& bd) {
     bd.rendererData = nullptr;
     if (!e || e->generation != gLiveGeneration) return;
     if (e->id) glDeleteTextures(1, &e->id);
+    if (e->tinted) {
+        if (e->tinted->id) glDeleteTextures(1, &e->tinted->id);
+        if (gLiveTinted) std::erase(*gLiveTinted, e.get());
+    }
     if (e->packPage >= 0 && gLivePacks && static_cast<std::size_t>(e->packPage) < gLivePacks->free.size())
         gLivePacks->free[static_cast<std::size_t>(e->packPage)].push_back(e->packLayer);
 }
@@ -402,6 +418,7 @@ struct GLRenderer::Impl {
             std::to_string(kPackH) + ".0));\n"
             "  gl_FragColor = texture2D(kv_Pages, vec3(uv, layer)) * openfl_Alphav;\n}\n");
         gLivePacks = &packFree;
+        gLiveTinted = &tintedEntries;
         indices.reserve(1 << 14);
         const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
@@ -431,6 +448,11 @@ struct GLRenderer::Impl {
         programs.clear();
         for (GLuint page : packPages) glDeleteTextures(1, &page);
         if (gLivePacks == &packFree) gLivePacks = nullptr;
+        for (TextureEntry* e : tintedEntries) {
+            if (e->tinted && e->tinted->id) glDeleteTextures(1, &e->tinted->id);
+            e->tinted.reset();
+        }
+        if (gLiveTinted == &tintedEntries) gLiveTinted = nullptr;
         if (gLiveRenderer == this) gLiveRenderer = nullptr;
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &quadEbo);
@@ -579,6 +601,8 @@ struct GLRenderer::Impl {
             e->width = e->height = 0;
             e->packPage = e->packLayer = -1;
             e->packVersion = ~0ull;
+            e->tinted.reset();
+            e->tintVersion = e->askVersion = ~0ull;
         }
         if (!e) {
             auto owned = std::make_unique<TextureEntry>();
@@ -1442,16 +1466,14 @@ struct GLRenderer::Impl {
         if (!p) return;
         const bool plain = q.plain && (q.plainIgnoresPaintColorTransform || !paint.hasCT) &&
                            (!q.shader || used == q.shader.get());
+        if (plain && q.tinted) {
+            drawTintedQuads(q, paint, bm);
+            return;
+        }
         if (plain && drawPackedQuads(q, paint, bm)) return;
         GLuint texture = white;
         int tw = 1, th = 1;
-        TextureEntry* e = nullptr;
-        if (q.texture && q.texture->valid()) {
-            e = textureFor(*q.texture);
-            texture = e->id;
-            tw = q.texture->width();
-            th = q.texture->height();
-        }
+        TextureEntry* e = batchTexture(q, texture, tw, th);
         const float baseAlpha = static_cast<float>(paint.alpha);
         if (plain) {
             if (Program* lean = leanProgram()) {
@@ -1487,6 +1509,142 @@ struct GLRenderer::Impl {
             quadIndices();
         }
         stats.quads += q.quads;
+    }
+
+    // The batch's texture, uploaded when it changed, with its GL name and size; null (and the
+    // white texel) when it has none.
+    TextureEntry* batchTexture(const QuadBatch& q, GLuint& texture, int& tw, int& th) {
+        if (!q.texture || !q.texture->valid()) return nullptr;
+        TextureEntry* e = textureFor(*q.texture);
+        texture = e->id;
+        tw = q.texture->width();
+        th = q.texture->height();
+        return e;
+    }
+
+    // Quads through one colour transform: from the tinted copy of their texture once there is
+    // one, else with the default program's colour transform, which draws the same.
+    void drawTintedQuads(const QuadBatch& q, const Paint& paint, BlendMode bm) {
+        GLuint texture = white;
+        int tw = 1, th = 1;
+        TextureEntry* e = batchTexture(q, texture, tw, th);
+        if (e)
+            if (TextureEntry* t = tintedFor(*q.texture, *e, q.tint))
+                if (Program* lean = leanProgram()) {
+                    drawLeanQuads(q, paint, bm, *lean, t->id, tw, th, t);
+                    stats.quadsTinted += q.quads;
+                    return;
+                }
+        Program* p = defaultProgram();
+        if (!p) return;
+        const ColorTransform ct(q.tint[0], q.tint[1], q.tint[2], q.tint[3], q.tint[4], q.tint[5], q.tint[6], q.tint[7]);
+        float* v = begin(p, defaultShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4, true);
+        const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
+        const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
+        const float base = static_cast<float>(paint.alpha);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* c = q.vertices.data() + i * QuadBatch::kVertexFloats;
+            writeVertex(v, c[0], c[1], paint.m, c[2], c[3], alphas ? base * alphas[i] : base, ct);
+            v += p->stride;
+            if (i % 4 == 3) quadIndices();
+        }
+        stats.quads += q.quads;
+    }
+
+    // The tinted copy of a texture for the transform `key`, or null to draw through the transform
+    // this time. Only on a software rasteriser, where the fill is the frame, and only for large
+    // images, whose copy is made on the main thread; only where the copy draws what the
+    // transform would: a multiply within range works on any texels, offsets only on opaque ones
+    // (offsets do not commute with the filter's mix of clear and inked texels).
+    std::vector<TextureEntry*> tintedEntries;
+    static constexpr uint64_t kTintIdleFrames = 120;
+    static constexpr long kMinTintTexels = 256L * 256L, kMaxTintTexels = 4096L * 4096L;
+    TextureEntry* tintedFor(BitmapData& bd, TextureEntry& e, const float* key) {
+        const long texels = static_cast<long>(e.width) * e.height;
+        if (!software || texels < kMinTintTexels || texels > kMaxTintTexels) return nullptr;
+        bool multiplies = key[4] == 0 && key[5] == 0 && key[6] == 0 && key[7] == 0;
+        for (int k = 0; k < 4; ++k) multiplies = multiplies && key[k] >= 0 && key[k] <= 1;
+        if (!multiplies && !e.opaque) return nullptr;
+        const auto sameKey = [key](const float* other) { return std::equal(key, key + 8, other); };
+        if (e.tinted && e.tinted->id && e.tintVersion == e.version && sameKey(e.tintKey)) {
+            e.tintUsed = frameNumber;
+            return e.tinted.get();
+        }
+        if (!sameKey(e.askKey) || e.askVersion != e.version || e.askLast + 1 < frameNumber) {
+            std::copy(key, key + 8, e.askKey);
+            e.askVersion = e.version;
+            e.askFirst = e.askLast = frameNumber;
+            return nullptr;
+        }
+        e.askLast = frameNumber;
+        if (e.askFirst == frameNumber) return nullptr;  // a transform that lasts one frame is not worth a copy
+        // A texel's channels map one by one: a multiply scales the premultiplied values, and on an
+        // opaque texture the transform sees each channel alone.
+        uint8_t lr[256], lg[256], lb[256], la[256];
+        const auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        const double outA = std::clamp(double(key[3]) + key[7] / 255.0, 0.0, 1.0);
+        for (int x = 0; x < 256; ++x) {
+            const double c = x / 255.0;
+            if (multiplies) {
+                lr[x] = byte(c * key[0] * key[3]);
+                lg[x] = byte(c * key[1] * key[3]);
+                lb[x] = byte(c * key[2] * key[3]);
+                la[x] = byte(c * key[3]);
+            } else {
+                lr[x] = byte(std::clamp(key[4] / 255.0 + c * key[0], 0.0, 1.0) * outA);
+                lg[x] = byte(std::clamp(key[5] / 255.0 + c * key[1], 0.0, 1.0) * outA);
+                lb[x] = byte(std::clamp(key[6] / 255.0 + c * key[2], 0.0, 1.0) * outA);
+                la[x] = byte(outA);
+            }
+        }
+        const std::size_t n = static_cast<std::size_t>(texels);
+        if (scratch.size() < n) scratch.resize(n);
+        bd.exportPremultiplied(scratch.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            const uint32_t px = scratch[i];
+            scratch[i] = uint32_t(la[px >> 24]) << 24 | uint32_t(lr[(px >> 16) & 0xFF]) << 16 |
+                         uint32_t(lg[(px >> 8) & 0xFF]) << 8 | lb[px & 0xFF];
+        }
+        if (!e.tinted) e.tinted = std::make_unique<TextureEntry>();
+        TextureEntry& t = *e.tinted;
+        t.generation = generation;
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (t.width != e.width || t.height != e.height) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.width, e.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, scratch.data());
+            t.filter = t.wrap = -1;
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, GL_BGRA, GL_UNSIGNED_BYTE, scratch.data());
+        }
+        t.width = e.width;
+        t.height = e.height;
+        t.version = e.version;
+        t.opaque = e.opaque && la[255] == 255;
+        // Alpha kept as it was: the clear and solid cells are where they were.
+        const bool sameAlpha = multiplies && key[3] == 1;
+        t.inked = sameAlpha ? e.inked : std::vector<uint8_t>();
+        t.cellsX = sameAlpha ? e.cellsX : 0;
+        t.cellsY = sameAlpha ? e.cellsY : 0;
+        std::copy(key, key + 8, e.tintKey);
+        e.tintVersion = e.version;
+        e.tintUsed = frameNumber;
+        if (std::find(tintedEntries.begin(), tintedEntries.end(), &e) == tintedEntries.end()) tintedEntries.push_back(&e);
+        ++stats.tintsMade;
+        stats.texelsUploaded += static_cast<int64_t>(n);
+        if (scratch.capacity() > kKeptScratchPixels) std::vector<uint32_t>().swap(scratch);
+        return &t;
+    }
+
+    void sweepTints() {
+        if (frameNumber % 60 != 0) return;
+        std::erase_if(tintedEntries, [this](TextureEntry* e) {
+            if (e->tinted && frameNumber - e->tintUsed <= kTintIdleFrames) return false;
+            if (e->tinted && e->tinted->id) glDeleteTextures(1, &e->tinted->id);
+            e->tinted.reset();
+            e->tintVersion = ~0ull;
+            return true;
+        });
     }
 
     // Plain quads of a small texture from its pack page, so they join the batch whatever image
@@ -2372,6 +2530,7 @@ struct GLRenderer::Impl {
         endStencilFrame();
         glDisable(GL_SCISSOR_TEST);
         sweepPrograms();
+        sweepTints();
         last = stats;
     }
 };
@@ -2392,6 +2551,8 @@ const RenderStats& GLRenderer::lastFrame() const { return impl_->last; }
 bool GLRenderer::prepareShader(Shader& shader) { return impl_->programFor(shader) != nullptr; }
 
 uint64_t GLRenderer::programsLinked() const { return impl_->programsLinked; }
+
+std::size_t GLRenderer::tintedTextures() const { return impl_->tintedEntries.size(); }
 
 std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 

@@ -39,6 +39,10 @@ struct RenderStats {
     // Plain quads drawn from a pack page: small textures sharing one array texture, one image a
     // layer, so their quads batch together.
     int quadsPacked = 0;
+    // Quads of one colour transform drawn plainly from a tinted copy of their texture, and the
+    // copies made this frame.
+    int quadsTinted = 0;
+    int tintsMade = 0;
 };
 
 class GLRenderer {
@@ -69,6 +73,8 @@ public:
     // Programs linked over the renderer's life, and those it holds now (one per source in use).
     uint64_t programsLinked() const;
     std::size_t programCount() const;
+    // Textures that hold a tinted copy (dropped after a few seconds unused).
+    std::size_t tintedTextures() const;
     // The texture upload buffer kept between frames: at most 8 MB (a large texture's is let go).
     std::size_t uploadBufferBytes() const;
 

@@ -431,3 +431,130 @@ TEST_F(QuadPathTest, TheScanlinePathDrawsWhatTheOrdinaryPathDraws) {
     // Its bilinear weights round apart by a step or two; a varying read wrongly is far more.
     EXPECT_LE(worst, 3);
 }
+
+namespace {
+
+// A 256x256 image of every shade; opaque, or with its alpha running across it from clear.
+BitmapDataPtr largeImage(bool opaque) {
+    auto bd = BitmapData::create(256, 256, true, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const uint32_t a = opaque ? 255u : uint32_t(x);
+            bd->setPixel32(x, y, a << 24 | uint32_t(y) << 16 | uint32_t(255 - x) << 8 | uint32_t((x * 7 + y) & 0xFF));
+        }
+    return bd;
+}
+
+// The engine's shader with one colour transform on every vertex, alpha multiplier included.
+void bindTint(PxGraphicsShader& s, const BitmapDataPtr& tex, bool smooth, const ColorTransform& c) {
+    bindEngine(s, tex, smooth, std::vector<double>(4, 1.0));
+    s.hasColorTransform->value = std::vector<double>{1};
+    std::vector<double> mul, off;
+    for (int i = 0; i < 4; ++i) {
+        mul.insert(mul.end(), {c.redMultiplier, c.greenMultiplier, c.blueMultiplier, c.alphaMultiplier});
+        off.insert(off.end(), {c.redOffset, c.greenOffset, c.blueOffset, c.alphaOffset});
+    }
+    s.colorMultiplier->value = mul;
+    s.colorOffset->value = off;
+}
+
+// Channels apart by more than `tolerance` anywhere in the frame.
+int apart(const BitmapData& a, const BitmapData& b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += !testsupport::pixelNear(a.getPixel32(x, y), b.getPixel32(x, y), tolerance);
+    return n;
+}
+
+} // namespace
+
+TEST_F(QuadPathTest, ALargeImageUnderOneColourTransformDrawsTheSameFromATintedCopy) {
+    // The copy is made on the second frame the transform lasts, where it draws what the
+    // transform draws; where it would not (offsets or channels past full over clear texels,
+    // which the filter mixes with inked ones), none.
+    window_->renderer().setScanlinePath(false);
+    struct Case {
+        const char* what;
+        bool opaque, smooth;
+        double scale, spriteAlpha;
+        ColorTransform tint;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a multiply", true, false, 1.0, 1.0, ColorTransform(0.5, 0.8, 0.25, 1), true},
+        {"a multiply, smooth and scaled", true, true, 0.75, 1.0, ColorTransform(0.13, 0.13, 0.13, 1), true},
+        {"a multiply of clear and inked texels, alpha too", false, true, 1.0, 0.6, ColorTransform(0.2, 0.6, 1, 0.7), true},
+        {"offsets over opaque texels", true, false, 1.0, 1.0, ColorTransform(0.5, 1, 0.25, 1, 40, -20, 0, 0), true},
+        {"offsets over clear texels", false, false, 1.0, 1.0, ColorTransform(0.5, 1, 0.25, 1, 40, 0, 0, 0), false},
+        {"a multiply past full over opaque texels", true, false, 1.0, 1.0, ColorTransform(1.5, 1, 1, 1), true},
+        {"a multiply past full over clear texels", false, false, 1.0, 1.0, ColorTransform(1.5, 1, 1, 1), false},
+    };
+    for (const Case& c : cases) {
+        const auto tex = largeImage(c.opaque);
+        const auto place = [&](const std::shared_ptr<PxGraphicsShader>& sh) {
+            clearStage().setColor(0x204060);
+            auto s = Sprite::create();
+            s->setAlpha(c.spriteAlpha);
+            bindTint(*sh, tex, c.smooth, c.tint);
+            s->graphics().beginShaderFill(sh);
+            const std::vector<double> t{c.scale, 0, 0, c.scale, -40, -60};
+            s->graphics().drawQuads({0, 0, 256, 256}, nullptr, &t);
+            stage().addChild(s);
+        };
+        place(engineShader(true));  // never plain: the transform in the shader, every frame
+        const auto reference = window_->captureFrame();
+        place(engineShader(false));
+        for (int frame = 1; frame <= 3; ++frame) {
+            const auto f = window_->captureFrame();
+            const RenderStats& st = window_->renderer().lastFrame();
+            EXPECT_EQ(st.tintsMade, c.copied && frame == 2 ? 1 : 0) << c.what << ", frame " << frame;
+            EXPECT_EQ(st.quadsTinted, c.copied && frame >= 2 ? 1 : 0) << c.what << ", frame " << frame;
+            EXPECT_EQ(apart(*f, *reference, 2), 0) << c.what << ", frame " << frame;
+        }
+        EXPECT_GT(testsupport::paintedPixels(*reference), 10000) << c.what;
+    }
+}
+
+TEST_F(QuadPathTest, ATintedCopyFollowsItsImageAndTransformAndGoesWhenUnused) {
+    window_->renderer().setScanlinePath(false);
+    const auto tex = largeImage(true);
+    auto sh = std::make_shared<PxGraphicsShader>();
+    auto s = Sprite::create();
+    const auto draw = [&](const ColorTransform& tint) {
+        clearStage();
+        s->graphics().clear();
+        bindTint(*sh, tex, false, tint);
+        s->graphics().beginShaderFill(sh);
+        s->graphics().drawQuads({0, 0, 256, 256}, nullptr, nullptr);
+        stage().addChild(s);
+        return window_->captureFrame();
+    };
+    const ColorTransform half(0.5, 0.5, 0.5, 1);
+    for (int i = 0; i < 3; ++i) draw(half);
+    ASSERT_EQ(window_->renderer().lastFrame().quadsTinted, 1);
+    EXPECT_EQ(window_->renderer().tintedTextures(), 1u);
+
+    // The image changes: its next frames show the change, first through the transform, then
+    // from a new copy.
+    tex->setPixel32(10, 10, 0xFFFFFFFF);
+    for (int i = 0; i < 2; ++i) {
+        const auto f = draw(half);
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(10, 10), 0xFF808080, 1)) << std::hex << f->getPixel32(10, 10);
+        EXPECT_EQ(window_->renderer().lastFrame().tintsMade, i);
+    }
+
+    // A transform that changes every frame (a fade) is never copied, and every frame shows it.
+    for (int i = 0; i < 4; ++i) {
+        const double k = 0.2 + 0.2 * i;
+        const auto f = draw(ColorTransform(k, k, k, 1));
+        const uint32_t v = static_cast<uint32_t>(std::lround(255 * k));
+        EXPECT_TRUE(testsupport::pixelNear(f->getPixel32(10, 10), 0xFF000000u | v << 16 | v << 8 | v, 1)) << i;
+        EXPECT_EQ(window_->renderer().lastFrame().tintsMade, 0) << i;
+        EXPECT_EQ(window_->renderer().lastFrame().quadsTinted, 0) << i;
+    }
+
+    // Off the stage a while, the copy is let go.
+    clearStage();
+    for (int i = 0; i < 200; ++i) window_->captureFrame();
+    EXPECT_EQ(window_->renderer().tintedTextures(), 0u);
+}

@@ -79,7 +79,13 @@ void PxGraphicsShader::bindParameters() {
 const platform::PlainForm* PxGraphicsShader::plainForm() const {
     // The engine fragment ignores the paint's colour transform, and a transparent texel is
     // all zeros in a premultiplied texture, so its early-out changes nothing.
-    static const platform::PlainForm form{"alpha", {{"hasTransform", true}, {"hasColorTransform", false}}, true};
+    static const platform::PlainForm form{"alpha",
+                                          {{"hasTransform", true}, {"hasColorTransform", false}},
+                                          true,
+                                          {},
+                                          {{"hasTransform", true}, {"hasColorTransform", true}},
+                                          "colorMultiplier",
+                                          "colorOffset"};
     static const auto reference = std::make_shared<PxGraphicsShader>();
     return sameSourcesAs(*reference) ? &form : nullptr;
 }
