@@ -5,6 +5,7 @@
 // hold those very lists.
 
 #include "source/screens/MusicBeatState.h"
+#include "source/editors/chart/ChartGridPool.h"
 
 #include "runtime/Dynamic.h"
 
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class AttachedPxText;
 class AttachedSprite;
 class PxUITabMenu;
 struct ChartAudioBuffer;
@@ -237,4 +239,21 @@ private:
     void placeStrumLine();
     void correctMusicBounds();
     rt::Dynamic section() const { return sectionAt(curSection); }
+
+    // What places every note of one redraw: worked out once, not for each note.
+    struct NotePlacement {
+        double sectionStart[2] = {0, 0};
+        bool sidesDiffer = false;
+        double span = 0;
+        double zoom = 1;
+        // The chart's skins: a kept note serves only the skins it loaded.
+        std::string skins;
+    };
+    NotePlacement notePlacement() const;
+    std::shared_ptr<Note> setupNoteData(const rt::Array& entry, bool isNextSection, const NotePlacement& placement);
+    std::shared_ptr<AttachedPxText> gridLabel(bool event, const std::string& text);
+    // Pieces drawn by the last redraw, handed out again by the next one.
+    ChartGridPool<Note> notePool;
+    ChartGridPool<AttachedPxText> labelPool;
+    mutable ChartGridPool<PxSprite> trailPool;
 };
