@@ -29,6 +29,7 @@ class FileReference;
 class HealthIcon;
 class Note;
 class PxButton;
+class PxGraphic;
 class PxObject;
 class PxSprite;
 class PxText;
@@ -60,6 +61,7 @@ public:
 
     void create() override;
     void update(double elapsed) override;
+    void destroy() override;
     void getEvent(const std::string& id, const rt::Dynamic& sender, const rt::Dynamic& data,
                   const rt::Array& params = nullptr) override;
 
@@ -256,4 +258,8 @@ private:
     ChartGridPool<Note> notePool;
     ChartGridPool<AttachedPxText> labelPool;
     mutable ChartGridPool<PxSprite> trailPool;
+    // The heads' icons, each counted as one more use while the editor is open: a page turn that
+    // swaps the singers' sides shows each icon in the other head, and an icon that no head uses
+    // for a moment would be dropped from the cache and its image decoded again.
+    std::map<const PxGraphic*, std::shared_ptr<PxGraphic>> heldIcons;
 };

@@ -424,6 +424,18 @@ void ChartingState::updateHeads() {
         rightIcon->changeIcon(p1);
     }
     if (sec.field("gfSection").isTruthy()) leftIcon->changeIcon("gf");
+    for (const auto& icon : {leftIcon, rightIcon}) {
+        const std::shared_ptr<PxGraphic>& graphic = icon ? icon->graphic : nullptr;
+        if (!graphic || heldIcons.count(graphic.get())) continue;
+        graphic->set_useCount(graphic->get_useCount() + 1);
+        heldIcons.emplace(graphic.get(), graphic);
+    }
+}
+
+void ChartingState::destroy() {
+    for (const auto& [key, graphic] : heldIcons) graphic->set_useCount(graphic->get_useCount() - 1);
+    heldIcons.clear();
+    MusicBeatState::destroy();
 }
 
 std::string ChartingState::loadHealthIconFromCharacter(const std::string& name) {
