@@ -6,6 +6,10 @@
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/text/PxText.h"
 #include "source/editors/AttachedPxText.h"
+#include "source/play/HealthIcon.h"
+#include "platform/utils/AssetLibrary.h"
+#include "platform/utils/AssetManifest.h"
+#include "platform/utils/Assets.h"
 #include "source/editors/PxUIDropDownHeader.h"
 #include "source/play/Conductor.h"
 
@@ -512,6 +516,28 @@ TEST_F(ChartEditorTest, APageReachedByTurningIsDrawnAsTheSamePageOpenedFirst) {
         EXPECT_DOUBLE_EQ(editor->nextRenderedNotes->memberAt(i)->alpha, 0.6);
     EXPECT_EQ(editor->curRenderedSustains->length, 2);
     EXPECT_EQ(editor->nextRenderedSustains->length, 1);
+}
+
+// A page turn that swaps the singers' sides shows each head's icon in the other head: the very
+// images already loaded, none decoded again.
+TEST_F(ChartEditorTest, APageTurnThatSwapsTheSidesKeepsBothIconImages) {
+    // The icons of the built content, which its cache drops once no sprite uses them.
+    const std::string root = KELVOR_CONTENT_ROOT;
+    platform::Assets::registerLibrary(
+        "default", platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(root + "/manifest/default.json", root)));
+    dir.write("mods/characters/bf.json", R"({"healthicon":"bf","animations":[]})");
+    dir.write("mods/characters/dad.json", R"({"healthicon":"brass","animations":[]})");
+    open(chart(section() + "," + section("", R"("mustHitSection":false,)")));
+    const auto left = editor->leftIcon->graphic, right = editor->rightIcon->graphic;
+    ASSERT_TRUE(left && right);
+    ASSERT_NE(left, right);
+    press(PxKey::D);
+    ASSERT_EQ(ChartingState::curSection, 1);
+    EXPECT_EQ(editor->leftIcon->graphic, right);
+    EXPECT_EQ(editor->rightIcon->graphic, left);
+    press(PxKey::A);
+    EXPECT_EQ(editor->leftIcon->graphic, left);
+    EXPECT_EQ(editor->rightIcon->graphic, right);
 }
 
 TEST_F(ChartEditorTest, KeysTurnSectionsWrapAndStayInsideTheChart) {
