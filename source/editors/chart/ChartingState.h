@@ -5,6 +5,7 @@
 // hold those very lists.
 
 #include "source/screens/MusicBeatState.h"
+#include "source/editors/chart/ChartGridPool.h"
 
 #include "runtime/Dynamic.h"
 
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class AttachedPxText;
 class AttachedSprite;
 class PxUITabMenu;
 struct ChartAudioBuffer;
@@ -27,6 +29,7 @@ class FileReference;
 class HealthIcon;
 class Note;
 class PxButton;
+class PxGraphic;
 class PxObject;
 class PxSprite;
 class PxText;
@@ -58,6 +61,7 @@ public:
 
     void create() override;
     void update(double elapsed) override;
+    void destroy() override;
     void getEvent(const std::string& id, const rt::Dynamic& sender, const rt::Dynamic& data,
                   const rt::Array& params = nullptr) override;
 
@@ -237,4 +241,25 @@ private:
     void placeStrumLine();
     void correctMusicBounds();
     rt::Dynamic section() const { return sectionAt(curSection); }
+
+    // What places every note of one redraw: worked out once, not for each note.
+    struct NotePlacement {
+        double sectionStart[2] = {0, 0};
+        bool sidesDiffer = false;
+        double span = 0;
+        double zoom = 1;
+        // The chart's skins: a kept note serves only the skins it loaded.
+        std::string skins;
+    };
+    NotePlacement notePlacement() const;
+    std::shared_ptr<Note> setupNoteData(const rt::Array& entry, bool isNextSection, const NotePlacement& placement);
+    std::shared_ptr<AttachedPxText> gridLabel(bool event, const std::string& text);
+    // Pieces drawn by the last redraw, handed out again by the next one.
+    ChartGridPool<Note> notePool;
+    ChartGridPool<AttachedPxText> labelPool;
+    mutable ChartGridPool<PxSprite> trailPool;
+    // The heads' icons, each counted as one more use while the editor is open: a page turn that
+    // swaps the singers' sides shows each icon in the other head, and an icon that no head uses
+    // for a moment would be dropped from the cache and its image decoded again.
+    std::map<const PxGraphic*, std::shared_ptr<PxGraphic>> heldIcons;
 };

@@ -7,6 +7,8 @@
 
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "engine/addons/display/PxGridOverlay.h"
 #include "engine/addons/ui/PxUICheckBox.h"
 #include "engine/graphics/PxGraphic.h"
@@ -24,11 +26,13 @@
 #include "source/play/Conductor.h"
 #include "source/play/HealthIcon.h"
 #include "source/play/Note.h"
+#include "source/play/PlayState.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -154,6 +158,10 @@ void ChartingState::updateGrid() {
     curRenderedNoteType->clear();
     nextRenderedNotes->clear();
     nextRenderedSustains->clear();
+    // A free label lets go of its note first: that note is then free too.
+    labelPool.reclaim([](AttachedPxText& label) { label.sprTracker = nullptr; });
+    notePool.reclaim();
+    trailPool.reclaim();
 
     const rt::Dynamic sec = section();
     const double sectionBpm = numberOr(sec.field("bpm"), 0);
@@ -168,42 +176,36 @@ void ChartingState::updateGrid() {
         }
         if (usableTempo(bpm)) Conductor::changeBPM(bpm);
     }
+    const NotePlacement placement = notePlacement();
 
     const bool mustHit = sec.field("mustHitSection").isTruthy();
     for (const rt::Dynamic& entry : *sectionNotesOf(curSection)) {
         if (!entry.isArray()) continue;
-        auto note = setupNoteData(entry.asArray(), false);
+        auto note = setupNoteData(entry.asArray(), false, placement);
         curRenderedNotes->add(note);
         if (note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
         if (note->y < -150) note->set_y(-150);
         if (entry.asArray()->size() > 3 && note->noteType && !note->noteType->empty()) {
             const auto known = noteTypeMap.find(*note->noteType);
-            auto label = std::make_shared<AttachedPxText>(0, 0, 100, known != noteTypeMap.end() ? std::to_string(known->second) : "?", 24);
-            label->setFormat(Paths::font("vcr.ttf"), 24, static_cast<int32_t>(0xFFFFFFFFu), "center",
-                             PxTextBorderStyle::OUTLINE, static_cast<int32_t>(0xFF000000u));
-            label->xAdd = -32;
-            label->yAdd = 6;
+            auto label = gridLabel(false, known != noteTypeMap.end() ? std::to_string(known->second) : "?");
             label->sprTracker = note;
             curRenderedNoteType->add(label);
         }
         note->mustPress = laneValue(entry.at(1)) > 3 ? !mustHit : mustHit;
     }
 
-    const double start = sectionStartTime(), end = sectionStartTime(1);
+    const double start = placement.sectionStart[0], end = placement.sectionStart[1];
     for (const rt::Dynamic& entry : *events()) {
         if (!entry.isArray()) continue;
         const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
         if (!(t >= start && t < end)) continue;
-        auto note = setupNoteData(entry.asArray(), false);
+        auto note = setupNoteData(entry.asArray(), false, placement);
         curRenderedNotes->add(note);
         if (note->y < -150) note->set_y(-150);
         std::string text = "Event: " + note->eventName + " (" + std::to_string(static_cast<int64_t>(std::floor(note->strumTime))) +
                            " ms)\nValue 1: " + note->eventVal1 + "\nValue 2: " + note->eventVal2;
         if (note->eventLength > 1) text = std::to_string(note->eventLength) + " Events:\n" + note->eventName;
-        auto label = std::make_shared<AttachedPxText>(0, 0, 400, text, 12);
-        label->setFormat(Paths::font("vcr.ttf"), 12, static_cast<int32_t>(0xFFFFFFFFu), "right",
-                         PxTextBorderStyle::OUTLINE_FAST, static_cast<int32_t>(0xFF000000u));
-        label->xAdd = -410;
+        auto label = gridLabel(true, text);
         label->yAdd = note->eventLength > 1 ? 8 : 0;
         label->sprTracker = note;
         curRenderedNoteType->add(label);
@@ -212,31 +214,95 @@ void ChartingState::updateGrid() {
     if (curSection < static_cast<int32_t>(sections()->size()) - 1) {
         for (const rt::Dynamic& entry : *sectionNotesOf(curSection + 1)) {
             if (!entry.isArray()) continue;
-            auto note = setupNoteData(entry.asArray(), true);
+            auto note = setupNoteData(entry.asArray(), true, placement);
             note->set_alpha(0.6);
             nextRenderedNotes->add(note);
             if (note->sustainLength > 0) nextRenderedSustains->add(setupSusNote(*note));
         }
     }
-    const double nextStart = sectionStartTime(1), nextEnd = sectionStartTime(2);
+    const double nextStart = placement.sectionStart[1], nextEnd = sectionStartTime(2);
     for (const rt::Dynamic& entry : *events()) {
         if (!entry.isArray()) continue;
         const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
         if (!(t >= nextStart && t < nextEnd)) continue;
-        auto note = setupNoteData(entry.asArray(), true);
+        auto note = setupNoteData(entry.asArray(), true, placement);
         note->set_alpha(0.6);
         nextRenderedNotes->add(note);
     }
 }
 
+std::shared_ptr<AttachedPxText> ChartingState::gridLabel(bool event, const std::string& text) {
+    const std::string kind = event ? "event" : "type";
+    // One that shows this text already keeps its layout and its drawn pixels.
+    auto label = labelPool.take(kind, [&text](const AttachedPxText& kept) { return kept.text == text; });
+    if (label) {
+        label->set_text(text);
+        label->setPosition(0, 0);
+        label->set_angle(0);
+        label->set_alpha(1);
+    } else if (event) {
+        label = std::make_shared<AttachedPxText>(0, 0, 400, text, 12);
+        label->setFormat(Paths::font("vcr.ttf"), 12, static_cast<int32_t>(0xFFFFFFFFu), "right",
+                         PxTextBorderStyle::OUTLINE_FAST, static_cast<int32_t>(0xFF000000u));
+    } else {
+        label = std::make_shared<AttachedPxText>(0, 0, 100, text, 24);
+        label->setFormat(Paths::font("vcr.ttf"), 24, static_cast<int32_t>(0xFFFFFFFFu), "center",
+                         PxTextBorderStyle::OUTLINE, static_cast<int32_t>(0xFF000000u));
+    }
+    label->xAdd = event ? -410 : -32;
+    label->yAdd = event ? 0 : 6;
+    labelPool.shown(kind, label);
+    return label;
+}
+
+ChartingState::NotePlacement ChartingState::notePlacement() const {
+    NotePlacement p;
+    p.sectionStart[0] = sectionStartTime(0);
+    p.sectionStart[1] = sectionStartTime(1);
+    p.sidesDiffer = sectionAt(curSection).field("mustHitSection").isTruthy() !=
+                    sectionAt(curSection + 1).field("mustHitSection").isTruthy();
+    p.span = Conductor::stepCrochet * usableLength(curSection);
+    p.zoom = zoomFactor();
+    p.skins = "|" + PlayState::chartText("arrowSkin").value_or("") + "|" + PlayState::chartText("splashSkin").value_or("") +
+              (PlayState::isPixelStage ? "|pixel" : "");
+    return p;
+}
+
 std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool isNextSection) {
+    return setupNoteData(list, isNextSection, notePlacement());
+}
+
+namespace {
+
+// A kept note as its constructor left it, at another time: what its frames on the grid changed
+// (the playback's alpha and selection tint, the hit flags of its update, its animation's
+// progress, an event's texts) is undone.
+void renewNote(Note& note, double time) {
+    note.strumTime = time;
+    note.mustPress = note.canBeHit = note.tooLate = note.wasGoodHit = false;
+    note.sustainLength = 0;
+    note.eventName.clear();
+    note.eventLength = 0;
+    note.eventVal1.clear();
+    note.eventVal2.clear();
+    note.set_alpha(1);
+    note.set_color(0xFFFFFF);
+    if (note.animation)
+        if (const auto& current = note.animation->get_curAnim()) note.animation->play(current->name, true);
+}
+
+}  // namespace
+
+std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool isNextSection, const NotePlacement& placement) {
     const rt::Dynamic entry(list);
     int32_t lane = laneValue(entry.at(1));
     const int32_t next = isNextSection ? 1 : 0;
     const double time = numberOr(entry.at(0), 0);
-    auto note = std::make_shared<Note>(time, lane % 4, nullptr, false, true);
+    const bool isEvent = entry.at(2).isNull();
+    const int32_t direction = lane % 4;
 
-    if (!entry.at(2).isNull()) {
+    std::optional<std::string> noteType;
+    if (!isEvent) {
         const rt::Dynamic type = entry.at(3);
         if (!type.isString()) {
             // Older charts number their types; a number the editor does not know stays as it is.
@@ -247,11 +313,30 @@ std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool i
         }
         if (list->size() > 3 && (entry.at(3).isNull() || (entry.at(3).isString() && entry.at(3).asString().empty())))
             list->erase(list->begin() + 3);
-        note->sustainLength = numberOr(entry.at(2), 0);
         const rt::Dynamic named = entry.at(3);
-        note->set_noteType(named.isString() ? std::optional<std::string>(named.asString()) : std::nullopt);
+        if (named.isString()) noteType = named.asString();
+    }
+
+    // A kept note serves only what it was made as: its lane, its type and the skins it loaded.
+    std::string kind = (isEvent ? "event " : "note ") + std::to_string(direction);
+    if (!isEvent) kind += noteType ? "|t" + *noteType : "|-";
+    kind += placement.skins;
+    auto note = notePool.take(kind);
+    if (note) {
+        renewNote(*note, time);
     } else {
-        note->loadGraphic(Paths::image("eventArrow"));
+        note = std::make_shared<Note>(time, direction, nullptr, false, true);
+        if (isEvent) {
+            note->loadGraphic(Paths::image("eventArrow"));
+        } else {
+            note->set_noteType(noteType);
+        }
+    }
+    notePool.shown(kind, note);
+
+    if (!isEvent) {
+        note->sustainLength = numberOr(entry.at(2), 0);
+    } else {
         const rt::Dynamic group = entry.at(1);
         note->eventName = getEventName(group);
         note->eventLength = group.isArray() ? static_cast<int32_t>(group.asArray()->size()) : 0;
@@ -267,13 +352,12 @@ std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool i
     note->setGraphicSize(GRID_SIZE, GRID_SIZE);
     note->updateHitbox();
     note->set_x(std::floor(lane * static_cast<double>(GRID_SIZE)) + GRID_SIZE);
-    if (isNextSection && sectionAt(curSection).field("mustHitSection").isTruthy() !=
-                             sectionAt(curSection + 1).field("mustHitSection").isTruthy()) {
+    if (isNextSection && placement.sidesDiffer) {
         if (lane > 3) note->set_x(note->x - GRID_SIZE * 4);
         else if (note->noteData > -1) note->set_x(note->x + GRID_SIZE * 4);
     }
-    const double r = std::fmod(time - sectionStartTime(next), Conductor::stepCrochet * usableLength(curSection));
-    const double y = GRID_SIZE * 16.0 * next * zoomFactor() + std::floor(getYfromStrum(r, false));
+    const double r = std::fmod(time - placement.sectionStart[next], placement.span);
+    const double y = GRID_SIZE * 16.0 * next * placement.zoom + std::floor(getYfromStrum(r, false));
     note->set_y(std::isfinite(y) ? y : 0);
     return note;
 }
@@ -308,7 +392,18 @@ std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
     const double minimum = std::trunc(GRID_SIZE * zoom * 0.5 + GRID_SIZE * 0.5);
     // A trail never needs to reach past twice the grid: a chart's sustain must not size a bitmap.
     h = std::clamp(std::isfinite(h) ? h : minimum, std::max(minimum, 1.0), std::max(minimum, gridBG->height * 2));
-    return chartGridStrip(note.x + GRID_SIZE * 0.5 - 4, note.y + GRID_SIZE * 0.5, 8, std::trunc(h), 0xFFFFFFFFu);
+    const double x = note.x + GRID_SIZE * 0.5 - 4, y = note.y + GRID_SIZE * 0.5;
+    auto trail = trailPool.take("trail");
+    if (trail) {
+        // Every trail is the same white row, stretched: a kept one only moves and stretches.
+        trail->setPosition(x, y);
+        trail->scale->set(1, std::max(std::trunc(h), 1.0));
+        trail->updateHitbox();
+    } else {
+        trail = chartGridStrip(x, y, 8, std::trunc(h), 0xFFFFFFFFu);
+    }
+    trailPool.shown("trail", trail);
+    return trail;
 }
 
 void ChartingState::updateZoom() {
@@ -329,6 +424,18 @@ void ChartingState::updateHeads() {
         rightIcon->changeIcon(p1);
     }
     if (sec.field("gfSection").isTruthy()) leftIcon->changeIcon("gf");
+    for (const auto& icon : {leftIcon, rightIcon}) {
+        const std::shared_ptr<PxGraphic>& graphic = icon ? icon->graphic : nullptr;
+        if (!graphic || heldIcons.count(graphic.get())) continue;
+        graphic->set_useCount(graphic->get_useCount() + 1);
+        heldIcons.emplace(graphic.get(), graphic);
+    }
+}
+
+void ChartingState::destroy() {
+    for (const auto& [key, graphic] : heldIcons) graphic->set_useCount(graphic->get_useCount() - 1);
+    heldIcons.clear();
+    MusicBeatState::destroy();
 }
 
 std::string ChartingState::loadHealthIconFromCharacter(const std::string& name) {

@@ -1,7 +1,15 @@
 #include "tests/source/editors/chart/ChartEditorFixture.h"
 
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/PxGraphic.h"
 #include "engine/input/keyboard/PxKey.h"
 #include "engine/text/PxText.h"
+#include "source/editors/AttachedPxText.h"
+#include "source/play/HealthIcon.h"
+#include "platform/utils/AssetLibrary.h"
+#include "platform/utils/AssetManifest.h"
+#include "platform/utils/Assets.h"
 #include "source/editors/PxUIDropDownHeader.h"
 #include "source/play/Conductor.h"
 
@@ -399,6 +407,137 @@ TEST_F(ChartEditorTest, MissingOrHostileCharactersShowTheFaceIcon) {
     EXPECT_EQ(ChartingState::loadHealthIconFromCharacter("pico"), "pico-icon");
     dir.write("mods/characters/broken.json", "{not json");
     EXPECT_EQ(ChartingState::loadHealthIconFromCharacter("broken"), "face");
+}
+
+// Everything a redraw shows, member by member: where and how each note, trail and label is
+// drawn, and what a note holds (its flags, type, tint and frame).
+std::vector<std::string> drawnGrid(const ChartingState& editor) {
+    std::vector<std::string> out;
+    const auto number = [](double v) { return rt::Dynamic(v).toString(); };
+    const auto sprite = [&](const PxSprite& s) {
+        return number(s.x) + "," + number(s.y) + " " + number(s.width) + "x" + number(s.height) + " scale " +
+               number(s.scale->x) + "," + number(s.scale->y) + " alpha " + number(s.alpha) + " colour " +
+               std::to_string(s.color) + " graphic " + (s.graphic && s.graphic->key ? *s.graphic->key : "-");
+    };
+    const auto notes = [&](const char* group, const PxTypedGroup<Note>& g) {
+        for (int32_t i = 0; i < g.slotCount(); ++i) {
+            const auto n = g.memberAt(i);
+            if (!n) continue;
+            const auto& anim = n->animation ? n->animation->get_curAnim() : nullptr;
+            out.push_back(std::string(group) + " " + sprite(*n) + " t " + number(n->strumTime) + " lane " +
+                          std::to_string(n->noteData) + " type " + n->noteType.value_or("-") + " sus " + number(n->sustainLength) +
+                          " must " + std::to_string(n->mustPress) + " hit " + std::to_string(n->canBeHit) +
+                          std::to_string(n->tooLate) + std::to_string(n->wasGoodHit) + std::to_string(n->ignoreNote) +
+                          std::to_string(n->hitCausesMiss) + " anim " + (anim ? anim->name.value_or("?") + "#" + std::to_string(anim->curFrame) : std::string("-")) +
+                          " tint " + (n->colorSwap ? number(n->colorSwap->hue) + "," + number(n->colorSwap->saturation) + "," +
+                                                         number(n->colorSwap->brightness)
+                                                   : "-") +
+                          " event " + n->eventName + "/" + std::to_string(n->eventLength) + "/" + n->eventVal1 + "/" + n->eventVal2 +
+                          " splash " + n->noteSplashTexture.value_or("-"));
+        }
+    };
+    const auto plain = [&](const char* group, const PxTypedGroup<PxBasic>& g) {
+        for (int32_t i = 0; i < g.slotCount(); ++i) {
+            const auto member = g.memberAt(i);
+            if (const auto label = std::dynamic_pointer_cast<AttachedPxText>(member)) {
+                int32_t tracked = -1;
+                for (int32_t k = 0; k < editor.curRenderedNotes->slotCount(); ++k)
+                    if (editor.curRenderedNotes->memberAt(k) == label->sprTracker) tracked = k;
+                out.push_back(std::string(group) + " label \"" + label->text + "\" " + number(label->x) + "," + number(label->y) +
+                              " alpha " + number(label->alpha) + " angle " + number(label->angle) + " on note " + std::to_string(tracked));
+            } else if (const auto s = std::dynamic_pointer_cast<PxSprite>(member)) {
+                out.push_back(std::string(group) + " trail " + sprite(*s));
+            }
+        }
+    };
+    notes("current", *editor.curRenderedNotes);
+    notes("next", *editor.nextRenderedNotes);
+    plain("current", *editor.curRenderedSustains);
+    plain("next", *editor.nextRenderedSustains);
+    plain("current", *editor.curRenderedNoteType);
+    return out;
+}
+
+// A page turn hands the last page's notes, trails and labels out again: a page reached after
+// other pages were shown, played past, selected and turned by S and by D is drawn exactly as
+// the same page opened first. Each page holds notes of the kinds of the one before, with other
+// types, sustains, sides and events.
+TEST_F(ChartEditorTest, APageReachedByTurningIsDrawnAsTheSamePageOpenedFirst) {
+    // The page between has none of the selected note's kind: that note waits in the pool until
+    // the last page, which has two of them.
+    const std::string sections =
+        section(R"([600,2,300,"Hurt Note"],[900,5,0,"Hey!"],[1200,1,0],[1500,2,0],[1800,6,0])") + "," +
+        section(R"([3300,1,450],[3600,6,0,"No Animation"])", R"("mustHitSection":false,)") + "," +
+        section(R"([4800,2,0],[5100,2,600],[5400,1,0,"Hurt Note"],[5700,6,0],[6000,5,150,"Hey!"],[6300,2,0,"Hey!"],[6600,1,0])") + "," +
+        section(R"([7300,2,0,"Hurt Note"],[7400,2,0,"Hurt Note"],[7500,1,0],[7600,2,200],[7700,6,0])", R"("mustHitSection":false,)");
+    const char* const events =
+        R"([[0,[["Hey!","BF",""]]],[2400,[["Hey!","a","b"],["Screen Shake","1","2"]]],[4800,[["Hey!","x",""]]],)"
+        R"([5000,[["Set GF Speed","2",""]]],[7200,[["Set GF Speed","3",""]]]])";
+    const auto song = [&] {
+        const rt::Dynamic c = chart(sections);
+        c.setField("events", rt::json::parse(events));
+        return c;
+    };
+
+    ChartingState::curSection = 2;
+    ChartingState::lastSong = "tested-song";
+    open(song(), 4800);
+    frames(2);
+    const std::vector<std::string> first = drawnGrid(*editor);
+    ASSERT_EQ(editor->curRenderedNotes->length, 9) << "seven notes and two events";
+    ASSERT_EQ(editor->curRenderedNoteType->length, 5) << "three typed notes and two events";
+
+    restartGame();
+    open(song());
+    // The Hurt note selected: its tint pulses while it is shown.
+    keyDown(PxKey::CONTROL);
+    clickAt(cell(3, 4).first, cell(3, 4).second);
+    keyUp(PxKey::CONTROL);
+    ASSERT_EQ(editor->curSelectedNote, notesOf(0)->at(0).asArray());
+    frames(3);
+    ASSERT_NE(editor->curRenderedNotes->memberAt(0)->color, 0xFFFFFF) << "the selection tints its note";
+    // S held runs the strum line over the first page, past its notes, until the page turns.
+    keyDown(PxKey::SHIFT);
+    keyDown(PxKey::S);
+    for (int i = 0; i < 200 && ChartingState::curSection == 0; ++i) frame(17);
+    keyUp(PxKey::S);
+    keyUp(PxKey::SHIFT);
+    ASSERT_EQ(ChartingState::curSection, 1);
+    frames(2);
+    press(PxKey::D);
+    ASSERT_EQ(ChartingState::curSection, 2);
+    ASSERT_DOUBLE_EQ(editor->musicTime(), 4800);
+    frames(2);
+    const std::vector<std::string> turned = drawnGrid(*editor);
+    EXPECT_EQ(turned, first);
+    for (int32_t i = 0; i < editor->curRenderedNotes->slotCount(); ++i)
+        EXPECT_EQ(editor->curRenderedNotes->memberAt(i)->color, 0xFFFFFF) << "no note keeps the selection's tint";
+    for (int32_t i = 0; i < editor->nextRenderedNotes->slotCount(); ++i)
+        EXPECT_DOUBLE_EQ(editor->nextRenderedNotes->memberAt(i)->alpha, 0.6);
+    EXPECT_EQ(editor->curRenderedSustains->length, 2);
+    EXPECT_EQ(editor->nextRenderedSustains->length, 1);
+}
+
+// A page turn that swaps the singers' sides shows each head's icon in the other head: the very
+// images already loaded, none decoded again.
+TEST_F(ChartEditorTest, APageTurnThatSwapsTheSidesKeepsBothIconImages) {
+    // The icons of the built content, which its cache drops once no sprite uses them.
+    const std::string root = KELVOR_CONTENT_ROOT;
+    platform::Assets::registerLibrary(
+        "default", platform::AssetLibrary::fromManifest(platform::AssetManifest::fromFile(root + "/manifest/default.json", root)));
+    dir.write("mods/characters/bf.json", R"({"healthicon":"bf","animations":[]})");
+    dir.write("mods/characters/dad.json", R"({"healthicon":"brass","animations":[]})");
+    open(chart(section() + "," + section("", R"("mustHitSection":false,)")));
+    const auto left = editor->leftIcon->graphic, right = editor->rightIcon->graphic;
+    ASSERT_TRUE(left && right);
+    ASSERT_NE(left, right);
+    press(PxKey::D);
+    ASSERT_EQ(ChartingState::curSection, 1);
+    EXPECT_EQ(editor->leftIcon->graphic, right);
+    EXPECT_EQ(editor->rightIcon->graphic, left);
+    press(PxKey::A);
+    EXPECT_EQ(editor->leftIcon->graphic, left);
+    EXPECT_EQ(editor->rightIcon->graphic, right);
 }
 
 TEST_F(ChartEditorTest, KeysTurnSectionsWrapAndStayInsideTheChart) {
