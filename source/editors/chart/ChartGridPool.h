@@ -50,13 +50,6 @@ public:
     void reclaim() {
         reclaim([](T&) {});
     }
-    // Pieces shown and free (for tests and traces).
-    size_t shownCount() const { return shown_.size(); }
-    size_t freeCount() const {
-        size_t n = 0;
-        for (const auto& [kind, list] : free_) n += list.size();
-        return n;
-    }
 
 private:
     std::vector<std::pair<std::string, std::shared_ptr<T>>> shown_;
