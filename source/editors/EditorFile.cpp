@@ -93,6 +93,13 @@ void EditorFile::volumeKeys(bool typing) {
     }
 }
 
+std::vector<PxUIInputTextPtr> EditorFile::stepperFields(const std::vector<std::shared_ptr<PxUINumericStepper>>& steppers) {
+    std::vector<PxUIInputTextPtr> out;
+    for (const auto& s : steppers)
+        if (auto field = s ? std::dynamic_pointer_cast<PxUIInputText>(s->text_field) : nullptr) out.push_back(field);
+    return out;
+}
+
 PxUIInputTextPtr EditorFile::guard(const std::vector<PxUIInputTextPtr>& fields, bool keepEnter) {
     PxUIInputTextPtr focused = focusedField(fields);
     volumeKeys(focused != nullptr);

@@ -5,6 +5,7 @@
 // way back to the hub, and presence texts that are sent once typing settles.
 
 #include "engine/addons/ui/PxUIInputText.h"
+#include "engine/addons/ui/PxUINumericStepper.h"
 #include "runtime/Dynamic.h"
 
 #include <functional>
@@ -62,6 +63,9 @@ public:
     // A frame's typing guard: the focused field (volume keys off, ENTER releases it unless
     // keepEnter), or null (volume keys restored).
     static PxUIInputTextPtr guard(const std::vector<PxUIInputTextPtr>& fields, bool keepEnter = false);
+    // The typed fields of number steppers, to guard like text fields: a "-" or a "0" typed into
+    // one must not change the volume, nor an arrow key move what the editor edits.
+    static std::vector<PxUIInputTextPtr> stepperFields(const std::vector<std::shared_ptr<PxUINumericStepper>>& steppers);
     // An editor panel: one tab per name (its label too), the tabs spread over the width.
     static std::shared_ptr<PxUITabMenu> tabMenu(const std::vector<std::string>& names);
     // Back to the editor hub through the fade, the menu music started again from its beginning.

@@ -222,8 +222,13 @@ void CharacterEditorState::update(double elapsed) {
         textAnim->set_text("");
     }
 
-    for (const auto& field : {animationInputText, imageInputText, healthIconInputText, animationNameInputText,
-                              animationIndicesInputText}) {
+    std::vector<PxUIInputTextPtr> typed = {animationInputText, imageInputText, healthIconInputText, animationNameInputText,
+                                           animationIndicesInputText};
+    for (const auto& f : EditorFile::stepperFields({singDurationStepper, scaleStepper, positionXStepper, positionYStepper,
+                                                    positionCameraXStepper, positionCameraYStepper, healthColorStepperR,
+                                                    healthColorStepperG, healthColorStepperB, animationNameFramerate}))
+        typed.push_back(f);
+    for (const auto& field : typed) {
         if (!field || !field->hasFocus) continue;
         // The toolkit's field pastes a Control+V itself; the editor pastes only where the field
         // merely typed the "v" (which ClipboardAdd drops), so the text is never pasted twice.

@@ -88,8 +88,8 @@ bool ChartingState::inputBlocked() {
     for (const auto& input : blockPressWhileTypingOn)
         if (input && input->hasFocus) typing = true;
     if (!typing)
-        for (const auto& s : blockPressWhileTypingOnStepper)
-            if (auto field = s ? std::dynamic_pointer_cast<PxInputText>(s->text_field) : nullptr; field && field->hasFocus) typing = true;
+        for (const auto& field : EditorFile::stepperFields(blockPressWhileTypingOnStepper))
+            if (field->hasFocus) typing = true;
     EditorFile::volumeKeys(typing);
     if (typing) return true;
     for (const auto& menu : blockPressWhileScrolling)

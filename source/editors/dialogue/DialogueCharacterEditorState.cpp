@@ -240,6 +240,7 @@ void DialogueCharacterEditorState::addCharacterUI() {
     xStepper = PxUINumericStepper::make(10, 80, 10, EditorFile::pairAt(r, "position", 0), -2000, 2000, 0);
     yStepper = PxUINumericStepper::make(90, 80, 10, EditorFile::pairAt(r, "position", 1), -2000, 2000, 0);
     scaleStepper = PxUINumericStepper::make(10, 130, 0.05, EditorFile::number(r.field("scale"), 1), 0.1, 10, 2);
+    for (const auto& f : EditorFile::stepperFields({xStepper, yStepper, scaleStepper})) blockPressWhileTypingOn.push_back(f);
     std::weak_ptr<DialogueCharacterEditorState> self = std::static_pointer_cast<DialogueCharacterEditorState>(shared_from_this());
     auto reloadImage = PxButton::make(10, 190, std::string("Reload Image"), [self] {
         if (auto s = self.lock()) {

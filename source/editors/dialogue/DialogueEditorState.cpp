@@ -158,6 +158,7 @@ void DialogueEditorState::addDialogueLineUI() {
     characterInputText = std::make_shared<PxUIInputText>(10, 20, 80, DialogueCharacter::DEFAULT_CHARACTER, 8);
     blockPressWhileTypingOn.push_back(characterInputText);
     speedStepper = PxUINumericStepper::make(10, characterInputText->y + 40, 0.005, 0.05, 0, 0.5, 3);
+    for (const auto& f : EditorFile::stepperFields({speedStepper})) blockPressWhileTypingOn.push_back(f);
     angryCheckbox = PxUICheckBox::make(speedStepper->x + 120, speedStepper->y, {}, {}, "Angry Textbox", 200);
     std::weak_ptr<DialogueEditorState> self = std::static_pointer_cast<DialogueEditorState>(shared_from_this());
     angryCheckbox->callback = [self] {

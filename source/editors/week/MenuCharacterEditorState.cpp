@@ -154,6 +154,7 @@ void MenuCharacterEditorState::addCharacterUI() {
         if (auto s = self.lock()) s->reloadSelectedCharacter();
     });
     scaleStepper = PxUINumericStepper::make(140, imageInputText->y, 0.05, 1, 0.1, 30, 2);
+    for (const auto& f : EditorFile::stepperFields({scaleStepper})) blockPressWhileTypingOn.push_back(f);
     confirmDescText = std::make_shared<PxText>(10, confirmInputText->y - 18, 0, "Start Press animation on the .XML:");
 
     page->add(std::make_shared<PxUIText>(10, imageInputText->y - 18, 0, std::string("Image file name:")));

@@ -268,7 +268,9 @@ void WeekEditorFreeplayState::update(double elapsed) {
         WeekEditorState::loadedWeek = rt::Dynamic();
         return;
     }
-    if (!EditorFile::guard({iconInputText})) {
+    std::vector<PxUIInputTextPtr> typed = EditorFile::stepperFields({bgColorStepperR, bgColorStepperG, bgColorStepperB});
+    typed.insert(typed.begin(), iconInputText);
+    if (!EditorFile::guard(typed)) {
         if (PxG::keys && PxG::keys->justPressed->check(PxKey::ESCAPE)) EditorFile::backToHub();
         const auto c = get_controls();
         if (c && c->get_UI_UP_P()) changeSelection(-1);

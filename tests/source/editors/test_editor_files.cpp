@@ -1,6 +1,7 @@
 // The editors' files: the exact text each one writes, the names its save dialog proposes, the
 // paste rules, and broken or partial files loaded into each editor.
 #include "tests/source/editors/EditorFixture.h"
+#include "tests/source/CharacterFixtures.h"
 #include "runtime/Str.h"
 #include "source/content/WeekData.h"
 
@@ -343,3 +344,23 @@ TEST(EditorFileFuzzCorpus, MutatedEditorFilesNeverFault) {
 }
 
 }  // namespace
+
+// A menu character loaded through "Load Character" is shown in its slot at once, as "Reload Char"
+// shows it.
+TEST_F(EditorFilesTest, ALoadedMenuCharacterIsShown) {
+    chartest::writeAtlas(dir, "menucharacters/Menu_mine", {{"M mine idle", 2}});
+    dir.write("mine.json", R"({"image":"Menu_mine","scale":1,"position":[0,0],"idle_anim":"M mine idle","confirm_anim":"M mine idle"})");
+    start<MenuCharacterEditorState>();
+    auto editor = current<MenuCharacterEditorState>();
+    ASSERT_TRUE(editor);
+    frames(2);
+    const auto slot = editor->grpWeekCharacters->memberAt(editor->curTypeSelected);
+    ASSERT_TRUE(slot);
+    EXPECT_FALSE(slot->visible) << "the default record's picture is not in this tree";
+    choose("mine.json");
+    editor->loadCharacter();
+    frames(2);
+    ASSERT_TRUE(dir.traced({"MenuCharacterEditorState:353: Successfully loaded file: mine"}));
+    EXPECT_TRUE(slot->visible);
+    EXPECT_TRUE(slot->animation->getByName("idle"));
+}

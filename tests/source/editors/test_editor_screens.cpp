@@ -229,3 +229,51 @@ TEST_F(EditorScreensTest, TheFreePlayPageColours) {
 }
 
 }  // namespace
+
+// A "-" and a "0" typed into an editor's number stepper go into the number: the volume keys stay
+// off while its field has the keyboard, as they do for a text field.
+TEST_F(EditorScreensTest, TypingIntoAStepperLeavesTheVolumeAlone) {
+    dir.write("mods/characters/bf.json", R"({"image":"chars/bf","animations":[],"healthicon":"bf"})");
+    const auto typeInto = [this](const std::shared_ptr<PxUINumericStepper>& stepper, const std::string& where) {
+        ASSERT_TRUE(stepper) << where;
+        const auto field = std::dynamic_pointer_cast<PxUIInputText>(stepper->text_field);
+        ASSERT_TRUE(field) << where;
+        click(field->x + 3, field->y + field->get_height() / 2);
+        ASSERT_TRUE(field->hasFocus) << where << ": the click is on the drawn field " << field->x << "," << field->y;
+        const double volume = PxG::sound->get_volume();
+        typeKey(PxKey::MINUS, '-');
+        typeKey(PxKey::ZERO, '0');
+        EXPECT_EQ(PxG::sound->get_volume(), volume) << where;
+        EXPECT_FALSE(PxG::sound->muted) << where;
+        field->set_hasFocus(false);
+        frames(2);
+    };
+    start<MasterEditorMenu>();
+    frames(2);
+    for (int i = 0; i < 4; ++i) press(PxKey::DOWN);  // the hub's "Character Editor"
+    press(PxKey::ENTER);
+    seconds(1);  // through the loading step
+    for (int i = 0; i < 300 && PxG::get_state() && PxG::get_state()->subState; ++i) frame(17);
+    auto character = current<CharacterEditorState>();
+    ASSERT_TRUE(character);
+    character->UI_characterbox->set_selected_tab_id("Character");
+    frames(2);
+    for (const auto& s : {character->positionXStepper, character->healthColorStepperR}) typeInto(s, "character editor");
+
+    restartGame();
+    start<MenuCharacterEditorState>();
+    for (int i = 0; i < 300 && PxG::get_state() && PxG::get_state()->subState; ++i) frame(17);
+    frames(2);
+    auto menu = current<MenuCharacterEditorState>();
+    ASSERT_TRUE(menu);
+    typeInto(menu->scaleStepper, "menu character editor");
+
+    restartGame();
+    start<DialogueCharacterEditorState>();
+    for (int i = 0; i < 300 && PxG::get_state() && PxG::get_state()->subState; ++i) frame(17);
+    auto portrait = current<DialogueCharacterEditorState>();
+    ASSERT_TRUE(portrait);
+    portrait->UI_mainbox->set_selected_tab_id("Character");
+    frames(2);
+    typeInto(portrait->xStepper, "dialogue portrait editor");
+}
