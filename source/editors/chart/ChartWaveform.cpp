@@ -71,15 +71,27 @@ int32_t ChartWaveform::draw(platform::BitmapData& pixels, const ChartAudioBuffer
     const int64_t n = int64_t(buffer.data.size());
     double lo = 0, hi = 0;
     int32_t y = 0;
+    // A row ends on every frame that is a multiple of perRow: the first at or after i (never
+    // negative), then perRow apart. A page turn walks some hundred thousand frames: no division each.
+    int64_t rowEnd = (i + perRow - 1) / perRow * perRow;
+    const uint8_t* bytes = buffer.data.data();
     // The loop bound compares a frame with a byte count, so it reads past the last frame;
     // sampleAt reads those frames as silence.
     while (i < n - 1) {
-        const double s = sampleAt(buffer, i);
+        double s;
+        if (i * 4 + 1 < n) {
+            // sampleAt's reading, inline where both bytes are there.
+            const double u = double(uint32_t(bytes[i * 4]) | uint32_t(bytes[i * 4 + 1]) << 8);
+            s = (u > 32767.5 ? u - 65535 : u) / 65535;
+        } else {
+            s = sampleAt(buffer, i);
+        }
         if (s > 0)
             hi = std::max(hi, s);
         else if (s < 0)
             lo = std::min(lo, s);
-        if (i % perRow == 0) {
+        if (i == rowEnd) {
+            rowEnd += perRow;
             const double left = std::abs(lo * kWidth), right = hi * kWidth;
             pixels.fillRect(platform::Rectangle(std::trunc(kGrid * 4 - left), y, left + right, 1), BAR_COLOR);
             ++y;

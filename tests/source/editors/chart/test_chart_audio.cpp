@@ -128,6 +128,42 @@ TEST(ChartWaveformDraw, OneRowPerRunOfFramesAroundTheCentre) {
     EXPECT_EQ(barOf(*none, 0), std::make_pair(-1, -1));
 }
 
+TEST(ChartWaveformDraw, RowsMatchTheFrameByFrameDefinition) {
+    // The drawing walks the frames with a running row end; every row must be what reading each
+    // frame through sampleAt and ending a row on each multiple of the row's frames draws.
+    std::vector<uint16_t> left;
+    uint32_t seed = 12345;
+    for (int k = 0; k < 5000; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        left.push_back(uint16_t(seed >> 16));
+    }
+    const ChartAudioBuffer b = framesOf(left);
+    struct Case { double startMs; int32_t steps; double stepCrochet, zoom; };
+    const Case cases[] = {{0, 16, 1, 0.55}, {0.05, 16, 1, 0.55}, {3.3, 16, 4, 1}, {10, 1, 1, 24}, {100, 16, 7, 0.5}};
+    for (const Case& c : cases) {
+        const int64_t perRow = ChartWaveform::framesPerRow(c.steps, c.stepCrochet, 1, c.zoom);
+        auto want = platform::BitmapData::create(320, 700, true, 0);
+        int32_t rows = 0;
+        double lo = 0, hi = 0;
+        for (int64_t i = ChartWaveform::startFrame(c.startMs, 1); i < int64_t(b.data.size()) - 1; ++i) {
+            const double v = ChartWaveform::sampleAt(b, i);
+            if (v > 0) hi = std::max(hi, v);
+            else if (v < 0) lo = std::min(lo, v);
+            if (i % perRow == 0) {
+                const double l = std::abs(lo * 320), r = hi * 320;
+                want->fillRect(platform::Rectangle(std::trunc(160 - l), rows, l + r, 1), kBlue);
+                ++rows;
+                lo = hi = 0;
+                if (rows > 690) break;
+            }
+        }
+        auto got = platform::BitmapData::create(320, 700, true, 0);
+        EXPECT_EQ(ChartWaveform::draw(*got, b, c.startMs, c.steps, c.stepCrochet, c.zoom, 690), rows) << c.startMs;
+        ASSERT_GT(rows, 2) << c.startMs;
+        for (int y = 0; y < rows; ++y) EXPECT_EQ(barOf(*got, y), barOf(*want, y)) << c.startMs << ", row " << y;
+    }
+}
+
 TEST_F(GameTest, WaveformOfAGeneratedToneInTheModsTree) {
     // Half a second of a half-scale 441 Hz tone, then half a second of silence, as the vocals.
     std::vector<float> wave = testsupport::sineWave(441, 0.5, 44100, 2, 0.5f);
