@@ -199,6 +199,12 @@ bool formHolds(const Shader& shader, const PlainForm& form, const std::vector<st
     return true;
 }
 
+// The form's alpha attribute when the shader has it as a float per vertex, else null.
+const ShaderParameter* alphaAttribute(const Shader& shader, const PlainForm& form) {
+    const ShaderParameter* a = shader.parameter(form.alphaAttribute);
+    return a && a->attribute && a->size() == 1 && a->length == 1 ? a : nullptr;
+}
+
 // The alpha attribute when the shader draws plainly with its current values; `plain` says whether.
 const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, bool& plain) {
     plain = false;
@@ -207,9 +213,9 @@ const ShaderParameter* plainAlpha(const Shader& shader, const PlainForm& form, b
         plain = true;
         return nullptr;
     }
-    const ShaderParameter* a = shader.parameter(form.alphaAttribute);
-    plain = a && a->attribute && a->size() == 1 && a->length == 1;
-    return plain ? a : nullptr;
+    const ShaderParameter* a = alphaAttribute(shader, form);
+    plain = a != nullptr;
+    return a;
 }
 
 // The one colour transform every vertex of n carries through the form's tint attributes, when
@@ -365,15 +371,12 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     if (shader) {
         if (const PlainForm* form = shader->plainForm()) {
             alphaAttr = plainAlpha(*shader, *form, q->plain);
-            q->tinted = false;
             if (!q->plain && !form->alphaAttribute.empty() &&
-                uniformTint(*shader, *form, static_cast<std::size_t>(quadCount) * 4, q->tint)) {
-                const ShaderParameter* a = shader->parameter(form->alphaAttribute);
-                if (a && a->attribute && a->size() == 1 && a->length == 1) {
+                uniformTint(*shader, *form, static_cast<std::size_t>(quadCount) * 4, q->tint))
+                if (const ShaderParameter* a = alphaAttribute(*shader, *form)) {
                     alphaAttr = a;
                     q->plain = q->tinted = true;
                 }
-            }
             q->plainIgnoresPaintColorTransform = q->plain && form->ignoresPaintColorTransform;
         }
     }

@@ -626,19 +626,7 @@ struct GLRenderer::Impl {
             e->opaque = alphas == 0xFF000000u;
             if (e->opaque) e->inked.clear(), e->cellsX = e->cellsY = 0;
             else mapClearCells(*e, scratch.data(), bd.width(), bd.height());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            if (e->width != bd.width() || e->height != bd.height()) {
-                // Unsized, so the texels keep the BGRA order they come in: a software rasteriser
-                // samples only that order on its fast scanline path (sized RGBA8 is stored RGBA).
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.width(), bd.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                             scratch.data());
-                e->filter = e->wrap = -1;
-            } else {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bd.width(), bd.height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                                scratch.data());
-            }
-            e->width = bd.width();
-            e->height = bd.height();
+            uploadScratch(*e, bd.width(), bd.height());
             e->version = bd.version();
             ++stats.textureUploads;
             stats.texelsUploaded += static_cast<int64_t>(n);
@@ -647,6 +635,22 @@ struct GLRenderer::Impl {
             if (scratch.capacity() > kKeptScratchPixels) std::vector<uint32_t>().swap(scratch);
         }
         return e;
+    }
+
+    // The premultiplied texels in scratch into the entry's texture, bound already; it takes their size.
+    void uploadScratch(TextureEntry& e, int w, int h) {
+        const uint32_t* texels = scratch.data();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (e.width != w || e.height != h) {
+            // Unsized, so the texels keep the BGRA order they come in: a software rasteriser
+            // samples only that order on its fast scanline path (sized RGBA8 is stored RGBA).
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+            e.filter = e.wrap = -1;
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+        }
+        e.width = w;
+        e.height = h;
     }
 
     // A texture made ahead of its first draw. Small images that draw from a pack page are left to
@@ -1610,15 +1614,7 @@ struct GLRenderer::Impl {
         t.generation = generation;
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (t.width != e.width || t.height != e.height) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.width, e.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, scratch.data());
-            t.filter = t.wrap = -1;
-        } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, GL_BGRA, GL_UNSIGNED_BYTE, scratch.data());
-        }
-        t.width = e.width;
-        t.height = e.height;
+        uploadScratch(t, e.width, e.height);
         t.version = e.version;
         t.opaque = e.opaque && la[255] == 255;
         // Alpha kept as it was: the clear and solid cells are where they were.

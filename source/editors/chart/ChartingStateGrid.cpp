@@ -144,11 +144,21 @@ int32_t ChartingState::chartGridTileHeight(int32_t gridHeight) {
     return std::max(pair, most / pair * pair);
 }
 
+namespace {
+
+// A strip is one row of pixels stretched: placed at (x, y), at least a pixel tall.
+void placeGridStrip(PxSprite& strip, double x, double y, double height) {
+    strip.setPosition(x, y);
+    strip.scale->set(1, std::max(height, 1.0));
+    strip.updateHitbox();
+}
+
+}  // namespace
+
 std::shared_ptr<PxSprite> ChartingState::chartGridStrip(double x, double y, int32_t width, double height, uint32_t colour) {
     auto strip = std::make_shared<PxSprite>(x, y);
     strip->makeGraphic(std::max(width, 1), 1, static_cast<int32_t>(colour));
-    strip->scale->set(1, std::max(height, 1.0));
-    strip->updateHitbox();
+    placeGridStrip(*strip, x, y, height);
     return strip;
 }
 
@@ -396,9 +406,7 @@ std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
     auto trail = trailPool.take("trail");
     if (trail) {
         // Every trail is the same white row, stretched: a kept one only moves and stretches.
-        trail->setPosition(x, y);
-        trail->scale->set(1, std::max(std::trunc(h), 1.0));
-        trail->updateHitbox();
+        placeGridStrip(*trail, x, y, std::trunc(h));
     } else {
         trail = chartGridStrip(x, y, 8, std::trunc(h), 0xFFFFFFFFu);
     }
