@@ -1,8 +1,8 @@
 // A stand-in for the desktop's file dialog: a small "zenity" script put first in PATH that writes
 // the arguments it was given to a file and answers the path the test chose (no answer: the user
 // cancelled). The real FileReference starts it exactly as it would start the real program.
-// Held, it stays up until the test lets it answer (or at most about ten seconds, so a game that
-// waits for it fails its test instead of hanging it).
+// Held, it stays up until the test lets it answer, or until the process that started it is
+// gone, so a test that never releases it leaves nothing running.
 #pragma once
 
 #include <stdlib.h>
@@ -26,8 +26,7 @@ public:
         platform::FileSystem::saveContent(bin_ / "zenity",
                                           "#!/bin/sh\n"
                                           "printf '%s\\n' \"$@\" > '" + bin_ / "asked" + "'\n"
-                                          "i=0\n"
-                                          "while [ -e '" + bin_ / "hold" + "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                          "while [ -e '" + bin_ / "hold" + "' ] && kill -0 $PPID 2>/dev/null; do sleep 0.01; done\n"
                                           "exec cat '" + bin_ / "answer" + "' 2>/dev/null\n");
         ::chmod((bin_ / "zenity").c_str(), 0755);
         ::setenv("PATH", (bin_.path + (hadPath_ ? ":" + oldPath_ : std::string())).c_str(), 1);
