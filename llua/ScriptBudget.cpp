@@ -300,6 +300,9 @@ void ScriptBudget::setClock(Clock clock) {
     Clock* fresh = clock ? new Clock(std::move(clock)) : nullptr;
     if (fresh) budgetRetiredClocks.emplace_back(fresh);
     budgetClock.store(fresh, std::memory_order_release);
+    // What the frame has spent was read on the clock before: on this one it means nothing.
+    budgetFrame = 0;
+    budgetFrameWall = budgetFrameCpu = 0;
 }
 
 void ScriptBudget::setFrameSource(FrameSource frames) { budgetFrames_ = std::move(frames); }

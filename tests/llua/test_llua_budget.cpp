@@ -162,6 +162,20 @@ TEST_F(BudgetTest, CallsOfAllStatesShareTheBudgetOfTheirFrame) {
     ScriptBudget::closeState(third);
 }
 
+// A frame's spending was counted on its clock: a new clock (a test's own, or the real ones back)
+// starts the frame's budget again, even within the same frame number.
+TEST_F(BudgetTest, ANewClockStartsTheFramesBudgetAgain) {
+    ScriptBudget::setFrameSource([] { return uint64_t(7); });
+    ASSERT_EQ(run("for i = 1, 6 do tick() end return 'done'"), 0) << top();
+    lua_settop(L, 0);
+    fake.store(0);
+    ScriptBudget::setClock([this] { return fake.load(); });
+    // 600 ms counted on the old clock would leave 400 of this one's budget: the call would stop.
+    EXPECT_EQ(run("for i = 1, 6 do tick() end return 'done'"), 0) << top();
+    EXPECT_EQ(ticks, 12);
+    ScriptBudget::setFrameSource(nullptr);
+}
+
 // On the real clocks only the script thread's own CPU time counts: a callback that waits (a file
 // read, a machine busy with other work) stops no script, while a loop that spins still stops.
 TEST_F(BudgetTest, OnTheRealClocksWaitingIsNotSpendingButSpinningIs) {
