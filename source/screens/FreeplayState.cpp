@@ -342,6 +342,7 @@ void FreeplayState::startSong() {
     if (chart.isNull()) return;
     PlayState::SONG = chart;
     PlayState::isStoryMode = false;
+    PlayState::chartingMode = false;  // a song chosen here ends back here, not in the chart editor
     PlayState::storyDifficulty = curDifficulty;
     RT_TRACE("CURRENT WEEK: " + WeekData::getWeekFileName().value_or("null"));
     cancelColorTween();

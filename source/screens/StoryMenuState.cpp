@@ -376,6 +376,7 @@ void StoryMenuState::selectWeek() {
     }
     PlayState::storyPlaylist = playlist;
     PlayState::isStoryMode = true;
+    PlayState::chartingMode = false;  // the week's songs follow each other, not the chart editor
     selectedWeek = true;
     PlayState::storyDifficulty = curDifficulty;
     PlayState::SONG = chart;

@@ -210,6 +210,8 @@ bool ChartingState::updateKeys(double) {
         if (justPressed(PxKey::Q)) changeNoteSustain(-Conductor::stepCrochet);
     }
     if (justPressed(PxKey::BACKSPACE)) {
+        // The hub leads to other songs; none of them was started from this editor.
+        PlayState::chartingMode = false;
         MusicBeatState::switchState(FrontScreenLinks::editorHub());
         if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
         if (PxG::mouse) PxG::mouse->set_visible(false);
