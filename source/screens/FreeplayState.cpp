@@ -28,6 +28,7 @@
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
 #include "source/screens/ResetScoreSubState.h"
+#include "source/screens/ScreenNotice.h"
 #include "source/content/Song.h"
 #include "source/content/WeekData.h"
 
@@ -308,8 +309,8 @@ rt::Dynamic FreeplayState::loadSelectedChart() {
     try {
         return Song::loadFromJson(key, song);
     } catch (const rt::Error& e) {
-        // A missing or broken chart leaves the player on this screen.
-        RT_TRACE("Cannot load the chart " + key + ": " + e.what());
+        // A missing or broken chart leaves the player on this screen, told why.
+        ScreenNotice::post("Cannot load the chart " + key + ": " + e.what());
         if (PxG::sound) PxG::sound->play(Paths::sound("cancelMenu"));
         return {};
     }

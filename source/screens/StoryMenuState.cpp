@@ -31,6 +31,7 @@
 #include "source/screens/FrontScreenLinks.h"
 #include "source/screens/MainMenuState.h"
 #include "source/screens/ResetScoreSubState.h"
+#include "source/screens/ScreenNotice.h"
 #include "source/content/WeekData.h"
 
 #include <algorithm>
@@ -362,8 +363,8 @@ void StoryMenuState::selectWeek() {
         const std::string first = rt::str::toLowerCase(playlist[0]);
         chart = Song::loadFromJson(first + "-hard", first);
     } catch (const rt::Error& e) {
-        // Nothing is started: the menu stays as it was.
-        RT_TRACE(e.what());
+        // Nothing is started: the menu stays as it was, and says why.
+        ScreenNotice::post(e.what());
         storyMenuSound("cancelMenu");
         return;
     }

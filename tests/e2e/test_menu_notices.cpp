@@ -1,0 +1,100 @@
+// A mod's chart that the game refuses (broken JSON, no "song" record, a tempo out of range) is
+// named on the screen where the player chose it: Enter in free play or the story menu leaves the
+// player on that screen with one line at the bottom naming the file and the reason, which fades
+// out after a few seconds and stays in the log.
+#include "tests/e2e/ScratchRootRun.h"
+
+#include "engine/text/PxText.h"
+#include "source/screens/FlashingState.h"
+#include "source/screens/FreeplayState.h"
+#include "source/screens/ScreenNotice.h"
+#include "source/screens/StoryMenuState.h"
+#include "source/screens/TitleState.h"
+
+namespace {
+
+struct RefusedChart {
+    const char* song;   // its folder under data/ and its file names
+    const char* text;   // every difficulty's chart file
+    const char* reason; // a piece of the shown line that says what is wrong
+};
+
+const RefusedChart kCharts[] = {
+    {"cracked", "{\"song\": {\"song\": \"Cracked\", \"bpm\": 120, \"notes\": [", "is broken"},
+    {"hollow", "{\"notes\": []}", "\"song\""},
+    {"frantic", "{\"song\": {\"song\": \"Frantic\", \"bpm\": 1e9, \"notes\": [], \"speed\": 1}}", "\"bpm\""},
+};
+
+struct MenuNotices : e2e::ScratchRootRun {
+    // A mod whose week lists one song per refused chart.
+    void SetUp() override {
+        ScratchRootRun::SetUp();
+        std::string songs;
+        for (const RefusedChart& c : kCharts) {
+            if (!songs.empty()) songs += ", ";
+            songs += std::string("[\"") + c.song + "\", \"bf\", [0, 0, 0]]";
+            for (const char* suffix : {"-easy", "", "-hard"})
+                dir.write(std::string("mods/refused/data/") + c.song + "/" + c.song + suffix + ".json", c.text);
+        }
+        dir.write("mods/refused/weeks/refused.json",
+                  "{\"songs\": [" + songs + "], \"weekCharacters\": [\"\", \"bf\", \"gf\"], \"weekBackground\": \"stage\","
+                  " \"weekBefore\": \"\", \"storyName\": \"Refused\", \"weekName\": \"Refused\", \"startUnlocked\": true,"
+                  " \"hideStoryMode\": false, \"hideFreeplay\": false, \"difficulties\": \"\"}");
+    }
+    template <class S>
+    std::shared_ptr<S> open() {
+        return toTitle() ? fromTitle<S>() : nullptr;
+    }
+    // The texts the screen shows now that hold `piece`, read from its members.
+    static std::vector<std::shared_ptr<PxText>> shownTexts(const PxState& screen, const std::string& piece) {
+        std::vector<std::shared_ptr<PxText>> found;
+        for (const auto& m : *screen.members) {
+            auto text = std::dynamic_pointer_cast<PxText>(m);
+            if (text && text->visible && text->alpha > 0 && text->get_text().find(piece) != std::string::npos) found.push_back(text);
+        }
+        return found;
+    }
+};
+
+TEST_F(MenuNotices, FreePlayNamesARefusedChartOnScreenUntilItFades) {
+    auto menu = open<FreeplayState>();
+    ASSERT_TRUE(menu);
+    const std::size_t first = menu->songs.size() - std::size(kCharts);
+    ASSERT_EQ(menu->songs[first]->songName, kCharts[0].song) << "the mod's songs come after the game's";
+    for (std::size_t i = 0; i < first; ++i) key(SDLK_DOWN);
+    for (const RefusedChart& c : kCharts) {
+        SCOPED_TRACE(c.song);
+        const std::string file = std::string("mods/refused/data/") + c.song + "/" + c.song;
+        key(SDLK_RETURN);
+        seconds(0.5);
+        ASSERT_EQ(PxG::get_state(), menu) << "the player stays in free play";
+        const auto lines = shownTexts(*menu, file);
+        ASSERT_EQ(lines.size(), 1u) << "one line names the file";
+        const std::string line = lines[0]->get_text();
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << "in one line";
+        EXPECT_GT(lines[0]->y, PxG::height / 2.0) << "at the bottom of the screen";
+        EXPECT_TRUE(dir.traced({file, c.reason})) << "and in the log";
+        key(SDLK_DOWN);
+    }
+    seconds(ScreenNotice::SHOW_SECONDS);
+    EXPECT_TRUE(shownTexts(*menu, "mods/refused/").empty()) << "the line is gone after a few seconds";
+}
+
+TEST_F(MenuNotices, TheStoryMenuNamesAWeeksRefusedFirstChart) {
+    auto menu = open<StoryMenuState>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(WeekData::weeksList.back(), "refused");
+    for (std::size_t i = 0; i + 1 < WeekData::weeksList.size(); ++i) key(SDLK_DOWN);
+    key(SDLK_RETURN);
+    seconds(1.5);
+    ASSERT_EQ(PxG::get_state(), menu) << "no song starts";
+    EXPECT_FALSE(menu->selectedWeek);
+    const auto lines = shownTexts(*menu, "mods/refused/data/cracked/cracked-hard.json");
+    ASSERT_EQ(lines.size(), 1u) << "one line names the week's first chart";
+    EXPECT_NE(lines[0]->get_text().find("is broken"), std::string::npos) << lines[0]->get_text();
+    seconds(ScreenNotice::SHOW_SECONDS);
+    EXPECT_TRUE(shownTexts(*menu, "mods/refused/").empty());
+}
+
+}  // namespace
