@@ -58,9 +58,15 @@ void DropDownButton::resize(double w, double h) {
 
 void DropDownButton::autoCenterLabel() {
     if (!label) return;
+    // Measured as it is shown, as wide as the button: measured narrower, a long label wraps
+    // there, counts two lines high and sits at the row's top.
+    if (const auto text = textLabel()) {
+        const bool wrap = text->get_wordWrap();  // a new field width turns wrapping on
+        text->set_fieldWidth(width);
+        text->set_wordWrap(wrap);
+    }
     const double dy = (height - label->get_height()) / 2;
     for (const auto& o : labelOffsets) o->set(0, dy);
-    if (const auto text = textLabel()) text->set_fieldWidth(width);
 }
 
 void DropDownButton::update(double elapsed) {

@@ -108,6 +108,8 @@ std::shared_ptr<DropDownButton> PxUIDropDownMenuCustom::makeListButton(int32_t i
     button->over_color = button->down_color = static_cast<int32_t>(0xFFFFFFFFu);
     button->resize(rowWidth() - 2, rowHeight() - 1);
     button->textLabel()->set_alignment("left");
+    // One line a row, whatever its length, so every label sits in the middle of its own row.
+    button->textLabel()->set_wordWrap(false);
     button->autoCenterLabel();
     button->labelOffsets[2]->y -= 1;
     button->set_x(1);

@@ -116,6 +116,38 @@ TEST_F(DropDownTest, WheelAndArrowsScrollOneRowAStepAndReopeningStartsAtTheTop) 
     EXPECT_EQ(single->currentScroll, 0);
 }
 
+TEST_F(DropDownTest, EveryLabelSitsOnOneLineInTheMiddleOfItsRow) {
+    // Short names, names about as wide as a row, and one far wider (an event list's mix).
+    const Names labels{"Hey!", "Set GF Speed", "BG Freaks Expression", "Change Scroll Speed",
+                       "A name far longer than any row of the list is wide", "gf"};
+    auto menu = make(100, 100, labels);
+    click(110, 110);
+    ASSERT_TRUE(open(*menu));
+    const double lineHeight = menu->list[0]->label->get_height();
+    // Where the row draws its label: at the row plus the offset of the look it shows.
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (std::size_t i = static_cast<std::size_t>(menu->currentScroll); i < menu->list.size(); ++i) {
+            const DropDownButton& row = *menu->list[i];
+            SCOPED_TRACE(labels[i]);
+            const double labelY = row.y + row.labelOffsets[static_cast<std::size_t>(row.status)]->y;
+            EXPECT_DOUBLE_EQ(row.label->get_height(), lineHeight) << "one line";
+            const double lift = row.status == DropDownButton::PRESSED ? 1 : 0;
+            EXPECT_NEAR(labelY + row.label->get_height() / 2 + lift, row.y + row.get_height() / 2, 0.5) << "centred";
+        }
+    };
+    check("shown");
+    stage->dispatchMouseMove(150, menu->list[2]->y + 5, false);
+    frame(17);
+    ASSERT_EQ(menu->list[2]->status, DropDownButton::HIGHLIGHT);
+    check("under the pointer");
+    wheel(-1);
+    ASSERT_EQ(menu->currentScroll, 1);
+    check("scrolled a row");
+    menu->setData(Menu::makeStrIdLabelArray({"Change Character", "x", "Alt Idle Animation"}));
+    check("relabelled");
+}
+
 TEST_F(DropDownTest, ClickingTheHeaderTogglesAndARowIsChosen) {
     auto menu = make(100, 100, {"bf", "dad", "gf"});
     menu->set_params(rt::makeArray({7}));
