@@ -1,6 +1,9 @@
 // Test entry: every test runs headless unless the caller chose otherwise.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/media/AudioDevice.h"
 
@@ -15,6 +18,17 @@ int main(int argc, char** argv) {
     // Sounds mix into memory on platform::Clock rather than on an output's own thread, so a
     // test on the manual clock decides exactly how far every playback has got.
     platform::AudioDevice::preferMode(platform::AudioDevice::Mode::Loopback);
+    // Saves go to a folder of this run's own, whatever the caller's environment: a player's
+    // settings, scores and key bindings never reach a test, and no test writes over them.
+    char data[] = "/tmp/kelvor-test-data-XXXXXX";
+    if (!::mkdtemp(data)) {
+        std::perror("cannot make the tests' save folder");
+        return 1;
+    }
+    setenv("XDG_DATA_HOME", data, 1);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return result;
 }
