@@ -20,15 +20,20 @@ int main(int argc, char** argv) {
     platform::AudioDevice::preferMode(platform::AudioDevice::Mode::Loopback);
     // Saves go to a folder of this run's own, whatever the caller's environment: a player's
     // settings, scores and key bindings never reach a test, and no test writes over them.
+    // A death test's child process runs in its parent's folder, which the parent removes.
+    const bool child = std::getenv("KELVOR_TEST_SAVES") != nullptr;
     char data[] = "/tmp/kelvor-test-data-XXXXXX";
-    if (!::mkdtemp(data)) {
-        std::perror("cannot make the tests' save folder");
-        return 1;
+    if (!child) {
+        if (!::mkdtemp(data)) {
+            std::perror("cannot make the tests' save folder");
+            return 1;
+        }
+        setenv("KELVOR_TEST_SAVES", data, 1);
+        setenv("XDG_DATA_HOME", data, 1);
     }
-    setenv("XDG_DATA_HOME", data, 1);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
-    std::filesystem::remove_all(data, ec);
+    if (!child) std::filesystem::remove_all(data, ec);
     return result;
 }
