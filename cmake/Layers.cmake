@@ -67,7 +67,7 @@ function(kelvor_tests name)
   kelvor_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             KELVOR_CONTENT_ROOT="${KELVOR_CONTENT_ROOT}")
+                                             KELVOR_CONTENT_ROOT="${KELVOR_TEST_CONTENT_ROOT}")
   # Tests read the built default content (the engine's sounds among it).
   add_dependencies(${name} content)
   kelvor_test_suites(${name} ${T_LABEL} ${T_GROUP})

@@ -3,8 +3,9 @@
 // shows them (its beat zoom, the line's pulse on a hit), lie inside the 1280 x 720 screen, in
 // up-scroll and down-scroll. The normal difficulty has the longest song line ("NORMAL" against
 // "EASY" and "HARD"); the pieces of every held note's trail meet end to end. And the game-over
-// camera comes to rest on the fallen player.
+// camera comes to rest on the fallen player, who gets up on retry on the floor he lay on.
 #include "tests/e2e/PlaySongFixture.h"
+#include "tests/support/PixelAssert.h"
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 namespace playview {
@@ -149,19 +151,23 @@ INSTANTIATE_TEST_SUITE_P(DefaultSongs, HudInView,
                              return name + (info.param.downScroll ? "_down" : "_up");
                          });
 
-struct GameOverView : e2e::PlaySongTest {};
+struct GameOverView : e2e::PlaySongTest {
+    // The tutorial played with no keys until the player dies, then ten seconds of the game-over
+    // screen: the death, the loop, and the camera's ease of 1 % a frame all but done.
+    std::shared_ptr<GameOverSubstate> lyingStill() {
+        std::weak_ptr<PlayState> weak = startSong("tutorial");
+        EXPECT_FALSE(weak.expired());
+        playUntil({}, [&] { return weak.expired() || weak.lock()->isDead; }, 60 * 60);
+        app->runFrames(2);
+        auto over = GameOverSubstate::instance;
+        if (over) app->runFrames(600);
+        return over;
+    }
+};
 
 TEST_F(GameOverView, TheCameraComesToRestOnTheFallenPlayer) {
-    auto play = startSong("tutorial");
-    ASSERT_TRUE(play);
-    std::weak_ptr<PlayState> weak = play;
-    play.reset();
-    playUntil({}, [&] { return weak.expired() || weak.lock()->isDead; }, 60 * 60);
-    app->runFrames(2);
-    auto over = GameOverSubstate::instance;
+    auto over = lyingStill();
     ASSERT_TRUE(over);
-    // Ten seconds: the death, the loop, and the camera's ease of 1 % a frame all but done.
-    app->runFrames(600);
     ASSERT_EQ(over->boyfriend->animation->get_curAnim()->name, std::optional<std::string>("deathLoop"));
     const PxSprite& who = *over->boyfriend;
     const auto frame = who.get_frame();
@@ -172,6 +178,65 @@ TEST_F(GameOverView, TheCameraComesToRestOnTheFallenPlayer) {
     EXPECT_EQ(outside(ink), "") << "the fallen player is in view";
     EXPECT_NEAR((ink.left + ink.right) / 2, 640, 40) << "centred across";
     EXPECT_NEAR((ink.top + ink.bottom) / 2, 360, 40) << "centred up and down";
+}
+
+
+// The lowest screen row where the game-over figure is drawn solid: a point counts when it shows
+// the same colour over a black and over a white background, which only an opaque point does
+// (the glow about the figure lets the background through). -1 when no row is.
+int lowestSolidRow(platform::Application& app, PxSprite& who) {
+    const auto& anim = who.animation->get_curAnim();
+    const bool wasPaused = anim && anim->paused;
+    if (anim) anim->paused = true;  // the same frame of the figure in both pictures
+    std::shared_ptr<platform::BitmapData> shots[2];
+    for (int i = 0; i < 2; ++i) {
+        PxG::camera->bgColor = i ? 0xFFFFFFFF : 0xFF000000;
+        PxGame::drawing = true;
+        app.setDrawing(true);
+        app.runFrames(1);
+        shots[i] = app.window()->captureFrame();
+        app.setDrawing(false);
+        PxGame::drawing = false;
+    }
+    PxG::camera->bgColor = 0xFF000000;
+    if (anim) anim->paused = wasPaused;
+    if (!shots[0] || !shots[1]) return -1;
+    for (int y = shots[0]->height() - 1; y >= 0; --y) {
+        int solid = 0;
+        for (int x = 0; x < shots[0]->width(); ++x)
+            solid += static_cast<bool>(testsupport::pixelNear(shots[0]->getPixel32(x, y), shots[1]->getPixel32(x, y), 24));
+        if (solid >= 3) return y;
+    }
+    return -1;
+}
+
+TEST_F(GameOverView, OnRetryTheFigureGetsUpOnTheFloorItLayOn) {
+    if (Main::fpsVar) Main::fpsVar->setVisible(false);
+    auto over = lyingStill();
+    ASSERT_TRUE(over);
+    PxSprite& who = *over->boyfriend;
+    ASSERT_EQ(who.animation->get_curAnim()->name, std::optional<std::string>("deathLoop"));
+    const int floor = lowestSolidRow(*app, who);
+    ASSERT_GT(floor, 0) << "the lying figure is drawn";
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    app->handleEvent(e);
+    app->runFrames(1);
+    e.type = SDL_KEYUP;
+    app->handleEvent(e);
+    ASSERT_EQ(who.animation->get_curAnim()->name, std::optional<std::string>("deathConfirm"));
+    std::set<int> seen;
+    for (int guard = 0; guard < 60 && !who.animation->get_curAnim()->finished; ++guard) {
+        const int frame = who.animation->get_curAnim()->curFrame;
+        if (seen.insert(frame).second) {
+            const int lowest = lowestSolidRow(*app, who);
+            EXPECT_NEAR(lowest, floor, 4) << "confirm frame " << frame << ": the figure's lowest row against the lying one's";
+        }
+        app->runFrames(1);
+    }
+    EXPECT_GE(seen.size(), 6u) << "the rise was looked at frame by frame";
 }
 
 }  // namespace playview

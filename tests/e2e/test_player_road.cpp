@@ -373,6 +373,46 @@ TEST_F(PlayerStoryRoadTest, TheTutorialsStoryDialogueGoesLineByLineThenCountsIn)
     EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
+// Enter while a line types shows the rest of that line at once and stays on it; the next Enter
+// moves on. The first line is long enough to be typing still when Enter comes; the second
+// ("Beep!") is short, so Enter comes before its first letter.
+TEST_F(PlayerStoryRoadTest, EnterWhileALineTypesCompletesItAndTheNextEnterMovesOn) {
+    ASSERT_TRUE(storyMenu());
+    key(SDLK_RETURN);
+    auto play = until<PlayState>(6);
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(runUntil(2, [&] { return play->orvelDialogue != nullptr; }));
+    const auto box = play->orvelDialogue;
+    const rt::Array lines = box->lines();
+    ASSERT_TRUE(lines && lines->size() >= 3u);
+    const auto letters = [&] { return box->daText ? box->daText->get_length() : 0; };
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        const std::string text = lines->at(size_t(line)).field("text").toString();
+        ASSERT_EQ(box->currentText, line + 1);
+        ASSERT_EQ(box->textToType, text);
+        if (line == 0) ASSERT_TRUE(runUntil(3, [&] { return letters() >= 4; })) << "the line types";
+        ASSERT_TRUE(box->daText);
+        ASSERT_FALSE(box->daText->finishedText) << "Enter comes while the line types";
+        const int typed = letters();
+        key(SDLK_RETURN);
+        EXPECT_EQ(box->currentText, line + 1) << "the press stays on the line";
+        EXPECT_EQ(box->textToType, text);
+        ASSERT_TRUE(box->daText);
+        EXPECT_TRUE(box->daText->finishedText) << "the whole line shows at once";
+        const int whole = letters();
+        EXPECT_GT(whole, typed);
+        seconds(0.5);
+        EXPECT_EQ(box->currentText, line + 1) << "and waits for the next press";
+        EXPECT_EQ(letters(), whole) << "with nothing more to type";
+        key(SDLK_RETURN);
+        EXPECT_EQ(box->currentText, line + 2) << "the next press shows the next line";
+    }
+    EXPECT_FALSE(play->startedCountdown);
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    EXPECT_TRUE(until<StoryMenuState>(3));
+}
+
 TEST_F(PlayerStoryRoadTest, TheStoryWeeksOpeningVideoHandsOverToItsSong) {
     ASSERT_TRUE(storyMenu());
     key(SDLK_DOWN);  // past the tutorial week, whose song opens with a dialogue; this one opens with a video

@@ -28,7 +28,9 @@ public:
     std::shared_ptr<platform::BitmapData> operator()(const std::string& path, std::string* error) {
         std::error_code ec;
         const std::string real = std::filesystem::canonical(path, ec).string();
-        static const std::string root = std::filesystem::canonical(KELVOR_CONTENT_ROOT).string() + "/";
+        // The tests' content root links the built assets/ in: its files are known by the real path.
+        static const std::string root =
+            std::filesystem::canonical(std::filesystem::path(KELVOR_CONTENT_ROOT) / "assets").string() + "/";
         if (ec || real.compare(0, root.size(), root) != 0) return inner_(path, error);
         const auto size = std::filesystem::file_size(real, ec);
         const auto time = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(real, ec);

@@ -58,8 +58,14 @@ void writeJson(const fs::path& path, const ordered_json& j) {
     if (!(out << j.dump(1, '\t') << "\n")) throw std::runtime_error("cannot write \"" + path.string() + "\"");
 }
 
-// The middle of what a drawing inks in a w x h frame.
-std::pair<double, double> inkCentre(int w, int h, const std::function<void(cairo_t*)>& draw) {
+// The box a drawing inks in a w x h frame (the whole frame when it inks nothing).
+struct Ink {
+    double x0, y0, x1, y1;  // x1 and y1 just past the last inked column and row
+    double midX() const { return (x0 + x1) / 2; }
+    double midY() const { return (y0 + y1) / 2; }
+};
+
+Ink inkBox(int w, int h, const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     draw(cr);
@@ -73,8 +79,8 @@ std::pair<double, double> inkCentre(int w, int h, const std::function<void(cairo
             if (reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24)
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     cairo_surface_destroy(surface);
-    if (x1 < 0) return {w / 2.0, h / 2.0};
-    return {(x0 + x1 + 1) / 2.0, (y0 + y1 + 1) / 2.0};
+    if (x1 < 0) return {0, 0, double(w), double(h)};
+    return {double(x0), double(y0), x1 + 1.0, y1 + 1.0};
 }
 
 // The standing character's animations: idle, the four sing poses and, for the player, misses.
@@ -115,7 +121,7 @@ Character player() {
     // lying still there; nothing else is drawn on that screen.
     const int dw = 820, dh = 900;  // tall enough for the rise, turned about the body's middle
     const double dx = 170, dy = 570;
-    const auto [lyingX, lyingY] = inkCentre(dw, dh, [s, dx, dy](cairo_t* cr) {
+    const Ink lying = inkBox(dw, dh, [s, dx, dy](cairo_t* cr) {
         Pose p;
         p.face = Face::Dead;
         p.lying = 1;
@@ -123,7 +129,7 @@ Character player() {
         p.backShoulder = -2.2;
         drawFigure(cr, s, p, dx, dy);
     });
-    const double ox = lyingX - c.w / 2.0, oy = lyingY - c.h / 2.0;
+    const double ox = lying.midX() - c.w / 2.0, oy = lying.midY() - c.h / 2.0;
     c.anims.push_back({"firstDeath", "Player dies", 14, 24, false, {}, "", ox, oy, [s, dx, dy](cairo_t* cr, int f) {
                            Pose p;
                            p.face = f < 6 ? Face::Worried : Face::Dead;
@@ -144,20 +150,20 @@ Character player() {
                            drawFigure(cr, s, p, dx, dy);
                            glow(cr, dx + 200, dy - 80 - 6 * std::sin(f / 8.0 * 2 * M_PI), 40, hex(0xFF5070), 0.5);
                        }, dw, dh});
-    // Getting up happens where the body lies: each pose of the rise, the standing one too, is
-    // drawn with its middle on the lying body's middle, in a glow spreading from there.
+    // Getting up happens where the body lies, on the floor it lies on: each pose of the rise, the
+    // standing one too, is drawn across the lying body's middle with its lowest point on the
+    // lying body's lowest, in a glow spreading from there.
     const auto confirmPose = [](int f) {
         Pose p = heyPose(f / 7.0);
         p.lying = std::max(0.0, 1 - f / 3.0);
         return p;
     };
     c.anims.push_back({"deathConfirm", "Player dead confirm", 8, 24, false, {}, "", ox, oy,
-                       [s, dx, dy, dw, dh, lyingX, lyingY, confirmPose](cairo_t* cr, int f) {
+                       [s, dx, dy, dw, dh, lying, confirmPose](cairo_t* cr, int f) {
                            const Pose p = confirmPose(f);
-                           const auto [midX, midY] =
-                               inkCentre(dw, dh, [&](cairo_t* c) { drawFigure(c, s, p, dx, dy); });
-                           glow(cr, lyingX, lyingY, 220, {1, 1, 1}, 0.1 * f);
-                           drawFigure(cr, s, p, dx + lyingX - midX, dy + lyingY - midY);
+                           const Ink ink = inkBox(dw, dh, [&](cairo_t* c) { drawFigure(c, s, p, dx, dy); });
+                           glow(cr, lying.midX(), lying.midY(), 220, {1, 1, 1}, 0.1 * f);
+                           drawFigure(cr, s, p, dx + lying.midX() - ink.midX(), dy + lying.y1 - ink.y1);
                        }, dw, dh});
     return c;
 }

@@ -22,12 +22,14 @@ void bubblePath(cairo_t* cr, bool angry, bool middle, double grow, double wobble
     const double w = (kBubbleW - 60) * grow, h = (kBubbleH - 100) * grow;
     const double x = cx - w / 2, y = cy - h / 2;
     if (angry) {
-        // A jagged edge: spikes all round the body.
+        // A jagged edge: spikes all round the body, their tips no farther out than the calm
+        // bubble's edge, so that the frame holds them.
         const int spikes = 28;
+        const double tip = 1.14;
         cairo_new_path(cr);
         for (int i = 0; i < spikes; ++i) {
             const double a = 2 * M_PI * i / spikes;
-            const double out = (i % 2 ? 1.0 : 1.12) + 0.02 * std::sin(wobble + i);
+            const double out = ((i % 2 ? 1.0 : 1.12) + 0.02 * std::sin(wobble + i)) / tip;
             cairo_line_to(cr, cx + std::cos(a) * w / 2 * out, cy + std::sin(a) * h / 2 * out);
         }
         cairo_close_path(cr);
@@ -86,7 +88,9 @@ void portrait(const std::filesystem::path& images, const std::string& character,
         roundedRect(cr, 110, 330, 280, kDrawn - 330 + 80, 80);  // its rounded foot falls outside
         fillOutlined(cr, s.top, 8);
         cairo_restore(cr);
-        drawHead(cr, s, face, 250, 220, 170, mouth);
+        // Hair and cap brim reach out farther behind the head than the face does in front: the
+        // head sits a little toward the way it faces, so that the frame holds both.
+        drawHead(cr, s, face, s.facesLeft ? 230 : 270, 220, 170, mouth);
     };
     Atlas a;
     a.animation(tag + " Portrait talk", 4, kListed, kDrawn,

@@ -31,8 +31,12 @@ void glyph(cairo_t* cr, const std::string& s, const std::string& font, double x,
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_save(cr);
-    cairo_translate(cr, x + ink.width * squeeze / 2.0, baseline);
+    // Turned about its middle, the glyph's top and bottom swing half as far out of its frame as
+    // about the baseline.
+    const double middle = (base - ink.y) / 2.0;
+    cairo_translate(cr, x + ink.width * squeeze / 2.0, baseline - middle);
     cairo_rotate(cr, angle);
+    cairo_translate(cr, 0, middle);
     cairo_save(cr);
     cairo_scale(cr, squeeze, 1);
     cairo_move_to(cr, -ink.width / 2.0 - ink.x, -base);
@@ -83,9 +87,10 @@ void alphabet(const fs::path& images) {
         GlyphMetrics m = metrics(ch, boldFont, boldSqueeze);
         int w = static_cast<int>(m.width) + f.padLeft + f.padRight;
         boldWidths[ch[0]] = w;
-        a.animation(prefix, 3, w, f.height, [ch, boldFont, boldSqueeze, f](cairo_t* cr, int i) {
-            glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.035, boldSqueeze);
-        });
+        // Descenders and their rim hang out of the frame below, as the normal glyphs' do.
+        a.animation(prefix, 3, w, f.height + 30, [ch, boldFont, boldSqueeze, f](cairo_t* cr, int i) {
+            glyph(cr, ch, boldFont, f.padLeft, f.baseline, {1, 1, 1}, 5, (i - 1) * 0.02, boldSqueeze);
+        }, f.height);
     };
     for (char c : letters) bold(std::string(1, static_cast<char>(std::toupper(c))) + " bold", std::string(1, static_cast<char>(std::toupper(c))));
     for (char c : digits) bold("bold" + std::string(1, c), std::string(1, c));
@@ -99,7 +104,7 @@ void alphabet(const fs::path& images) {
             case '?': prefix = "QUESTION MARK bold"; break;
             case '-': prefix = "bold -", frame.baseline = 46; break;                                 // lowered 20
             case '(': prefix = "bold (", frame = {18, 69, 71, 80}; break;  // 65 left, drawn 58 right, raised 5
-            case ')': prefix = "bold )", frame = {43, 0, 71, 80}; break;   // 20 left, drawn 12 left, raised 5
+            case ')': prefix = "bold )", frame = {43, 6, 71, 80}; break;   // 20 left, drawn 12 left, raised 5
             default: prefix = "bold " + s;
         }
         bold(prefix, s, frame);
