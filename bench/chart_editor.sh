@@ -68,7 +68,9 @@ wait_for "$since" "screen EditorPlayState" 10 && { sleep 3; since=$(lines); pres
 sleep 0.5
 
 python3 - "$log" "$out/marks" "$play" <<'EOF'
-import sys, statistics
+import sys
+sys.path.insert(0, "bench")
+from frame_summary import print_spread
 log, marks, play = sys.argv[1], sys.argv[2], float(sys.argv[3])
 rows, screens = [], []
 for l in open(log):
@@ -90,12 +92,8 @@ for r in song:
     if t > 1000:
         kept.append(r)
         if iv(r) > 33: late.append((t, iv(r), float(r[2])))
-v = sorted(iv(r) for r in kept)
-w = sorted(float(r[2]) for r in kept)
-pct = lambda v, p: v[min(len(v) - 1, int(p * len(v)))]
 print(f"frames {len(kept)} over {t / 1000:.1f} s of play (the first second left out)")
-print(f"interval_ms median {statistics.median(v):.2f} p99 {pct(v, 0.99):.2f} max {v[-1]:.2f}")
-print(f"work_ms median {statistics.median(w):.2f} p99 {pct(w, 0.99):.2f} max {w[-1]:.2f}")
+print_spread("", [iv(r) for r in kept], [float(r[2]) for r in kept])
 print(f"frames over 33 ms after the first second: {len(late)}")
 for at, i, k in late: print(f"  at {at / 1000:.2f} s: interval {i:.1f} work {k:.1f}")
 EOF

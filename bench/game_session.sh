@@ -2,7 +2,8 @@
 # frame log, keys through xdotool and the game's resident memory. The caller sets `cpus` and
 # `out` and cds into the checkout first.
 
-game=$PWD/build/kelvor
+# KELVOR_GAME runs another build's program (an installed game root, say, to compare two trees).
+game=${KELVOR_GAME:-$PWD/build/kelvor}
 log=$out/frames.log
 step=0
 
@@ -39,11 +40,19 @@ wait_for() {
   return 1
 }
 
-# From the first start to free play: the flashing-lights notice, the title, the main menu.
-to_freeplay() {
+# From the first start to the main menu: the flashing-lights notice, the title (intro skipped,
+# confirmed); true once the menu's screen line came.
+to_mainmenu() {
+  local since
   xdotool mousemove 1279 719        # out of the menus' way
   sleep 3; press Escape              # the first start's flashing-lights notice
-  sleep 3; press Return; sleep 2; press Return; sleep 4     # title: skip the intro, confirm
+  sleep 3; since=$(lines); press Return; sleep 2; press Return
+  wait_for "$since" "screen MainMenuState" 10 || { echo "the main menu did not open" >&2; return 1; }
+  sleep 2                            # past its opening wipe
+}
+
+# From the main menu to free play (its button clicked).
+menu_to_freeplay() {
   local since tries=3; since=$(lines)
   # Main menu: free play. A click while the menu still slides in is lost: clicked again.
   until xdotool mousemove 814 236; sleep 1; xdotool click 1; xdotool mousemove 1279 719
@@ -52,6 +61,9 @@ to_freeplay() {
   done
   wait_for "$at" "substate none" 5 || true; sleep 1               # past its opening fade
 }
+
+# From the first start to free play, through the main menu.
+to_freeplay() { to_mainmenu && menu_to_freeplay; }
 
 # Free play's gameplay changers: the bot play row switched (on when it was off, and back). The
 # rows are walked only once the menu is open (the frame log says so), or they would move free
@@ -64,4 +76,30 @@ toggle_botplay() {
   for _ in 1 2 3 4 5; do press Down; sleep 0.2; done
   press Return; sleep 0.5; press BackSpace
   wait_for "$at" "substate none" 5 || true; sleep 1
+}
+
+# In free play: down SONG rows, right DIFF steps, bot play on, then the song played to its end
+# (at most WAIT seconds) and 5 s of free play after it. The frames between the marks "song" and
+# "after" are the song's (its first three seconds are free play's fade and the loading); free
+# play's resident memory before and after is left in rss_before and rss_after.
+play_song_round() {
+  local since
+  for _ in $(seq "$1"); do press Down; sleep 0.3; done
+  for _ in $(seq "$2"); do press Right; sleep 0.3; done
+  toggle_botplay || { echo "the gameplay changers did not open" >&2; return 1; }   # bot play on
+  rss_before=$(rss)
+  mark song
+  since=$(lines)
+  press Return                        # the song starts
+  # The song ends by itself and the game returns to free play.
+  sleep 20; shot song
+  wait_for "$since" "screen FreeplayState" $(($3 > 20 ? $3 - 20 : 1)) || echo "free play did not come back within $3 s"
+  mark after
+  # A lost key can leave bot play off: the song is then lost and its frames are not the song's.
+  if awk -v n="$since" 'NR > n && $0 == "substate GameOverSubstate" { f = 1 } END { exit !f }' "$log"; then
+    echo "the song was lost (bot play was not on): these figures are not the song's" >&2
+  fi
+  sleep 5
+  rss_after=$(rss)
+  shot after
 }

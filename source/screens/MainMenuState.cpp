@@ -22,6 +22,7 @@
 #include "source/screens/FreeplayState.h"
 #include "source/screens/FrontScreenLinks.h"
 #include "source/screens/LoadingState.h"
+#include "source/screens/StillLayers.h"
 #include "source/content/Paths.h"
 #include "source/screens/TitleState.h"
 
@@ -99,9 +100,10 @@ void MainMenuState::create() {
     persistentUpdate = persistentDraw = true;
 
     const double yScroll = std::max(0.25 - 0.05 * (static_cast<double>(optionShit.size()) - 4), 0.1);
+    std::vector<std::shared_ptr<StillLayer>> layers;
     for (const MainMenuLayer& layer : kMainMenuLayers) {
         const bool preload = std::string(layer.image) == "mainmenuAssets/effect";
-        auto sprite = std::make_shared<PxSprite>();
+        auto sprite = std::make_shared<StillLayer>();
         sprite->loadGraphic(preload ? Paths::image(layer.image, "preload") : Paths::image(layer.image));
         sprite->scrollFactor->set(0, yScroll);
         sprite->scale->set(layer.scaleX, layer.scaleY);
@@ -111,7 +113,10 @@ void MainMenuState::create() {
         sprite->set_y(sprite->y + layer.dy);
         sprite->set_antialiasing(ClientPrefs::globalAntialiasing);
         add(sprite);
+        layers.push_back(std::move(sprite));
     }
+    // Nothing moves one layer against another: they draw as one picture.
+    StillLayers::flatten(layers);
 
     menuItems = std::make_shared<PxTypedGroup<PxSprite>>();
     add(menuItems);

@@ -1,0 +1,43 @@
+#!/bin/bash
+# Times the main menu in the real game, in a real X window on a virtual screen, then, in the same
+# run, a song of the default content in bot play, so the two frames are measured side by side on
+# the same cores: the frame interval's and the frame work's median and 99th percentile of each.
+#
+#   bench/main_menu.sh [-c CPUS] [-t SECONDS] [-n] [-s SONG_INDEX] [-d DIFFICULTY_STEPS] [-o OUT_DIR]
+#
+# CPUS is a taskset list (default 0,1: the game, Xvfb and the rasteriser alike). The menu is timed
+# for SECONDS (default 20) with the pointer over the free play button (its arrow shown), from 2 s
+# after the menu's screen began. -n stops after the menu; otherwise free play opens from the menu
+# and plays SONG_INDEX (default 3, the densest chart) on DIFFICULTY_STEPS right of Normal (default
+# 1: Hard), as bench/play_song.sh does. PERF=1 records a profile of the menu's frames (every thread
+# of the game) into OUT_DIR/perf.data.
+# Needs the build (./scripts/build.sh), xvfb and xdotool (scripts/setup.sh installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cpus=0,1 secs=20 menu_only= song=3 diff=1 out=$(mktemp -d)
+while getopts c:t:ns:d:o: opt; do
+  case $opt in
+    c) cpus=$OPTARG ;; t) secs=$OPTARG ;; n) menu_only=1 ;; s) song=$OPTARG ;; d) diff=$OPTARG ;;
+    o) out=$OPTARG ;;
+    *) sed -n 2,14p "$0"; exit 2 ;;
+  esac
+done
+. bench/game_session.sh
+start_game
+to_mainmenu || exit 1
+xdotool mousemove 814 236            # over the free play button: its arrow shows
+sleep 1
+mark menu
+[[ -z "${PERF:-}" ]] || { perf record -q -k CLOCK_MONOTONIC -F 997 --call-graph dwarf,16384 -p "$game_pid" \
+                            -o "$out/perf.data" 2>"$out/perf.log" & perf_pid=$!; }
+sleep "$secs"
+[[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
+mark menu_end
+shot menu
+python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
+if [[ -z $menu_only ]]; then
+  menu_to_freeplay || exit 1
+  play_song_round "$song" "$diff" 90
+  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
+fi
+echo "out: $out"
