@@ -9,6 +9,12 @@
 #include "engine/util/PxSave.h"
 #include "llua/ScriptBudget.h"
 #include "source/content/Highscore.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/frames/PxFramesCollection.h"
 #include "source/input/ClientPrefs.h"
 #include "source/scripting/KelvorLua.h"
 
@@ -41,6 +47,14 @@ struct PlayModHostileTest : playscene::PlaySceneFixture {
     bool playToEnd(const std::shared_ptr<PlayState>& p, int frames = 1500) {
         for (int i = 0; i < frames && !p->transitioning; ++i) frame(17);
         return p->endingSong && p->transitioning;
+    }
+    // mods/scripts/<script>.lua, running `body` once the song is made.
+    void writeOnCreatePost(const std::string& script, const std::string& body) {
+        dir.write("mods/scripts/" + script + ".lua", "function onCreatePost()\n  " + body + "\nend\n");
+    }
+    // That script's onCreatePost failed with a message holding `refusal`.
+    bool createPostFailed(const std::string& script, const std::string& refusal) const {
+        return dir.traced({"Script mods/scripts/" + script + ".lua: hook \"onCreatePost\" failed: ", refusal});
     }
     std::vector<std::string> alerts;
     std::function<void(const std::string&, const std::string&)> oldAlert;
@@ -76,9 +90,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
         {"chart", R"(setPropertyFromClass("PlayState", "SONG", "not a chart"))",
          "Invalid field type for PlayState.SONG: expected Record, got String"},
     };
-    for (const Case& c : cases)
-        dir.write(std::string("mods/scripts/") + c.script + ".lua",
-                  std::string("function onCreatePost()\n  ") + c.write + "\n  wrote = true\nend\n");
+    for (const Case& c : cases) writeOnCreatePost(c.script, std::string(c.write) + "\n  wrote = true");
     // Fields the engine reads as "none" still take null: no clip, the default shader.
     dir.write("mods/scripts/clears.lua",
               "function onCreatePost()\n  makeLuaSprite('s', '', 0, 0)\n  addLuaSprite('s')\n"
@@ -91,8 +103,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     ASSERT_TRUE(p);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const std::string script = std::string("mods/scripts/") + c.script + ".lua";
-        EXPECT_TRUE(dir.traced({"Script " + script + ": hook \"onCreatePost\" failed: ", c.refusal}));
+        EXPECT_TRUE(createPostFailed(c.script, c.refusal));
     }
     EXPECT_FALSE(dir.traced({"Script mods/scripts/clears.lua"}));
     EXPECT_EQ(Highscore::songScores, songScores);
@@ -161,6 +172,44 @@ TEST_F(PlayModHostileTest, CoroutinesGrowingPastTheMemoryBudgetStopTheirScriptAn
     EXPECT_FALSE(beats->closed());
     EXPECT_GT(beats->call("count").toNumber(), beatsThen) << "the other script still sees the beats";
     EXPECT_EQ(Highscore::getScore("Scene Test", PlayState::storyDifficulty), 4200);
+}
+
+// Frame rates that no screen shows, written by name into a character's animation: refused with
+// the script, class and field named, and the playable rate kept. Writes the engine takes as they
+// are (a delay of 1e-300 s, a timer of 1e308 s) leave each frame a bounded amount of work, and
+// the song plays on.
+TEST_F(PlayModHostileTest, FrameRatesNoScreenShowsAreRefusedAndTheSongPlaysOn) {
+    struct Case {
+        const char* script;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"huge", "1e308", "1e+308"}, {"trillion", "1e12", "1000000000000"}, {"nan", "0/0", "NaN"},
+        {"inf", "1/0", "Infinity"},  {"fast", "5000", "5000"},
+    };
+    for (const Case& c : cases)
+        writeOnCreatePost(c.script, std::string("setProperty('boyfriend.animation.curAnim.frameRate', ") + c.value + ")");
+    writeOnCreatePost("slow", "setProperty('dad.animation.curAnim.frameRate', 12)");
+    dir.write("mods/scripts/tiny.lua",
+              "function onUpdate()\n"
+              "  setProperty('gf.animation.curAnim.delay', 1e-300)\n"
+              "  setProperty('dad.animation.curAnim._frameTimer', 1e308)\nend\n");
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_TRUE(createPostFailed(c.script, std::string("PxAnimation.frameRate ") + c.shown +
+                                                   " is not a frame rate of at most 1000 a second;"));
+    }
+    ASSERT_TRUE(p->boyfriend && p->dad && p->gf);
+    const auto rate = p->boyfriend->animation->get_curAnim()->frameRate;
+    EXPECT_TRUE(rate > 0 && rate <= 1000) << rate;
+    EXPECT_EQ(p->dad->animation->get_curAnim()->frameRate, 12) << "a rate a screen shows is taken";
+    EXPECT_FALSE(dir.traced({"Script mods/scripts/tiny.lua"}));
+    run(500);
+    EXPECT_TRUE(p->exists);
+    ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
 }
 
 }  // namespace
