@@ -212,4 +212,42 @@ TEST_F(PlayModHostileTest, FrameRatesNoScreenShowsAreRefusedAndTheSongPlaysOn) {
     ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
 }
 
+// A name with a NUL byte in it would name what comes before the byte: a property path, a
+// character and a script file given so are refused with the script named; nothing is changed
+// or loaded. A shown text is only cut there, as every text from a script is.
+TEST_F(PlayModHostileTest, NamesWithANulByteAreRefused) {
+    dir.write("mods/characters/ModChar.json",
+              R"({"animations":[],"image":"characters/ModChar","scale":1,"sing_duration":4,"healthicon":"face",)"
+              R"("position":[0,0],"camera_position":[0,0],"flip_x":false,"no_antialiasing":false,"healthbar_colors":[1,2,3]})");
+    struct Case {
+        const char* script;
+        const char* call;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"path", R"(setProperty('boyfriend.x\0y', 5))", R"(setProperty: argument 1 ("boyfriend.x\0y") is a name with a NUL byte in it)"},
+        {"read", R"(read = getProperty('boyfriend\0.x'))", R"(getProperty: argument 1 ("boyfriend\0.x") is a name)"},
+        {"group", R"(setPropertyFromGroup('strumLineNotes', 0, 'x\0y', 5))", R"(setPropertyFromGroup: argument 3 ("x\0y") is a name)"},
+        {"character", R"(addCharacterToList('ModChar\0../x', 'dad'))", R"(addCharacterToList: argument 1 ("ModChar\0../x") is a name)"},
+        {"script", R"(addLuaScript('scripts/other\0.lua'))", R"(addLuaScript: argument 1 ("scripts/other\0.lua") is a name)"},
+    };
+    for (const Case& c : cases) writeOnCreatePost(c.script, c.call);
+    writeOnCreatePost("shown", "makeLuaText('t', 'shown\\0hidden', 0, 0, 0)");
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_TRUE(createPostFailed(c.script, c.refusal));
+    }
+    ASSERT_TRUE(p->boyfriend);
+    EXPECT_NE(p->boyfriend->x, 5);
+    EXPECT_FALSE(p->dadMap->exists("ModChar")) << "nothing loaded by the part before the byte";
+    EXPECT_FALSE(dir.traced({"Script mods/scripts/shown.lua"}));
+    const rt::Dynamic text = p->modchartTexts->get("t");
+    ASSERT_TRUE(text.isObject());
+    EXPECT_EQ(text.field("text"), rt::Dynamic("shown"));
+    run(200);
+    EXPECT_TRUE(p->exists);
+}
+
 }  // namespace
