@@ -8,6 +8,7 @@
 #include "engine/PxG.h"
 #include "engine/util/PxSave.h"
 #include "llua/ScriptBudget.h"
+#include "platform/image/Png.h"
 #include "source/content/Highscore.h"
 #include "source/play/Boyfriend.h"
 #include "source/play/Character.h"
@@ -246,6 +247,56 @@ TEST_F(PlayModHostileTest, NamesWithANulByteAreRefused) {
     const rt::Dynamic text = p->modchartTexts->get("t");
     ASSERT_TRUE(text.isObject());
     EXPECT_EQ(text.field("text"), rt::Dynamic("shown"));
+    run(200);
+    EXPECT_TRUE(p->exists);
+}
+
+// A character whose Sparrow atlas has numbers that are not numbers (a word, NaN, past the largest
+// double, past 32 bits): each such frame is left out with a trace naming the atlas file and the
+// frame, and the character stands on its good frames.
+TEST_F(PlayModHostileTest, AtlasFramesWhoseNumbersAreNotNumbersAreLeftOut) {
+    dir.write("mods/characters/ModAtlas.json",
+              R"({"animations":[{"anim":"idle","name":"idle","fps":24,"loop":false,"indices":[],"offsets":[0,0]}],)"
+              R"("image":"characters/ModAtlas","scale":1,"sing_duration":4,"healthicon":"face","position":[0,0],)"
+              R"("camera_position":[0,0],"flip_x":false,"no_antialiasing":false,"healthbar_colors":[1,2,3]})");
+    const std::vector<uint32_t> pixels(16 * 8, 0xFF3366CCu);
+    const std::vector<uint8_t> png = platform::encodePng(pixels.data(), 16, 8);
+    dir.write("mods/images/characters/ModAtlas.png", std::string(png.begin(), png.end()));
+    dir.write("mods/images/characters/ModAtlas.xml", R"(<TextureAtlas imagePath="ModAtlas.png">
+  <SubTexture name="idle0000" x="0" y="0" width="8" height="8"/>
+  <SubTexture name="idle0001" x="abc" y="0" width="8" height="8"/>
+  <SubTexture name="idle0002" x="0" y="0" width="NaN" height="8"/>
+  <SubTexture name="idle0003" x="0" y="0" width="8" height="1e309"/>
+  <SubTexture name="idle0004" x="0" y="0" width="8" height="8" frameX="99999999999999" frameY="0" frameWidth="8" frameHeight="8"/>
+  <SubTexture name="idle0005" x="0" y="0" width="8" height="8" frameX="0" frameY="abc" frameWidth="8" frameHeight="8"/>
+  <SubTexture name="idle0006" x="8" y="0" width="8" height="8" frameX="-1" frameY="0" frameWidth="9" frameHeight="8"/>
+</TextureAtlas>)");
+    std::string chart = playscene::simpleChart(150, 8);
+    chart.replace(chart.find("\"brass\""), 7, "\"ModAtlas\"");
+    auto p = play(chart);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->dad);
+    ASSERT_EQ(p->dad->curCharacter, "ModAtlas");
+    const struct {
+        const char* frame;
+        const char* number;
+    } refused[] = {
+        {"idle0001", "x=\"abc\""},         {"idle0002", "width=\"NaN\""},  {"idle0003", "height=\"1e309\""},
+        {"idle0004", "frameX=\"99999999999999\""}, {"idle0005", "frameY=\"abc\""},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.frame);
+        EXPECT_TRUE(dir.traced({"The Sparrow atlas mods/images/characters/ModAtlas.xml of ",
+                                std::string("the frame \"") + r.frame + "\" with " + r.number, "left out"}));
+    }
+    ASSERT_TRUE(p->dad->frames);
+    ASSERT_EQ(p->dad->frames->frames.size(), 2u) << "the good frames are kept";
+    const auto anim = p->dad->animation->get_curAnim();
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->get_numFrames(), 2);
+    ASSERT_TRUE(p->dad->frame);
+    EXPECT_EQ(p->dad->frame->frame->width, 8) << "the character shows a frame it can be drawn by";
+    EXPECT_EQ(p->dad->frames->frames[1]->offset->x, 1);
     run(200);
     EXPECT_TRUE(p->exists);
 }
