@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "llua/Convert.h"
@@ -25,6 +26,19 @@ double numberOf(const rt::Dynamic& v) {
         return std::isnan(parsed) ? 0 : parsed;
     }
     return 0;
+}
+
+// A name argument that is a script string with a zero byte: the callback does not run, since
+// every reader past this point would stop at that byte.
+void refuseZeroByte(lua_State* l, std::string_view callback, int index) {
+    if (lua_type(l, index) != LUA_TSTRING) return;
+    size_t len = 0;
+    const char* s = lua_tolstring(l, index, &len);
+    if (!s || !std::memchr(s, 0, len)) return;
+    std::string shown;
+    for (size_t i = 0; i < len && shown.size() < 200; ++i) shown += s[i] == '\0' ? std::string("\\0") : std::string(1, s[i]);
+    throw rt::Error(std::string(callback) + ": argument " + std::to_string(index) + " (\"" + shown +
+                    "\") is a name with a NUL byte in it");
 }
 
 }  // namespace
@@ -122,6 +136,8 @@ int Lua_helper::callback_handler(lua_State* l, std::string_view name) {
     if (n > kMaxArgs) throw rt::Error("> 5 arguments is not supported");
     rt::Dynamic result;
     if (callback.declared) {
+        for (size_t i = 0; i < callback.args.size() && int(i) < n; ++i)
+            if (callback.args[i].name) refuseZeroByte(l, name, int(i) + 1);
         std::vector<rt::Dynamic> args(callback.args.size());
         for (size_t i = 0; i < args.size(); ++i)
             args[i] = convertArg(callback.args[i], i < raw.size() ? raw[i] : rt::Dynamic());

@@ -20,14 +20,19 @@
 //
 // Argument kinds (what the function receives, as an rt::Dynamic):
 //   Text    a String; a number or boolean arrives as its text form (3 -> "3", true -> "true"),
-//           a table as its text form; nil stays null.
+//           a table as its text form; nil stays null. Text arguments name things (paths, tags,
+//           files): a script string holding a zero byte is refused with a Lua error, where any
+//           other crossing would cut it there and name something else.
+//           words() declares a Text that is only shown (a message, a caption): cut at a zero
+//           byte, as any other text crossing from a script is.
 //   Number  a Float; nil counts as 0; a text that spells a number reads as it, any other text or
 //           a table as 0; booleans as 1 / 0.
 //   Whole   an Int: a number truncated toward zero and saturated at the 32-bit limits (NaN 0);
 //           nil counts as 0; texts and tables as for Number.
 //   Flag    a Bool: true for the boolean true and for a number whose truncation is not 0; false
 //           for everything else.
-//   Value   passed on unchanged, nil included.
+//   Value   passed on unchanged, nil included; fieldKey() declares one whose text names a field,
+//           refused with a zero byte as Text is.
 //
 // Example (a host registers its callbacks through KelvorLua::addCallback, which uses add_callback
 // on its own state):
@@ -55,12 +60,16 @@ namespace llua {
 
 enum class ArgKind : uint8_t { Text, Number, Whole, Flag, Value };
 
-// One declared argument: its kind and the default that replaces nil (null: none).
+// One declared argument: its kind, the default that replaces nil (null: none) and whether a
+// script string holding a zero byte is refused (a name) rather than cut.
 struct Arg {
     ArgKind kind = ArgKind::Value;
     rt::Dynamic fallback;
+    bool name = false;
 };
-inline Arg text(rt::Dynamic fallback = {}) { return {ArgKind::Text, std::move(fallback)}; }
+inline Arg text(rt::Dynamic fallback = {}) { return {ArgKind::Text, std::move(fallback), true}; }
+inline Arg words(rt::Dynamic fallback = {}) { return {ArgKind::Text, std::move(fallback)}; }
+inline Arg fieldKey(rt::Dynamic fallback = {}) { return {ArgKind::Value, std::move(fallback), true}; }
 inline Arg number(rt::Dynamic fallback = {}) { return {ArgKind::Number, std::move(fallback)}; }
 inline Arg whole(rt::Dynamic fallback = {}) { return {ArgKind::Whole, std::move(fallback)}; }
 inline Arg flag(rt::Dynamic fallback = {}) { return {ArgKind::Flag, std::move(fallback)}; }

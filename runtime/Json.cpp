@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "runtime/Error.h"
 #include "runtime/Num.h"
@@ -11,6 +13,8 @@
 namespace rt::json {
 
 namespace {
+
+struct TooDeep {};
 
 // Builds Dynamic values straight from the parser's events (no intermediate tree).
 class Builder : public nlohmann::json_sax<nlohmann::json> {
@@ -75,8 +79,8 @@ private:
         return true;
     }
     bool open(Frame f) {
-        if (stack_.size() >= std::size_t(kMaxDepth))
-            throw Error("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        // Stops the parse; parse() finds where from the text, which the events do not carry.
+        if (stack_.size() >= std::size_t(kMaxDepth)) throw TooDeep();
         stack_.push_back(std::move(f));
         return true;
     }
@@ -115,6 +119,46 @@ std::string location(std::string_view text, std::size_t position) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The offset of the bracket that opens level kMaxDepth + 1 (the text up to it parsed, so only
+// strings need skipping on the way).
+std::size_t tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+// Text that is not UTF-8 at all: a UTF-16 or UTF-32 byte-order mark, or, without one, the zero
+// bytes such text of ASCII has in every second (UTF-16) or three of every four bytes (UTF-32).
+std::optional<std::string> wideEncoding(std::string_view text) {
+    const auto starts = [&text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+    using namespace std::string_view_literals;
+    if (starts("\x00\x00\xFE\xFF"sv) || starts("\xFF\xFE\x00\x00"sv)) return "UTF-32";
+    if (starts("\xFE\xFF"sv) || starts("\xFF\xFE"sv)) return "UTF-16";
+    const std::string_view head = text.substr(0, 64);
+    // Mostly zero at byte i of each unit of `width` bytes.
+    const auto zeroAt = [&head](std::size_t width, std::size_t i) {
+        std::size_t zeros = 0, all = 0;
+        for (std::size_t at = i; at < head.size(); at += width, ++all) zeros += head[at] == '\0';
+        return all >= 2 && zeros * 4 >= all * 3;
+    };
+    if ((zeroAt(4, 1) && zeroAt(4, 2) && zeroAt(4, 3)) || (zeroAt(4, 0) && zeroAt(4, 1) && zeroAt(4, 2))) return "UTF-32";
+    if (zeroAt(2, 1) || zeroAt(2, 0)) return "UTF-16";
+    return std::nullopt;
 }
 
 class Writer {
@@ -237,9 +281,21 @@ private:
 
 }  // namespace
 
+std::string position(std::string_view text, std::size_t offset) { return location(text, offset + 1); }
+
 Dynamic parse(std::string_view text) {
+    if (const auto encoding = wideEncoding(text)) throw Error("Invalid JSON: the text is " + *encoding + ", not UTF-8");
+    // The parser takes a zero byte for the end of the text and would drop all that follows.
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
+        throw Error("Invalid JSON at " + position(text, zero) + ": a NUL byte");
     Builder b;
-    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true);
+    bool ok;
+    try {
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true);
+    } catch (const TooDeep&) {
+        throw Error("Invalid JSON at " + position(text, tooDeepAt(text)) + ": nested deeper than " +
+                    std::to_string(kMaxDepth) + " levels");
+    }
     if (!ok) throw Error("Invalid JSON at " + location(text, b.errorAt()) + ": " + errorDetail(b.error()));
     return std::move(b.result);
 }

@@ -14,8 +14,12 @@ namespace rt::json {
 // exhaust the stack of the reader, the writer or the value's destructor.
 inline constexpr int kMaxDepth = 512;
 
-// Throws rt::Error with the line and column of the first fault.
+// Throws rt::Error with the line and column of the first fault. A text with a NUL byte is
+// refused (the parser would end the text there), and so is one in UTF-16 or UTF-32.
 Dynamic parse(std::string_view text);
+
+// "line L, column C" of the byte at `offset` (the text's size: just past its end).
+std::string position(std::string_view text, std::size_t offset);
 
 // Called for each value before it is written: (key, value) -> value to write.
 // The key is the field name, the array index (Int), or "" for the top value.

@@ -3,8 +3,11 @@
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxRandom.h"
+#include "runtime/Error.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 // An empty list still gets position 0.
@@ -71,9 +74,17 @@ double PxAnimation::set_frameRate(double value) {
     return value;
 }
 
+double PxAnimation::setFrameRateByName(double value) {
+    if (!std::isfinite(value) || value > kMaxFrameRate)
+        throw rt::Error("PxAnimation.frameRate " + rt::Dynamic(value).toString() + " is not a frame rate of at most " +
+                        rt::Dynamic(kMaxFrameRate).toString() + " a second; " + rt::Dynamic(frameRate).toString() +
+                        " is kept");
+    return set_frameRate(value);
+}
+
 int32_t PxAnimation::set_curFrame(int32_t frame) {
     const int32_t last = get_numFrames() - 1;
-    const int32_t pos = playOrder(frame);
+    const int64_t pos = playOrder(frame);
     if (pos < 0) {
         curFrame = randomFrame(last);
     } else if (!looped && pos > last) {
@@ -95,16 +106,43 @@ int32_t PxAnimation::set_curIndex(int32_t value) { return PxBaseAnimation::set_c
 void PxAnimation::update(double elapsed) {
     if (idle()) return;
     _frameTimer += elapsed;
+    if (!(_frameTimer > delay)) return;
+    // More frames due than anyone could watch (a rate, delay or timer written from outside):
+    // one jump to where stepping would have led, not billions of steps.
+    if (!(_frameTimer / delay <= kMaxStepsPerUpdate + 1)) {
+        leap();
+        return;
+    }
     const int32_t last = get_numFrames() - 1;
     while (_frameTimer > delay && !finished) {
         _frameTimer -= delay;
+        // A frame written from outside at either end of Int wraps instead of overflowing.
         if (reversed)
-            set_curFrame(looped && curFrame == 0 ? last : curFrame - 1);
+            set_curFrame(looped && (curFrame == 0 || curFrame == INT32_MIN) ? last : curFrame - 1);
         else
-            set_curFrame(looped && curFrame == last ? 0 : curFrame + 1);
+            set_curFrame(looped && (curFrame == last || curFrame == INT32_MAX) ? 0 : curFrame + 1);
         // A callback may have destroyed this animation or its list.
         if (!frames) return;
     }
+}
+
+void PxAnimation::leap() {
+    // The loop above leaves the timer in (0, delay]; a timer no number can carry starts again.
+    const double due = std::ceil(_frameTimer / delay) - 1;
+    _frameTimer = std::isfinite(_frameTimer) ? std::fmod(_frameTimer, delay) : 0;
+    const int32_t count = get_numFrames(), last = count - 1;
+    const int64_t pos = playOrder(curFrame);
+    int64_t target;
+    if (!looped) {
+        // Past the end of the run: the step that finishes it.
+        target = due > double(last - pos) ? int64_t(last) + 1 : pos + int64_t(due);
+    } else {
+        // Whole turns of the loop change nothing; a count past any number's precision lands anywhere.
+        const int64_t turn = count > 0 && std::isfinite(due) ? int64_t(std::fmod(due, double(count))) : 0;
+        const int64_t from = pos >= 0 && pos <= last ? pos : 0;
+        target = count > 0 ? (from + turn) % count : 0;
+    }
+    set_curFrame(int32_t(reversed ? int64_t(last) - target : target));
 }
 
 void PxAnimation::destroy() {
@@ -121,7 +159,7 @@ RT_REGISTER_CLASS(PxAnimation)
 
 void PxAnimation::describe(rt::ClassBuilder<PxAnimation>& c) {
     c.name("engine.animation.PxAnimation").parent<PxBaseAnimation>();
-    c.property("frameRate", &PxAnimation::frameRate, &PxAnimation::set_frameRate);
+    c.property("frameRate", &PxAnimation::frameRate, &PxAnimation::setFrameRateByName);
     c.property("curFrame", &PxAnimation::curFrame, &PxAnimation::set_curFrame);
     c.property("numFrames", &PxAnimation::get_numFrames);
     c.field("delay", &PxAnimation::delay);

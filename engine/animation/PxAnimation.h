@@ -36,10 +36,17 @@ public:
     // Final, so a step calls them directly.
     int32_t set_curIndex(int32_t value) final;
     void update(double elapsed) final;
-    // Time does not move it on: no rate, finished or paused.
-    bool idle() const { return delay == 0 || finished || paused; }
+    // Time does not move it on: no rate (or a delay written by name that is no length), finished
+    // or paused.
+    bool idle() const { return !(delay > 0) || finished || paused; }
     void destroy() override;
     PxBaseAnimationPtr clone(PxAnimationController* parent) override;
+
+    // The fastest rate a write by name may give: more frames a second than any screen shows.
+    static constexpr double kMaxFrameRate = 1000;
+    // Frames one update steps through one by one, each shown and reported; when more are due the
+    // animation jumps to where they lead, reporting the frame it lands on.
+    static constexpr int kMaxStepsPerUpdate = 128;
 
     double frameRate = 0;
     int32_t curFrame = 0;
@@ -54,7 +61,10 @@ public:
     double _frameTimer = 0;
 
 private:
-    // 0 is the start of the run in either direction.
-    int32_t playOrder(int32_t frame) const { return reversed ? get_numFrames() - 1 - frame : frame; }
+    // 0 is the start of the run in either direction (wide: any Int may be written from outside).
+    int64_t playOrder(int32_t frame) const { return reversed ? int64_t(get_numFrames()) - 1 - frame : frame; }
+    void leap();
+    // A write by name: a rate that is not a number, or faster than kMaxFrameRate, is refused.
+    double setFrameRateByName(double value);
     int32_t endOfRun() const { return reversed ? 0 : get_numFrames() - 1; }
 };

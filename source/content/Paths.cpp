@@ -285,7 +285,7 @@ std::shared_ptr<PxAtlasFrames> Paths::atlas(const std::string& key, const Librar
     if (fromMod) description = readFile(modDescription);
     else description = getPath("images/" + key + "." + ext, "TEXT", library);
     try {
-        return ext == "xml" ? PxAtlasFrames::fromSparrow(graphic, description)
+        return ext == "xml" ? PxAtlasFrames::fromSparrow(graphic, description, fromMod ? std::optional(modDescription) : std::nullopt)
                             : PxAtlasFrames::fromSpriteSheetPacker(graphic, description);
     } catch (const rt::Error& e) {
         RT_TRACE("Cannot read the atlas of " + key + ": " + e.what());

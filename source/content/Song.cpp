@@ -137,7 +137,16 @@ int64_t Song::keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet) {
 rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool needsTempo) {
     rt::Dynamic chart;
     try {
-        chart = parseJSONshit(std::string(cleanChartText(text)));
+        const std::string_view cleaned = cleanChartText(text);
+        // Without a closing brace nothing is left to parse: say where the text stopped short.
+        if (cleaned.empty()) {
+            std::size_t end = text.size();
+            while (end > 0 && isChartSpace(text[end - 1])) --end;
+            throw rt::Error(end == 0 ? std::string("the file is empty")
+                                     : "Invalid JSON at " + rt::json::position(text, end) +
+                                           ": the text ends without a closing brace");
+        }
+        chart = parseJSONshit(std::string(cleaned));
     } catch (const rt::Error& e) {
         throw rt::Error("The chart file " + path + " is broken: " + e.message());
     }

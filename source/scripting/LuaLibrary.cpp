@@ -203,10 +203,10 @@ void registerPropertyCallbacks(KelvorLua& host) {
     host.addCallback("getProperty", {text()}, [](Text path) { return lualib::getProperty(tagText(path)); });
     host.addCallback("setProperty", {text(), value()},
                      [](Text path, rt::Dynamic v) { lualib::setProperty(tagText(path), v); });
-    host.addCallback("getPropertyFromGroup", {text(), whole(), value()}, [h](Text obj, int32_t index, rt::Dynamic field) {
+    host.addCallback("getPropertyFromGroup", {text(), whole(), fieldKey()}, [h](Text obj, int32_t index, rt::Dynamic field) {
         return lualib::getPropertyFromGroup(h, tagText(obj), index, field);
     });
-    host.addCallback("setPropertyFromGroup", {text(), whole(), value(), value()},
+    host.addCallback("setPropertyFromGroup", {text(), whole(), fieldKey(), value()},
                      [](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
                          lualib::setPropertyFromGroup(tagText(obj), index, field, v);
                      });
@@ -339,10 +339,10 @@ void registerCameraCallbacks(KelvorLua& host) {
     host.addCallback("setRatingPercent", {number()}, [](double v) {
         if (PlayState::instance) PlayState::instance->ratingPercent = v;
     });
-    host.addCallback("setRatingName", {text()}, [](Text name) {
+    host.addCallback("setRatingName", {words()}, [](Text name) {
         if (PlayState::instance) PlayState::instance->ratingName = tagText(name);
     });
-    host.addCallback("setRatingFC", {text()}, [](Text label) {
+    host.addCallback("setRatingFC", {words()}, [](Text label) {
         if (PlayState::instance) PlayState::instance->ratingFC = label;
     });
     host.addCallback("getMouseX", {text()}, [](Text cam) { return lualib::mousePosition(cam, false); });
@@ -427,7 +427,7 @@ void registerScriptCallbacks(KelvorLua& host) {
                          lualib::trace(h, line, true);
                      });
     host.addCallback("close", {flag()}, [h](bool printMessage) { lualib::closeScript(h, printMessage); });
-    host.addCallback("changePresence", {text(), text(), text(), value(), value()},
+    host.addCallback("changePresence", {words(), words(), text(), value(), value()},
                      [](Text details, Text state, Text image, rt::Dynamic start, rt::Dynamic end) {
                          lualib::changePresence(details, state, image, start, end);
                      });

@@ -82,7 +82,8 @@ void registerScriptTextCallbacks(KelvorLua& host) {
     using llua::number;
     using llua::text;
     using llua::whole;
-    host.addCallback("makeLuaText", {text(), text(), whole(), number(), number()},
+    using llua::words;
+    host.addCallback("makeLuaText", {text(), words(), whole(), number(), number()},
                      [&host](ScriptTextArg tag, ScriptTextArg content, int32_t width, double x, double y) {
                          const auto texts = KelvorLua::playStateMap("modchartTexts");
                          if (!texts) return;
@@ -90,7 +91,7 @@ void registerScriptTextCallbacks(KelvorLua& host) {
                          ScriptTexts::reset(key);
                          texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, scriptTextContent(host, content), scriptTextSide(width))));
                      });
-    host.addCallback("setTextString", {text(), text()}, [&host](ScriptTextArg tag, ScriptTextArg content) {
+    host.addCallback("setTextString", {text(), words()}, [&host](ScriptTextArg tag, ScriptTextArg content) {
         withScriptText(tag, [&](PxText& t) { t.set_text(scriptTextContent(host, content)); });
     });
     host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {

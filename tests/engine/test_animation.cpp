@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ struct AnimTest : GfxTest {
         Names names;
         for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(1000 + i).substr(1));
         return spriteWith(names);
+    }
+    // A sprite of `count` frames with the animation "a" over all of them in order.
+    PxSpritePtr spriteWithRun(int count, double frameRate, bool looped) {
+        auto sprite = spriteWithFrames(count);
+        Ints positions;
+        for (int i = 0; i < count; ++i) positions.push_back(i);
+        sprite->animation->add("a", positions, frameRate, looped);
+        return sprite;
     }
     static Names namesOf(const PxSpritePtr& sprite, const PxAnimationPtr& anim) {
         Names out;
@@ -90,11 +99,8 @@ TEST_F(AnimTest, TimingShowsExactFramesOverEighthSecondSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto sprite = spriteWithFrames(c.numFrames);
+        auto sprite = spriteWithRun(c.numFrames, 4, c.looped);
         auto& anims = *sprite->animation;
-        Ints positions;
-        for (int i = 0; i < c.numFrames; ++i) positions.push_back(i);
-        anims.add("a", positions, 4, c.looped);
         CallbackLog log;
         log.attach(anims);
         anims.play("a", false, c.reversed, c.startFrame);
@@ -718,6 +724,137 @@ TEST_F(AnimTest, PropertiesByName) {
     EXPECT_EQ(anim.field("numFrames").asInt(), 4);
     anim.setField("frameRate", rt::Dynamic(8.0));
     EXPECT_DOUBLE_EQ(controller->get_curAnim()->delay, 0.125);
+}
+
+
+// More frames due in one update than it steps one by one: the animation lands where stepping
+// would have led, with one frame callback, and keeps the part of a delay left over.
+TEST_F(AnimTest, ManyFramesDueInOneUpdateAreOneJump) {
+    const double delay = std::ldexp(1.0, -20);  // exact in binary, so the counts below are exact
+    struct Case {
+        const char* label;
+        int numFrames;
+        bool looped;
+        bool reversed;
+        double due;          // delays in the update, a half left over
+        int32_t expected;    // curFrame after it
+        bool finished;
+    };
+    const Case cases[] = {
+        {"looped forward", 4, true, false, 262147.5, 3},
+        {"looped reversed", 4, true, true, 262147.5, 0},
+        {"once, within the run", 300, false, false, 150.5, 150},
+        {"once, reversed, within the run", 300, false, true, 150.5, 149},
+        {"once, past the run", 300, false, false, 1000.5, 299, true},
+        {"once, reversed, past the run", 300, false, true, 1000.5, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto sprite = spriteWithRun(c.numFrames, 1 / delay, c.looped);
+        auto& anims = *sprite->animation;
+        CallbackLog log;
+        log.attach(anims);
+        anims.play("a", false, c.reversed);
+        log.events.clear();
+        anims.update(c.due * delay);
+        const auto anim = anims.get_curAnim();
+        EXPECT_EQ(anim->curFrame, c.expected);
+        EXPECT_EQ(anims.frameIndex, c.expected) << "the sprite shows where it landed";
+        EXPECT_EQ(log.count("frame a"), 1);
+        EXPECT_EQ(log.count("finish a"), c.finished ? 1 : 0);
+        EXPECT_EQ(anim->finished, c.finished);
+        if (!c.finished) EXPECT_DOUBLE_EQ(anim->_frameTimer, delay / 2);
+    }
+}
+
+// Rates, delays and timers that no one could watch, from the engine's own setter and from writes
+// by name: each update does a bounded amount of work, shows a frame of the list and keeps a
+// timer it can count with; a run that is not looped finishes at its end.
+TEST_F(AnimTest, RatesDelaysAndTimersNoEyeFollowsKeepEachUpdateBounded) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    struct Write {
+        const char* field;
+        double value;
+    };
+    struct Case {
+        const char* label;
+        double rate;
+        std::vector<Write> writes;  // by name, after play
+        bool moves;                 // time moves it on at all
+    };
+    const std::vector<Case> cases = {
+        {"1e308 fps", 1e308, {}, true},
+        {"1e12 fps", 1e12, {}, true},
+        {"infinite fps", inf, {}, false},
+        {"NaN fps", nan, {}, false},
+        {"a denormal rate", denormal, {}, false},
+        {"a delay written as a denormal", 24, {{"delay", denormal}}, true},
+        {"a delay written as 1e-300", 24, {{"delay", 1e-300}}, true},
+        {"a negative delay", 24, {{"delay", -1}}, false},
+        {"a NaN delay", 24, {{"delay", nan}}, false},
+        {"a timer written as 1e308", 24, {{"_frameTimer", 1e308}}, true},
+        {"an infinite timer", 24, {{"_frameTimer", inf}}, true},
+        {"a huge timer over a denormal delay", 24, {{"delay", denormal}, {"_frameTimer", 1e308}}, true},
+        {"the largest frame, looped", 24, {{"curFrame", 2147483647.0}}, true},
+        {"the smallest frame", 24, {{"curFrame", -2147483648.0}}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool looped : {true, false}) {
+            for (bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.label) + (looped ? ", looped" : ", once") + (reversed ? ", reversed" : ""));
+                auto sprite = spriteWithRun(4, c.rate, looped);
+                auto& anims = *sprite->animation;
+                CallbackLog log;
+                log.attach(anims);
+                anims.play("a", false, reversed);
+                rt::Dynamic anim(anims.get_curAnim());
+                for (const Write& w : c.writes) anim.setField(w.field, rt::Dynamic(w.value));
+                for (int u = 0; u < 3; ++u) {
+                    log.events.clear();
+                    sprite->update(1.0 / 60);
+                    EXPECT_LE(log.count("frame"), PxAnimation::kMaxStepsPerUpdate) << "update " << u;
+                    EXPECT_GE(anims.frameIndex, 0);
+                    EXPECT_LT(anims.frameIndex, 4);
+                }
+                const auto a = anims.get_curAnim();
+                if (c.moves && !looped && c.writes.empty()) {
+                    EXPECT_TRUE(a->finished);
+                    EXPECT_EQ(a->curFrame, reversed ? 0 : 3) << "the run ended at its end";
+                }
+                if (c.moves && looped) {
+                    EXPECT_FALSE(a->finished);
+                    EXPECT_TRUE(std::isfinite(a->_frameTimer));
+                }
+            }
+        }
+    }
+}
+
+// Writes by name (what scripts do) give no rate that is not a number or faster than a screen
+// shows; the playable rate stays. Slow, zero and negative rates keep their meaning.
+TEST_F(AnimTest, FrameRatesByNameAreRefusedPastTheCeiling) {
+    auto sprite = spriteWithFrames(4);
+    sprite->animation->add("a", Ints{0, 1, 2, 3}, 24);
+    sprite->animation->play("a");
+    const rt::Dynamic anim(sprite->animation->get_curAnim());
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double refused : {1e308, 1e12, 1000.5, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(refused);
+        try {
+            anim.setField("frameRate", rt::Dynamic(refused));
+            ADD_FAILURE() << "accepted";
+        } catch (const rt::Error& e) {
+            EXPECT_NE(e.message().find("PxAnimation.frameRate"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("at most 1000 a second; 24 is kept"), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(sprite->animation->get_curAnim()->frameRate, 24);
+        EXPECT_DOUBLE_EQ(sprite->animation->get_curAnim()->delay, 1.0 / 24);
+    }
+    for (double kept : {1000.0, 0.5, 0.0, -3.0}) {
+        anim.setField("frameRate", rt::Dynamic(kept));
+        EXPECT_EQ(sprite->animation->get_curAnim()->frameRate, kept);
+    }
 }
 
 }  // namespace

@@ -80,11 +80,57 @@ TEST(Json, DeepNestingIsRefused) {
     std::string deep(json::kMaxDepth + 1, '[');
     deep += std::string(json::kMaxDepth + 1, ']');
     EXPECT_NE(parseError(deep).find("nested deeper"), std::string::npos);
+    // Where: the bracket that opens one level too many, past brackets inside strings.
+    const std::string where = "{\"a\": \"[[{\\\"\",\n \"b\": " + std::string(json::kMaxDepth, '[');
+    EXPECT_NE(parseError(where).find("Invalid JSON at line 2, column " + std::to_string(7 + json::kMaxDepth - 1) +
+                                     ": nested deeper than 512 levels"),
+              std::string::npos)
+        << parseError(where);
     std::string ok(json::kMaxDepth, '[');
     ok += std::string(json::kMaxDepth, ']');
     EXPECT_TRUE(json::parse(ok).isArray());
     std::string huge(200000, '[');
     EXPECT_NE(parseError(huge).find("nested deeper"), std::string::npos);
+}
+
+// A NUL byte would end the text for the parser, which would take what comes before it: the text
+// is refused, saying where. Text in UTF-16 or UTF-32, with or without a byte-order mark, is
+// named as such rather than reported as a bad literal.
+TEST(Json, NulBytesAndWideTextsAreRefusedSayingWhy) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text, message;
+    };
+    const auto wide = [](const std::string& ascii, int width, bool big, const std::string& mark) {
+        std::string out = mark;
+        for (char c : ascii) {
+            std::string unit(std::size_t(width), '\0');
+            unit[big ? std::size_t(width - 1) : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    const std::string object = R"({"song": {"bpm": 100}})";
+    const Case cases[] = {
+        {"123\0"s, "Invalid JSON at line 1, column 4: a NUL byte"},
+        {"123\0garbage"s, "Invalid JSON at line 1, column 4: a NUL byte"},
+        {"{\"a\":\n \"b\0c\"}"s, "Invalid JSON at line 2, column 4: a NUL byte"},
+        {wide(object, 2, false, "\xFF\xFE"), "Invalid JSON: the text is UTF-16, not UTF-8"},
+        {wide(object, 2, true, "\xFE\xFF"), "Invalid JSON: the text is UTF-16, not UTF-8"},
+        {wide(object, 2, false, ""), "Invalid JSON: the text is UTF-16, not UTF-8"},
+        {wide(object, 2, true, ""), "Invalid JSON: the text is UTF-16, not UTF-8"},
+        {"\xFF\xFE", "Invalid JSON: the text is UTF-16, not UTF-8"},
+        {wide(object, 4, false, "\xFF\xFE\0\0"s), "Invalid JSON: the text is UTF-32, not UTF-8"},
+        {wide(object, 4, true, "\0\0\xFE\xFF"s), "Invalid JSON: the text is UTF-32, not UTF-8"},
+        {wide(object, 4, false, ""), "Invalid JSON: the text is UTF-32, not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(parseError(c.text), c.message);
+    }
+    // A UTF-8 mark is fine, and so is a zero written as an escape.
+    EXPECT_EQ(json::parse("\xEF\xBB\xBF[1]").toString(), "[1]");
+    EXPECT_EQ(json::parse(R"("a\u0000b")").asString(), "a\0b"s);
 }
 
 TEST(Json, CompactWriting) {

@@ -41,17 +41,18 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 int readInt(std::string_view s) { return rt::parseInt(s).value_or(0); }
 
-using Reader = std::function<void(const std::string& text, PxAtlasFrames& frames)>;
+// The origin names the description in messages: its file, or the graphic it cuts.
+using Reader = std::function<void(const std::string& text, PxAtlasFrames& frames, const std::string& origin)>;
 
 // The opening every reader shares: graphic, reuse of the first borderless atlas, asset text.
 PxAtlasFramesPtr readAtlas(const PxGraphicAsset& source, const std::optional<std::string>& description,
-                           const char* format, const Reader& read) {
+                           const char* format, const Reader& read, const std::optional<std::string>& file = std::nullopt) {
     const PxGraphicPtr graphic = PxG::bitmap().add(source, false);
     if (!graphic) return nullptr;
     if (PxAtlasFramesPtr existing = PxAtlasFrames::findFrame(graphic)) return existing;
     if (!description) return nullptr;
     auto frames = PxFramesCollection::make<PxAtlasFrames>(graphic);
-    std::string origin = "(text)";
+    std::string origin = file.value_or("(text)");
     try {
         std::string text = *description;
         if (platform::Assets::exists(text)) {
@@ -60,7 +61,7 @@ PxAtlasFramesPtr readAtlas(const PxGraphicAsset& source, const std::optional<std
             if (!loaded) throw rt::Error("Cannot read the text asset " + text);
             text = std::move(*loaded);
         }
-        read(text, *frames);
+        read(text, *frames, origin + " of " + (graphic->key ? *graphic->key : std::string("null")));
     } catch (const std::exception& e) {
         // A half-read atlas must not be found later as if it had loaded.
         graphic->removeFrameCollection(frames);
@@ -81,7 +82,25 @@ rt::Xml rootOf(const std::string& text, const char* format) {
     return root;
 }
 
-void readSparrow(const std::string& text, PxAtlasFrames& frames) {
+// A number of a Sparrow entry that no frame can be cut by: an entry saying "abc", NaN or 1e309
+// would give an invisible frame, and one past 32 bits would wrap to another number.
+struct BadNumber {
+    std::string attr, text;
+};
+
+double sparrowFloat(const std::string& attr, const std::string& text) {
+    const double v = rt::parseFloat(text);
+    if (!std::isfinite(v)) throw BadNumber{attr, text};
+    return v;
+}
+
+double sparrowInt(const std::string& attr, const std::string& text) {
+    const std::optional<int32_t> v = rt::parseInt(text);
+    if (!v || *v != rt::parseIntClamped(text)) throw BadNumber{attr, text};
+    return *v;
+}
+
+void readSparrow(const std::string& text, PxAtlasFrames& frames, const std::string& origin) {
     const rt::Xml root = rootOf(text, "Sparrow");
     for (const rt::Xml& e : root.elementsNamed("SubTexture")) {
         auto required = [&e](const char* attr) {
@@ -94,28 +113,35 @@ void readSparrow(const std::string& text, PxAtlasFrames& frames) {
         const bool rotated = e.get("rotated") == std::optional<std::string>("true");
         const bool flipX = e.get("flipX") == std::optional<std::string>("true");
         const bool flipY = e.get("flipY") == std::optional<std::string>("true");
-        const double x = rt::parseFloat(required("x"));
-        const double y = rt::parseFloat(required("y"));
-        const double w = rt::parseFloat(required("width"));
-        const double h = rt::parseFloat(required("height"));
-        PxPointPtr size, offset;
-        if (trimmed) {
-            const double fx = readInt(required("frameX"));
-            const double fy = readInt(required("frameY"));
-            const double fw = readInt(required("frameWidth"));
-            const double fh = readInt(required("frameHeight"));
-            size = PxPoint::get(fw, fh);
-            offset = PxPoint::get(-fx, -fy);
-        } else {
-            size = rotated ? PxPoint::get(h, w) : PxPoint::get(w, h);
-            offset = PxPoint::get(0, 0);
+        try {
+            const double x = sparrowFloat("x", required("x"));
+            const double y = sparrowFloat("y", required("y"));
+            const double w = sparrowFloat("width", required("width"));
+            const double h = sparrowFloat("height", required("height"));
+            PxPointPtr size, offset;
+            if (trimmed) {
+                const double fx = sparrowInt("frameX", required("frameX"));
+                const double fy = sparrowInt("frameY", required("frameY"));
+                const double fw = sparrowInt("frameWidth", required("frameWidth"));
+                const double fh = sparrowInt("frameHeight", required("frameHeight"));
+                size = PxPoint::get(fw, fh);
+                offset = PxPoint::get(-fx, -fy);
+            } else {
+                size = rotated ? PxPoint::get(h, w) : PxPoint::get(w, h);
+                offset = PxPoint::get(0, 0);
+            }
+            frames.addAtlasFrame(PxRect::get(x, y, w, h), size, offset, name, rotated ? PxFrameAngle::ANGLE_NEG_90 : 0,
+                                 flipX, flipY);
+        } catch (const BadNumber& bad) {
+            // One broken entry costs its own frame; the others still make the sprite.
+            rt::trace(__FILE__, __LINE__,
+                      "The Sparrow atlas " + origin + " has the frame \"" + name + "\" with " + bad.attr + "=\"" +
+                          bad.text + "\", not a number a frame can be cut by; that frame is left out");
         }
-        frames.addAtlasFrame(PxRect::get(x, y, w, h), size, offset, name, rotated ? PxFrameAngle::ANGLE_NEG_90 : 0,
-                             flipX, flipY);
     }
 }
 
-void readPacker(const std::string& text, PxAtlasFrames& frames) {
+void readPacker(const std::string& text, PxAtlasFrames& frames, const std::string&) {
     for (std::string_view line : split(trim(text), '\n')) {
         const std::vector<std::string_view> parts = split(line, '=');
         const std::string name(trim(parts[0]));
@@ -126,7 +152,7 @@ void readPacker(const std::string& text, PxAtlasFrames& frames) {
     }
 }
 
-void readLibGdx(const std::string& text, PxAtlasFrames& frames) {
+void readLibGdx(const std::string& text, PxAtlasFrames& frames, const std::string&) {
     std::vector<std::string_view> lines = split(trim(text), '\n');
     if (lines.size() < 4) throw rt::Error("LibGDX atlas has fewer than four lines");
     const size_t header = lines[3].find("repeat:") != std::string_view::npos ? 4 : 5;
@@ -156,7 +182,7 @@ void readLibGdx(const std::string& text, PxAtlasFrames& frames) {
     }
 }
 
-void readTexturePackerXml(const std::string& text, PxAtlasFrames& frames) {
+void readTexturePackerXml(const std::string& text, PxAtlasFrames& frames, const std::string&) {
     const rt::Xml root = rootOf(text, "TexturePacker XML");
     for (const rt::Xml& e : root.elements()) {
         auto number = [&e](const char* attr) {
@@ -195,8 +221,9 @@ void readTexturePackerJson(const rt::Dynamic& root, PxAtlasFrames& frames) {
 PxAtlasFrames::PxAtlasFrames(const PxGraphicPtr& parent, PxPointPtr border)
     : PxFramesCollection(parent, PxFrameCollectionType::ATLAS, std::move(border)) {}
 
-PxAtlasFramesPtr PxAtlasFrames::fromSparrow(const PxGraphicAsset& source, const Description& description) {
-    return readAtlas(source, description, "Sparrow", readSparrow);
+PxAtlasFramesPtr PxAtlasFrames::fromSparrow(const PxGraphicAsset& source, const Description& description,
+                                            const std::optional<std::string>& file) {
+    return readAtlas(source, description, "Sparrow", readSparrow, file);
 }
 
 PxAtlasFramesPtr PxAtlasFrames::fromSpriteSheetPacker(const PxGraphicAsset& source, const Description& description) {
@@ -215,11 +242,13 @@ PxAtlasFramesPtr PxAtlasFrames::fromTexturePackerJson(const PxGraphicAsset& sour
     if (description.isString() || description.isNull()) {
         const Description text = description.isNull() ? std::nullopt : Description(description.asString());
         return readAtlas(source, text, "TexturePacker JSON",
-                         [](const std::string& t, PxAtlasFrames& f) { readTexturePackerJson(rt::json::parse(t), f); });
+                         [](const std::string& t, PxAtlasFrames& f, const std::string&) { readTexturePackerJson(rt::json::parse(t), f); });
     }
     // An already parsed description: no text to look up, the same opening otherwise.
     return readAtlas(source, std::string(), "TexturePacker JSON",
-                     [&description](const std::string&, PxAtlasFrames& f) { readTexturePackerJson(description, f); });
+                     [&description](const std::string&, PxAtlasFrames& f, const std::string&) {
+                         readTexturePackerJson(description, f);
+                     });
 }
 
 PxAtlasFramesPtr PxAtlasFrames::findFrame(const PxGraphicPtr& graphic, const PxPointPtr& border) {
@@ -297,7 +326,7 @@ void PxAtlasFrames::describe(rt::ClassBuilder<PxAtlasFrames>& c) {
             return fn(PxGraphicAsset::fromDynamic(source), description);
         };
     };
-    c.staticFunction("fromSparrow", reader(&PxAtlasFrames::fromSparrow));
+    c.staticFunction("fromSparrow", reader([](const PxGraphicAsset& s, const Description& d) { return fromSparrow(s, d); }));
     c.staticFunction("fromSpriteSheetPacker", reader(&PxAtlasFrames::fromSpriteSheetPacker));
     c.staticFunction("fromLibGdx", reader(&PxAtlasFrames::fromLibGdx));
     c.staticFunction("fromTexturePackerXml", reader(&PxAtlasFrames::fromTexturePackerXml));

@@ -25,8 +25,11 @@ public:
 
     explicit PxAtlasFrames(const PxGraphicPtr& parent = nullptr, PxPointPtr border = nullptr);
 
-    // The description is the text itself or the id of a text asset holding it.
-    static PxAtlasFramesPtr fromSparrow(const PxGraphicAsset& source, const Description& description);
+    // The description is the text itself or the id of a text asset holding it; `file` names a
+    // text read from a file in messages. An entry whose numbers are not numbers is left out,
+    // with a trace naming the atlas and the frame.
+    static PxAtlasFramesPtr fromSparrow(const PxGraphicAsset& source, const Description& description,
+                                        const std::optional<std::string>& file = std::nullopt);
     static PxAtlasFramesPtr fromSpriteSheetPacker(const PxGraphicAsset& source, const Description& description);
     static PxAtlasFramesPtr fromLibGdx(const PxGraphicAsset& source, const Description& description);
     static PxAtlasFramesPtr fromTexturePackerXml(const PxGraphicAsset& source, const Description& description);

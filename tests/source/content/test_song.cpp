@@ -156,6 +156,33 @@ TEST_F(SongTest, BrokenChartsGiveAnErrorNamingTheFile) {
     EXPECT_NE(loadError("song").find("mods/data/song/song.json"), std::string::npos);
 }
 
+// Charts that are not JSON for reasons a modder cannot see: a NUL byte before the last brace, a
+// file saved as UTF-16, a text with no closing brace, nesting too deep. Each error names the
+// file and says where and what.
+TEST_F(SongTest, ChartsThatAreNotJsonSayWhereAndWhy) {
+    using namespace std::string_literals;
+    std::string utf16 = "\xFF\xFE";
+    for (char c : chartText("wide")) utf16 += std::string{c, '\0'};
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {chartText("nul") + "\0garbage}"s, "is broken: Invalid JSON at line 1, column 51: a NUL byte"},
+        {"{\"song\": {\"song\": \"a\0b\", \"notes\": []}}"s, "is broken: Invalid JSON at line 1, column 21: a NUL byte"},
+        {utf16, "is broken: Invalid JSON: the text is UTF-16, not UTF-8"},
+        {"{\"song\": {\n  \"bpm\": 100,\n  \"notes\": [\n\n"s,
+         "is broken: Invalid JSON at line 3, column 13: the text ends without a closing brace"},
+        {" \n\t", "is broken: the file is empty"},
+        {"{\"song\": " + std::string(600, '[') + std::string(600, ']') + "}",
+         "is broken: Invalid JSON at line 1, column 521: nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 60)));
+        dir.write("mods/data/song/song.json", c.text);
+        EXPECT_EQ(loadError("song"), "The chart file mods/data/song/song.json " + c.message);
+    }
+}
+
 TEST_F(SongTest, AChartsNotesPastTheLimitAreLeftOutNamingTheFile) {
     // Entries: holds of the given length, then plain notes; bpm 150 makes a step 100 ms.
     const auto chart = [](int plain, int holds, const std::string& hold) {

@@ -8,7 +8,14 @@
 #include "engine/PxG.h"
 #include "engine/util/PxSave.h"
 #include "llua/ScriptBudget.h"
+#include "platform/image/Png.h"
 #include "source/content/Highscore.h"
+#include "source/play/Boyfriend.h"
+#include "source/play/Character.h"
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
+#include "engine/graphics/frames/PxFrame.h"
+#include "engine/graphics/frames/PxFramesCollection.h"
 #include "source/input/ClientPrefs.h"
 #include "source/scripting/KelvorLua.h"
 
@@ -41,6 +48,14 @@ struct PlayModHostileTest : playscene::PlaySceneFixture {
     bool playToEnd(const std::shared_ptr<PlayState>& p, int frames = 1500) {
         for (int i = 0; i < frames && !p->transitioning; ++i) frame(17);
         return p->endingSong && p->transitioning;
+    }
+    // mods/scripts/<script>.lua, running `body` once the song is made.
+    void writeOnCreatePost(const std::string& script, const std::string& body) {
+        dir.write("mods/scripts/" + script + ".lua", "function onCreatePost()\n  " + body + "\nend\n");
+    }
+    // That script's onCreatePost failed with a message holding `refusal`.
+    bool createPostFailed(const std::string& script, const std::string& refusal) const {
+        return dir.traced({"Script mods/scripts/" + script + ".lua: hook \"onCreatePost\" failed: ", refusal});
     }
     std::vector<std::string> alerts;
     std::function<void(const std::string&, const std::string&)> oldAlert;
@@ -76,9 +91,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
         {"chart", R"(setPropertyFromClass("PlayState", "SONG", "not a chart"))",
          "Invalid field type for PlayState.SONG: expected Record, got String"},
     };
-    for (const Case& c : cases)
-        dir.write(std::string("mods/scripts/") + c.script + ".lua",
-                  std::string("function onCreatePost()\n  ") + c.write + "\n  wrote = true\nend\n");
+    for (const Case& c : cases) writeOnCreatePost(c.script, std::string(c.write) + "\n  wrote = true");
     // Fields the engine reads as "none" still take null: no clip, the default shader.
     dir.write("mods/scripts/clears.lua",
               "function onCreatePost()\n  makeLuaSprite('s', '', 0, 0)\n  addLuaSprite('s')\n"
@@ -91,8 +104,7 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     ASSERT_TRUE(p);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const std::string script = std::string("mods/scripts/") + c.script + ".lua";
-        EXPECT_TRUE(dir.traced({"Script " + script + ": hook \"onCreatePost\" failed: ", c.refusal}));
+        EXPECT_TRUE(createPostFailed(c.script, c.refusal));
     }
     EXPECT_FALSE(dir.traced({"Script mods/scripts/clears.lua"}));
     EXPECT_EQ(Highscore::songScores, songScores);
@@ -161,6 +173,132 @@ TEST_F(PlayModHostileTest, CoroutinesGrowingPastTheMemoryBudgetStopTheirScriptAn
     EXPECT_FALSE(beats->closed());
     EXPECT_GT(beats->call("count").toNumber(), beatsThen) << "the other script still sees the beats";
     EXPECT_EQ(Highscore::getScore("Scene Test", PlayState::storyDifficulty), 4200);
+}
+
+// Frame rates that no screen shows, written by name into a character's animation: refused with
+// the script, class and field named, and the playable rate kept. Writes the engine takes as they
+// are (a delay of 1e-300 s, a timer of 1e308 s) leave each frame a bounded amount of work, and
+// the song plays on.
+TEST_F(PlayModHostileTest, FrameRatesNoScreenShowsAreRefusedAndTheSongPlaysOn) {
+    struct Case {
+        const char* script;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"huge", "1e308", "1e+308"}, {"trillion", "1e12", "1000000000000"}, {"nan", "0/0", "NaN"},
+        {"inf", "1/0", "Infinity"},  {"fast", "5000", "5000"},
+    };
+    for (const Case& c : cases)
+        writeOnCreatePost(c.script, std::string("setProperty('boyfriend.animation.curAnim.frameRate', ") + c.value + ")");
+    writeOnCreatePost("slow", "setProperty('dad.animation.curAnim.frameRate', 12)");
+    dir.write("mods/scripts/tiny.lua",
+              "function onUpdate()\n"
+              "  setProperty('gf.animation.curAnim.delay', 1e-300)\n"
+              "  setProperty('dad.animation.curAnim._frameTimer', 1e308)\nend\n");
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_TRUE(createPostFailed(c.script, std::string("PxAnimation.frameRate ") + c.shown +
+                                                   " is not a frame rate of at most 1000 a second;"));
+    }
+    ASSERT_TRUE(p->boyfriend && p->dad && p->gf);
+    const auto rate = p->boyfriend->animation->get_curAnim()->frameRate;
+    EXPECT_TRUE(rate > 0 && rate <= 1000) << rate;
+    EXPECT_EQ(p->dad->animation->get_curAnim()->frameRate, 12) << "a rate a screen shows is taken";
+    EXPECT_FALSE(dir.traced({"Script mods/scripts/tiny.lua"}));
+    run(500);
+    EXPECT_TRUE(p->exists);
+    ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
+}
+
+// A name with a NUL byte in it would name what comes before the byte: a property path, a
+// character and a script file given so are refused with the script named; nothing is changed
+// or loaded. A shown text is only cut there, as every text from a script is.
+TEST_F(PlayModHostileTest, NamesWithANulByteAreRefused) {
+    dir.write("mods/characters/ModChar.json",
+              R"({"animations":[],"image":"characters/ModChar","scale":1,"sing_duration":4,"healthicon":"face",)"
+              R"("position":[0,0],"camera_position":[0,0],"flip_x":false,"no_antialiasing":false,"healthbar_colors":[1,2,3]})");
+    struct Case {
+        const char* script;
+        const char* call;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"path", R"(setProperty('boyfriend.x\0y', 5))", R"(setProperty: argument 1 ("boyfriend.x\0y") is a name with a NUL byte in it)"},
+        {"read", R"(read = getProperty('boyfriend\0.x'))", R"(getProperty: argument 1 ("boyfriend\0.x") is a name)"},
+        {"group", R"(setPropertyFromGroup('strumLineNotes', 0, 'x\0y', 5))", R"(setPropertyFromGroup: argument 3 ("x\0y") is a name)"},
+        {"character", R"(addCharacterToList('ModChar\0../x', 'dad'))", R"(addCharacterToList: argument 1 ("ModChar\0../x") is a name)"},
+        {"script", R"(addLuaScript('scripts/other\0.lua'))", R"(addLuaScript: argument 1 ("scripts/other\0.lua") is a name)"},
+    };
+    for (const Case& c : cases) writeOnCreatePost(c.script, c.call);
+    writeOnCreatePost("shown", "makeLuaText('t', 'shown\\0hidden', 0, 0, 0)");
+    auto p = playWithScore();
+    ASSERT_TRUE(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_TRUE(createPostFailed(c.script, c.refusal));
+    }
+    ASSERT_TRUE(p->boyfriend);
+    EXPECT_NE(p->boyfriend->x, 5);
+    EXPECT_FALSE(p->dadMap->exists("ModChar")) << "nothing loaded by the part before the byte";
+    EXPECT_FALSE(dir.traced({"Script mods/scripts/shown.lua"}));
+    const rt::Dynamic text = p->modchartTexts->get("t");
+    ASSERT_TRUE(text.isObject());
+    EXPECT_EQ(text.field("text"), rt::Dynamic("shown"));
+    run(200);
+    EXPECT_TRUE(p->exists);
+}
+
+// A character whose Sparrow atlas has numbers that are not numbers (a word, NaN, past the largest
+// double, past 32 bits): each such frame is left out with a trace naming the atlas file and the
+// frame, and the character stands on its good frames.
+TEST_F(PlayModHostileTest, AtlasFramesWhoseNumbersAreNotNumbersAreLeftOut) {
+    dir.write("mods/characters/ModAtlas.json",
+              R"({"animations":[{"anim":"idle","name":"idle","fps":24,"loop":false,"indices":[],"offsets":[0,0]}],)"
+              R"("image":"characters/ModAtlas","scale":1,"sing_duration":4,"healthicon":"face","position":[0,0],)"
+              R"("camera_position":[0,0],"flip_x":false,"no_antialiasing":false,"healthbar_colors":[1,2,3]})");
+    const std::vector<uint32_t> pixels(16 * 8, 0xFF3366CCu);
+    const std::vector<uint8_t> png = platform::encodePng(pixels.data(), 16, 8);
+    dir.write("mods/images/characters/ModAtlas.png", std::string(png.begin(), png.end()));
+    dir.write("mods/images/characters/ModAtlas.xml", R"(<TextureAtlas imagePath="ModAtlas.png">
+  <SubTexture name="idle0000" x="0" y="0" width="8" height="8"/>
+  <SubTexture name="idle0001" x="abc" y="0" width="8" height="8"/>
+  <SubTexture name="idle0002" x="0" y="0" width="NaN" height="8"/>
+  <SubTexture name="idle0003" x="0" y="0" width="8" height="1e309"/>
+  <SubTexture name="idle0004" x="0" y="0" width="8" height="8" frameX="99999999999999" frameY="0" frameWidth="8" frameHeight="8"/>
+  <SubTexture name="idle0005" x="0" y="0" width="8" height="8" frameX="0" frameY="abc" frameWidth="8" frameHeight="8"/>
+  <SubTexture name="idle0006" x="8" y="0" width="8" height="8" frameX="-1" frameY="0" frameWidth="9" frameHeight="8"/>
+</TextureAtlas>)");
+    std::string chart = playscene::simpleChart(150, 8);
+    chart.replace(chart.find("\"brass\""), 7, "\"ModAtlas\"");
+    auto p = play(chart);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->dad);
+    ASSERT_EQ(p->dad->curCharacter, "ModAtlas");
+    const struct {
+        const char* frame;
+        const char* number;
+    } refused[] = {
+        {"idle0001", "x=\"abc\""},         {"idle0002", "width=\"NaN\""},  {"idle0003", "height=\"1e309\""},
+        {"idle0004", "frameX=\"99999999999999\""}, {"idle0005", "frameY=\"abc\""},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.frame);
+        EXPECT_TRUE(dir.traced({"The Sparrow atlas mods/images/characters/ModAtlas.xml of ",
+                                std::string("the frame \"") + r.frame + "\" with " + r.number, "left out"}));
+    }
+    ASSERT_TRUE(p->dad->frames);
+    ASSERT_EQ(p->dad->frames->frames.size(), 2u) << "the good frames are kept";
+    const auto anim = p->dad->animation->get_curAnim();
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->get_numFrames(), 2);
+    ASSERT_TRUE(p->dad->frame);
+    EXPECT_EQ(p->dad->frame->frame->width, 8) << "the character shows a frame it can be drawn by";
+    EXPECT_EQ(p->dad->frames->frames[1]->offset->x, 1);
+    run(200);
+    EXPECT_TRUE(p->exists);
 }
 
 }  // namespace
