@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -166,7 +167,14 @@ std::shared_ptr<PxObject> characterGroup(const std::optional<std::string>& who);
 std::shared_ptr<Character> characterOf(const std::optional<std::string>& who);
 int32_t characterSlot(const std::optional<std::string>& who);
 double characterPosition(const std::optional<std::string>& who, bool vertical);
-void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value);
+void setCharacterPosition(KelvorLua* host, const std::optional<std::string>& who, bool vertical, double value);
+// True for a number within -limit..limit; for one past it, NaN or an infinity, says on the
+// script's log that the callback refuses it.
+bool numberArgument(KelvorLua* host, std::string_view callback, double value,
+                    double limit = std::numeric_limits<double>::max());
+// How far from the origin a script may place a character: past 2^24 a float no longer holds
+// whole pixels.
+inline constexpr double kMaxPosition = 16777216;
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
 void characterDance(const std::optional<std::string>& who);
 void exitSong(bool skipTransition);

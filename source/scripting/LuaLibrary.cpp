@@ -278,11 +278,13 @@ void registerScoreCallbacks(KelvorLua& host) {
             });
         }
     }
-    host.addCallback("setHealth", {number(0.0)}, [](double v) {
-        if (PlayState::instance) PlayState::instance->health = v;
+    // Health of NaN never runs out, and the bar and icons have no place to show it.
+    KelvorLua* h = &host;
+    host.addCallback("setHealth", {number(0.0)}, [h](double v) {
+        if (PlayState::instance && lualib::numberArgument(h, "setHealth", v)) PlayState::instance->health = v;
     });
-    host.addCallback("addHealth", {number(0.0)}, [](double v) {
-        if (PlayState::instance) PlayState::instance->health += v;
+    host.addCallback("addHealth", {number(0.0)}, [h](double v) {
+        if (PlayState::instance && lualib::numberArgument(h, "addHealth", v)) PlayState::instance->health += v;
     });
     host.addCallback("getHealth", {}, [] { return PlayState::instance ? PlayState::instance->health : 0.0; });
     host.addCallback("getColorFromHex", {text()}, [](Text colour) { return lualib::colorFromText(colour); });
@@ -313,12 +315,13 @@ void registerFlowCallbacks(KelvorLua& host) {
 }
 
 void registerCharacterCallbacks(KelvorLua& host) {
+    KelvorLua* h = &host;
     for (const bool vertical : {false, true}) {
         const std::string axis = vertical ? "Y" : "X";
         host.addCallback("getCharacter" + axis, {text()},
                          [vertical](Text who) { return lualib::characterPosition(who, vertical); });
         host.addCallback("setCharacter" + axis, {text(), number()},
-                         [vertical](Text who, double v) { lualib::setCharacterPosition(who, vertical, v); });
+                         [h, vertical](Text who, double v) { lualib::setCharacterPosition(h, who, vertical, v); });
     }
 }
 
