@@ -202,21 +202,21 @@ void registerPropertyCallbacks(KelvorLua& host) {
     KelvorLua* h = &host;
     host.addCallback("getProperty", {text()}, [](Text path) { return lualib::getProperty(tagText(path)); });
     host.addCallback("setProperty", {text(), value()},
-                     [](Text path, rt::Dynamic v) { lualib::setProperty(tagText(path), v); });
+                     [h](Text path, rt::Dynamic v) { lualib::setProperty(tagText(path), v, &h->log()); });
     host.addCallback("getPropertyFromGroup", {text(), whole(), value()}, [h](Text obj, int32_t index, rt::Dynamic field) {
         return lualib::getPropertyFromGroup(h, tagText(obj), index, field);
     });
     host.addCallback("setPropertyFromGroup", {text(), whole(), value(), value()},
-                     [](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
-                         lualib::setPropertyFromGroup(tagText(obj), index, field, v);
+                     [h](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
+                         lualib::setPropertyFromGroup(tagText(obj), index, field, v, lualib::pathRoot(), &h->log());
                      });
     host.addCallback("removeFromGroup", {text(), whole(), flag(false)}, [](Text obj, int32_t index, bool keep) {
         lualib::removeFromGroup(tagText(obj), index, keep);
     });
     host.addCallback("getPropertyFromClass", {text(), text()},
                      [](Text cls, Text path) { return lualib::getPropertyFromClass(tagText(cls), tagText(path)); });
-    host.addCallback("setPropertyFromClass", {text(), text(), value()}, [](Text cls, Text path, rt::Dynamic v) {
-        lualib::setPropertyFromClass(tagText(cls), tagText(path), v);
+    host.addCallback("setPropertyFromClass", {text(), text(), value()}, [h](Text cls, Text path, rt::Dynamic v) {
+        lualib::setPropertyFromClass(tagText(cls), tagText(path), v, &h->log());
     });
     host.addCallback("getObjectOrder", {text()}, [h](Text obj) { return lualib::getObjectOrder(h, tagText(obj)); });
     host.addCallback("setObjectOrder", {text(), whole()},
@@ -489,7 +489,7 @@ void registerDeprecatedSpriteCallbacks(KelvorLua& host) {
     host.addCallback("setPropertyLuaSprite", {text(), text(), value()}, [h](Text tag, Text path, rt::Dynamic v) {
         deprecated(h, "setPropertyLuaSprite", "setProperty");
         auto sprite = lualib::taggedSprite(tagText(tag));
-        if (sprite) lualib::setGroupStuff(rt::Dynamic(sprite), tagText(path), v);
+        if (sprite) lualib::setGroupStuff(rt::Dynamic(sprite), tagText(path), v, &h->log());
         else lualib::trace(h, "Lua sprite with tag: " + tagText(tag) + " doesn't exist!");
     });
 }

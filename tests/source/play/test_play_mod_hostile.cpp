@@ -111,6 +111,43 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     EXPECT_FALSE(ClientPrefs::keyBinds->get("note_left").isNull()) << "the bindings are still there to read";
 }
 
+// Numbers a whole-number field cannot hold, written by name: each is refused with a trace naming
+// the script and the field, which keeps what it held; a number that fits is written (truncated).
+TEST_F(PlayModHostileTest, NumbersPastAWholeNumberFieldAreRefusedNotWrapped) {
+    struct Case {
+        const char* write;
+        const char* path;
+        const char* value;  // as the trace gives it
+    };
+    const Case cases[] = {
+        {"setProperty('songMisses', -2147483649)", "songMisses", "-2147483649"},
+        {"setProperty('songHits', 0/0)", "songHits", "NaN"},
+        {"setProperty('songScore', 1e308)", "songScore", "1e+308"},
+        {"setProperty('combo', 2^63)", "combo", "9.22337203685478e+18"},
+        {"setProperty('songMisses', -math.huge)", "songMisses", "-Infinity"},
+        {"setPropertyFromClass('PlayState', 'deathCounter', 2^32 + 3)", "deathCounter", "4294967299"},
+    };
+    std::string body = "  setProperty('songMisses', 7) setProperty('songHits', 8) setProperty('songScore', 9.75)\n"
+                       "  setProperty('combo', -2147483648) setPropertyFromClass('PlayState', 'deathCounter', 2147483647)\n";
+    for (const Case& c : cases) body += std::string("  ") + c.write + "\n";
+    dir.write("mods/scripts/wrap.lua", "function onCreatePost()\n" + body + "  wrote = true\nend\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    EXPECT_TRUE(p->luaArray[0]->getBool("wrote")) << "a refused write is no error for the script";
+    EXPECT_EQ(p->songMisses, 7);
+    EXPECT_EQ(p->songHits, 8);
+    EXPECT_EQ(p->songScore, 9);
+    EXPECT_EQ(p->combo, -2147483648);
+    EXPECT_EQ(PlayState::deathCounter, 2147483647);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/wrap.lua: ") + c.path +
+                                " holds whole numbers from -2147483648 to 2147483647; " + c.value + " is not written"}));
+    }
+    PlayState::deathCounter = 0;
+}
+
 // Eight coroutines, each resumed once a frame, doubling a text or filling a table in compiled
 // code until the mod's scripts together pass the memory budget: the script is stopped with its
 // trace (not LuaJIT's own failure under the compiled code), gives its memory back, and the song
