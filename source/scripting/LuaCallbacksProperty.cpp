@@ -7,6 +7,7 @@
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "runtime/Num.h"
+#include "source/input/ClientPrefs.h"
 #include "source/scripting/ModchartSprite.h"
 #include "source/scripting/ScriptSandbox.h"
 
@@ -99,6 +100,21 @@ void writeField(ScriptLog* log, std::string_view path, const rt::Dynamic& target
         }
     }
     target.setField(name, value);
+}
+
+// A setting the options pages keep within a range takes only a number within it, so that a
+// script cannot leave one in the save the game could not start with (a frame rate of -1).
+bool settingRefused(ScriptLog* log, const rt::ClassInfo* cls, std::span<const std::string> parts, const rt::Dynamic& value) {
+    if (cls != rt::findClass("ClientPrefs")) return false;
+    const bool modifier = parts.size() == 2 && parts[0] == "gameplaySettings";
+    if (parts.size() != 1 && !modifier) return false;
+    const std::string& name = parts.back();
+    const auto range = ClientPrefs::rangeOf(name);
+    if (!range || (value.isNumber() && ClientPrefs::inRange(name, value.toNumber()))) return false;
+    refusedWrite(log, "ClientPrefs." + (modifier ? "gameplaySettings." + name : name) + " takes " +
+                          rt::floatToText(range->lo) + " to " + rt::floatToText(range->hi) + "; " + value.toString() +
+                          " is not written");
+    return true;
 }
 
 }  // namespace
@@ -196,6 +212,7 @@ void setPropertyFromClass(const std::string& className, std::string_view path, c
     const rt::ClassInfo* cls = rt::findClass(className);
     if (!cls) return;
     const std::vector<std::string> parts = splitPath(path);
+    if (settingRefused(log, cls, parts, value)) return;
     writeField(log, path, walk(rt::Dynamic(cls), std::span(parts).first(parts.size() - 1)), parts.back(), value);
 }
 

@@ -148,6 +148,47 @@ TEST_F(PlayModHostileTest, NumbersPastAWholeNumberFieldAreRefusedNotWrapped) {
     PlayState::deathCounter = 0;
 }
 
+// A script's write of a setting out of the range its options page gives (or of no number) is
+// refused with a trace and never reaches the save; one within it is written and saved.
+TEST_F(PlayModHostileTest, SettingsAScriptWritesOutOfRangeAreRefusedAndNeverSaved) {
+    dir.write("mods/scripts/prefs.lua",
+              "function onCreatePost()\n"
+              "  setPropertyFromClass('ClientPrefs', 'framerate', -1)\n"
+              "  setPropertyFromClass('ClientPrefs', 'safeFrames', 0/0)\n"
+              "  setPropertyFromClass('ClientPrefs', 'sickWindow', nil)\n"
+              "  setPropertyFromClass('ClientPrefs', 'healthBarAlpha', 'all')\n"
+              "  setPropertyFromClass('ClientPrefs', 'gameplaySettings.healthgain', 1e308)\n"
+              "  setPropertyFromClass('ClientPrefs', 'noteOffset', 120)\n"
+              "end\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    const struct {
+        const char* setting;
+        const char* range;
+        const char* value;
+    } refused[] = {{"framerate", "60 to 240", "-1"},
+                   {"safeFrames", "2 to 10", "NaN"},
+                   {"sickWindow", "15 to 45", "null"},
+                   {"healthBarAlpha", "0 to 1", "all"},
+                   {"gameplaySettings.healthgain", "0 to 5", "1e+308"}};
+    for (const auto& r : refused)
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/prefs.lua: ClientPrefs.") + r.setting + " takes " + r.range +
+                                "; " + r.value + " is not written"}))
+            << r.setting;
+    EXPECT_EQ(ClientPrefs::framerate, 60);
+    EXPECT_EQ(ClientPrefs::safeFrames, 10);
+    EXPECT_EQ(ClientPrefs::sickWindow, 45);
+    EXPECT_EQ(ClientPrefs::healthBarAlpha, 1);
+    EXPECT_EQ(ClientPrefs::getGameplaySetting("healthgain", 0), rt::Dynamic(1.0));
+    EXPECT_EQ(ClientPrefs::noteOffset, 120);
+    ClientPrefs::saveSettings();
+    const rt::Dynamic& saved = PxG::save->data;
+    EXPECT_EQ(saved.field("framerate"), rt::Dynamic(60));
+    EXPECT_EQ(saved.field("safeFrames"), rt::Dynamic(10.0));
+    EXPECT_EQ(saved.field("noteOffset"), rt::Dynamic(120));
+    EXPECT_EQ(saved.field("gameplaySettings").asObject<rt::StringMap>()->get("healthgain"), rt::Dynamic(1.0));
+}
+
 // Eight coroutines, each resumed once a frame, doubling a text or filling a table in compiled
 // code until the mod's scripts together pass the memory budget: the script is stopped with its
 // trace (not LuaJIT's own failure under the compiled code), gives its memory back, and the song
