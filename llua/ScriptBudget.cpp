@@ -34,6 +34,15 @@ struct BudgetAccount {
     int64_t used = 0;  // blocks made before the account was set up are freed through it too
     volatile sig_atomic_t overTime = 0;
     bool overMemory = false;
+    // What the state's outermost calls took of the frame numbered `frame`, and its heavy frames
+    // (ScriptBudget::kHeavyFrames): how many came close together, and when the last one ended.
+    uint64_t frame = 0;
+    int64_t frameWall = 0;
+    int64_t frameCpu = 0;
+    bool frameHeavy = false;
+    int heavyFrames = 0;
+    int64_t heavyAt = 0;
+    bool overShare = false;
 };
 
 size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
@@ -258,11 +267,38 @@ void budgetFrameSpent(int64_t& wall, int64_t& cpu) {
     cpu = budgetFrameCpu;
 }
 
-// The outermost call ends: what the budget counted of it is added to the frame's spending.
-void budgetFrameRecord() {
+// A state whose calls took more than half the budget of a frame: the first in a frame that
+// counts such frames one more (a run of them close together stops it), since the state that runs
+// first in each frame never goes past the budget and would otherwise hold every frame for good.
+void budgetCountShare(BudgetAccount& account, int64_t wall, int64_t cpu) {
+    if (account.frame != budgetFrame) {
+        account.frame = budgetFrame;
+        account.frameWall = account.frameCpu = 0;
+        account.frameHeavy = false;
+    }
+    account.frameWall += wall;
+    account.frameCpu += cpu;
+    const int64_t half = budgetTimeLimit.load(std::memory_order_relaxed) / 2;
+    if (account.frameHeavy || account.frameWall <= half || (!budgetClockDriven() && account.frameCpu <= half)) return;
+    account.frameHeavy = true;
+    const int64_t now = ScriptBudget::now();
+    const int64_t apart = now - account.heavyAt;
+    if (account.heavyFrames == 0 || apart < 0 || apart > ScriptBudget::kHeavyApart * budgetTimeLimit.load(std::memory_order_relaxed))
+        account.heavyFrames = 0;
+    account.heavyAt = now;
+    if (++account.heavyFrames >= ScriptBudget::kHeavyFrames) account.overShare = true;
+}
+
+// The outermost call ends: what the budget counted of it is added to the frame's spending and to
+// its state's.
+void budgetFrameRecord(BudgetAccount* account) {
     if (budgetFrame == 0) return;
-    budgetFrameWall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
-    budgetFrameCpu = budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
+    const int64_t wall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
+    const int64_t cpu =
+        budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
+    if (account) budgetCountShare(*account, std::max<int64_t>(0, wall - budgetFrameWall), std::max<int64_t>(0, cpu - budgetFrameCpu));
+    budgetFrameWall = wall;
+    budgetFrameCpu = cpu;
 }
 
 void budgetArm() {
@@ -357,12 +393,13 @@ ScriptBudget::Exceeded ScriptBudget::exceeded(lua_State* l) {
     const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
     if (!account) return Exceeded::None;
     if (account->overTime) return Exceeded::Time;
+    if (account->overShare) return Exceeded::Share;
     return account->overMemory ? Exceeded::Memory : Exceeded::None;
 }
 
 int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     BudgetAccount* account = budgetAccountOf(l);
-    if (account && account->overTime) return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
+    if (account && (account->overTime || account->overShare)) return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
     if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
     if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
     if (budgetFrameCount == 0) {
@@ -400,7 +437,7 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
         if (!outer) lua_sethook(l, nullptr, 0, 0);
     }
     if (budgetFrameCount == 0) {
-        budgetFrameRecord();
+        budgetFrameRecord(account);
         budgetDisarm();
     }
     return status;

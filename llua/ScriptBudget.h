@@ -33,6 +33,10 @@
 // goes past it is stopped; a call that would begin after it is skipped (kSkipped) and its state
 // left as it was, to run again in the next frame. Without a frame source, or while it gives 0,
 // every call has a budget of its own.
+// The state whose calls come first in a frame never goes past the budget, however much of it they
+// take, and what it takes the others lack: a state whose calls take more than half the budget in
+// kHeavyFrames frames, each ending within kHeavyApart budgets' time of the one before, is stopped
+// once the call that made the last of them returns (Exceeded::Share).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,8 +68,10 @@ public:
     // What pcall() gives for an outermost call that begins once the frame's budget is spent: the
     // call did not run (the function and arguments are replaced by kFrameMessage).
     static constexpr int kSkipped = -2;
+    static constexpr int kHeavyFrames = 3;
+    static constexpr int64_t kHeavyApart = 5;
 
-    enum class Exceeded : uint8_t { None, Time, Memory };
+    enum class Exceeded : uint8_t { None, Time, Memory, Share };
 
     // Milliseconds from any fixed point, never going back; called from the watchdog thread too.
     using Clock = std::function<int64_t()>;

@@ -123,7 +123,9 @@ void load(const rt::Dynamic& data, const char* key, bool& field) {
 void load(const rt::Dynamic& data, const char* key, int32_t& field) {
     const rt::Dynamic v = stored(data, key);
     if (v.isInt()) field = v.asInt();
-    else if (v.isFloat()) field = rt::toInt(v.asFloat());
+    else if (v.isFloat() && std::trunc(v.asFloat()) >= -2147483648.0 && std::trunc(v.asFloat()) <= 2147483647.0)
+        field = rt::toInt(v.asFloat());
+    else if (v.isFloat()) RT_TRACE(std::string("Saved \"") + key + "\" is out of range; it stays " + std::to_string(field));
     else if (!v.isNull()) wrongType(key);
 }
 void load(const rt::Dynamic& data, const char* key, double& field) {
@@ -138,11 +140,23 @@ void load(const rt::Dynamic& data, const char* key, std::string& field) {
 }
 // A number the options pages could never have set keeps what the field holds.
 template <class T>
-void loadRanged(const rt::Dynamic& data, const char* key, T& field, double lo, double hi) {
+void loadRanged(const rt::Dynamic& data, const char* key, T& field) {
+    const ClientPrefs::Range range = *ClientPrefs::rangeOf(key);
     T value = field;
     load(data, key, value);
-    if (value >= lo && value <= hi) field = value;
+    if (value >= range.lo && value <= range.hi) field = value;
     else RT_TRACE(std::string("Saved \"") + key + "\" is out of range; it stays " + rt::Dynamic(field).toString());
+}
+
+// A saved gameplay modifier replaces the default only when it is of the default's kind and, for
+// a number, within the page's range.
+void loadGameplaySetting(const std::string& key, const rt::Dynamic& v) {
+    const rt::Dynamic current = ClientPrefs::gameplaySettings->get(key);
+    bool fits = !v.isNumber() || std::isfinite(v.toNumber());
+    if (current.isBool()) fits = v.isBool();
+    else if (current.isNumber()) fits = v.isNumber() && ClientPrefs::inRange(key, v.toNumber());
+    if (fits) ClientPrefs::gameplaySettings->set(key, v);
+    else RT_TRACE("Saved gameplay setting \"" + key + "\" is out of range or of the wrong kind; it stays " + current.toString());
 }
 
 bool isWhole(const rt::Dynamic& v, double limit) {
@@ -297,6 +311,21 @@ bool ClientPrefs::flushSlot(PxSave& slot, const std::string& what) {
     return written;
 }
 
+std::optional<ClientPrefs::Range> ClientPrefs::rangeOf(std::string_view setting) {
+    static const std::pair<std::string_view, Range> ranges[] = {
+        {"framerate", {60, 240}},   {"noteOffset", {0, 500}},   {"healthBarAlpha", {0, 1}},  {"ratingOffset", {-30, 30}},
+        {"sickWindow", {15, 45}},   {"goodWindow", {15, 90}},   {"badWindow", {15, 135}},    {"safeFrames", {2, 10}},
+        {"scrollspeed", {0.5, 3}},  {"healthgain", {0, 5}},     {"healthloss", {0.5, 5}}};
+    for (const auto& [name, range] : ranges)
+        if (name == setting) return range;
+    return std::nullopt;
+}
+
+bool ClientPrefs::inRange(std::string_view setting, double value) {
+    const auto range = rangeOf(setting);
+    return std::isfinite(value) && (!range || (value >= range->lo && value <= range->hi));
+}
+
 void ClientPrefs::loadPrefs() {
     const rt::Dynamic data = PxG::save ? PxG::save->data : rt::Dynamic();
     if (!data.isRecord()) RT_TRACE("The game's save slot is not bound; the settings stay as they are");
@@ -309,7 +338,7 @@ void ClientPrefs::loadPrefs() {
     load(data, "noteSplashes", noteSplashes);
     load(data, "lowQuality", lowQuality);
     if (!stored(data, "framerate").isNull()) {
-        loadRanged(data, "framerate", framerate, 60, 240);
+        loadRanged(data, "framerate", framerate);
         applyFramerate();
     }
     if (!stored(data, "scriptMemoryMB").isNull()) {
@@ -325,7 +354,7 @@ void ClientPrefs::loadPrefs() {
     }
     load(data, "camZooms", camZooms);
     load(data, "hideHud", hideHud);
-    loadRanged(data, "noteOffset", noteOffset, 0, 500);
+    loadRanged(data, "noteOffset", noteOffset);
     // Per lane: hue in degrees, saturation and brightness in percent.
     loadList(data, "arrowHSV", arrowHSV, [](const rt::Dynamic& v) {
         if (!v.isArray() || v.asArray()->size() != 4) return false;
@@ -341,16 +370,16 @@ void ClientPrefs::loadPrefs() {
     load(data, "timeBarType", timeBarType);
     load(data, "scoreZoom", scoreZoom);
     load(data, "noReset", noReset);
-    loadRanged(data, "healthBarAlpha", healthBarAlpha, 0, 1);
+    loadRanged(data, "healthBarAlpha", healthBarAlpha);
     loadList(data, "comboOffset", comboOffset, [](const rt::Dynamic& v) { return isWholeList(v, 4, {2147483647.0}); });
-    loadRanged(data, "ratingOffset", ratingOffset, -30, 30);
-    loadRanged(data, "sickWindow", sickWindow, 15, 45);
-    loadRanged(data, "goodWindow", goodWindow, 15, 90);
-    loadRanged(data, "badWindow", badWindow, 15, 135);
-    loadRanged(data, "safeFrames", safeFrames, 2, 10);
+    loadRanged(data, "ratingOffset", ratingOffset);
+    loadRanged(data, "sickWindow", sickWindow);
+    loadRanged(data, "goodWindow", goodWindow);
+    loadRanged(data, "badWindow", badWindow);
+    loadRanged(data, "safeFrames", safeFrames);
     load(data, "controllerMode", controllerMode);
     forEachEntry(stored(data, "gameplaySettings"),
-                 [](const std::string& k, const rt::Dynamic& v) { gameplaySettings->set(k, v); });
+                 [](const std::string& k, const rt::Dynamic& v) { loadGameplaySetting(k, v); });
     const rt::Dynamic volume = stored(data, "volume");
     if (volume.isNumber() && PxG::sound) PxG::sound->set_volume(volume.toNumber());
     const rt::Dynamic mute = stored(data, "mute");

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,15 @@ public:
     static std::vector<int32_t> copyKey(const rt::Dynamic& keys);
     static rt::Dynamic getGameplaySetting(const std::string& name, const rt::Dynamic& defaultValue);
 
+    // The range the options pages give a numeric setting, by its field name or a gameplay
+    // modifier's key ("healthgain"); none for the others. What a save holds out of it is not
+    // loaded, and a script's write of it is refused.
+    struct Range {
+        double lo, hi;
+    };
+    static std::optional<Range> rangeOf(std::string_view setting);
+    // A finite number within the setting's range (any finite one for a setting of none).
+    static bool inRange(std::string_view setting, double value);
     static void loadPrefs();
     static void saveSettings();
     static void reloadControls();

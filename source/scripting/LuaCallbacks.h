@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class KelvorLua;
+class ScriptLog;
 class Character;
 class PxCamera;
 class PxSprite;
@@ -73,10 +75,11 @@ std::vector<std::string> splitPath(std::string_view path);
 // getProperty / setProperty: a one-part path is a property of the root; a longer one starts at
 // a script sprite, then a script text, then the root's property of the first part.
 rt::Dynamic getProperty(std::string_view path);
-void setProperty(std::string_view path, const rt::Dynamic& value);
+// The writes refuse a number a whole-number field cannot hold, with a trace on the script's log.
+void setProperty(std::string_view path, const rt::Dynamic& value, ScriptLog* log = nullptr);
 // A dotted path below an object, no tag lookup.
 rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path);
-void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value);
+void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value, ScriptLog* log = nullptr);
 
 // Element access on a root property that is an engine group or an indexable value.
 // The property names a member of `root` (the path root unless given: the chart play-test's
@@ -84,12 +87,13 @@ void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::D
 rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, int32_t index, const rt::Dynamic& field,
                                  const rt::Dynamic& root = pathRoot());
 void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field, const rt::Dynamic& value,
-                          const rt::Dynamic& root = pathRoot());
+                          const rt::Dynamic& root = pathRoot(), ScriptLog* log = nullptr);
 void removeFromGroup(const std::string& property, int32_t index, bool keepAlive, const rt::Dynamic& root = pathRoot());
 
 // Statics of a class found by full dotted name.
 rt::Dynamic getPropertyFromClass(const std::string& className, std::string_view path);
-void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value);
+void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value,
+                          ScriptLog* log = nullptr);
 
 // Drawing order in the root's member list.
 int32_t getObjectOrder(KelvorLua* host, const std::string& name);
@@ -166,7 +170,14 @@ std::shared_ptr<PxObject> characterGroup(const std::optional<std::string>& who);
 std::shared_ptr<Character> characterOf(const std::optional<std::string>& who);
 int32_t characterSlot(const std::optional<std::string>& who);
 double characterPosition(const std::optional<std::string>& who, bool vertical);
-void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value);
+void setCharacterPosition(KelvorLua* host, const std::optional<std::string>& who, bool vertical, double value);
+// True for a number within -limit..limit; for one past it, NaN or an infinity, says on the
+// script's log that the callback refuses it.
+bool numberArgument(KelvorLua* host, std::string_view callback, double value,
+                    double limit = std::numeric_limits<double>::max());
+// How far from the origin a script may place a character: past 2^24 a float no longer holds
+// whole pixels.
+inline constexpr double kMaxPosition = 16777216;
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
 void characterDance(const std::optional<std::string>& who);
 void exitSong(bool skipTransition);

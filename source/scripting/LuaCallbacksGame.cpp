@@ -135,13 +135,27 @@ int32_t characterSlot(const std::optional<std::string>& who) {
     return 0;
 }
 
+bool numberArgument(KelvorLua* host, std::string_view callback, double value, double limit) {
+    if (std::fabs(value) <= limit) return true;
+    if (host)
+        host->log().write("Script " + host->scriptName + ": " + std::string(callback) + "(" + rt::floatToText(value) +
+                          ") is refused: it takes " +
+                          (limit < std::numeric_limits<double>::max() ? "a number from " + rt::floatToText(-limit) + " to " + rt::floatToText(limit)
+                                                : std::string("a finite number")));
+    return false;
+}
+
 double characterPosition(const std::optional<std::string>& who, bool vertical) {
     const auto group = characterGroup(who);
     if (!group) return 0;
     return vertical ? group->y : group->x;
 }
 
-void setCharacterPosition(const std::optional<std::string>& who, bool vertical, double value) {
+void setCharacterPosition(KelvorLua* host, const std::optional<std::string>& who, bool vertical, double value) {
+    // A group at NaN or an infinity puts the player nowhere (so does a far one: moving its members
+    // by the difference overflows), and the game-over screen, which starts where the player stood,
+    // would show nothing but black.
+    if (!numberArgument(host, vertical ? "setCharacterY" : "setCharacterX", value, kMaxPosition)) return;
     const auto group = characterGroup(who);
     if (!group) return;
     if (vertical) group->set_y(value);

@@ -5,9 +5,14 @@
 #include "engine/group/PxTypedGroupBase.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
+#include "runtime/Trace.h"
+#include "runtime/Num.h"
+#include "source/input/ClientPrefs.h"
 #include "source/scripting/ModchartSprite.h"
+#include "source/scripting/ScriptSandbox.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lualib {
 
@@ -59,6 +64,59 @@ bool wasAdded(const PxBasicPtr& object) {
     return rt::Dynamic(object).field("wasAdded").isTruthy();
 }
 
+// The declared kind of the field (a member of an object, a static of a class); "" for anything else.
+std::string declaredKind(const rt::Dynamic& target, std::string_view name) {
+    if (target.isObject()) {
+        const auto object = target.asObject();
+        const rt::ClassInfo* c = object ? object->classInfo() : nullptr;
+        const rt::MemberInfo* m = c ? c->findMember(name) : nullptr;
+        return m ? m->typeName() : std::string();
+    }
+    if (target.isClass()) {
+        const rt::StaticInfo* s = target.asClass()->findStatic(name);
+        return s ? s->typeName() : std::string();
+    }
+    return {};
+}
+
+// Says on the script's log that its write was refused.
+void refusedWrite(ScriptLog* log, const std::string& what) {
+    const std::string line = "Script " + (log ? log->script() : std::string("?")) + ": " + what;
+    if (log) log->write(line);
+    else RT_TRACE(line);
+}
+
+// Writes the field unless the value is a number a whole-number field cannot hold (NaN, an
+// infinity, past the 32-bit range), which would wrap on the way in: that is refused, with a
+// trace naming the script and the path, and the field keeps its value.
+void writeField(ScriptLog* log, std::string_view path, const rt::Dynamic& target, std::string_view name,
+                const rt::Dynamic& value) {
+    if (value.isFloat()) {
+        const double v = std::trunc(value.asFloat());
+        if (!(v >= -2147483648.0 && v <= 2147483647.0) && declaredKind(target, name) == "Int") {
+            refusedWrite(log, std::string(path) + " holds whole numbers from -2147483648 to 2147483647; " +
+                                  rt::floatToText(value.asFloat()) + " is not written");
+            return;
+        }
+    }
+    target.setField(name, value);
+}
+
+// A setting the options pages keep within a range takes only a number within it, so that a
+// script cannot leave one in the save the game could not start with (a frame rate of -1).
+bool settingRefused(ScriptLog* log, const rt::ClassInfo* cls, std::span<const std::string> parts, const rt::Dynamic& value) {
+    if (cls != rt::findClass("ClientPrefs")) return false;
+    const bool modifier = parts.size() == 2 && parts[0] == "gameplaySettings";
+    if (parts.size() != 1 && !modifier) return false;
+    const std::string& name = parts.back();
+    const auto range = ClientPrefs::rangeOf(name);
+    if (!range || (value.isNumber() && ClientPrefs::inRange(name, value.toNumber()))) return false;
+    refusedWrite(log, "ClientPrefs." + (modifier ? "gameplaySettings." + name : name) + " takes " +
+                          rt::floatToText(range->lo) + " to " + rt::floatToText(range->hi) + "; " + value.toString() +
+                          " is not written");
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> splitPath(std::string_view path) { return rt::str::split(path, "."); }
@@ -69,14 +127,14 @@ rt::Dynamic getProperty(std::string_view path) {
     return walk(pathStart(parts[0]), std::span(parts).subspan(1));
 }
 
-void setProperty(std::string_view path, const rt::Dynamic& value) {
+void setProperty(std::string_view path, const rt::Dynamic& value, ScriptLog* log) {
     const std::vector<std::string> parts = splitPath(path);
     if (parts.size() == 1) {
-        pathRoot().setField(parts[0], value);
+        writeField(log, path, pathRoot(), parts[0], value);
         return;
     }
     const rt::Dynamic target = walk(pathStart(parts[0]), std::span(parts).subspan(1, parts.size() - 2));
-    target.setField(parts.back(), value);
+    writeField(log, path, target, parts.back(), value);
 }
 
 rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path) {
@@ -84,9 +142,9 @@ rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path) {
     return walk(object, parts);
 }
 
-void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value) {
+void setGroupStuff(const rt::Dynamic& object, std::string_view path, const rt::Dynamic& value, ScriptLog* log) {
     const std::vector<std::string> parts = splitPath(path);
-    walk(object, std::span(parts).first(parts.size() - 1)).setField(parts.back(), value);
+    writeField(log, path, walk(object, std::span(parts).first(parts.size() - 1)), parts.back(), value);
 }
 
 rt::Dynamic elementAt(const rt::Dynamic& container, int32_t index) {
@@ -109,7 +167,7 @@ rt::Dynamic getPropertyFromGroup(KelvorLua* host, const std::string& property, i
 }
 
 void setPropertyFromGroup(const std::string& property, int32_t index, const rt::Dynamic& field,
-                          const rt::Dynamic& value, const rt::Dynamic& root) {
+                          const rt::Dynamic& value, const rt::Dynamic& root, ScriptLog* log) {
     const rt::Dynamic container = root.field(property);
     const rt::Dynamic element = elementAt(container, index);
     if (element.isNull()) return;
@@ -121,7 +179,7 @@ void setPropertyFromGroup(const std::string& property, int32_t index, const rt::
             return;
         }
     }
-    setGroupStuff(element, fieldText(field), value);
+    setGroupStuff(element, fieldText(field), value, log);
 }
 
 void removeFromGroup(const std::string& property, int32_t index, bool keepAlive, const rt::Dynamic& root) {
@@ -150,11 +208,12 @@ rt::Dynamic getPropertyFromClass(const std::string& className, std::string_view 
     return walk(rt::Dynamic(cls), parts);
 }
 
-void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value) {
+void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value, ScriptLog* log) {
     const rt::ClassInfo* cls = rt::findClass(className);
     if (!cls) return;
     const std::vector<std::string> parts = splitPath(path);
-    walk(rt::Dynamic(cls), std::span(parts).first(parts.size() - 1)).setField(parts.back(), value);
+    if (settingRefused(log, cls, parts, value)) return;
+    writeField(log, path, walk(rt::Dynamic(cls), std::span(parts).first(parts.size() - 1)), parts.back(), value);
 }
 
 int32_t getObjectOrder(KelvorLua* host, const std::string& name) {

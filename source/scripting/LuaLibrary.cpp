@@ -202,21 +202,21 @@ void registerPropertyCallbacks(KelvorLua& host) {
     KelvorLua* h = &host;
     host.addCallback("getProperty", {text()}, [](Text path) { return lualib::getProperty(tagText(path)); });
     host.addCallback("setProperty", {text(), value()},
-                     [](Text path, rt::Dynamic v) { lualib::setProperty(tagText(path), v); });
+                     [h](Text path, rt::Dynamic v) { lualib::setProperty(tagText(path), v, &h->log()); });
     host.addCallback("getPropertyFromGroup", {text(), whole(), fieldKey()}, [h](Text obj, int32_t index, rt::Dynamic field) {
         return lualib::getPropertyFromGroup(h, tagText(obj), index, field);
     });
     host.addCallback("setPropertyFromGroup", {text(), whole(), fieldKey(), value()},
-                     [](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
-                         lualib::setPropertyFromGroup(tagText(obj), index, field, v);
+                     [h](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
+                         lualib::setPropertyFromGroup(tagText(obj), index, field, v, lualib::pathRoot(), &h->log());
                      });
     host.addCallback("removeFromGroup", {text(), whole(), flag(false)}, [](Text obj, int32_t index, bool keep) {
         lualib::removeFromGroup(tagText(obj), index, keep);
     });
     host.addCallback("getPropertyFromClass", {text(), text()},
                      [](Text cls, Text path) { return lualib::getPropertyFromClass(tagText(cls), tagText(path)); });
-    host.addCallback("setPropertyFromClass", {text(), text(), value()}, [](Text cls, Text path, rt::Dynamic v) {
-        lualib::setPropertyFromClass(tagText(cls), tagText(path), v);
+    host.addCallback("setPropertyFromClass", {text(), text(), value()}, [h](Text cls, Text path, rt::Dynamic v) {
+        lualib::setPropertyFromClass(tagText(cls), tagText(path), v, &h->log());
     });
     host.addCallback("getObjectOrder", {text()}, [h](Text obj) { return lualib::getObjectOrder(h, tagText(obj)); });
     host.addCallback("setObjectOrder", {text(), whole()},
@@ -278,11 +278,13 @@ void registerScoreCallbacks(KelvorLua& host) {
             });
         }
     }
-    host.addCallback("setHealth", {number(0.0)}, [](double v) {
-        if (PlayState::instance) PlayState::instance->health = v;
+    // Health of NaN never runs out, and the bar and icons have no place to show it.
+    KelvorLua* h = &host;
+    host.addCallback("setHealth", {number(0.0)}, [h](double v) {
+        if (PlayState::instance && lualib::numberArgument(h, "setHealth", v)) PlayState::instance->health = v;
     });
-    host.addCallback("addHealth", {number(0.0)}, [](double v) {
-        if (PlayState::instance) PlayState::instance->health += v;
+    host.addCallback("addHealth", {number(0.0)}, [h](double v) {
+        if (PlayState::instance && lualib::numberArgument(h, "addHealth", v)) PlayState::instance->health += v;
     });
     host.addCallback("getHealth", {}, [] { return PlayState::instance ? PlayState::instance->health : 0.0; });
     host.addCallback("getColorFromHex", {text()}, [](Text colour) { return lualib::colorFromText(colour); });
@@ -313,12 +315,13 @@ void registerFlowCallbacks(KelvorLua& host) {
 }
 
 void registerCharacterCallbacks(KelvorLua& host) {
+    KelvorLua* h = &host;
     for (const bool vertical : {false, true}) {
         const std::string axis = vertical ? "Y" : "X";
         host.addCallback("getCharacter" + axis, {text()},
                          [vertical](Text who) { return lualib::characterPosition(who, vertical); });
         host.addCallback("setCharacter" + axis, {text(), number()},
-                         [vertical](Text who, double v) { lualib::setCharacterPosition(who, vertical, v); });
+                         [h, vertical](Text who, double v) { lualib::setCharacterPosition(h, who, vertical, v); });
     }
 }
 
@@ -486,7 +489,7 @@ void registerDeprecatedSpriteCallbacks(KelvorLua& host) {
     host.addCallback("setPropertyLuaSprite", {text(), text(), value()}, [h](Text tag, Text path, rt::Dynamic v) {
         deprecated(h, "setPropertyLuaSprite", "setProperty");
         auto sprite = lualib::taggedSprite(tagText(tag));
-        if (sprite) lualib::setGroupStuff(rt::Dynamic(sprite), tagText(path), v);
+        if (sprite) lualib::setGroupStuff(rt::Dynamic(sprite), tagText(path), v, &h->log());
         else lualib::trace(h, "Lua sprite with tag: " + tagText(tag) + " doesn't exist!");
     });
 }

@@ -217,6 +217,10 @@ std::string ScriptSandbox::overBudget(lua_State* l, const std::string& script, c
         case llua::ScriptBudget::Exceeded::Memory:
             return script + ": " + what + " went past the script memory budget of " +
                    std::to_string(llua::ScriptBudget::memoryLimit() >> 20) + " MB";
+        case llua::ScriptBudget::Exceeded::Share:
+            return script + ": stopped after " + what + ": in " + std::to_string(llua::ScriptBudget::kHeavyFrames) +
+                   " frames close together its calls took more than half the script time budget of " +
+                   std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
         case llua::ScriptBudget::Exceeded::None: break;
     }
     return {};

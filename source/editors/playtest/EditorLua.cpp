@@ -139,16 +139,16 @@ void EditorLua::registerCallbacks() {
     add("getProperty", {text()}, rt::func([](Text path) {
             return lualib::getGroupStuff(editorLuaRoot(), path.value_or(""));
         }));
-    add("setProperty", {text(), value()}, rt::func([](Text path, rt::Dynamic v) {
+    add("setProperty", {text(), value()}, rt::func([this](Text path, rt::Dynamic v) {
             const rt::Dynamic root = editorLuaRoot();
-            if (!root.isNull()) lualib::setGroupStuff(root, path.value_or(""), v);
+            if (!root.isNull()) lualib::setGroupStuff(root, path.value_or(""), v, &log_);
         }));
     add("getPropertyFromGroup", {text(), whole(), value()}, rt::func([](Text obj, int32_t index, rt::Dynamic field) {
             return lualib::getPropertyFromGroup(nullptr, obj.value_or(""), index, field, editorLuaRoot());
         }));
     add("setPropertyFromGroup", {text(), whole(), value(), value()},
-        rt::func([](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
-            lualib::setPropertyFromGroup(obj.value_or(""), index, field, v, editorLuaRoot());
+        rt::func([this](Text obj, int32_t index, rt::Dynamic field, rt::Dynamic v) {
+            lualib::setPropertyFromGroup(obj.value_or(""), index, field, v, editorLuaRoot(), &log_);
         }));
     add("removeFromGroup", {text(), whole(), flag(false)}, rt::func([](Text obj, int32_t index, bool keep) {
             lualib::removeFromGroup(obj.value_or(""), index, keep, editorLuaRoot());

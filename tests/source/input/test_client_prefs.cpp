@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -205,6 +206,12 @@ TEST_F(PrefsTest, StoredValuesConvertOrKeepTheField) {
         {"comboOffset", rt::makeArray({3, -4, 5, 6.0}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[3,-4,5,6]"},
         {"comboOffset", rt::makeArray({1, 2, 3, 4.5}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
         {"comboOffset", rt::makeArray({1, 2, 3, 1e12}), [] { return rt::Dynamic(ClientPrefs::comboOffset).toString(); }, "[0,0,0,0]"},
+        // A whole number past 32 bits is out of range, not its low bits (4294967396 is 2^32 + 100).
+        {"framerate", 4294967396.0, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"framerate", -1, [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"framerate", std::nan(""), [] { return std::to_string(ClientPrefs::framerate); }, "60"},
+        {"noteOffset", 4294967396.0, [] { return std::to_string(ClientPrefs::noteOffset); }, "0"},
+        {"healthBarAlpha", std::nan(""), [] { return rt::Dynamic(ClientPrefs::healthBarAlpha).toString(); }, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
@@ -247,6 +254,35 @@ TEST_F(PrefsTest, ModifiersVolumeAndPartialBindingsMergeIntoTheDefaults) {
     EXPECT_EQ(TitleState::muteKeys, std::vector<int32_t>{PxKey::ZERO});
     EXPECT_EQ(PxG::sound->muteKeys, std::optional(std::vector<int32_t>{PxKey::ZERO}));
     EXPECT_EQ(PxG::sound->volumeUpKeys, std::optional(std::vector<int32_t>{PxKey::NUMPADPLUS, PxKey::PLUS}));
+}
+
+// Gameplay modifiers a save holds past the modifiers page's ranges, of no finite number, or of
+// another kind than the default's, load the defaults, each with a trace; ones within load.
+TEST_F(PrefsTest, ModifiersOutOfRangeInASaveLoadTheDefaults) {
+    struct Case {
+        const char* key;
+        rt::Dynamic value;
+        rt::Dynamic loaded;
+    };
+    const Case cases[] = {
+        {"healthgain", 1e308, 1.0},          {"healthgain", 5, 5},          {"healthgain", 0.0, 0.0},
+        {"healthloss", std::nan(""), 1.0},   {"healthloss", 0.25, 1.0},     {"scrollspeed", -1, 1.0},
+        {"scrollspeed", 3.5, 1.0},           {"scrollspeed", "fast", 1.0},  {"songspeed", double(INFINITY), 1.0},
+        {"botplay", 1, false},               {"practice", "yes", false},    {"instakill", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
+        gametest::resetGameStatics();
+        dir.traces.clear();
+        PxG::save->data.asRecord()->clear();
+        auto stored = std::make_shared<rt::StringMap>();
+        stored->set(c.key, c.value);
+        store("gameplaySettings", rt::Dynamic(stored));
+        ClientPrefs::loadPrefs();
+        EXPECT_EQ(ClientPrefs::getGameplaySetting(c.key, "none"), c.loaded);
+        const bool kept = !(c.loaded == c.value);
+        EXPECT_EQ(dir.traced({std::string("Saved gameplay setting \"") + c.key + "\" is out of range or of the wrong kind"}), kept);
+    }
 }
 
 TEST_F(PrefsTest, OnlyBindingsThePageCouldMakeAreReadBack) {

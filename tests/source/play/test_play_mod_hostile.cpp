@@ -123,6 +123,84 @@ TEST_F(PlayModHostileTest, WritesThatWouldBreakTheGamesTablesAreRefusedAndTheSco
     EXPECT_FALSE(ClientPrefs::keyBinds->get("note_left").isNull()) << "the bindings are still there to read";
 }
 
+// Numbers a whole-number field cannot hold, written by name: each is refused with a trace naming
+// the script and the field, which keeps what it held; a number that fits is written (truncated).
+TEST_F(PlayModHostileTest, NumbersPastAWholeNumberFieldAreRefusedNotWrapped) {
+    struct Case {
+        const char* write;
+        const char* path;
+        const char* value;  // as the trace gives it
+    };
+    const Case cases[] = {
+        {"setProperty('songMisses', -2147483649)", "songMisses", "-2147483649"},
+        {"setProperty('songHits', 0/0)", "songHits", "NaN"},
+        {"setProperty('songScore', 1e308)", "songScore", "1e+308"},
+        {"setProperty('combo', 2^63)", "combo", "9.22337203685478e+18"},
+        {"setProperty('songMisses', -math.huge)", "songMisses", "-Infinity"},
+        {"setPropertyFromClass('PlayState', 'deathCounter', 2^32 + 3)", "deathCounter", "4294967299"},
+    };
+    std::string body = "  setProperty('songMisses', 7) setProperty('songHits', 8) setProperty('songScore', 9.75)\n"
+                       "  setProperty('combo', -2147483648) setPropertyFromClass('PlayState', 'deathCounter', 2147483647)\n";
+    for (const Case& c : cases) body += std::string("  ") + c.write + "\n";
+    dir.write("mods/scripts/wrap.lua", "function onCreatePost()\n" + body + "  wrote = true\nend\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    EXPECT_TRUE(p->luaArray[0]->getBool("wrote")) << "a refused write is no error for the script";
+    EXPECT_EQ(p->songMisses, 7);
+    EXPECT_EQ(p->songHits, 8);
+    EXPECT_EQ(p->songScore, 9);
+    EXPECT_EQ(p->combo, -2147483648);
+    EXPECT_EQ(PlayState::deathCounter, 2147483647);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/wrap.lua: ") + c.path +
+                                " holds whole numbers from -2147483648 to 2147483647; " + c.value + " is not written"}));
+    }
+    PlayState::deathCounter = 0;
+}
+
+// A script's write of a setting out of the range its options page gives (or of no number) is
+// refused with a trace and never reaches the save; one within it is written and saved.
+TEST_F(PlayModHostileTest, SettingsAScriptWritesOutOfRangeAreRefusedAndNeverSaved) {
+    dir.write("mods/scripts/prefs.lua",
+              "function onCreatePost()\n"
+              "  setPropertyFromClass('ClientPrefs', 'framerate', -1)\n"
+              "  setPropertyFromClass('ClientPrefs', 'safeFrames', 0/0)\n"
+              "  setPropertyFromClass('ClientPrefs', 'sickWindow', nil)\n"
+              "  setPropertyFromClass('ClientPrefs', 'healthBarAlpha', 'all')\n"
+              "  setPropertyFromClass('ClientPrefs', 'gameplaySettings.healthgain', 1e308)\n"
+              "  setPropertyFromClass('ClientPrefs', 'noteOffset', 120)\n"
+              "end\n");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    const struct {
+        const char* setting;
+        const char* range;
+        const char* value;
+    } refused[] = {{"framerate", "60 to 240", "-1"},
+                   {"safeFrames", "2 to 10", "NaN"},
+                   {"sickWindow", "15 to 45", "null"},
+                   {"healthBarAlpha", "0 to 1", "all"},
+                   {"gameplaySettings.healthgain", "0 to 5", "1e+308"}};
+    for (const auto& r : refused)
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/prefs.lua: ClientPrefs.") + r.setting + " takes " + r.range +
+                                "; " + r.value + " is not written"}))
+            << r.setting;
+    EXPECT_EQ(ClientPrefs::framerate, 60);
+    EXPECT_EQ(ClientPrefs::safeFrames, 10);
+    EXPECT_EQ(ClientPrefs::sickWindow, 45);
+    EXPECT_EQ(ClientPrefs::healthBarAlpha, 1);
+    EXPECT_EQ(ClientPrefs::getGameplaySetting("healthgain", 0), rt::Dynamic(1.0));
+    EXPECT_EQ(ClientPrefs::noteOffset, 120);
+    ClientPrefs::saveSettings();
+    const rt::Dynamic& saved = PxG::save->data;
+    EXPECT_EQ(saved.field("framerate"), rt::Dynamic(60));
+    EXPECT_EQ(saved.field("safeFrames"), rt::Dynamic(10.0));
+    EXPECT_EQ(saved.field("noteOffset"), rt::Dynamic(120));
+    EXPECT_EQ(saved.field("gameplaySettings").asObject<rt::StringMap>()->get("healthgain"), rt::Dynamic(1.0));
+}
+
 // Eight coroutines, each resumed once a frame, doubling a text or filling a table in compiled
 // code until the mod's scripts together pass the memory budget: the script is stopped with its
 // trace (not LuaJIT's own failure under the compiled code), gives its memory back, and the song

@@ -54,16 +54,23 @@ std::string chartOf(double bpm, const std::string& entries, const std::string& o
 
 // Hooks that each keep within the call budget but together would hold every frame past it: the
 // script is stopped in the first such frame, and no frame holds the budget clock longer than the
-// limit and one callback's grain. Hooks that together fit run on frame after frame.
+// limit and one callback's grain. Hooks that together take most of the budget frame after frame
+// are stopped at the third such frame; hooks that take less run on frame after frame.
 TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
     struct Case {
         const char* name;
         int tenthsPerHook;  // each hook spends this many 100 ms on the budget clock
-        bool stopped;
+        const char* stoppedBy;  // "" when never stopped
+        int64_t clockWhenStopped;
     };
-    const Case cases[] = {{"heavy", 6, true}, {"fits", 4, false}};
+    const std::string holds = "stopped after hook \"onUpdatePost\": in 3 frames close together its calls took more "
+                              "than half the script time budget of 1000 ms";
+    const Case cases[] = {{"heavy", 6, "hook \"onUpdatePost\" ran past the script time budget", 1100},
+                          {"holds", 3, holds.c_str(), 3 * 600},
+                          {"fits", 2, "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool stopped = *c.stoppedBy != 0;
         std::atomic<int64_t> clock{0};
         ScriptBudget::setClock([&] { return clock.load(); });
         ScriptBudget::setTimeLimit(1000);
@@ -84,14 +91,15 @@ TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
             longest = std::max(longest, clock.load() - before);
         }
         EXPECT_LE(longest, 1000 + 100);
-        EXPECT_EQ(p->luaArray[0]->closed(), c.stopped);
-        const std::string message = "mods/scripts/" + std::string(c.name) + ".lua: hook \"onUpdatePost\" ran past the script time budget";
-        EXPECT_EQ(dir.traced({"Error on .LUA script! " + message}), c.stopped);
-        if (c.stopped) {
+        EXPECT_EQ(p->luaArray[0]->closed(), stopped);
+        const std::string message = "mods/scripts/" + std::string(c.name) + ".lua: " + c.stoppedBy;
+        if (stopped) {
+            EXPECT_TRUE(dir.traced({"Error on .LUA script! " + message}));
             ASSERT_EQ(alerts.size(), 1u);
             EXPECT_NE(alerts[0].find(message), std::string::npos) << alerts[0];
-            EXPECT_EQ(clock.load(), 1100) << "stopped at the first callback past the limit, then never run again";
+            EXPECT_EQ(clock.load(), c.clockWhenStopped) << "stopped then, and never run again";
         } else {
+            EXPECT_TRUE(alerts.empty());
             EXPECT_EQ(longest, 2 * c.tenthsPerHook * 100) << "each frame has a budget of its own";
         }
         EXPECT_TRUE(p->exists) << "the song goes on";
@@ -100,9 +108,11 @@ TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
     }
 }
 
-// Ten scripts whose update hooks each spend 950 ms: together they hold no frame past the budget.
-// The script whose hook goes past it is stopped, the ones after it skip that frame's hooks (said
-// once a frame), and the first goes on with its hook in every frame.
+// Ten scripts whose update hooks each spend 950 ms, and one that spends nothing: together they
+// hold no frame past the budget. In each frame the script whose hook goes past it is stopped and
+// the ones after it skip that frame's hooks (said once a frame); the one that comes first holds
+// most of three frames and is stopped at the third. Within a few seconds of the budget clock all
+// ten are stopped, and the small one, never stopped, runs its hook in every frame after.
 TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
     std::atomic<int64_t> clock{0};
     ScriptBudget::setClock([&] { return clock.load(); });
@@ -112,28 +122,53 @@ TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
         dir.write("mods/scripts/spin" + std::to_string(i) + ".lua",
                   "updates = 0\nfunction onUpdate() updates = updates + 1 for i = 1, 19 do spend() end end\n"
                   "function getUpdates() return updates end\n");
+    dir.write("mods/scripts/tiny.lua", "updates = 0\nfunction onUpdate() updates = updates + 1 end\n"
+                                       "function getUpdates() return updates end\n");
     auto p = play(playscene::simpleChart());
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->luaArray.size(), std::size_t(scripts));
-    for (const auto& host : p->luaArray) host->addCallback("spend", {}, [&] { clock.fetch_add(50); });
+    ASSERT_EQ(p->luaArray.size(), std::size_t(scripts + 1));
+    // The hooks run in the list's order (the folder's), the small script somewhere among them.
+    std::shared_ptr<KelvorLua> tiny;
+    std::vector<std::shared_ptr<KelvorLua>> spins;
+    for (const auto& host : p->luaArray) {
+        if (host->scriptName == "mods/scripts/tiny.lua") tiny = host;
+        else spins.push_back(host);
+        host->addCallback("spend", {}, [&] { clock.fetch_add(50); });
+    }
+    ASSERT_TRUE(tiny);
+    const auto spinning = [&] { return std::count_if(spins.begin(), spins.end(), [](const auto& host) { return !host->closed(); }); };
     int64_t longest = 0;
-    const int frames = 4;
-    for (int f = 0; f < frames; ++f) {
+    int frames = 0;
+    for (; frames < 3; ++frames) {
         const int64_t before = clock.load();
         frame(17);
         longest = std::max(longest, clock.load() - before);
     }
+    // Frame after frame the first holds 950 ms and the next one goes past the budget.
+    EXPECT_TRUE(spins[0]->closed()) << "stopped at its third frame of most of the budget";
+    for (std::size_t i = 1; i <= 3; ++i) EXPECT_TRUE(spins[i]->closed()) << i;
+    for (std::size_t i = 4; i < spins.size(); ++i) EXPECT_FALSE(spins[i]->closed()) << i;
+    EXPECT_TRUE(dir.traced({"Error on .LUA script! " + spins[0]->scriptName + ": stopped after hook \"onUpdate\": in 3 "
+                            "frames close together its calls took more than half the script time budget of 1000 ms"}));
+    EXPECT_TRUE(dir.traced({"Error on .LUA script! " + spins[1]->scriptName + ": hook \"onUpdate\" ran past the script time budget"}));
+    EXPECT_TRUE(dir.traced({spins.back()->scriptName + ": hook \"onUpdate\" not run: the scripts of this frame ran past their time budget of 1000 ms"}));
+    for (; spinning() > 0 && frames < 3 * scripts; ++frames) {
+        const int64_t before = clock.load();
+        frame(17);
+        longest = std::max(longest, clock.load() - before);
+    }
+    EXPECT_EQ(spinning(), 0);
+    EXPECT_LE(frames, 9);
+    EXPECT_LE(clock.load(), 9 * (1000 + 50)) << "all stopped within a few seconds";
     EXPECT_LE(longest, 1000 + 50) << "the limit and one callback's grain";
-    // The first runs its hook each frame; in each, the next one goes past the budget and is stopped.
-    EXPECT_FALSE(p->luaArray[0]->closed());
-    for (int i = 1; i < scripts; ++i) EXPECT_EQ(p->luaArray[std::size_t(i)]->closed(), i <= frames) << i;
-    EXPECT_EQ(alerts.size(), std::size_t(frames));
-    // In the folder's order.
-    EXPECT_TRUE(dir.traced({"Error on .LUA script! " + p->luaArray[1]->scriptName + ": hook \"onUpdate\" ran past the script time budget"}));
-    EXPECT_TRUE(dir.traced({p->luaArray[9]->scriptName + ": hook \"onUpdate\" not run: the scripts of this frame ran past their time budget of 1000 ms"}));
-    EXPECT_GE(p->luaArray[0]->call("getUpdates").toNumber(), frames);
+    EXPECT_EQ(alerts.size(), std::size_t(scripts));
+    EXPECT_FALSE(tiny->closed());
+    const double updates = tiny->call("getUpdates").toNumber();
+    const int64_t clockBefore = clock.load();
     const double before = Conductor::songPosition;
     run(200);
+    EXPECT_EQ(tiny->call("getUpdates").toNumber(), updates + 12) << "the small script's hook runs in every frame";
+    EXPECT_EQ(clock.load(), clockBefore);
     EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
     EXPECT_TRUE(p->exists);
 }

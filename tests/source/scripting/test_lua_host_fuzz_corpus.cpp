@@ -9,6 +9,7 @@
 #include "llua/ScriptBudget.h"
 #include "source/content/Highscore.h"
 #include "source/input/ClientPrefs.h"
+#include "source/play/PlayState.h"
 #include "tests/fuzz/LuaHostFuzzTargets.h"
 #include "tests/source/scripting/LuaHostFixture.h"
 #include "tests/support/FuzzMutate.h"
@@ -50,6 +51,23 @@ TEST_F(LuaHostFuzzCorpus, SeedsThatBreakTablesOrGrowCoroutinesLeaveTheGameWorkin
     EXPECT_EQ(traced("Invalid field type for Highscore.songScores: expected StringMap, got String"), 1)
         << "the write in a hook is refused by name";
     EXPECT_EQ(traced("hook \"onCreate\" went past the script memory budget"), 1);
+}
+
+// Numbers past the whole-number fields and the settings' ranges, and health of nil, NaN and
+// infinities: the writes are refused by name and the fields keep their values.
+TEST_F(LuaHostFuzzCorpus, SeedsOfNumbersPastTheirFieldsAreRefused) {
+    for (const char* name : {"wrapped_fields", "nil_health"}) {
+        SCOPED_TRACE(name);
+        const std::string seed = testsupport::fuzzSeed("fuzz_lua_host", name);
+        ASSERT_FALSE(seed.empty());
+        EXPECT_NO_THROW(run(seed));
+    }
+    EXPECT_EQ(PlayState::deathCounter, 0);
+    EXPECT_EQ(ClientPrefs::framerate, 60);
+    // The target sends onCreate again among its hooks.
+    EXPECT_EQ(traced("deathCounter holds whole numbers from -2147483648 to 2147483647"), 2 * 3);
+    EXPECT_EQ(traced("ClientPrefs.framerate takes 60 to 240"), 2 * 2);
+    EXPECT_EQ(traced("ClientPrefs.gameplaySettings.healthgain takes 0 to 5; NaN is not written"), 2);
 }
 
 // Generated scripts of writes by name into every class and field the registry has, with values of

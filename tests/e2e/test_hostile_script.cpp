@@ -1,0 +1,98 @@
+// A mod script that calls every game callback with values of the wrong kind (nil, tables, huge
+// numbers, NaN) in its first frame: the player dies, and the game-over screen still shows and
+// answers the player's Enter.
+#include "tests/e2e/PlaySongFixture.h"
+
+#include "engine/PxCamera.h"
+#include "engine/PxG.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/play/PlayState.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct HostileScriptTest : e2e::PlaySongTest {
+    // A tap of the key, the way the window hands it to the game.
+    void tap(SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        app->handleEvent(e);
+        app->runFrames(1);
+        e.type = SDL_KEYUP;
+        app->handleEvent(e);
+        app->runFrames(1);
+    }
+};
+
+// The callbacks the script calls in its first update; `only` names them ("" for all it finds
+// among its globals but the ones that leave the song), and each gets each of the values as all
+// of its arguments. Then setHealth(nil).
+std::string hostileScript(const std::string& only) {
+    return "local base = {}\n"
+           "for k in pairs(_G) do base[k] = true end\n"
+           "local only = '" + only + "'\n"
+           "local leaving = {endSong = true, exitSong = true, restartSong = true, close = true, startVideo = true,\n"
+           "  startDialogue = true, addLuaScript = true}\n"
+           "local done = false\n"
+           "function onUpdate()\n"
+           "  if done then return end\n"
+           "  done = true\n"
+           "  local names = {}\n"
+           "  for k, v in pairs(_G) do\n"
+           "    if type(v) == 'function' and not base[k] and not leaving[k] and not k:match('^on') and\n"
+           "       (only == '' or (',' .. only .. ','):find(',' .. k .. ',', 1, true)) then names[#names + 1] = k end\n"
+           "  end\n"
+           "  table.sort(names)\n"
+           "  local values = {n = 9, nil, {}, {1, {}}, 0/0, math.huge, -math.huge, 1e308, -1e308, 2^63}\n"
+           "  for _, name in ipairs(names) do\n"
+           "    for i = 1, values.n do local v = values[i] pcall(_G[name], v, v, v, v, v) end\n"
+           "  end\n"
+           "  setHealth(nil)\n"
+           "end\n";
+}
+
+// Every callback the script finds, then the ones that put the player at NaN (the player's figure
+// on the game-over screen starts where the player stood, and its camera follows it).
+TEST_F(HostileScriptTest, AfterEveryCallbackWithValuesOfTheWrongKindTheGameOverScreenAnswersEnter) {
+    dir.write("mods/scripts/hostile.lua", hostileScript(""));
+    dir.write("mods/scripts/placed.lua", hostileScript("setCharacterX,setCharacterY"));
+    auto play = startSong("tutorial");
+    ASSERT_TRUE(play);
+    std::weak_ptr<PlayState> weak = play;
+    play.reset();
+    for (int i = 0; i < 120 && !GameOverSubstate::instance; ++i) app->runFrames(1);
+    ASSERT_TRUE(GameOverSubstate::instance) << "setHealth(nil) kills the player";
+    ASSERT_FALSE(weak.expired());
+    EXPECT_TRUE(weak.lock()->isDead);
+    // Past the twelfth frame of the death, when the camera starts following the figure.
+    app->runFrames(60);
+    const auto over = GameOverSubstate::instance;
+    ASSERT_TRUE(over->isFollowingAlready);
+    ASSERT_TRUE(PxG::camera);
+    const auto& cam = *PxG::camera;
+    const std::pair<const char*, double> values[] = {
+        {"camera scroll x", cam.scroll->x}, {"camera scroll y", cam.scroll->y},   {"camera zoom", cam.zoom},
+        {"camera alpha", cam.alpha},        {"camera x", cam.x},                  {"camera y", cam.y},
+        {"followed x", over->camFollowPos->x}, {"followed y", over->camFollowPos->y}, {"player x", over->boyfriend->x},
+        {"player y", over->boyfriend->y}};
+    for (const auto& [what, v] : values) EXPECT_TRUE(std::isfinite(v)) << what << " " << v;
+    EXPECT_GT(cam.zoom, 0);
+    EXPECT_GT(cam.alpha, 0);
+    EXPECT_TRUE(cam.visible);
+    for (const char* script : {"hostile", "placed"})
+        for (const char* call : {"setCharacterX(NaN)", "setCharacterY(Infinity)", "setCharacterX(1e+308)", "setCharacterY(-1e+308)"})
+            EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/") + script + ".lua: " + call +
+                                    " is refused: it takes a number from -16777216 to 16777216"}))
+                << script << " " << call;
+    EXPECT_TRUE(dir.traced({"Script mods/scripts/hostile.lua: setHealth(NaN) is refused: it takes a finite number"}));
+    tap(SDLK_RETURN);
+    EXPECT_TRUE(over->isEnding) << "Enter restarts the song from the game-over screen";
+}
+
+}  // namespace
