@@ -2,7 +2,8 @@
 # frame log, keys through xdotool and the game's resident memory. The caller sets `cpus` and
 # `out` and cds into the checkout first.
 
-game=$PWD/build/kelvor
+# KELVOR_GAME: another build's game (its libraries beside it) to compare with.
+game=${KELVOR_GAME:-$PWD/build/kelvor}
 log=$out/frames.log
 step=0
 

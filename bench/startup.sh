@@ -21,8 +21,6 @@ while getopts c:n:o: opt; do
   esac
 done
 . bench/game_session.sh
-# Another build's game (its libraries beside it) to compare with, e.g. one from before a change.
-game=${KELVOR_GAME:-$game}
 
 mkdir -p "$out"; : > "$log"   # read before the game opens it
 start_game

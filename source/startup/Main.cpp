@@ -55,7 +55,7 @@ void Main::setupGame() {
     StartupClock::step("game sized, default keys loaded");
     addChild(std::make_shared<PxGame>(gameWidth, gameHeight, initialState, zoom, framerate, framerate, skipSplash,
                                       startFullscreen));
-    StartupClock::step("game created");
+    StartupClock::step("game on the stage");
     fpsVar = std::make_shared<platform::FPS>(10, 3, 0xFFFFFF);
     addChild(fpsVar);
     if (fpsVar) fpsVar->setVisible(ClientPrefs::showFPS);
