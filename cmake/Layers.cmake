@@ -24,11 +24,14 @@ function(kelvor_layer name)
   # Nothing replaces a layer's functions at load time, so calls inside a layer may be inlined
   # and made directly instead of through the symbol table.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  # Each layer calls its own functions, inline and template ones too, directly: bound when it is
+  # linked, not looked up through every loaded library at the first call. Start-up calls
+  # thousands of functions once (every class's registration), and the lookups were most of the
+  # time before main. In the sanitizer build it also keeps the unoptimised copies in a test
+  # program or another layer from taking the place of an optimised layer's -O1 ones for the
+  # whole process (a bitmap's fill ran at -O0).
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   if(KELVOR_SANITIZE)
-    # Each layer calls its own copies of inline and template functions: otherwise the unoptimised
-    # copies in a test program or another layer take the place of an optimised layer's -O1 ones
-    # for the whole process (a bitmap's fill ran at -O0).
-    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
     if(name IN_LIST KELVOR_SANITIZE_OPTIMISED)
       target_compile_options(${name} PRIVATE -O1)
     endif()

@@ -5,6 +5,7 @@
 #include "platform/app/Application.h"
 #include "source/startup/ApplicationMain.h"
 #include "source/startup/GameRoot.h"
+#include "source/startup/StartupClock.h"
 #include "platform/system/System.h"
 #include "platform/system/Allocator.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     platform::configureAllocator();
+    StartupClock::step("process entry");
     std::setlocale(LC_NUMERIC, "C");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     try {

@@ -91,6 +91,7 @@ TitleState::Lines TitleState::parseIntroText(const std::string& text) {
 }
 
 void TitleState::create() {
+    StartupClock::step("title state");
     readModList();
     if (auto text = Paths::getTextFromFile("images/gfDanceTitle.json")) {
         try {
@@ -118,11 +119,13 @@ void TitleState::create() {
         RT_TRACE("The game's save slot cannot be opened; the settings stay at their defaults and are not saved");
     const rt::Dynamic& data = PxG::save->data;
     if (!initialized && data.field("fullscreen").isTruthy()) PxG::set_fullscreen(true);
+    StartupClock::step("save bound");
     ClientPrefs::loadPrefs();
     Highscore::load();
     if (const rt::Dynamic weeks = data.field("weekCompleted"); !weeks.isNull())
         FrontScreenLinks::setWeekCompleted(weeks.isObject() ? std::dynamic_pointer_cast<rt::StringMap>(weeks.asObject()) : nullptr);
     if (PxG::mouse) PxG::mouse->set_visible(false);
+    StartupClock::step("settings, scores and weeks loaded");
 
     if (data.field("flashing").isNull() && !FlashingState::leftState) {
         PxTransitionableState::skipNextTransIn = true;

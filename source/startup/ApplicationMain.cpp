@@ -19,6 +19,7 @@
 #include "source/presence/DiscordClient.h"
 #include "source/startup/Main.h"
 #include "source/startup/ManifestResources.h"
+#include "source/startup/StartupClock.h"
 
 #include <cstdio>
 #include <functional>
@@ -84,7 +85,9 @@ void ApplicationMain::applyConfig(const rt::Dynamic& config, Attributes& attribu
 
 std::unique_ptr<platform::Application> ApplicationMain::launch(const rt::Dynamic& config) {
     auto app = std::make_unique<platform::Application>();
+    StartupClock::step("application");
     ManifestResources::init(config);
+    StartupClock::step("libraries and fonts registered");
     app->setMeta("build", "10");
     app->setMeta("company", COMPANY);
     app->setMeta("file", FILE);
@@ -102,6 +105,7 @@ std::unique_ptr<platform::Application> ApplicationMain::launch(const rt::Dynamic
         platform::parseWindowArguments(static_cast<int>(argv.size()), argv.data(), attributes);
     }
     platform::Window& window = app->createWindow(attributes);
+    StartupClock::step("window created");
 
     auto screen = std::make_shared<PxPreloader>();
     preloader = std::make_shared<platform::Preloader>(screen);
@@ -110,7 +114,10 @@ std::unique_ptr<platform::Application> ApplicationMain::launch(const rt::Dynamic
     for (const std::string& name : ManifestResources::preloadLibraryNames)
         preloader->addTask(name, [name] { loadNamed(name); });
     platform::Stage* stage = &window.stage();
-    preloader->onComplete = [stage] { start(*stage); };
+    preloader->onComplete = [stage] {
+        StartupClock::step("libraries preloaded");
+        start(*stage);
+    };
     preloader->start(*stage);
     return app;
 }

@@ -7,6 +7,7 @@
 #include "platform/text/FPS.h"
 #include "source/input/ClientPrefs.h"
 #include "source/screens/TitleState.h"
+#include "source/startup/StartupClock.h"
 
 #include <cmath>
 
@@ -51,8 +52,10 @@ void Main::setupGame() {
     }
     initialState = PxGame::stateClass<TitleState>();
     ClientPrefs::loadDefaultKeys();
+    StartupClock::step("game sized, default keys loaded");
     addChild(std::make_shared<PxGame>(gameWidth, gameHeight, initialState, zoom, framerate, framerate, skipSplash,
                                       startFullscreen));
+    StartupClock::step("game on the stage");
     fpsVar = std::make_shared<platform::FPS>(10, 3, 0xFFFFFF);
     addChild(fpsVar);
     if (fpsVar) fpsVar->setVisible(ClientPrefs::showFPS);

@@ -15,6 +15,29 @@ namespace StartupClock {
 
 namespace {
 double startupClockFirstDrawn = -1;
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// The kernel's start record comes in 10 ms steps: it is read once, and later steps are timed
+// from there on a finer clock so the gaps between them are exact.
+struct TraceBase {
+    double sinceStart;
+    double at;
+};
+
+const TraceBase& traceBase() {
+    static const TraceBase base{sinceProcessStart(), monotonicSeconds()};
+    return base;
+}
+
+bool traceOn() {
+    static const bool on = std::getenv("KELVOR_STARTUP_TRACE") != nullptr;
+    return on;
+}
 }  // namespace
 
 double sinceProcessStart() {
@@ -35,9 +58,17 @@ double sinceProcessStart() {
     return now.tv_sec + now.tv_nsec / 1e9 - startTicks / ticks;
 }
 
+void step(const char* name) {
+    if (!traceOn()) return;
+    const TraceBase& base = traceBase();
+    std::printf("startup_step %.4f %s\n", base.sinceStart + (monotonicSeconds() - base.at), name);
+    std::fflush(stdout);
+}
+
 void firstScreenDrawn() {
     if (startupClockFirstDrawn >= 0) return;
     startupClockFirstDrawn = sinceProcessStart();
+    step("first screen drawn");
     if (!std::getenv("KELVOR_STARTUP_TIME")) return;
     std::printf("startup_seconds %.3f\n", startupClockFirstDrawn);
     std::fflush(stdout);
