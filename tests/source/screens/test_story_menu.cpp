@@ -288,6 +288,22 @@ TEST_F(StoryMenuTest, MenuCharactersLoadTheirFileOnceAndFallBackToTheDefault) {
     EXPECT_TRUE(dir.traced({"Refused the menu character name", "../../x"}));
 }
 
+// A mod's week that names pictures and characters that are not there: the menu still opens, and
+// the log names the week file and what it names.
+TEST_F(StoryMenuTest, AWeeksMissingPicturesAndCharactersAreNamedInTheLog) {
+    dir.write("mods/mymod/weeks/week4.json",
+              R"({"songs":[["A","bf",[1,2,3]]],"weekCharacters":["ghost","bf","gf"],"weekBackground":"nowhere","storyName":"Four"})");
+    dir.write("mods/mymod/weeks/week1.json", week("Shadowed", {"A"}));
+    weeks({{"week1", week("One", {"A"})}});
+    ASSERT_TRUE(open());
+    EXPECT_EQ(WeekData::weeksList, (Names{"week1", "week4"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "images/storymenu/week4.png"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "\"weekBackground\"", "images/menubackgrounds/menu_nowhere.png"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "\"weekCharacters[0]\"", "images/menucharacters/ghost.json", "using bf"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week1.json", "already listed from assets/weeks/week1.json"}));
+    EXPECT_FALSE(dir.traced({"week1.png"})) << "a week whose files are there gets no line";
+}
+
 TEST_F(StoryMenuTest, ControlOpensTheModifierMenuAndTheMenuBelowStopsUpdating) {
     weeks({{"week1", week("One", {"A"})}, {"week2", week("Two", {"B"})}});
     auto menu = open();
