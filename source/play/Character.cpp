@@ -13,6 +13,7 @@
 #include "source/play/Conductor.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/screens/ScreenNotice.h"
 
 #include <cmath>
 #include <limits>
@@ -175,6 +176,9 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
         sourceFile = fallback;
         record = parseCharacterFile(platform::FileSystem::getContent(fallback), fallback);
     }
+    // The player sees another character than the one asked for: say why on the screen too.
+    if (!fallbackReason.empty())
+        if (auto notice = ScreenNotice::ofCurrentScreen()) notice->show(fallbackReason);
     applyRecord(record);
 }
 

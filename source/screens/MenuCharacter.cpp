@@ -9,6 +9,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/screens/ScreenNotice.h"
 
 RT_REGISTER_CLASS(MenuCharacter)
 
@@ -61,6 +62,8 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
     for (const std::string& file : {path, fallback}) {
         try {
             applyRecord(Paths::parseJsonObject(platform::FileSystem::getContent(file), "menu character", file), file);
+            if (!fallbackReason.empty())
+                if (auto notice = ScreenNotice::ofCurrentScreen()) notice->show(fallbackReason);
             return;
         } catch (const std::exception& e) {
             // A broken file of a mod: say which, and stand in the default character.
@@ -71,6 +74,7 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
         }
         if (file == fallback) break;
     }
+    if (auto notice = ScreenNotice::ofCurrentScreen(); notice && !fallbackReason.empty()) notice->show(fallbackReason);
     set_visible(false);
 }
 
