@@ -11,6 +11,7 @@
 #include "runtime/Trace.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/screens/ScreenNotice.h"
@@ -84,8 +85,7 @@ void checkCharacterRecord(const rt::Dynamic& record, const std::string& file) {
     FieldTrace::numbers(file, "camera_position", field("camera_position"), 2, "using 0 for what is missing");
     const rt::Dynamic icon = field("healthicon");
     if (FieldTrace::text(file, "healthicon", icon, "using the icon \"face\"") && icon.isString() &&
-        Paths::isSafeKey(icon.asString()) && !imageExists("icons/" + icon.asString()) &&
-        !imageExists("icons/icon-" + icon.asString()))
+        HealthIcon::isMissing(icon.asString()))
         FieldTrace::missingFile(file, "healthicon", "images/icons/icon-" + icon.asString() + ".png", "using the icon \"face\"");
     FieldTrace::number(file, "sing_duration", field("sing_duration"), "using 0");
     FieldTrace::flag(file, "flip_x", field("flip_x"), "using false");
