@@ -7,6 +7,7 @@
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/play/Conductor.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/content/StageData.h"
 
@@ -83,6 +84,29 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
     }
     const rt::Dynamic events = chart.field("events");
     if (!events.isNull() && !events.isArray()) throw rt::Error("The \"events\" of the chart " + path + " are not a list");
+    checkChartFields(chart, path);
+}
+
+void Song::checkChartFields(const rt::Dynamic& chart, const std::string& path) {
+    for (const char* key : {"song", "player1", "player2", "gfVersion", "player3", "stage"})
+        FieldTrace::text(path, key, chart.field(key), "using its text");
+    FieldTrace::number(path, "speed", chart.field("speed"), "using 1");
+    FieldTrace::flag(path, "needsVoices", chart.field("needsVoices"), "it counts as true");
+    const rt::Dynamic events = chart.field("events");
+    if (!events.isArray()) return;
+    // The first unusable event only: a long list may repeat one mistake throughout.
+    const rt::ArrayData& list = *events.asArray();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const rt::Dynamic& event = list[i];
+        const rt::Dynamic time = event.isArray() ? event.at(0) : rt::Dynamic();
+        const rt::Dynamic triples = event.isArray() ? event.at(1) : rt::Dynamic();
+        const std::string at = FieldTrace::entryField("events", i);
+        if (!event.isArray()) FieldTrace::wrongKind(path, at, event, "[time, [[event, value 1, value 2], ...]]", "it is left out");
+        else if (!time.isNumber()) FieldTrace::wrongKind(path, at + "[0]", time, "a time in milliseconds", "the event is left out");
+        else if (!triples.isArray()) FieldTrace::wrongKind(path, at + "[1]", triples, "a list of [event, value 1, value 2]", "the event is left out");
+        else continue;
+        return;
+    }
 }
 
 double Song::pieceStep(double stepCrochet) { return std::max(stepCrochet, kMinPieceMs); }

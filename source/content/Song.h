@@ -49,6 +49,8 @@ public:
     // Refuses a chart whose shape its readers would index past: "notes" a list of sections each
     // with a "sectionNotes" list of entries that are lists, and a usable starting tempo.
     static void checkChart(const rt::Dynamic& chart, const std::string& path);
+    // Lines naming the file for the chart's fields of the wrong kind and its first unusable event.
+    static void checkChartFields(const rt::Dynamic& chart, const std::string& path);
 
     // A hold is cut at this many steps: a hostile length must not build millions of pieces.
     static constexpr int32_t kMaxSustainPieces = 4096;

@@ -3,6 +3,7 @@
 #include "platform/system/FileSystem.h"
 #include "runtime/Error.h"
 #include "runtime/Trace.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 
 #include <array>
@@ -29,7 +30,8 @@ bool isStageFileOnDisk(const std::string& path) {
 
 // [x, y] from whatever the file holds: non-numbers and missing parts read as 0.
 rt::Dynamic readPosition(const rt::Dynamic& value, const char* key, const std::string& path) {
-    if (!value.isArray()) RT_TRACE("Stage file " + path + " has no \"" + key + "\" position; 0, 0 is used");
+    if (value.isNull()) FieldTrace::badValue(path, key, "is not given", "using 0, 0");
+    else FieldTrace::numbers(path, key, value, 2, "using 0 for what is not a number");
     auto part = [&](std::size_t i) {
         const rt::Dynamic v = value.isArray() && i < value.asArray()->size() ? value.asArray()->at(i) : rt::Dynamic();
         return v.isNumber() ? v : rt::Dynamic(0);
@@ -58,6 +60,9 @@ rt::Dynamic StageData::defaultStageFile() {
 rt::Dynamic StageData::parseStageFile(const std::string& text, const std::string& path) {
     const rt::Dynamic record = Paths::parseJsonObject(text, "stage", path);
     for (const char* key : {"boyfriend", "girlfriend", "opponent"}) record.setField(key, readPosition(record.field(key), key, path));
+    FieldTrace::text(path, "directory", record.field("directory"), "using its text as the folder name");
+    FieldTrace::number(path, "defaultZoom", record.field("defaultZoom"), "using 0");
+    FieldTrace::flag(path, "isPixelStage", record.field("isPixelStage"), "it counts as true");
     return record;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/Json.h"
 #include "runtime/Trace.h"
 #include "source/content/CoolUtil.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
 
@@ -116,19 +117,31 @@ WeekData::WeekData(const rt::Dynamic& record) {
     difficulties = text(record.field("difficulties"));
 }
 
-bool WeekData::isWeekRecord(const rt::Dynamic& r) {
-    if (!r.isRecord()) return false;
+bool WeekData::isWeekRecord(const rt::Dynamic& r) { return weekRecordProblem(r).empty(); }
+
+std::string WeekData::weekRecordProblem(const rt::Dynamic& r) {
+    if (!r.isRecord()) return "the file holds " + FieldTrace::kindOf(r) + ", not an object";
+    const char* const songForm = "[song name, icon name, [red, green, blue]]";
     const rt::Dynamic s = r.field("songs"), chars = r.field("weekCharacters"), colour = r.field("freeplayColor");
-    if (!s.isNull() && !(s.isArray() && std::all_of(s.asArray()->begin(), s.asArray()->end(), isSong))) return false;
-    if (!chars.isNull() && !(chars.isArray() && chars.asArray()->size() == 3 &&
-                             std::all_of(chars.asArray()->begin(), chars.asArray()->end(), [](const rt::Dynamic& c) { return c.isString(); })))
-        return false;
-    if (!colour.isNull() && !isColour(colour)) return false;
+    if (!s.isNull() && !s.isArray()) return FieldTrace::wrongKindText("songs", s, std::string("a list of ") + songForm);
+    if (s.isArray())
+        for (std::size_t i = 0; i < s.asArray()->size(); ++i)
+            if (!isSong(s.asArray()->at(i)))
+                return FieldTrace::wrongKindText(FieldTrace::entryField("songs", i), s.asArray()->at(i), songForm) +
+                       " (or not of that shape)";
+    const auto threeNames = [](const rt::Dynamic& c) {
+        return c.isArray() && c.asArray()->size() == 3 &&
+               std::all_of(c.asArray()->begin(), c.asArray()->end(), [](const rt::Dynamic& e) { return e.isString(); });
+    };
+    if (!chars.isNull() && !threeNames(chars))
+        return FieldTrace::wrongKindText("weekCharacters", chars, "a list of 3 names") + " (or not of that shape)";
+    if (!colour.isNull() && !isColour(colour))
+        return FieldTrace::wrongKindText("freeplayColor", colour, "[red, green, blue]") + " (or not of that shape)";
     for (const char* key : {"weekBackground", "weekBefore", "storyName", "weekName", "difficulties"})
-        if (!isTextOrNull(r.field(key))) return false;
+        if (!isTextOrNull(r.field(key))) return FieldTrace::wrongKindText(key, r.field(key), "a string");
     for (const char* key : {"startUnlocked", "hideStoryMode", "hideFreeplay"})
-        if (!isFlagOrNull(r.field(key))) return false;
-    return true;
+        if (!isFlagOrNull(r.field(key))) return FieldTrace::wrongKindText(key, r.field(key), "true or false");
+    return {};
 }
 
 rt::Dynamic WeekData::getWeekFile(const std::string& path) {
@@ -146,8 +159,8 @@ rt::Dynamic WeekData::parseWeekFile(const std::string& content, const std::strin
         RT_TRACE("Week file " + path + " is not valid JSON (" + e.what() + "); skipped");
         return {};
     }
-    if (!isWeekRecord(record)) {
-        RT_TRACE("Week file " + path + " is not shaped like a week; skipped");
+    if (const std::string problem = weekRecordProblem(record); !problem.empty()) {
+        RT_TRACE(path + ": " + problem + "; the week is skipped");
         return {};
     }
     keepSongsThatFit(record, path);
@@ -176,6 +189,7 @@ void WeekData::reloadWeekFiles(std::optional<bool> isStoryMode) {
             if (record.isNull()) continue;
             auto week = std::make_shared<WeekData>(record);
             week->folder = folder.mod;
+            week->file = folder.path + "weeks/" + name + ".json";
             if (visible(*week, story)) store(name, week);
         }
     }
@@ -204,10 +218,20 @@ void WeekData::reloadWeekFiles(std::optional<bool> isStoryMode) {
 
 void WeekData::addWeek(const std::string& weekName, const std::string& path, const std::string& directory,
                        int32_t index, int32_t builtinCount) {
-    if (weeksLoaded->exists(weekName)) return;
+    if (weeksLoaded->exists(weekName)) {
+        // A mod's week named like one already listed (the default content's "week1", say) would
+        // otherwise be missing from the menus with no word of why.
+        const rt::Dynamic listed = weeksLoaded->get(weekName);
+        const auto other = listed.isObject() ? listed.asObject<WeekData>() : nullptr;
+        if (index >= builtinCount && other && !other->file.empty() && other->file != path)
+            RT_TRACE(path + ": a week named \"" + weekName + "\" is already listed from " + other->file +
+                     ", and a week is known by its file name; this one is not listed (give the file another name)");
+        return;
+    }
     const rt::Dynamic record = getWeekFile(path);
     if (record.isNull()) return;
     auto week = std::make_shared<WeekData>(record);
+    week->file = path;
     // The folder is the mod's own name: "mods/<name>/" less its prefix and trailing "/".
     if (index >= builtinCount && directory.size() > 6 && directory.starts_with("mods/"))
         week->folder = directory.substr(5, directory.size() - 6);

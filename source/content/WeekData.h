@@ -31,6 +31,8 @@ public:
     bool hideStoryMode = false;
     bool hideFreeplay = false;
     std::string difficulties;
+    // The file the week was read from, for the lines about what it names.
+    std::string file;
 
     // Week name -> WeekData, and the names in menu order.
     static std::shared_ptr<rt::StringMap> weeksLoaded;
@@ -50,6 +52,8 @@ public:
 
     // Whether a parsed record has the shape the readers expect (absent keys allowed).
     static bool isWeekRecord(const rt::Dynamic& record);
+    // What makes a record no week ("\"songs\" is a string, not ..."); empty when it is one.
+    static std::string weekRecordProblem(const rt::Dynamic& record);
     // Songs a week may list, far past any real week's: the menus make rows, letters and icons
     // for each.
     static constexpr std::size_t kMaxSongs = 500;

@@ -17,6 +17,7 @@
 #include "source/screens/Alphabet.h"
 #include "source/input/ClientPrefs.h"
 #include "source/cutscenes/DialogueAccept.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 
 #include <algorithm>
@@ -61,6 +62,63 @@ std::optional<std::string> dialogueAnimName(const PxSpritePtr& sprite) {
     return anim ? anim->name : std::nullopt;
 }
 
+// Lines for a portrait file's fields of the wrong kind and an image that is not there.
+void checkPortraitRecord(const rt::Dynamic& record, const std::string& file) {
+    const rt::Dynamic image = record.field("image");
+    if (FieldTrace::text(file, "image", image, "the portrait has no picture") && image.isString() &&
+        Paths::isSafeKey(image.asString()) && !Paths::fileExists("images/dialogue/" + image.asString() + ".png", "IMAGE"))
+        FieldTrace::missingFile(file, "image", "images/dialogue/" + image.asString() + ".png", "the portrait has no picture");
+    FieldTrace::text(file, "dialogue_pos", record.field("dialogue_pos"), "using the left side");
+    FieldTrace::number(file, "scale", record.field("scale"), "using 0");
+    FieldTrace::numbers(file, "position", record.field("position"), 2, "using 0 for what is missing");
+    const rt::Dynamic list = record.field("animations");
+    if (!FieldTrace::array(file, "animations", list, "the portrait has no expressions") || !list.isArray()) return;
+    for (std::size_t i = 0; i < list.asArray()->size(); ++i) {
+        const rt::Dynamic& entry = list.asArray()->at(i);
+        const std::string at = FieldTrace::entryField("animations", i);
+        if (!entry.isRecord()) {
+            FieldTrace::wrongKind(file, at, entry, "an object", "it is left out");
+            continue;
+        }
+        for (const char* key : {"anim", "loop_name", "idle_name"})
+            FieldTrace::text(file, at + "." + key, entry.field(key), "using its text");
+        for (const char* key : {"loop_offsets", "idle_offsets"})
+            FieldTrace::numbers(file, at + "." + key, entry.field(key), 2, "using 0 for what is missing");
+    }
+}
+
+// Lines for a dialogue file's fields of the wrong kind; for each key only its first such line,
+// as a long file may repeat one mistake on every line.
+void checkDialogueRecord(const rt::Dynamic& record, const std::string& file) {
+    const rt::Dynamic lines = record.field("dialogue");
+    if (lines.isNull()) FieldTrace::badValue(file, "dialogue", "is not given", "there is nothing to show");
+    if (!FieldTrace::array(file, "dialogue", lines, "there is nothing to show") || !lines.isArray()) return;
+    struct Key {
+        const char* name;
+        bool number;
+        const char* outcome;
+        bool traced;
+    };
+    Key keys[] = {{"portrait", false, "using its text", false}, {"expression", false, "using its text", false},
+                  {"text", false, "using its text", false},     {"boxState", false, "using its text", false},
+                  {"speed", true, "using 0.05", false}};
+    bool entryTraced = false;
+    for (std::size_t i = 0; i < lines.asArray()->size(); ++i) {
+        const rt::Dynamic& line = lines.asArray()->at(i);
+        if (!line.isRecord()) {
+            if (!entryTraced) FieldTrace::wrongKind(file, FieldTrace::entryField("dialogue", i), line, "an object", "it is left out");
+            entryTraced = true;
+            continue;
+        }
+        for (Key& key : keys) {
+            if (key.traced) continue;
+            const std::string field = FieldTrace::entryField("dialogue", i, key.name);
+            key.traced = !(key.number ? FieldTrace::number(file, field, line.field(key.name), key.outcome)
+                                      : FieldTrace::text(file, field, line.field(key.name), key.outcome));
+        }
+    }
+}
+
 }  // namespace
 
 // ---- portraits ----
@@ -87,12 +145,16 @@ void DialogueCharacter::reloadCharacterJson(const std::string& character) {
         path = Paths::modFolders(key);
         if (!dialogueIsFile(path)) path = "assets/" + key;
         if (!dialogueIsFile(path)) path = fallback;
+        if (path == fallback && character != DEFAULT_CHARACTER)
+            RT_TRACE("The dialogue portrait \"" + character + "\" has no file " + key + " in the mods or the assets; using " +
+                     DEFAULT_CHARACTER);
     } else {
         RT_TRACE("Dialogue portrait name leaves the portrait folder, using the default: " + character);
     }
     const std::optional<std::string> text = Paths::readFile(path);
     if (!text) throw rt::Error("Dialogue portrait file not found: " + path);
     jsonFile = Paths::parseJsonObject(*text, "dialogue portrait", path);
+    checkPortraitRecord(jsonFile, path);
 }
 
 void DialogueCharacter::reloadAnimations() {
@@ -471,6 +533,7 @@ rt::Dynamic DialogueBoxOrvel::parseDialogue(const std::string& path) {
     else if (platform::Assets::exists(path)) text = platform::Assets::getText(path);
     if (!text) throw rt::Error("Dialogue file not found: " + path);
     const rt::Dynamic record = Paths::parseJsonObject(*text, "dialogue", path);
+    checkDialogueRecord(record, path);
     const rt::Dynamic lines = record.field("dialogue");
     std::size_t cut = 0;
     if (lines.isArray() && lines.asArray())

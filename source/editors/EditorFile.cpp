@@ -121,6 +121,12 @@ void EditorFile::backToHub() {
     if (PxG::sound) PxG::sound->playMusic(Paths::music("freakyMenu"));
 }
 
+std::string EditorFile::lacks(const rt::Dynamic& record, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (record.field(key).isNull()) return std::string("has no \"") + key + "\"";
+    return {};
+}
+
 std::string EditorFile::text(const rt::Dynamic& record, const char* key) {
     const rt::Dynamic v = record.isRecord() ? record.field(key) : rt::Dynamic();
     return v.isNull() ? std::string() : v.toString();
@@ -229,7 +235,11 @@ void EditorFile::onLoadComplete(platform::Event&) {
         if (take) take(rt::Dynamic(), "");
         return;
     }
-    if (!record.isRecord() || !check || !check(record)) {
+    const std::string problem = !record.isRecord() ? (record.isNull() ? std::string() : "it holds no object")
+                                : check ? check(record) : std::string();
+    if (!record.isRecord() || !problem.empty()) {
+        // Not this editor's kind of file: say why, and the record being edited stays.
+        if (!problem.empty()) rt::trace(place.file, place.error, std::string(LOAD_PROBLEM) + ": " + file->name() + ": " + problem);
         if (take) take(rt::Dynamic(), "");
         return;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ public:
         int cancelled = 0;
         int error = 0;
     };
-    // Whether a parsed file is one this editor takes.
-    using Check = std::function<bool(const rt::Dynamic& record)>;
+    // What keeps a parsed file from being one this editor takes ("has no \"weekName\""); empty
+    // when it is one.
+    using Check = std::function<std::string(const rt::Dynamic& record)>;
     // A taken file: the parsed record and the file name less its extension.
     using Take = std::function<void(const rt::Dynamic& record, const std::string& name)>;
 
@@ -73,6 +75,8 @@ public:
 
     // A record field as text ("" for none), and a number with a fallback.
     static std::string text(const rt::Dynamic& record, const char* key);
+    // "has no \"key\"" for the first of the keys the record has no value for; empty when it has all.
+    static std::string lacks(const rt::Dynamic& record, std::initializer_list<const char*> keys);
     static double number(const rt::Dynamic& value, double fallback);
     // Element i of a number-list field; missing counts as 0. `at` extends the list to hold i.
     static double pairAt(const rt::Dynamic& record, const char* key, size_t i);

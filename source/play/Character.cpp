@@ -11,7 +11,10 @@
 #include "runtime/Trace.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
+#include "source/play/HealthIcon.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/screens/ScreenNotice.h"
 
 #include <cmath>
 #include <limits>
@@ -46,6 +49,76 @@ std::string recordString(const rt::Dynamic& v) { return v.isString() ? v.asStrin
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 const std::string kNoAnimation;
+
+bool imageExists(const std::string& key) { return Paths::fileExists("images/" + key + ".png", "IMAGE"); }
+
+// The animation's frame rate: a file's rate that nobody could watch (none, 0, negative, or millions
+// a second) is refused for the default one.
+int32_t frameRate(const rt::Dynamic& value, const std::string& file, std::size_t index) {
+    const std::string field = FieldTrace::entryField("animations", index, "fps");
+    const std::string outcome = "using " + std::to_string(Character::kDefaultFps);
+    if (!value.isNumber()) {
+        if (value.isNull()) FieldTrace::badValue(file, field, "is not given", outcome);
+        else FieldTrace::wrongKind(file, field, value, "a number", outcome);
+        return Character::kDefaultFps;
+    }
+    const double fps = std::trunc(value.asFloat());
+    if (!(fps >= 1 && fps <= Character::kMaxFps)) {
+        FieldTrace::badValue(file, field, "is " + value.toString() + ", not a frame rate from 1 to " +
+                                              std::to_string(Character::kMaxFps), outcome);
+        return Character::kDefaultFps;
+    }
+    return int32_t(fps);
+}
+
+// Traces every field of a character record that is of the wrong kind or names a missing file;
+// the record is then read as it stands, each such field by its kind's rule.
+void checkCharacterRecord(const rt::Dynamic& record, const std::string& file) {
+    const auto field = [&](const char* key) { return record.isRecord() ? record.field(key) : rt::Dynamic(); };
+    const rt::Dynamic image = field("image");
+    if (image.isNull()) FieldTrace::badValue(file, "image", "is not given", "the character has no sheet");
+    else if (FieldTrace::text(file, "image", image, "the character has no sheet") && Paths::isSafeKey(image.asString()) &&
+             !imageExists(image.asString()))
+        FieldTrace::missingFile(file, "image", "images/" + image.asString() + ".png", "the character has no sheet");
+    FieldTrace::number(file, "scale", field("scale"), "using 0, which leaves the sheet's size");
+    FieldTrace::numbers(file, "position", field("position"), 2, "using 0 for what is missing");
+    FieldTrace::numbers(file, "camera_position", field("camera_position"), 2, "using 0 for what is missing");
+    const rt::Dynamic icon = field("healthicon");
+    if (FieldTrace::text(file, "healthicon", icon, "using the icon \"face\"") && icon.isString() &&
+        HealthIcon::isMissing(icon.asString()))
+        FieldTrace::missingFile(file, "healthicon", "images/icons/icon-" + icon.asString() + ".png", "using the icon \"face\"");
+    FieldTrace::number(file, "sing_duration", field("sing_duration"), "using 0");
+    FieldTrace::flag(file, "flip_x", field("flip_x"), "using false");
+    FieldTrace::flag(file, "no_antialiasing", field("no_antialiasing"), "using false");
+    const rt::Dynamic colors = field("healthbar_colors");
+    if (FieldTrace::array(file, "healthbar_colors", colors, "using 255, 0, 0") && arraySize(colors) > 0) {
+        if (arraySize(colors) < 3)
+            FieldTrace::badValue(file, "healthbar_colors", "has fewer than 3 entries", "using 255, 0, 0");
+        else
+            for (size_t i = 0; i < 3; ++i)
+                FieldTrace::number(file, FieldTrace::entryField("healthbar_colors", i), arrayAt(colors, i), "using 0");
+    }
+    const rt::Dynamic animations = field("animations");
+    if (!FieldTrace::array(file, "animations", animations, "using one \"idle\" animation of \"BF idle dance\""))
+        return;
+    for (size_t i = 0; i < std::min(arraySize(animations), Character::kMaxAnimations); ++i) {
+        const rt::Dynamic& entry = arrayAt(animations, i);
+        const std::string at = FieldTrace::entryField("animations", i);
+        if (!entry.isRecord()) {
+            FieldTrace::wrongKind(file, at, entry, "an object", "it is left out");
+            continue;
+        }
+        FieldTrace::text(file, at + ".anim", entry.field("anim"), "using \"\"");
+        FieldTrace::text(file, at + ".name", entry.field("name"), "using \"\"");
+        FieldTrace::flag(file, at + ".loop", entry.field("loop"), "using false");
+        const rt::Dynamic indices = entry.field("indices");
+        if (FieldTrace::array(file, at + ".indices", indices, "using every frame of the prefix"))
+            for (size_t k = 0; k < arraySize(indices); ++k)  // the first one only: a list may be long
+                if (!FieldTrace::number(file, FieldTrace::entryField(at + ".indices", k), arrayAt(indices, k), "using 0"))
+                    break;
+        FieldTrace::numbers(file, at + ".offsets", entry.field("offsets"), 2, "using no offset");
+    }
+}
 
 }  // namespace
 
@@ -85,6 +158,12 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
     }
     const std::string path = characterFilePath(curCharacter);
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
+    if (path == fallback && curCharacter != DEFAULT_CHARACTER && Paths::isSafeKey(curCharacter)) {
+        fallbackReason = "The character \"" + curCharacter + "\" has no file characters/" + curCharacter +
+                         ".json in the mods or the assets; using " + DEFAULT_CHARACTER;
+        RT_TRACE(fallbackReason);
+    }
+    sourceFile = path;
     rt::Dynamic record;
     try {
         const auto text = platform::FileSystem::getContent(path, kMaxFileBytes);
@@ -92,13 +171,20 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
     } catch (const std::exception& e) {
         // A broken file of a mod or a character: say which, and stand in the default character.
         if (path == fallback) throw rt::Error(std::string("Cannot read the character file ") + path + ": " + e.what());
-        RT_TRACE(std::string("Cannot read the character file ") + path + ": " + e.what() + "; using " + fallback);
+        fallbackReason = std::string("Cannot read the character file ") + path + ": " + e.what() + "; using " + fallback;
+        RT_TRACE(fallbackReason);
+        sourceFile = fallback;
         record = parseCharacterFile(platform::FileSystem::getContent(fallback), fallback);
     }
+    // The player sees another character than the one asked for: say why on the screen too.
+    if (!fallbackReason.empty())
+        if (auto notice = ScreenNotice::ofCurrentScreen()) notice->show(fallbackReason);
     applyRecord(record);
 }
 
 void Character::applyRecord(const rt::Dynamic& record) {
+    if (sourceFile.empty()) sourceFile = characterFilePath(curCharacter);
+    checkCharacterRecord(record, sourceFile);
     const auto field = [&](const char* key) { return record.isRecord() ? record.field(key) : rt::Dynamic(); };
     const rt::Dynamic image = field("image");
     std::string imageKey = recordString(image);
@@ -141,18 +227,21 @@ void Character::applyRecord(const rt::Dynamic& record) {
 
     animationsArray = field("animations");
     if (arraySize(animationsArray) > kMaxAnimations) {
-        RT_TRACE("The character file " + characterFilePath(curCharacter) + " lists " + std::to_string(arraySize(animationsArray)) +
+        RT_TRACE("The character file " + sourceFile + " lists " + std::to_string(arraySize(animationsArray)) +
                  " animations, more than " + std::to_string(kMaxAnimations) + "; the first " +
                  std::to_string(kMaxAnimations) + " are kept");
         const rt::ArrayData& all = *animationsArray.asArray();
         animationsArray = rt::makeArray(std::vector<rt::Dynamic>(all.begin(), all.begin() + kMaxAnimations));
     }
     if (arraySize(animationsArray) > 0) {
-        for (const rt::Dynamic& entry : *animationsArray.asArray()) {
-            const auto get = [&](const char* key) { return entry.isRecord() ? entry.field(key) : rt::Dynamic(); };
+        const rt::Array entries = animationsArray.asArray();  // held: the range must outlive the loop
+        for (size_t n = 0; n < entries->size(); ++n) {
+            const rt::Dynamic& entry = (*entries)[n];
+            if (!entry.isRecord()) continue;
+            const auto get = [&](const char* key) { return entry.field(key); };
             const std::string anim = recordString(get("anim"));
             const std::string prefix = recordString(get("name"));
-            const int32_t rate = recordInt(get("fps"));
+            const int32_t rate = frameRate(get("fps"), sourceFile, n);
             const bool looped = recordFlag(get("loop"));
             const rt::Dynamic indices = get("indices");
             if (arraySize(indices) > 0) {

@@ -37,6 +37,10 @@ public:
     // Bytes of a character file, far past any real one's: a larger file is not parsed (its
     // records alone would hold the frame and take memory by the gigabyte).
     static constexpr std::int64_t kMaxFileBytes = std::int64_t(4) << 20;
+    // A file's animation frame rate is taken from 1 to kMaxFps (four times the display's rate, past
+    // which frames are only skipped); anything else, or none, plays at kDefaultFps.
+    static constexpr int32_t kDefaultFps = 24;
+    static constexpr int32_t kMaxFps = 240;
     // The parsed record of a character file's text; throws rt::Error naming the file when the
     // text is not a JSON object.
     static rt::Dynamic parseCharacterFile(const std::string& text, const std::string& path);
@@ -68,6 +72,10 @@ public:
     bool originalFlipX = false;
     std::vector<int32_t> healthColorArray{255, 0, 0};
     bool danced = false;
+    // The disk file the record was read from (the default's when the named one could not be).
+    std::string sourceFile;
+    // Why the default character's file stands in for the named one; empty when it does not.
+    std::string fallbackReason;
 
 protected:
     // Name of the current animation, or empty when none plays.

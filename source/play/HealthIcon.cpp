@@ -27,6 +27,10 @@ std::string HealthIcon::iconImageKey(const std::string& character) {
     return "icons/icon-face";
 }
 
+bool HealthIcon::isMissing(const std::string& character) {
+    return character != "face" && Paths::isSafeKey(character) && iconImageKey(character) == "icons/icon-face";
+}
+
 void HealthIcon::changeIcon(const std::string& character) {
     if (char_ == character) return;
     const PxGraphicAsset graphic = Paths::image(iconImageKey(character), std::nullopt, Paths::ImageKind::Icon);

@@ -21,6 +21,8 @@ public:
 
     // The image key shown for an icon key: "icons/<key>", else "icons/icon-<key>", else the face.
     static std::string iconImageKey(const std::string& character);
+    // A plain name (not "face") that has no icon image, so the face stands in for it.
+    static bool isMissing(const std::string& character);
 
     PxSpritePtr sprTracker;
     bool isOldIcon = false;

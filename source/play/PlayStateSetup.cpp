@@ -226,6 +226,11 @@ void PlayState::loadStageData() {
     } catch (const std::exception& e) {
         RT_TRACE(std::string(e.what()) + "; the default stage is used");
     }
+    const bool builtIn = std::find(std::begin(kPlayStateSetupBuiltInStages), std::end(kPlayStateSetupBuiltInStages), curStage) !=
+                         std::end(kPlayStateSetupBuiltInStages);
+    if (stage.isNull() && !builtIn && !SONG.field("stage").isNull())
+        RT_TRACE("The chart's stage \"" + curStage + "\" has no file stages/" + curStage +
+                 ".json in the mods or the assets; the default stage is used");
     if (stage.isNull()) stage = StageData::defaultStageFile();
     const rt::Dynamic zoom = stage.field("defaultZoom");
     defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;

@@ -22,6 +22,7 @@
 #include "source/content/CoolUtil.h"
 #include "source/screens/FrontScreenLinks.h"
 #include "source/play/HealthIcon.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Highscore.h"
 #include "source/screens/LoadingState.h"
 #include "source/screens/MainMenuState.h"
@@ -101,8 +102,11 @@ void FreeplayState::create() {
         for (std::size_t s = 0; week->songs && s < week->songs->size(); ++s) {
             const rt::Dynamic entry = week->songs->at(s);
             if (!entry.isArray() || entry.asArray()->empty()) continue;
-            addSong(freeplayText(entry.asArray()->at(0)), static_cast<int32_t>(i),
-                    entry.asArray()->size() > 1 ? freeplayText(entry.asArray()->at(1)) : std::string(), freeplaySongColor(entry));
+            const std::string icon = entry.asArray()->size() > 1 ? freeplayText(entry.asArray()->at(1)) : std::string();
+            if (!icon.empty() && HealthIcon::isMissing(icon))
+                FieldTrace::missingFile(week->file, FieldTrace::entryField("songs", s) + "[1]", "images/icons/icon-" + icon + ".png",
+                                        "using the icon \"face\"");
+            addSong(freeplayText(entry.asArray()->at(0)), static_cast<int32_t>(i), icon, freeplaySongColor(entry));
         }
     }
     WeekData::setDirectoryFromWeek();

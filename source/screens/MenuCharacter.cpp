@@ -7,7 +7,9 @@
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
 #include "source/input/ClientPrefs.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/screens/ScreenNotice.h"
 
 RT_REGISTER_CLASS(MenuCharacter)
 
@@ -51,24 +53,45 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
     }
     const std::string path = characterFilePath(wanted);
     const std::string fallback = characterFilePath(DEFAULT_CHARACTER);
+    fallbackReason.clear();
+    if (path == fallback && wanted != DEFAULT_CHARACTER && Paths::isSafeKey(wanted)) {
+        // No line here: the story menu says so once per week file, naming the week's field.
+        fallbackReason = "The menu character \"" + wanted + "\" has no file " + menuCharacterFolder + wanted +
+                         ".json in the mods or the assets; using " + DEFAULT_CHARACTER;
+    }
     for (const std::string& file : {path, fallback}) {
         try {
-            applyRecord(Paths::parseJsonObject(platform::FileSystem::getContent(file), "menu character", file));
+            applyRecord(Paths::parseJsonObject(platform::FileSystem::getContent(file), "menu character", file), file);
+            if (!fallbackReason.empty())
+                if (auto notice = ScreenNotice::ofCurrentScreen()) notice->show(fallbackReason);
             return;
         } catch (const std::exception& e) {
             // A broken file of a mod: say which, and stand in the default character.
-            RT_TRACE(std::string("Cannot read the menu character file ") + file + ": " + e.what());
+            const std::string line = std::string("Cannot read the menu character file ") + file + ": " + e.what() +
+                                     (file == fallback ? std::string() : "; using " + DEFAULT_CHARACTER);
+            RT_TRACE(line);
+            if (fallbackReason.empty()) fallbackReason = line;
         }
         if (file == fallback) break;
     }
+    if (auto notice = ScreenNotice::ofCurrentScreen(); notice && !fallbackReason.empty()) notice->show(fallbackReason);
     set_visible(false);
 }
 
-void MenuCharacter::applyRecord(const rt::Dynamic& record) {
-    const std::string image = menuCharacterText(record.field("image"));
+void MenuCharacter::applyRecord(const rt::Dynamic& record, const std::string& file) {
+    const rt::Dynamic imageValue = record.field("image");
+    if (!imageValue.isString()) throw rt::Error(FieldTrace::wrongKindText("image", imageValue, "a string"));
+    const std::string image = imageValue.asString();
     if (!Paths::isSafeKey(image)) throw rt::Error("the image \"" + image + "\" leaves the assets and mods trees");
-    auto atlas = Paths::getSparrowAtlas("menucharacters/" + image);
+    const std::string key = "menucharacters/" + image;
+    if (!Paths::fileExists("images/" + key + ".png", "IMAGE"))
+        throw rt::Error("\"image\" names images/" + key + ".png, which is not there");
+    auto atlas = Paths::getSparrowAtlas(key);
     if (!atlas) throw rt::Error("no atlas for the image \"" + image + "\"");
+    FieldTrace::text(file, "idle_anim", record.field("idle_anim"), "using \"\"");
+    FieldTrace::text(file, "confirm_anim", record.field("confirm_anim"), "using \"\"");
+    FieldTrace::number(file, "scale", record.field("scale"), "using 0");
+    FieldTrace::numbers(file, "position", record.field("position"), 2, "using 0 for what is missing");
     set_frames(atlas);
     animation->addByPrefix("idle", menuCharacterText(record.field("idle_anim")), 24);
     animation->addByPrefix("confirm", menuCharacterText(record.field("confirm_anim")), 24, false);

@@ -23,7 +23,11 @@ public:
 
     // The file of a name: the mods tree, then the assets tree, else the default character's.
     static std::string characterFilePath(const std::string& name);
+    // Why the last changeCharacter stands in the default character (or nothing) for the named
+    // one; empty when it does not.
+    std::string fallbackReason;
 
 private:
-    void applyRecord(const rt::Dynamic& record);
+    // `file` names the record's file in the lines about its fields.
+    void applyRecord(const rt::Dynamic& record, const std::string& file);
 };

@@ -19,6 +19,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/input/Controls.h"
 #include "source/content/CoolUtil.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Highscore.h"
 #include "source/screens/LoadingState.h"
 #include "source/screens/MenuCharacter.h"
@@ -79,6 +80,31 @@ std::optional<std::vector<std::string>> storyMenuWeekDifficulties(const std::str
     return diffs;
 }
 
+bool storyMenuImageExists(const std::string& key) { return Paths::fileExists("images/" + key + ".png", "IMAGE"); }
+
+// Lines for the pictures and characters a week names that are not there, with the week's mod
+// folder active (where the menu looks for them).
+void traceMissingWeekFiles(const WeekData& week, const std::string& name) {
+    if (week.file.empty()) return;
+    if (Paths::isSafeKey(name) && !storyMenuImageExists("storymenu/" + name))
+        RT_TRACE(week.file + ": the week's title picture images/storymenu/" + name +
+                 ".png is not there; the story menu shows a placeholder square for it");
+    const std::string bg = week.weekBackground;
+    if (!bg.empty() && Paths::isSafeKey(bg) && !storyMenuImageExists("menubackgrounds/menu_" + bg))
+        FieldTrace::missingFile(week.file, "weekBackground", "images/menubackgrounds/menu_" + bg + ".png",
+                                "the story menu shows a placeholder for it");
+    if (!week.weekCharacters) return;
+    const std::string fallback = MenuCharacter::characterFilePath(MenuCharacter::DEFAULT_CHARACTER);
+    for (std::size_t i = 0; i < week.weekCharacters->size(); ++i) {
+        const rt::Dynamic& entry = (*week.weekCharacters)[i];
+        if (!entry.isString() || entry.asString().empty() || entry.asString() == MenuCharacter::DEFAULT_CHARACTER) continue;
+        if (MenuCharacter::characterFilePath(entry.asString()) == fallback)
+            FieldTrace::missingFile(week.file, FieldTrace::entryField("weekCharacters", i),
+                                    "images/menucharacters/" + entry.asString() + ".json",
+                                    "using " + MenuCharacter::DEFAULT_CHARACTER);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<WeekData> StoryMenuState::weekAt(int32_t index) {
@@ -122,6 +148,7 @@ void StoryMenuState::create() {
     for (int32_t i = 0; i < weekCount; ++i) {
         const auto week = weekAt(i);
         WeekData::setDirectoryFromWeek(week);
+        if (week) traceMissingWeekFiles(*week, WeekData::weeksList[i]);
         auto title = std::make_shared<MenuItem>(0, bgSprite->y + 396, WeekData::weeksList[i]);
         title->set_y(title->y + (title->get_height() + 20) * i);
         title->targetY = i;

@@ -35,6 +35,7 @@
 #include "source/content/Highscore.h"
 #include "source/screens/MainMenuState.h"
 #include "source/screens/OutdatedState.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/input/PlayerSettings.h"
 #include "source/startup/StartupClock.h"
@@ -53,6 +54,21 @@ namespace {
 const char* const kTitleCredits[] = {"Ozuv", "Tessel", "Rinn"};
 // The platform's exit event gets one listener for the whole run.
 bool titleExitListenerAdded = false;
+
+// Lines for the title layout's fields of the wrong kind and a background picture that is not there.
+void checkTitleRecord(const rt::Dynamic& record, const std::string& file) {
+    if (!record.isRecord()) {
+        RT_TRACE(file + ": the file holds " + FieldTrace::kindOf(record) + ", not an object; the title scene takes its defaults");
+        return;
+    }
+    for (const char* key : {"titlex", "titley", "startx", "starty", "bpm"})
+        FieldTrace::number(file, key, record.field(key), "using 0");
+    const rt::Dynamic background = record.field("backgroundSprite");
+    if (!FieldTrace::text(file, "backgroundSprite", background, "using a black background") || !background.isString()) return;
+    const std::string key = background.asString();
+    if (!key.empty() && key != "none" && Paths::isSafeKey(key) && !Paths::fileExists("images/" + key + ".png", "IMAGE"))
+        FieldTrace::missingFile(file, "backgroundSprite", "images/" + key + ".png", "the title shows a placeholder for it");
+}
 }  // namespace
 
 void TitleState::readModList() {
@@ -90,18 +106,28 @@ TitleState::Lines TitleState::parseIntroText(const std::string& text) {
     return out;
 }
 
+rt::Dynamic TitleState::readTitleLayout() {
+    const auto text = Paths::getTextFromFile("images/gfDanceTitle.json");
+    if (!text) {
+        RT_TRACE("The title layout images/gfDanceTitle.json cannot be read; the title scene takes its defaults");
+        return {};
+    }
+    const std::string file = platform::FileSystem::isFile("mods/images/gfDanceTitle.json") ? "mods/images/gfDanceTitle.json"
+                                                                                          : "assets/images/gfDanceTitle.json";
+    try {
+        const rt::Dynamic layout = rt::json::parse(*text);
+        checkTitleRecord(layout, file);
+        return layout;
+    } catch (const std::exception& e) {
+        RT_TRACE("The title layout " + file + " is not valid JSON: " + e.what());
+        return {};
+    }
+}
+
 void TitleState::create() {
     StartupClock::step("title state");
     readModList();
-    if (auto text = Paths::getTextFromFile("images/gfDanceTitle.json")) {
-        try {
-            titleJSON = rt::json::parse(*text);
-        } catch (const std::exception& e) {
-            RT_TRACE(std::string("The title layout images/gfDanceTitle.json is not valid JSON: ") + e.what());
-        }
-    } else {
-        RT_TRACE("The title layout images/gfDanceTitle.json cannot be read; the title scene takes its defaults");
-    }
+    titleJSON = readTitleLayout();
     if (PxG::game) PxG::game->focusLostFramerate = 60;
     if (PxG::sound) {
         PxG::sound->muteKeys = muteKeys;

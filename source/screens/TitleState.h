@@ -42,6 +42,9 @@ public:
 
     // The active mod folder named by "modsList.txt": its first line "name|1" with a plain name.
     static void readModList();
+    // The title layout "images/gfDanceTitle.json" (the mods root's, else the assets'), with a line
+    // for each of its fields of the wrong kind; null when there is none or it does not parse.
+    static rt::Dynamic readTitleLayout();
 
     std::shared_ptr<PxSprite> blackScreen;
     std::shared_ptr<PxTypedGroup<PxBasic>> credGroup;

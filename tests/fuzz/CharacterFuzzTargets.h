@@ -2,7 +2,7 @@
 // the game suite. The bytes are read as a character file: a refused file throws rt::Error naming
 // it; an accepted record is built into a character (the atlas it names need not exist), which
 // then dances and sings. Anything else thrown is a fault, and so is a character whose fields the
-// play state reads came out of range.
+// play state reads came out of range, or an animation playing at a rate nobody could watch.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/animation/PxAnimation.h"
+#include "engine/animation/PxAnimationController.h"
 #include "runtime/Error.h"
 #include "source/play/Character.h"
 
@@ -31,6 +33,9 @@ inline bool characterFile(const uint8_t* data, size_t size) {
     // First byte picks the side, so both update rules run.
     auto c = std::make_shared<Character>(0, 0, size > 0 && (data[0] & 1) ? "gf-fuzz" : "fuzz", size > 1 && (data[1] & 1), record);
     if (c->healthColorArray.size() < 3) throw CharacterFault("a health colour of fewer than three parts");
+    for (const auto& animation : c->animation->getAnimationList())
+        if (!(animation->frameRate >= 1 && animation->frameRate <= Character::kMaxFps))
+            throw CharacterFault("an animation whose frame rate nobody could watch");
     for (const char* anim : {"singLEFT", "singDOWN", "singUP", "singRIGHT", "singLEFTmiss", "hey", "idle"}) {
         c->playAnim(anim);
         c->update(0.05);

@@ -556,7 +556,7 @@ void DialogueCharacterEditorState::update(double elapsed) {
 void DialogueCharacterEditorState::loadCharacter() {
     std::weak_ptr<DialogueCharacterEditorState> self = std::static_pointer_cast<DialogueCharacterEditorState>(shared_from_this());
     files.load(
-        TRACE_PLACE, [](const rt::Dynamic& r) { return !r.field("dialogue_pos").isNull(); },
+        TRACE_PLACE, [](const rt::Dynamic& r) { return EditorFile::lacks(r, {"dialogue_pos"}); },
         [self](const rt::Dynamic& loaded, const std::string&) {
             auto s = self.lock();
             if (!s || loaded.isNull()) return;

@@ -433,7 +433,7 @@ void DialogueEditorState::loadDialogue() {
         TRACE_PLACE,
         [](const rt::Dynamic& r) {
             const rt::Dynamic list = r.field("dialogue");
-            return list.isArray() && !list.asArray()->empty();
+            return list.isArray() && !list.asArray()->empty() ? std::string() : std::string("has no lines in \"dialogue\"");
         },
         [self](const rt::Dynamic& record, const std::string&) {
             auto s = self.lock();

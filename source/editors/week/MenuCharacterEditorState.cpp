@@ -260,7 +260,7 @@ void MenuCharacterEditorState::update(double elapsed) {
 void MenuCharacterEditorState::loadCharacter() {
     std::weak_ptr<MenuCharacterEditorState> self = std::static_pointer_cast<MenuCharacterEditorState>(shared_from_this());
     files.load(
-        TRACE_PLACE, [](const rt::Dynamic& r) { return !r.field("idle_anim").isNull() && !r.field("confirm_anim").isNull(); },
+        TRACE_PLACE, [](const rt::Dynamic& r) { return EditorFile::lacks(r, {"idle_anim", "confirm_anim"}); },
         [self](const rt::Dynamic& record, const std::string&) {
             auto s = self.lock();
             if (!s || record.isNull()) return;

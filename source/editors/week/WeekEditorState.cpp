@@ -393,7 +393,7 @@ void WeekEditorState::update(double elapsed) {
 void WeekEditorState::loadWeek() {
     files.load(
         TRACE_PLACE,
-        [](const rt::Dynamic& r) { return !r.field("weekCharacters").isNull() && !r.field("weekName").isNull(); },
+        [](const rt::Dynamic& r) { return EditorFile::lacks(r, {"weekCharacters", "weekName"}); },
         [](const rt::Dynamic& record, const std::string& name) {
             if (record.isNull()) {
                 loadError = true;

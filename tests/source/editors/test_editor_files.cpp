@@ -148,6 +148,8 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     EXPECT_EQ(EditorFile::jsonText(menu->characterFile), EditorFile::jsonText(MenuCharacterEditorState::defaultRecord()));
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:393: Problem loading file", "broken.json"}));
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:393: Problem loading file", "missing.json"}));
+    EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:393: Problem loading file", "partial.json", "has no \"idle_anim\""}))
+        << "a file of another kind is refused with a line too";
     menu->loadCharacter();  // no answer queued: the dialog is cancelled
     frame(17);
     EXPECT_TRUE(dir.traced({"MenuCharacterEditorState:381: Cancelled file loading."}));
@@ -167,6 +169,7 @@ TEST_F(EditorFilesTest, BrokenFilesLeaveEachEditorsRecord) {
     }
     EXPECT_EQ(EditorFile::jsonText(dialogue->dialogueFile), before);
     EXPECT_TRUE(dir.traced({"DialogueEditorState:500: Problem loading file"}));
+    EXPECT_TRUE(dir.traced({"DialogueEditorState:500: Problem loading file", "partial.json", "has no lines in \"dialogue\""}));
     // Lines that are not objects, or lack their texts, are mended rather than read blindly.
     dir.write("odd.json", R"({"dialogue":[null,{"portrait":7,"speed":"fast"}],"mine":true})");
     choose("odd.json");

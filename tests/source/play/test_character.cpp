@@ -276,7 +276,7 @@ TEST_F(CharacterTest, ModFilesWinAndMissingOnesFallBackToTheDefault) {
     Paths::currentModDirectory.clear();
     Character missing(0, 0, "gf-nowhere");
     EXPECT_DOUBLE_EQ(missing.offset->x, 7) << "the default file's idle";
-    EXPECT_TRUE(dir.traces.empty()) << "a missing file is not reported";
+    EXPECT_TRUE(dir.traced({"\"gf-nowhere\"", "characters/gf-nowhere.json", "using bf"})) << "a missing file is reported";
 }
 
 TEST_F(CharacterTest, BrokenFilesAndUnsafeNamesAreTracedAndStandInTheDefault) {
@@ -390,7 +390,7 @@ TEST(CharacterFileFuzzCorpus, MutatedCharacterFilesNeverFault) {
     gametest::ScratchDir dir;  // refused images trace; keep the lines out of the output
     std::mt19937 rng(20261216);
     int faults = 0, accepted = 0;
-    for (const char* seed : {"singer.json", "dancer.json"}) {
+    for (const char* seed : {"singer.json", "dancer.json", "huge-fps.json"}) {
         const auto sample = Paths::readFile(std::string(KELVOR_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_character_file/" + seed);
         ASSERT_TRUE(sample) << seed;
         ASSERT_TRUE(Character::parseCharacterFile(*sample, seed).isRecord()) << seed;

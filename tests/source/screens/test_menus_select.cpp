@@ -276,6 +276,15 @@ TEST_F(FreeplayTest, AWeekOfTooManySongsKeepsTheFirstOnesAndSaysSo) {
     }
 }
 
+// A song's icon with no picture shows the face; the log names the week file and the entry.
+TEST_F(FreeplayTest, ASongIconWithNoPictureIsNamedInTheLog) {
+    dir.write("mods/weeks/extra.json", R"({"songs":[["Extra 1","bf",[1,2,3]],["Extra 2","nobody",[1,2,3]]],"weekName":"Extra"})");
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(dir.traced({"mods/weeks/extra.json", "\"songs[1][1]\"", "images/icons/icon-nobody.png", "face"}));
+    EXPECT_FALSE(dir.traced({"\"songs[0][1]\""})) << "bf has its icon";
+}
+
 TEST_F(FreeplayTest, RowsListEveryWeeksSongsAndTheSelectionWraps) {
     extraWeek(6);
     auto screen = open();

@@ -7,6 +7,7 @@
 #include "source/options/GameplayChangersSubstate.h"
 #include "source/screens/MenuCharacter.h"
 #include "source/screens/MenuItem.h"
+#include "source/screens/ScreenNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,31 @@ TEST_F(StoryMenuTest, MenuCharactersLoadTheirFileOnceAndFallBackToTheDefault) {
     EXPECT_TRUE(dir.traced({"mods/images/menucharacters/broken.json"}));
     EXPECT_TRUE(dir.traced({"../../secret"}));
     EXPECT_TRUE(dir.traced({"Refused the menu character name", "../../x"}));
+}
+
+// A mod's week that names pictures and characters that are not there: the menu still opens, and
+// the log names the week file and what it names.
+TEST_F(StoryMenuTest, AWeeksMissingPicturesAndCharactersAreNamedInTheLog) {
+    dir.write("mods/mymod/weeks/week4.json",
+              R"({"songs":[["A","bf",[1,2,3]]],"weekCharacters":["ghost","bf","gf"],"weekBackground":"nowhere","storyName":"Four"})");
+    dir.write("mods/mymod/weeks/week1.json", week("Shadowed", {"A"}));
+    weeks({{"week1", week("One", {"A"})}});
+    ASSERT_TRUE(open());
+    EXPECT_EQ(WeekData::weeksList, (Names{"week1", "week4"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "images/storymenu/week4.png"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "\"weekBackground\"", "images/menubackgrounds/menu_nowhere.png"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week4.json", "\"weekCharacters[0]\"", "images/menucharacters/ghost.json", "using bf"}));
+    EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week1.json", "already listed from assets/weeks/week1.json"}));
+    EXPECT_FALSE(dir.traced({"week1.png"})) << "a week whose files are there gets no line";
+
+    // The player reaches the week: its first character is the default one, and the screen says why.
+    const auto notice = ScreenNotice::ofCurrentScreen();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->visible) << "the first week's characters are all there";
+    press(PxKey::DOWN);
+    EXPECT_EQ(current<StoryMenuState>()->grpWeekCharacters->memberAt(0)->character, std::optional<std::string>("ghost"));
+    EXPECT_TRUE(notice->visible);
+    EXPECT_NE(notice->get_text().find("ghost"), std::string::npos) << notice->get_text();
 }
 
 TEST_F(StoryMenuTest, ControlOpensTheModifierMenuAndTheMenuBelowStopsUpdating) {
