@@ -106,4 +106,27 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 -1 is refused"}));
 }
 
+// An instrumental of its three headers and an end-of-stream page with no audio, and a vocal track
+// whose last page claims 2^63 - 1 frames: the song goes on in silence for its chart's length,
+// judged on the song clock, and ends there.
+TEST_F(HostileSongTest, AnInstrumentalWithNoSamplesGoesOnInSilenceForTheChartsLength) {
+    const int beats = 30;  // the last note at 12 s
+    writeChart(hostile::chart(beats, {}));
+    dir.mkdir("mods/songs/" + hostile::kSong);
+    ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/mods/songs/" + hostile::kSong + "/Inst.ogg", hostile::silentOgg()));
+    ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/mods/songs/" + hostile::kSong + "/Voices.ogg", hostile::endlessOgg()));
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    double endedAt = -1;
+    playToEnd(play, 60 * 20, [&](PlayState& p) {
+        if (endedAt < 0 && p.endingSong) endedAt = Conductor::songPosition;
+    });
+    EXPECT_TRUE(dir.traced({"The instrumental mods/songs/" + hostile::kSong + "/Inst.ogg of Hostile Song cannot be played; the song goes on in silence"}));
+    EXPECT_TRUE(play->endingSong);
+    EXPECT_FALSE(play->isDead);
+    EXPECT_EQ(play->songMisses, 0);
+    EXPECT_EQ(play->songHits, beats);
+    EXPECT_NEAR(endedAt, beats * hostile::kCrochet, 50) << "the song ends at its last note";
+}
+
 }  // namespace
