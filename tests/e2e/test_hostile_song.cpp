@@ -8,7 +8,10 @@
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/math/PxMath.h"
+#include "source/content/Achievements.h"
+#include "source/content/Highscore.h"
 #include "source/content/Song.h"
+#include "source/screens/FreeplayState.h"
 #include "source/play/Character.h"
 
 #include <algorithm>
@@ -127,6 +130,48 @@ TEST_F(HostileSongTest, AnInstrumentalWithNoSamplesGoesOnInSilenceForTheChartsLe
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_EQ(play->songHits, beats);
     EXPECT_NEAR(endedAt, beats * hostile::kCrochet, 50) << "the song ends at its last note";
+}
+
+// A script leaves the song at beat 8 and, in "onDestroy", ends and restarts it and makes a sprite,
+// a tween, a timer and a sound: the ends are refused with traces naming the script, no achievement
+// is earned and no score saved for the song that was left, and the game reaches free play and
+// stays there.
+TEST_F(HostileSongTest, TheEndOfASongFromOnDestroyIsRefused) {
+    writeChart(hostile::chart(40, {}));
+    dir.write("mods/scripts/leave.lua", R"(
+        function onBeatHit()
+          if curBeat == 8 then exitSong(true) end
+        end
+        function onDestroy()
+          endSong()
+          restartSong(true)
+          exitSong(false)
+          makeLuaSprite('late', '', 0, 0)
+          makeGraphic('late', 64, 64, 'FF0000')
+          addLuaSprite('late')
+          doTweenX('lateTween', 'late', 400, 5, 'linear')
+          runTimer('lateTimer', 0.5, 0)
+          playSound('scrollMenu', 1, 'lateSound')
+        end
+        function onTweenCompleted(tag) ranAfter = true end
+        function onTimerCompleted(tag) ranAfter = true end
+    )");
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    std::weak_ptr<PlayState> weak = play;
+    play.reset();
+    e2e::playUntil(*app, {}, [&] { return std::dynamic_pointer_cast<FreeplayState>(PxG::get_state()) != nullptr; }, 60 * 20);
+    ASSERT_TRUE(std::dynamic_pointer_cast<FreeplayState>(PxG::get_state())) << "the song was left for free play";
+    EXPECT_TRUE(weak.expired()) << "the song's screen is gone";
+    app->runFrames(120);
+    EXPECT_TRUE(std::dynamic_pointer_cast<FreeplayState>(PxG::get_state())) << "and stays left";
+    for (const char* what : {"endSong", "restartSong", "exitSong"})
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/leave.lua: ") + what + " in \"onDestroy\" is refused: the song is being left"}))
+            << what;
+    EXPECT_FALSE(Achievements::isAchievementUnlocked("ur_bad"));
+    const std::string row = Highscore::formatSong("Hostile Song", PlayState::storyDifficulty);
+    EXPECT_FALSE(Highscore::songScores->exists(row)) << "no score row for the song that was left: " << Highscore::songScores->keys()[0];
+    EXPECT_FALSE(dir.traced({"Giving achievement"}));
 }
 
 }  // namespace
