@@ -173,6 +173,12 @@ void PxG::reset() {
 void PxG::switchState(const std::shared_ptr<PxState>& nextState) {
     // A switch to nothing would leave the game without a state to run.
     if (!nextState || !game) return;
+    if (game->_closingState) {
+        const rt::ClassInfo* info = nextState->classInfo();
+        RT_TRACE("A switch to " + (info ? info->simpleName() : std::string("another screen")) +
+                 " while the last screen is being closed is refused");
+        return;
+    }
     if (game->_state && !game->_state->switchTo(nextState)) return;
     game->_requestedState = nextState;
 }

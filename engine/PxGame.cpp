@@ -214,7 +214,11 @@ void PxGame::switchState() {
     if (PxG::inputs) PxG::inputs->onStateSwitch();
     if (PxG::sound) PxG::sound->destroy(false);
     PxG::signals->preStateSwitch.dispatch();
-    if (PxStatePtr old = std::move(_state)) old->destroy();
+    if (PxStatePtr old = std::move(_state)) {
+        _closingState = true;
+        old->destroy();
+        _closingState = false;
+    }
     PxG::bitmap().clearCache();
     // What the old screen held is free now: the allocator may hand it back before the new one
     // builds.

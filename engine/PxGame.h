@@ -96,6 +96,8 @@ public:
     bool _startFullscreen = false;
     PxStatePtr _requestedState;
     bool _resetGame = false;
+    // The old state's destroy() is running: a switch it asks for would replace the one under way.
+    bool _closingState = false;
     // Whole milliseconds of the loop's clock.
     std::function<int32_t()> getTimer;
 

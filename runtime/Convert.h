@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,13 +206,29 @@ struct Convert<std::vector<T>, std::enable_if_t<!std::is_same_v<T, Dynamic>>> {
         out = std::move(result);
         return true;
     }
-    static Dynamic to(const std::vector<T>& v) {
+    static Dynamic to(const std::vector<T>& v) { return toList(v); }
+    // Any list of T, element by element.
+    template <class List>
+    static Dynamic toList(const List& v) {
         auto a = std::make_shared<ArrayData>();
         a->reserve(v.size());
         for (const T& e : v) a->push_back(Convert<T>::to(e));
         return Dynamic(a);
     }
     static std::string name() { return "Array<" + Convert<T>::name() + ">"; }
+};
+
+// A queue reads and writes as the list of its elements, front first.
+template <class T>
+struct Convert<std::deque<T>> {
+    static bool from(const Dynamic& d, std::deque<T>& out) {
+        std::vector<T> items;
+        if (!Convert<std::vector<T>>::from(d, items)) return false;
+        out.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        return true;
+    }
+    static Dynamic to(const std::deque<T>& v) { return Convert<std::vector<T>>::toList(v); }
+    static std::string name() { return Convert<std::vector<T>>::name(); }
 };
 
 }  // namespace rt

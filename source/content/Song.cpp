@@ -158,6 +158,27 @@ int64_t Song::keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet) {
     return walkNotes(chart, stepCrochet, kMaxNotesAndPieces, true);
 }
 
+int64_t Song::keepPlayableEvents(const rt::Dynamic& chart) {
+    const rt::Dynamic events = chart.field("events");
+    if (!events.isArray()) return 0;
+    rt::ArrayData& list = *events.asArray();
+    int64_t count = 0;
+    std::size_t kept = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const rt::Dynamic triples = list[i].isArray() ? entryAt(list[i].asArray(), 1) : rt::Dynamic();
+        const int64_t here = triples.isArray() ? static_cast<int64_t>(triples.asArray()->size()) : 0;
+        if (kept == list.size() && count + here > kMaxEvents) {
+            // The entry that passes the limit keeps the triples that fit.
+            kept = i + 1;
+            rt::ArrayData& cut = *triples.asArray();
+            cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(kMaxEvents - count), cut.end());
+        }
+        count += here;
+    }
+    if (kept < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    return count;
+}
+
 rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool needsTempo) {
     rt::Dynamic chart;
     try {
@@ -183,6 +204,9 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)
         RT_TRACE("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
                  std::to_string(kMaxNotesAndPieces) + "; its notes past that are left out");
+    if (const int64_t events = keepPlayableEvents(chart); events > kMaxEvents)
+        RT_TRACE("The chart " + path + " holds " + std::to_string(events) + " events, more than " +
+                 std::to_string(kMaxEvents) + "; its events past that are left out");
     return chart;
 }
 

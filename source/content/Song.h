@@ -72,6 +72,13 @@ public:
     // kMaxNotesAndPieces; the sections themselves stay (their tempo and camera). Answers the notes
     // and pieces the chart would have made in all, before the cut.
     static int64_t keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet);
+    // Events a chart (or an events file) may hold in all, each name with its two values counting
+    // one, well past any real song's: each is asked of the scripts when the song loads and sent
+    // to them when it fires.
+    static constexpr int64_t kMaxEvents = 10000;
+    // Leaves out the chart's events from the first that would pass kMaxEvents. Answers the events
+    // the chart held in all, before the cut.
+    static int64_t keepPlayableEvents(const rt::Dynamic& chart);
 };
 
 class Section : public rt::Object {

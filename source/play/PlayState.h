@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -151,7 +152,8 @@ public:
     Ptr<Boyfriend> boyfriend;
     Group<Note> notes;
     std::vector<Ptr<Note>> unspawnNotes;  // ascending strumTime
-    std::vector<EventNote> eventNotes;    // ascending firing time
+    // Ascending firing time; a queue, as the due ones leave from its front every frame.
+    std::deque<EventNote> eventNotes;
     Ptr<PxSprite> strumLine;
     Ptr<PxPoint> camFollow;
     Ptr<PxObject> camFollowPos;
@@ -285,6 +287,9 @@ public:
     int32_t trainCooldown = 0;
     bool startedMoving = false;
     bool preventLuaRemove = false;
+    // While the screen is being destroyed its scripts' "onDestroy" may still ask to end, leave or
+    // restart the song: refused with a trace naming the script (true when refused).
+    bool refusedWhileLeaving(const std::string& what) const;
     int32_t lastStepHit = -1;
     int32_t lightningStrikeBeat = 0;
     int32_t lightningOffset = 8;
@@ -316,7 +321,7 @@ public:
     void eventPushed(const EventNote& event);
     // Adds the events of a chart's or events file's list (entries without a finite time or a list
     // of events are left out with a trace line) and pushes each.
-    void mergeEvents(const rt::Dynamic& events);
+    void mergeEvents(const rt::Dynamic& events, const std::string& from);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
     int32_t sortByTime(const EventNote& obj1, const EventNote& obj2);
@@ -485,6 +490,8 @@ private:
     // The instrumental could not be played: the song runs on the program clock in silence and
     // ends after its last note.
     bool silentInst_ = false;
+    bool leaving_ = false;         // destroy() has begun
+    std::string leavingScript_;    // the script whose "onDestroy" runs now
 
 public:
     // ---- end of update block ----
@@ -503,6 +510,11 @@ public:
     void removeLua(const std::shared_ptr<KelvorLua>& lua);
     // A song runs at most this many scripts (each a Lua state of its own that every hook visits).
     static constexpr std::size_t kMaxScripts = 128;
+    // Characters a song builds for its swaps, well past any real song's: each holds its sheet in
+    // memory and costs load time, and a chart may name hundreds.
+    static constexpr std::size_t kMaxSwapCharacters = 16;
+    // A scroll speed above this moves a note across the whole screen between two frames.
+    static constexpr double kMaxScrollSpeed = 100;
     // Starts the script at the path and appends its host; a hook sent from its top-level code or
     // "onCreate" retires no host before the script has run. Null, with a trace, past kMaxScripts;
     // null too while this frame's script budget is spent: the start waits for the next update.
@@ -584,7 +596,7 @@ private:
     EventTarget eventTargetByWord(const rt::Dynamic& value, bool trimmed) const;
     std::shared_ptr<Character> eventCharacter(EventTarget target) const;
     void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value);
-    void changeScrollSpeed(double multiplier, double duration);
+    void changeScrollSpeed(const rt::Dynamic& value1, const rt::Dynamic& value2);
     void hey(const rt::Dynamic& value1, double duration);
     void changeCharacter(const rt::Dynamic& value1, const std::string& name);
     void blammedLights(int32_t lightId);

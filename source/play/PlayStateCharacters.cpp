@@ -10,10 +10,18 @@
 #include "source/scripting/KelvorLua.h"
 #include "source/content/Paths.h"
 
+#include <algorithm>
+
 void PlayState::addCharacterToList(const std::string& newCharacter, int32_t type) {
     const MapPtr map = type == 0 ? boyfriendMap : type == 1 ? dadMap : type == 2 ? gfMap : nullptr;
     const PxSpriteGroupPtr group = type == 0 ? boyfriendGroup : type == 1 ? dadGroup : type == 2 ? gfGroup : nullptr;
     if (!map || !group || map->exists(newCharacter)) return;
+    if (boyfriendMap->size() + dadMap->size() + gfMap->size() >= kMaxSwapCharacters) {
+        RT_TRACE("The character " + newCharacter.substr(0, std::min<std::size_t>(newCharacter.size(), 64)) +
+                 " is not built to swap in: a song builds at most " +
+                 std::to_string(kMaxSwapCharacters) + " characters for its swaps");
+        return;
+    }
     CharacterPtr character;
     if (type == 0)
         character = std::make_shared<Boyfriend>(0, 0, newCharacter);

@@ -89,7 +89,7 @@ void PlayState::generateSong(const std::string&) {
     if (Paths::isSafeKey(eventsKey) && (platform::FileSystem::exists(Paths::modFolders(eventsKey)) ||
                                         platform::FileSystem::exists(Paths::getPath(eventsKey, "TEXT")))) {
         try {
-            mergeEvents(Song::loadFromJson("events", songPath).field("events"));
+            mergeEvents(Song::loadFromJson("events", songPath).field("events"), "its events file");
         } catch (const std::exception& e) {
             RT_TRACE(std::string("The song's events file is not used: ") + e.what());
         }
@@ -103,7 +103,7 @@ void PlayState::generateSong(const std::string&) {
                  std::to_string(Song::kMaxNotesAndPieces) + "; its notes past that are left out");
     if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
-    mergeEvents(SONG.field("events"));
+    mergeEvents(SONG.field("events"), "its chart");
 
     std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
                      [this](const Ptr<Note>& a, const Ptr<Note>& b) { return sortByShit(a, b) < 0; });
@@ -121,8 +121,15 @@ void PlayState::addNotesOfSection(const rt::Dynamic& section) {
                           songEndMs);
 }
 
-void PlayState::mergeEvents(const rt::Dynamic& events) {
+namespace {
+// An event's name or value longer than this is no event of any real chart (an animation name, a
+// character, a few numbers): the event is left out.
+constexpr std::size_t kMaxEventText = 8192;
+}  // namespace
+
+void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) {
     if (!events.isArray() || !events.asArray()) return;
+    int64_t leftOut = 0;
     for (const rt::Dynamic& event : *events.asArray()) {
         const rt::Dynamic timeValue = event.at(0);
         const rt::Dynamic triples = event.at(1);
@@ -136,12 +143,27 @@ void PlayState::mergeEvents(const rt::Dynamic& events) {
                 const rt::Dynamic v = triple.at(i);
                 return v.isNull() ? std::string() : v.toString();
             };
+            if (eventNotes.size() >= static_cast<std::size_t>(Song::kMaxEvents)) {
+                ++leftOut;
+                continue;
+            }
             EventNote note{time, text(0), text(1), text(2)};
+            const std::size_t longest = std::max({note.event.size(), note.value1.size(), note.value2.size()});
+            if (longest > kMaxEventText) {
+                RT_TRACE("An event of " + from + " at " + rt::floatToText(time) + " ms (" +
+                         note.event.substr(0, std::min<std::size_t>(note.event.size(), 40)) + ") has a name or value of " +
+                         std::to_string(longest) + " bytes, longer than " + std::to_string(kMaxEventText) +
+                         "; it is left out");
+                continue;
+            }
             note.strumTime = time + ClientPrefs::noteOffset - eventNoteEarlyTrigger(note);
             eventNotes.push_back(note);
             eventPushed(note);
         }
     }
+    if (leftOut > 0)
+        RT_TRACE("The song " + curSong + " has more than " + std::to_string(Song::kMaxEvents) + " events; " +
+                 std::to_string(leftOut) + " of " + from + " are left out");
 }
 
 double PlayState::eventNoteEarlyTrigger(const EventNote& event) {

@@ -201,6 +201,9 @@ void PlayState::startSong() {
 // clock at 0 through the resync: the chart's own length stands in for the track's.
 void PlayState::playSilently() {
     silentInst_ = true;
+    // A track of no samples is over as soon as it plays: its end must not end the song, which
+    // ends on the song clock instead.
+    if (PxG::sound && PxG::sound->music) PxG::sound->music->onComplete = rt::Function();
     double end = 0;
     for (const Ptr<Note>& n : unspawnNotes)
         if (n && std::isfinite(n->strumTime + n->sustainLength)) end = std::max(end, n->strumTime + n->sustainLength);

@@ -70,6 +70,7 @@ void playEndFadeCamera(const PxCameraPtr& top) {
 }  // namespace
 
 void PlayState::finishSong() {
+    if (refusedWhileLeaving("the end of the song")) return;
     updateTime = false;
     if (PxG::sound && PxG::sound->music) PxG::sound->music->set_volume(0);
     if (vocals) {
@@ -88,6 +89,8 @@ void PlayState::finishSong() {
 }
 
 void PlayState::endSong() {
+    // A song that is being left earns nothing and saves no score.
+    if (refusedWhileLeaving("endSong")) return;
     if (!startingSong) {
         // Only the player's notes still owed cost health: hit sustain pieces, the opponent's
         // notes and notes meant to be left alone are not the player's debt.
@@ -245,6 +248,7 @@ bool PlayState::doDeathCheck(bool skipHealthCheck) {
 }
 
 void PlayState::die(const std::string& character) {
+    if (refusedWhileLeaving("a death")) return;
     if (isLuaStop(callHook("onGameOver"))) return;
     if (boyfriend) boyfriend->stunned = true;
     deathCounter = rt::addInt(deathCounter, 1);

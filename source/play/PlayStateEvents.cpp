@@ -6,6 +6,7 @@
 #include "engine/PxG.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
+#include "engine/math/PxMath.h"
 #include "engine/math/PxPoint.h"
 #include "engine/math/PxRandom.h"
 #include "engine/tweens/PxEase.h"
@@ -14,6 +15,7 @@
 #include "engine/tweens/misc/VarTween.h"
 #include "runtime/Num.h"
 #include "runtime/Str.h"
+#include "runtime/Trace.h"
 #include "source/play/BGSprite.h"
 #include "source/play/BackgroundGirls.h"
 #include "source/play/Boyfriend.h"
@@ -50,6 +52,16 @@ std::optional<int32_t> playEventInt(const rt::Dynamic& value) {
 
 double playEventOr(double v, double fallback) { return std::isnan(v) ? fallback : v; }
 
+// A value an event cannot act on: traced with the event, the value and what happens instead.
+void playEventRefused(const char* event, const char* field, const rt::Dynamic& value, const std::string& why) {
+    std::string text = playEventText(value);
+    if (text.size() > 64) text = text.substr(0, 64) + "...";
+    RT_TRACE("The event \"" + std::string(event) + "\" " + field + " " + text + " is refused: " + why);
+}
+
+// Camera zooms an event may leave: past these the screen shows nothing of the stage or the HUD.
+constexpr double kPlayEventMaxZoom = 10;
+
 rt::Record playEventEase(rt::Function onComplete) {
     auto options = rt::makeRecord({{"ease", rt::Dynamic(rt::staticFunction(&PxEase::quadInOut))}});
     if (onComplete) options->set("onComplete", rt::Dynamic(std::move(onComplete)));
@@ -64,8 +76,8 @@ void PlayState::checkEventNote() {
     while (!eventNotes.empty()) {
         if (Conductor::songPosition < eventNotes.front().strumTime) break;
         // Taken off before it fires, so a nested round never sees the same head again.
-        const EventNote head = eventNotes.front();
-        eventNotes.erase(eventNotes.begin());
+        const EventNote head = std::move(eventNotes.front());
+        eventNotes.pop_front();
         triggerEventNote(head.event, rt::Dynamic(head.value1), rt::Dynamic(head.value2));
     }
 }
@@ -91,8 +103,15 @@ CharacterPtr PlayState::eventCharacter(EventTarget target) const {
 void PlayState::triggerEventNote(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2) {
     if (eventName == "Add Camera Zoom") {
         if (ClientPrefs::camZooms && PxG::camera && PxG::camera->get_zoom() < 1.35) {
-            PxG::camera->set_zoom(PxG::camera->get_zoom() + playEventOr(playEventFloat(value1), 0.015));
-            if (camHUD) camHUD->set_zoom(camHUD->get_zoom() + playEventOr(playEventFloat(value2), 0.03));
+            const auto bump = [](const PxCameraPtr& camera, const rt::Dynamic& value, const char* field, double fallback) {
+                if (!camera) return;
+                const double zoom = camera->get_zoom() + playEventOr(playEventFloat(value), fallback);
+                if (zoom > 0 && zoom <= kPlayEventMaxZoom) camera->set_zoom(zoom);
+                else playEventRefused("Add Camera Zoom", field, value, "it would leave the zoom at " + rt::floatToText(zoom) +
+                                          ", not above 0 and at most " + rt::floatToText(kPlayEventMaxZoom));
+            };
+            bump(PxG::camera, value1, "value 1", 0.015);
+            bump(camHUD, value2, "value 2", 0.03);
         }
     } else if (eventName == "Alt Idle Animation") {
         if (auto who = eventCharacter(eventTargetByWord(value1, false))) {
@@ -105,16 +124,21 @@ void PlayState::triggerEventNote(const std::string& eventName, const rt::Dynamic
         blammedLights(playEventInt(value1).value_or(0));
     } else if (eventName == "Camera Follow Pos") {
         const double x = playEventFloat(value1), y = playEventFloat(value2);
-        isCameraOnForcedPos = false;
-        if ((!std::isnan(x) || !std::isnan(y)) && camFollow) {
-            camFollow->x = playEventOr(x, 0);
-            camFollow->y = playEventOr(y, 0);
-            isCameraOnForcedPos = true;
+        if (std::isinf(x) || std::isinf(y)) {
+            playEventRefused("Camera Follow Pos", std::isinf(x) ? "value 1" : "value 2", std::isinf(x) ? value1 : value2,
+                             "a camera position must be a finite number; the camera stays where it aims");
+        } else {
+            isCameraOnForcedPos = false;
+            if ((!std::isnan(x) || !std::isnan(y)) && camFollow) {
+                camFollow->x = playEventOr(x, 0);
+                camFollow->y = playEventOr(y, 0);
+                isCameraOnForcedPos = true;
+            }
         }
     } else if (eventName == "Change Character") {
         changeCharacter(value1, playEventText(value2));
     } else if (eventName == "Change Scroll Speed") {
-        changeScrollSpeed(playEventOr(playEventFloat(value1), 1), playEventOr(playEventFloat(value2), 0));
+        changeScrollSpeed(value1, value2);
     } else if (eventName == "ExplosionEvent") {
         triggerEventNote("Change Character", rt::Dynamic("BF"), rt::Dynamic("bfexplode"));
         explodeTimer = 3;
@@ -148,13 +172,39 @@ void PlayState::screenShake(const PxCameraPtr& camera, const rt::Dynamic& value)
     const double duration = rt::parseFloat(rt::str::trim(text.substr(0, comma)));
     const double intensity = comma == std::string::npos ? NAN : rt::parseFloat(rt::str::trim(text.substr(comma + 1)));
     const double d = playEventOr(duration, 0), i = playEventOr(intensity, 0);
+    // A shake of more than the camera's size, or one without end, takes the whole view away.
+    if (d > 0 && i != 0 && (!std::isfinite(d) || !(std::abs(i) <= 1))) {
+        playEventRefused("Screen Shake", camera == camHUD ? "value 2" : "value 1", value,
+                         "a shake needs a finite duration and an intensity from -1 to 1");
+        return;
+    }
     if (camera && d > 0 && i != 0) camera->shake(i, d);
 }
 
-void PlayState::changeScrollSpeed(double multiplier, double duration) {
+void PlayState::changeScrollSpeed(const rt::Dynamic& value1, const rt::Dynamic& value2) {
+    const double multiplier = playEventOr(playEventFloat(value1), 1), duration = playEventOr(playEventFloat(value2), 0);
     const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1));
     // The chart's speed as the song uses it (a broken one already fell back at the song's start).
     const double newSpeed = setting.toNumber() * chartSpeed(SONG) * multiplier;
+    // Notes scroll at the speed rounded to two decimals: at 0 or below they stand still or run
+    // backwards and never reach the receptors.
+    if (!(PxMath::roundDecimal(newSpeed, 2) > 0) || !(newSpeed <= kMaxScrollSpeed)) {
+        playEventRefused("Change Scroll Speed", "value 1", value1,
+                         "it gives the scroll speed " + rt::floatToText(newSpeed) + ", not above 0 and at most " +
+                             rt::floatToText(kMaxScrollSpeed) + "; the speed stays " + rt::floatToText(songSpeed));
+        return;
+    }
+    if (std::isinf(duration)) {
+        playEventRefused("Change Scroll Speed", "value 2", value2,
+                         "a change of speed needs a finite duration; the speed stays " + rt::floatToText(songSpeed));
+        return;
+    }
+    // Two changes running at once would fight over the speed frame by frame, a long one holding
+    // it for good: the latest change wins.
+    if (songSpeedTween) {
+        songSpeedTween->cancel();
+        songSpeedTween = nullptr;
+    }
     if (duration <= 0) {
         set_songSpeed(newSpeed);
         return;

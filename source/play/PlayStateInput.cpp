@@ -47,7 +47,10 @@ bool playInputHasAnim(const Character& c, const std::string& name) {
 
 int32_t PlayState::getKeyFromEvent(int32_t key) const { return NoteLanes::laneOfKey(keysArray, key); }
 
-double PlayState::songPositionAt(const platform::KeyboardEvent& event) const { return NoteLanes::songPositionAt(event); }
+double PlayState::songPositionAt(const platform::KeyboardEvent& event) const {
+    // A song going on in silence runs on the song clock: the music it has holds no play head.
+    return silentInst_ ? Conductor::songPosition : NoteLanes::songPositionAt(event);
+}
 
 void PlayState::onKeyPress(platform::KeyboardEvent& event) {
     const int32_t lane = getKeyFromEvent(event.keyCode);

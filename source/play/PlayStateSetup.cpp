@@ -14,6 +14,7 @@
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/tweens/PxEase.h"
 #include "engine/tweens/PxTween.h"
+#include "engine/sound/PxSound.h"
 #include "engine/util/PxTimer.h"
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
@@ -461,16 +462,36 @@ void PlayState::makeOverlays() {
     micWarning = overlay("mic_warning_at_start_of_song");
 }
 
+bool PlayState::refusedWhileLeaving(const std::string& what) const {
+    if (!leaving_) return false;
+    RT_TRACE("Script " + (leavingScript_.empty() ? std::string("(none)") : leavingScript_) + ": " + what +
+             " in \"onDestroy\" is refused: the song is being left");
+    return true;
+}
+
 void PlayState::destroy() {
     preventLuaRemove = true;
+    leaving_ = true;
     const std::size_t count = luaArray.size();
     for (std::size_t i = 0; i < count && i < luaArray.size(); ++i) {
         const LuaPtr host = luaArray[i];
         if (!host) continue;
+        leavingScript_ = host->scriptName;
         host->call("onDestroy");
         host->stop();
     }
+    leavingScript_.clear();
     luaArray.clear();
+    // What the scripts made last goes with the screen: a tween, timer or sound of theirs would
+    // run on into the next one.
+    for (const MapPtr& map : {modchartTweens, modchartTimers, modchartSounds}) {
+        if (!map) continue;
+        map->forEach([](const std::string&, const rt::Dynamic& v) {
+            if (const auto tween = v.asObject<PxTween>()) tween->cancel();
+            if (const auto timer = v.asObject<PxTimer>()) timer->cancel();
+            if (const auto sound = v.asObject<PxSound>()) sound->stop();
+        });
+    }
     if (!ClientPrefs::controllerMode) listenToKeys(false);
     MusicBeatState::destroy();
     // The notes not yet spawned go with the screen, not with the last holder of the state.

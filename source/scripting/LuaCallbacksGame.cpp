@@ -176,6 +176,7 @@ void characterDance(const std::optional<std::string>& who) {
 
 void exitSong(bool skipTransition) {
     PlayState* play = PlayState::instance;
+    if (play && play->refusedWhileLeaving("exitSong")) return;
     if (skipTransition) {
         PxTransitionableState::skipNextTransIn = true;
         PxTransitionableState::skipNextTransOut = true;
@@ -191,7 +192,7 @@ void exitSong(bool skipTransition) {
 }
 
 void restartSong(bool skipTransition) {
-    if (!PlayState::instance) return;
+    if (!PlayState::instance || PlayState::instance->refusedWhileLeaving("restartSong")) return;
     PlayState::instance->persistentUpdate = false;
     PauseSubState::restartSong(skipTransition);
 }

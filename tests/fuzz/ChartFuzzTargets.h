@@ -4,7 +4,7 @@
 // play state indexes or leaves a song time that is not finite. An accepted chart is then turned into
 // notes and hold pieces as the play state does, and its events (the same list an events file gives)
 // are merged into a play state: a note without a finite time or a lane, or an event without a finite
-// firing time or its name in the map of pushed events, is a fault too.
+// firing time or its name in the map of pushed events, or more events than a song holds, is a fault too.
 #pragma once
 
 #include <cmath>
@@ -60,7 +60,8 @@ inline void chartFile(const uint8_t* data, size_t size) {
     play->boyfriendGroup = std::make_shared<PxSpriteGroup>();
     play->dadGroup = std::make_shared<PxSpriteGroup>();
     play->gfGroup = std::make_shared<PxSpriteGroup>();
-    play->mergeEvents(events);
+    play->mergeEvents(events, "fuzz.json");
+    if (play->eventNotes.size() > static_cast<std::size_t>(Song::kMaxEvents)) throw ChartFault("more events than a song holds");
     for (const EventNote& event : play->eventNotes) {
         if (!std::isfinite(event.strumTime)) throw ChartFault("an event without a finite firing time");
         if (!play->eventPushedMap->exists(event.event)) throw ChartFault("a merged event missing from the pushed events");

@@ -3,6 +3,8 @@
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -101,6 +103,20 @@ std::vector<float> sineWave(double frequency, double seconds, int rate, int chan
         for (int c = 0; c < channels; ++c) out[i * channels + c] = c == 1 ? v * rightScale : v;
     }
     return out;
+}
+
+void setLastGranule(std::vector<uint8_t>& ogg, int64_t granule) {
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i + 27 <= ogg.size(); ++i)
+        if (std::memcmp(&ogg[i], "OggS", 4) == 0) last = i;
+    if (last == std::string::npos) return;
+    for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = uint8_t(uint64_t(granule) >> (8 * i));
+    ogg_page page;
+    page.header = &ogg[last];
+    page.header_len = 27 + ogg[last + 26];
+    page.body = &ogg[last] + page.header_len;
+    page.body_len = static_cast<long>(ogg.size() - last) - page.header_len;
+    ogg_page_checksum_set(&page);
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

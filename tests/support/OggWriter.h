@@ -21,6 +21,10 @@ std::vector<uint8_t> encodeOgg(const std::vector<float>& interleaved, const OggO
 std::vector<float> sineWave(double frequency, double seconds, int rate, int channels,
                             float amplitude = 0.5f, float rightScale = 1.0f);
 
+// Rewrites the granule position (the stream's length in frames so far) of the last page, and
+// that page's checksum, as a damaged or hostile file would claim it.
+void setLastGranule(std::vector<uint8_t>& ogg, int64_t granule);
+
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace testsupport
