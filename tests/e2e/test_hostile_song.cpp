@@ -23,8 +23,10 @@ namespace {
 
 struct HostileSongTest : e2e::PlaySongTest {
     void TearDown() override {
-        if (HasFailure() && std::getenv("DUMP"))
-            for (const auto& t : dir.traces) std::printf("T: %s\n", t.substr(0, 300).c_str());
+        // A failed case shows the game's last lines, which say what it refused.
+        if (HasFailure())
+            for (size_t i = dir.traces.size() > 40 ? dir.traces.size() - 40 : 0; i < dir.traces.size(); ++i)
+                std::printf("trace: %s\n", dir.traces[i].substr(0, 300).c_str());
         e2e::PlaySongTest::TearDown();
     }
     void writeChart(const std::string& chartJson) {
