@@ -311,6 +311,8 @@ bool Paths::fileExists(const std::string& key, const std::string& type, bool, co
     return platform::Assets::exists(getPath(key, type));
 }
 
+bool Paths::imageExists(const std::string& key) { return fileExists("images/" + key + ".png", "IMAGE"); }
+
 void Paths::setCurrentLevel(const std::string& name) { currentLevel = rt::str::toLowerCase(name); }
 
 void Paths::destroyLoadedImages(bool force) {

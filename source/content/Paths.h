@@ -92,6 +92,8 @@ public:
     static std::optional<std::string> getTextFromFile(const std::string& key, bool skipMods = false);
     static bool fileExists(const std::string& key, const std::string& type, bool skipMods = false,
                            const Library& library = std::nullopt);
+    // Whether "images/KEY.png" is in the mods or the assets.
+    static bool imageExists(const std::string& key);
 
     static void setCurrentLevel(const std::string& name);
     static void destroyLoadedImages(bool force = false);

@@ -66,7 +66,7 @@ std::optional<std::string> dialogueAnimName(const PxSpritePtr& sprite) {
 void checkPortraitRecord(const rt::Dynamic& record, const std::string& file) {
     const rt::Dynamic image = record.field("image");
     if (FieldTrace::text(file, "image", image, "the portrait has no picture") && image.isString() &&
-        Paths::isSafeKey(image.asString()) && !Paths::fileExists("images/dialogue/" + image.asString() + ".png", "IMAGE"))
+        Paths::isSafeKey(image.asString()) && !Paths::imageExists("dialogue/" + image.asString()))
         FieldTrace::missingFile(file, "image", "images/dialogue/" + image.asString() + ".png", "the portrait has no picture");
     FieldTrace::text(file, "dialogue_pos", record.field("dialogue_pos"), "using the left side");
     FieldTrace::number(file, "scale", record.field("scale"), "using 0");

@@ -50,8 +50,6 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 const std::string kNoAnimation;
 
-bool imageExists(const std::string& key) { return Paths::fileExists("images/" + key + ".png", "IMAGE"); }
-
 // The animation's frame rate: a file's rate that nobody could watch (none, 0, negative, or millions
 // a second) is refused for the default one.
 int32_t frameRate(const rt::Dynamic& value, const std::string& file, std::size_t index) {
@@ -78,7 +76,7 @@ void checkCharacterRecord(const rt::Dynamic& record, const std::string& file) {
     const rt::Dynamic image = field("image");
     if (image.isNull()) FieldTrace::badValue(file, "image", "is not given", "the character has no sheet");
     else if (FieldTrace::text(file, "image", image, "the character has no sheet") && Paths::isSafeKey(image.asString()) &&
-             !imageExists(image.asString()))
+             !Paths::imageExists(image.asString()))
         FieldTrace::missingFile(file, "image", "images/" + image.asString() + ".png", "the character has no sheet");
     FieldTrace::number(file, "scale", field("scale"), "using 0, which leaves the sheet's size");
     FieldTrace::numbers(file, "position", field("position"), 2, "using 0 for what is missing");

@@ -21,9 +21,8 @@ std::string HealthIcon::iconImageKey(const std::string& character) {
         RT_TRACE("Refused the icon \"" + character + "\" (it leaves the assets and mods trees)");
         return "icons/icon-face";
     }
-    const auto exists = [](const std::string& key) { return Paths::fileExists("images/" + key + ".png", "IMAGE"); };
-    if (exists("icons/" + character)) return "icons/" + character;
-    if (exists("icons/icon-" + character)) return "icons/icon-" + character;
+    if (Paths::imageExists("icons/" + character)) return "icons/" + character;
+    if (Paths::imageExists("icons/icon-" + character)) return "icons/icon-" + character;
     return "icons/icon-face";
 }
 

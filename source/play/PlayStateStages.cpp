@@ -42,7 +42,7 @@ using StageSprites = PxTypedGroup<BGSprite>;
 BGSpritePtr playStageProp(const std::optional<std::string>& image, double x, double y, double scrollX = 1,
                           double scrollY = 1, const std::optional<std::vector<std::string>>& anims = std::nullopt,
                           bool loop = false) {
-    if (image && !Paths::fileExists("images/" + *image + ".png", "IMAGE")) RT_TRACE("Stage image missing: " + *image);
+    if (image && !Paths::imageExists(*image)) RT_TRACE("Stage image missing: " + *image);
     return std::make_shared<BGSprite>(image, x, y, scrollX, scrollY, anims, loop);
 }
 

@@ -84,7 +84,7 @@ void MenuCharacter::applyRecord(const rt::Dynamic& record, const std::string& fi
     const std::string image = imageValue.asString();
     if (!Paths::isSafeKey(image)) throw rt::Error("the image \"" + image + "\" leaves the assets and mods trees");
     const std::string key = "menucharacters/" + image;
-    if (!Paths::fileExists("images/" + key + ".png", "IMAGE"))
+    if (!Paths::imageExists(key))
         throw rt::Error("\"image\" names images/" + key + ".png, which is not there");
     auto atlas = Paths::getSparrowAtlas(key);
     if (!atlas) throw rt::Error("no atlas for the image \"" + image + "\"");

@@ -80,17 +80,15 @@ std::optional<std::vector<std::string>> storyMenuWeekDifficulties(const std::str
     return diffs;
 }
 
-bool storyMenuImageExists(const std::string& key) { return Paths::fileExists("images/" + key + ".png", "IMAGE"); }
-
 // Lines for the pictures and characters a week names that are not there, with the week's mod
 // folder active (where the menu looks for them).
 void traceMissingWeekFiles(const WeekData& week, const std::string& name) {
     if (week.file.empty()) return;
-    if (Paths::isSafeKey(name) && !storyMenuImageExists("storymenu/" + name))
+    if (Paths::isSafeKey(name) && !Paths::imageExists("storymenu/" + name))
         RT_TRACE(week.file + ": the week's title picture images/storymenu/" + name +
                  ".png is not there; the story menu shows a placeholder square for it");
     const std::string bg = week.weekBackground;
-    if (!bg.empty() && Paths::isSafeKey(bg) && !storyMenuImageExists("menubackgrounds/menu_" + bg))
+    if (!bg.empty() && Paths::isSafeKey(bg) && !Paths::imageExists("menubackgrounds/menu_" + bg))
         FieldTrace::missingFile(week.file, "weekBackground", "images/menubackgrounds/menu_" + bg + ".png",
                                 "the story menu shows a placeholder for it");
     if (!week.weekCharacters) return;

@@ -66,7 +66,7 @@ void checkTitleRecord(const rt::Dynamic& record, const std::string& file) {
     const rt::Dynamic background = record.field("backgroundSprite");
     if (!FieldTrace::text(file, "backgroundSprite", background, "using a black background") || !background.isString()) return;
     const std::string key = background.asString();
-    if (!key.empty() && key != "none" && Paths::isSafeKey(key) && !Paths::fileExists("images/" + key + ".png", "IMAGE"))
+    if (!key.empty() && key != "none" && Paths::isSafeKey(key) && !Paths::imageExists(key))
         FieldTrace::missingFile(file, "backgroundSprite", "images/" + key + ".png", "the title shows a placeholder for it");
 }
 }  // namespace

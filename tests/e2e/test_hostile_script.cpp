@@ -19,13 +19,9 @@ namespace {
 struct HostileScriptTest : e2e::PlaySongTest {
     // A tap of the key, the way the window hands it to the game.
     void tap(SDL_Keycode code) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        app->handleEvent(e);
+        e2e::laneKey(*app, code, true);
         app->runFrames(1);
-        e.type = SDL_KEYUP;
-        app->handleEvent(e);
+        e2e::laneKey(*app, code, false);
         app->runFrames(1);
     }
 };

@@ -219,13 +219,9 @@ TEST_F(GameOverView, OnRetryTheFigureGetsUpOnTheFloorItLayOn) {
     const int floor = lowestSolidRow(*app, who);
     ASSERT_GT(floor, 0) << "the lying figure is drawn";
 
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_RETURN;
-    app->handleEvent(e);
+    e2e::laneKey(*app, SDLK_RETURN, true);
     app->runFrames(1);
-    e.type = SDL_KEYUP;
-    app->handleEvent(e);
+    e2e::laneKey(*app, SDLK_RETURN, false);
     ASSERT_EQ(who.animation->get_curAnim()->name, std::optional<std::string>("deathConfirm"));
     std::set<int> seen;
     for (int guard = 0; guard < 60 && !who.animation->get_curAnim()->finished; ++guard) {

@@ -136,7 +136,7 @@ void CharacterEditorState::reloadBGs() {
     emptyGroup(*bgLayer);
     // Built either way (the engine's stand-in shows), but say which picture the content lacks.
     const auto prop = [](const std::string& image, double x, double y, double sx, double sy) {
-        if (!Paths::fileExists("images/" + image + ".png", "IMAGE")) RT_TRACE("Backdrop image missing: " + image);
+        if (!Paths::imageExists(image)) RT_TRACE("Backdrop image missing: " + image);
         return std::make_shared<BGSprite>(image, x, y, sx, sy);
     };
     const bool player = char_ && char_->isPlayer;

@@ -61,7 +61,7 @@ WeekEditorState::WeekEditorState(rt::Dynamic week) : weekFile(WeekData::createWe
 }
 
 bool WeekEditorState::imageExists(const std::string& key) {
-    return Paths::fileExists("images/" + key + ".png", "IMAGE");
+    return Paths::imageExists(key);
 }
 
 std::vector<std::string> WeekEditorState::songNames(const rt::Dynamic& weekFile) {
