@@ -5,11 +5,14 @@
 #include "platform/gl/GLRenderer.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -42,6 +45,47 @@ void parseWindowArguments(int argc, const char* const* argv, WindowAttributes& a
 }
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kOwnAllocator = true;
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// Loading the GL driver is most of making the first window: the software rasteriser and the
+// compiler library it links are resolved symbol by symbol, and each look-up walks every library
+// the program brought first before it reaches the driver's own. Loaded here ahead of the GL
+// loader, with its own libraries searched first, the driver binds to itself at once; the loader
+// then finds it in place (Mesa's drivers are one file under many names, whichever it picks).
+// Left to the loader where an allocator other than the C library's stands in front of it (the
+// sanitizers, a preloaded library): the driver would bind past it.
+void loadGraphicsDriver() {
+    static bool tried = false;
+    if (tried || kOwnAllocator) return;
+    tried = true;
+    if (const char* preload = std::getenv("LD_PRELOAD"); preload && *preload) return;
+    std::string dir;
+    if (const char* paths = std::getenv("LIBGL_DRIVERS_PATH"); paths && *paths) {
+        dir = std::string(paths).substr(0, std::string(paths).find(':'));
+    } else {
+        void* glx = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+        link_map* map = nullptr;
+        if (!glx || dlinfo(glx, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return;
+        dir = map->l_name;
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) return;
+        dir = dir.substr(0, slash) + "/dri";
+    }
+    // A driver that is not there or does not load is the GL loader's to report, as before.
+    dlopen((dir + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+}
+
 void ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -50,6 +94,7 @@ void ensureVideo() {
 } // namespace
 
 Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
+    loadGraphicsDriver();
     ensureVideo();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

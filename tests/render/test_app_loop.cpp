@@ -11,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <string>
 #include <vector>
@@ -207,6 +208,24 @@ TEST_F(AppLoopTest, AKeyPressOrClickWhileMarkedUnfocusedRegainsTheFocus) {
     app_->handleEvent(click);
     EXPECT_EQ(log, (std::vector<std::string>{"deactivate", "keyUp", "activate", "keyDown", "keyDown", "deactivate",
                                              "activate", "mouseDown"}));
+}
+
+// The window loads the GL driver ahead of the GL loader; the loader must find that same driver,
+// not map a second copy of it under another of its names.
+TEST_F(AppLoopTest, TheGraphicsDriverIsInTheProcessOnce) {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    ASSERT_EQ(drivers.size(), 1u) << ::testing::PrintToString(drivers);
+    stage().addChild(Sprite::create());
+    app_->runFrames(1);
+    EXPECT_GT(app_->window()->maxTextureSize(), 0);
 }
 
 TEST(WindowAttributesTest, DefaultsAndCommandLine) {
