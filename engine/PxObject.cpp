@@ -364,7 +364,6 @@ double PxObject::set_width(double value) { return width = value; }
 double PxObject::set_height(double value) { return height = value; }
 double PxObject::get_width() const { return width; }
 double PxObject::get_height() const { return height; }
-double PxObject::set_angle(double value) { return angle = value; }
 bool PxObject::set_moves(bool value) { return moves = value; }
 bool PxObject::set_immovable(bool value) { return immovable = value; }
 bool PxObject::set_pixelPerfectRender(std::optional<bool> value) {

@@ -105,7 +105,8 @@ public:
     virtual double get_width() const;
     virtual double get_height() const;
     virtual bool set_solid(bool value);
-    virtual double set_angle(double value);
+    // Inline: a turning sprite's own setter calls it every frame.
+    virtual double set_angle(double value) { return angle = value; }
     virtual bool set_moves(bool value);
     virtual bool set_immovable(bool value);
     virtual bool set_pixelPerfectRender(std::optional<bool> value);

@@ -101,7 +101,7 @@ int32_t PxAnimation::set_curFrame(int32_t frame) {
     return frame;
 }
 
-int32_t PxAnimation::set_curIndex(int32_t value) { return PxBaseAnimation::set_curIndex(value); }
+int32_t PxAnimation::set_curIndex(int32_t value) { return showIndex(value); }
 
 void PxAnimation::update(double elapsed) {
     if (idle()) return;
@@ -117,10 +117,17 @@ void PxAnimation::update(double elapsed) {
     while (_frameTimer > delay && !finished) {
         _frameTimer -= delay;
         // A frame written from outside at either end of Int wraps instead of overflowing.
-        if (reversed)
-            set_curFrame(looped && (curFrame == 0 || curFrame == INT32_MIN) ? last : curFrame - 1);
-        else
-            set_curFrame(looped && (curFrame == last || curFrame == INT32_MAX) ? 0 : curFrame + 1);
+        const int32_t next = reversed ? (looped && (curFrame == 0 || curFrame == INT32_MIN) ? last : curFrame - 1)
+                                      : (looped && (curFrame == last || curFrame == INT32_MAX) ? 0 : curFrame + 1);
+        // A looped step onto a position of the list is all set_curFrame does on most steps:
+        // taken here without its call and its checks for the ends of the run.
+        if (looped && frames && next >= 0 && size_t(next) < frames->size()) {
+            curFrame = next;
+            set_curIndex((*frames)[size_t(next)]);
+            if (finished && parent) parent->fireFinishCallback(name);
+        } else {
+            set_curFrame(next);
+        }
         // A callback may have destroyed this animation or its list.
         if (!frames) return;
     }

@@ -304,13 +304,6 @@ void PxAnimationController::update(double elapsed) {
     }
 }
 
-void PxAnimationController::angleChanged() {
-    // Every sprite turning every frame comes here: skip the call when it would do nothing.
-    if (const PxAnimation* anim = _curAnim.get(); anim && (anim->idle() || !(anim->_frameTimer > anim->delay)))
-        return;
-    update(0);
-}
-
 // ---- properties ----
 
 PxAnimationPtr PxAnimationController::set_curAnim(PxAnimationPtr anim) {

@@ -82,7 +82,12 @@ public:
     void update(double elapsed);
     // update(0) after the sprite turned: a prerotated animation picks its copy for the angle; a
     // playing one moves on only when its timer is past its delay (after a rate change).
-    void angleChanged();
+    void angleChanged() {
+        // Every sprite turning every frame comes here: skip the call when it would do nothing.
+        if (const PxAnimation* anim = _curAnim.get(); anim && (anim->idle() || !(anim->_frameTimer > anim->delay)))
+            return;
+        update(0);
+    }
 
     // Managing.
     PxAnimationPtr getByName(const std::string& name) const;
@@ -137,3 +142,9 @@ private:
     int32_t spriteNumFrames() const;
     void callFrameCallback(int32_t index);
 };
+
+inline int32_t PxBaseAnimation::showIndex(int32_t value) {
+    curIndex = value;
+    if (parent && parent->_curAnim.get() == this) parent->set_frameIndex(value);
+    return value;
+}

@@ -5,11 +5,7 @@
 PxBaseAnimation::PxBaseAnimation(PxAnimationController* parent, std::optional<std::string> name)
     : parent(parent), name(std::move(name)) {}
 
-int32_t PxBaseAnimation::set_curIndex(int32_t value) {
-    curIndex = value;
-    if (parent && parent->_curAnim.get() == this) parent->set_frameIndex(value);
-    return value;
-}
+int32_t PxBaseAnimation::set_curIndex(int32_t value) { return showIndex(value); }
 
 void PxBaseAnimation::destroy() {
     parent = nullptr;

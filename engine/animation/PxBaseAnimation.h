@@ -24,6 +24,8 @@ public:
 
     // Shows the value on the sprite while this animation is its controller's current one.
     virtual int32_t set_curIndex(int32_t value);
+    // set_curIndex's own work, inline where the controller is known (PxAnimationController.h).
+    inline int32_t showIndex(int32_t value);
     void destroy() override;
     virtual void update(double elapsed);
     // Null in the base: only playable kinds can be copied to another controller.

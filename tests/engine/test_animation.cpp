@@ -521,6 +521,68 @@ TEST_F(AnimTest, CallbackMayDestroyTheSpriteWhileItsAnimationSteps) {
     EXPECT_EQ(sprite->animation, nullptr);
 }
 
+// A step of time lands where writing the next frame by hand lands: the same frame, index, shown
+// frame, finish state and callbacks, whatever was written to curFrame or looped before it.
+TEST_F(AnimTest, AStepShowsWhatWritingItsNextFrameShows) {
+    struct Case {
+        const char* label;
+        bool looped;
+        bool reversed;
+        int32_t from;  // curFrame written before the step
+        int32_t next;  // the frame the step moves to
+        bool finishInCallback;
+    };
+    const Case cases[] = {
+        {"looped, mid run", true, false, 1, 2, false},
+        {"looped, wraps at the end", true, false, 3, 0, false},
+        {"looped reversed, wraps at the start", true, true, 0, 3, false},
+        {"looped reversed, mid run", true, true, 2, 1, false},
+        {"looped, written past the list", true, false, 6, 7, false},
+        {"looped, at the top of Int", true, false, INT32_MAX, 0, false},
+        {"looped reversed, at the bottom of Int", true, true, INT32_MIN, 3, false},
+        {"looped, a frame callback finishes it", true, false, 1, 2, true},
+        {"once, onto the last frame", false, false, 2, 3, false},
+        {"once, written past the end", false, false, 5, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Positions out of order, so a frame number and its frame index differ.
+        auto make = [&](CallbackLog& log) {
+            auto s = spriteWithFrames(5);
+            s->animation->add("a", Ints{4, 0, 3, 1}, 10, c.looped);
+            s->animation->play("a", true, c.reversed);
+            s->animation->get_curAnim()->curFrame = c.from;
+            log.attach(*s->animation);
+            if (c.finishInCallback) {
+                PxAnimationController* anims = s->animation.get();
+                auto record = anims->callback;
+                // finish() shows the last frame, which calls back once more.
+                anims->callback = rt::func([anims, record](rt::Dynamic name, int32_t frame, int32_t index) {
+                    record(name, frame, index);
+                    if (!anims->get_finished()) anims->finish();
+                });
+            }
+            return s;
+        };
+        CallbackLog steppedLog, writtenLog;
+        auto stepped = make(steppedLog);
+        auto written = make(writtenLog);
+        stepped->animation->update(0.11);
+        written->animation->get_curAnim()->set_curFrame(c.next);
+
+        const PxAnimation& a = *stepped->animation->get_curAnim();
+        const PxAnimation& b = *written->animation->get_curAnim();
+        EXPECT_EQ(a.curFrame, b.curFrame);
+        EXPECT_EQ(a.curIndex, b.curIndex);
+        EXPECT_EQ(a.finished, b.finished);
+        EXPECT_EQ(stepped->animation->frameIndex, written->animation->frameIndex);
+        EXPECT_EQ(stepped->frame.get()->name, written->frame.get()->name);
+        EXPECT_EQ(steppedLog.events, writtenLog.events);
+        EXPECT_FALSE(steppedLog.events.empty());
+        if (c.finishInCallback) EXPECT_GT(steppedLog.count("finish"), 0);
+    }
+}
+
 TEST_F(AnimTest, CopyFromDropsPositionsBeyondTheTargetsFrames) {
     auto source = spriteWithFrames(6);
     source->animation->add("long", Ints{0, 5, 2}, 8, false, true);
