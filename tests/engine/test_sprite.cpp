@@ -1134,6 +1134,35 @@ TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPath) {
     EXPECT_GT(shown, 50);
 }
 
+// The animation's flips join the sprite's; frames cut flipped or prepared pixels change what the
+// frame's own matrix already holds. Both paths place every combination alike.
+TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPathThroughFlips) {
+    for (int i = 0; i < 64; ++i) {
+        const bool spriteX = i & 1, spriteY = i & 2, animX = i & 4, animY = i & 8, framePixels = i & 16,
+                   turned = i & 32;
+        SpriteDrawBatch batches[2];
+        for (int general = 0; general < 2; ++general) {
+            PxSpritePtr s = general ? std::make_shared<GeneralPathSprite>() : std::make_shared<PxSprite>(0, 0);
+            s->makeGraphic(20, 12, static_cast<int32_t>(0xFF00FF00u), false, std::string("flip-path-graphic"));
+            s->x = 40;
+            s->y = 30;
+            s->origin->set(4, 3);
+            s->animation->add("a", std::vector<int32_t>{0}, 0, true, animX, animY);
+            s->animation->play(std::string("a"));
+            s->set_flipX(spriteX);
+            s->set_flipY(spriteY);
+            if (turned) s->set_angle(33);
+            s->set_useFramePixels(framePixels);
+            batches[general] = spriteDrawnOn(*camera, *s);
+            s->destroy();
+        }
+        ASSERT_EQ(batches[0], batches[1]) << "case " << i;
+        ASSERT_EQ(batches[0].transforms.size(), 6u) << "case " << i;
+        // A flip that is not undone mirrors the quad: its first column turns negative.
+        if (!framePixels && !turned) EXPECT_EQ(batches[0].transforms[0] < 0, spriteX != animX) << "case " << i;
+    }
+}
+
 // Counts the recalculations draw asks for, as a subclass with its own frame work would see them.
 struct CalcFrameCountingSprite : PxSprite {
     CalcFrameCountingSprite() : PxSprite(0, 0) {}
