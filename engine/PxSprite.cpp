@@ -712,9 +712,17 @@ void PxSprite::drawQuadOn(PxCamera& camera) {
     double bx = at.x, by = at.y;
     pxUnturnedCorner(bx, by, scrollX, scrollY, sfx, sfy, offX, offY, ox, oy, sox, soy, pixelPerfect);
     const double sin = _sinAngle, cos = _cosAngle;
-    if (!camera.containsBounds(PxRect::rotatedBounds(
-            platform::Rectangle(bx, by, frameWidth * std::abs(sx), frameHeight * std::abs(sy)), _trigTurn, sin, cos,
-            sox, soy)))
+    const double w = frameWidth * std::abs(sx), h = frameHeight * std::abs(sy);
+    // A sure answer first, with no branch on the turn: the turned rectangle's centre well within
+    // the view puts its bounds in view at any turn. Only sprites near an edge (or NaN) take the
+    // exact bounds; the margin is far above the rounding of either sum.
+    const double hx = w * 0.5 - sox, hy = h * 0.5 - soy;
+    const double cx = bx + sox + (cos * hx - sin * hy), cy = by + soy + (sin * hx + cos * hy);
+    const double margin = (std::abs(cx) + std::abs(cy) + w + h + 1) * 1e-9;
+    const bool surelyShown = cx - margin > camera.viewOffsetX && cx + margin < camera.viewOffsetWidth &&
+                             cy - margin > camera.viewOffsetY && cy + margin < camera.viewOffsetHeight;
+    if (!surelyShown &&
+        !camera.containsBounds(PxRect::rotatedBounds(platform::Rectangle(bx, by, w, h), _trigTurn, sin, cos, sox, soy)))
         return;
     // screenPositionInto less the offset, plus the origin, as drawComplex places it.
     double px = at.x, py = at.y;
