@@ -548,8 +548,7 @@ double PxSprite::set_angle(double value) {
     return angle;
 }
 
-void PxSprite::updateTrig() {
-    if (!_angleChanged) return;
+void PxSprite::takeTrig() {
     const double radians = angle * std::numbers::pi / 180;
     _sinAngle = std::sin(radians);
     _cosAngle = std::cos(radians);
@@ -594,21 +593,49 @@ platform::Point PxSprite::drawnPosition() const {
     return platform::Point(floorWhole(x), floorWhole(y));
 }
 
-platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect, double bx, double by) {
-    const double scaledOriginX = origin->x * scale->x, scaledOriginY = origin->y * scale->y;
-    const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
-    const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
-    bx += -PxWhole::trunc(scrollX * scrollFactor->x) - offset->x + origin->x - scaledOriginX;
-    by += -PxWhole::trunc(scrollY * scrollFactor->y) - offset->y + origin->y - scaledOriginY;
+namespace {
+
+// The unturned bounds' top-left from the drawn position (bx, by): one spelling for the on-screen
+// test of both draw paths, so they round alike.
+[[gnu::always_inline]] inline void pxUnturnedCorner(double& bx, double& by, double scrollX, double scrollY,
+                                                    double sfx, double sfy, double offX, double offY, double ox,
+                                                    double oy, double sox, double soy, bool pixelPerfect) {
+    bx += -PxWhole::trunc(scrollX * sfx) - offX + ox - sox;
+    by += -PxWhole::trunc(scrollY * sfy) - offY + oy - soy;
     if (pixelPerfect) {
         bx = floorWhole(bx);
         by = floorWhole(by);
     }
+}
+
+// A frame's prepared matrix moved to its origin, scaled, turned and placed at (px, py), as
+// placeMatrix and the one-pass draw both build it.
+[[gnu::always_inline]] inline void pxPlace(platform::Matrix& m, double ox, double oy, double sx, double sy,
+                                           bool turn, double cos, double sin, double px, double py,
+                                           bool pixelPerfect) {
+    m.translate(-ox, -oy);
+    m.scale(sx, sy);
+    if (turn) PxMatrix::rotateWithTrig(m, cos, sin);
+    m.translate(px, py);
+    if (pixelPerfect) {
+        m.tx = PxWhole::floor(m.tx);
+        m.ty = PxWhole::floor(m.ty);
+    }
+}
+
+} // namespace
+
+platform::Rectangle PxSprite::screenBoundsOf(const PxCamera* camera, bool pixelPerfect, double bx, double by) {
+    const double ox = origin->x, oy = origin->y, sx = scale->x, sy = scale->y;
+    const double scaledOriginX = ox * sx, scaledOriginY = oy * sy;
+    const double scrollX = camera && camera->scroll ? camera->scroll->x : 0;
+    const double scrollY = camera && camera->scroll ? camera->scroll->y : 0;
+    pxUnturnedCorner(bx, by, scrollX, scrollY, scrollFactor->x, scrollFactor->y, offset->x, offset->y, ox, oy,
+                     scaledOriginX, scaledOriginY, pixelPerfect);
     // The turn drawn and the turn bounded share one sine and cosine per angle.
     updateTrig();
-    return PxRect::rotatedBounds(
-        platform::Rectangle(bx, by, frameWidth * std::abs(scale->x), frameHeight * std::abs(scale->y)),
-        PxRect::turnWithinRevolution(_trigTurn), _sinAngle, _cosAngle, scaledOriginX, scaledOriginY);
+    return PxRect::rotatedBounds(platform::Rectangle(bx, by, frameWidth * std::abs(sx), frameHeight * std::abs(sy)),
+                                 _trigTurn, _sinAngle, _cosAngle, scaledOriginX, scaledOriginY);
 }
 
 PxRectPtr PxSprite::getRotatedBounds(PxRectPtr rect) {
@@ -665,20 +692,58 @@ void PxSprite::draw() {
 }
 
 void PxSprite::drawQuadOn(PxCamera& camera) {
+    // The calls first: no floating-point value is live across them to be saved and restored.
+    updateTrig();
+    PxFrame* drawn = drawnFrame();
+    const bool prepared = _frameGraphic != nullptr;
+    bool mirrorX = false, mirrorY = false;
+    if (!prepared) {
+        // checkFlipX and checkFlipY, with one look at the animation.
+        const PxAnimation* anim = animation ? animation->_curAnim.get() : nullptr;
+        mirrorX = (flipX != drawn->flipX) != (anim && anim->flipX);
+        mirrorY = (flipY != drawn->flipY) != (anim && anim->flipY);
+    }
     const bool pixelPerfect = pixelPerfectOn(&camera);
     const platform::Point at = drawnPosition();
-    if (!camera.containsBounds(screenBoundsOf(&camera, pixelPerfect, at.x, at.y))) return;
+    // Every helper read once: the stores below could alias them, so each use would reload.
+    const double ox = origin->x, oy = origin->y, sx = scale->x, sy = scale->y;
+    const double offX = offset->x, offY = offset->y, sfx = scrollFactor->x, sfy = scrollFactor->y;
+    const PxPoint* scroll = camera.scroll.get();
+    const double scrollX = scroll ? scroll->x : 0, scrollY = scroll ? scroll->y : 0;
+    // The on-screen test, as screenBoundsOf makes it.
+    const double sox = ox * sx, soy = oy * sy;
+    double bx = at.x, by = at.y;
+    pxUnturnedCorner(bx, by, scrollX, scrollY, sfx, sfy, offX, offY, ox, oy, sox, soy, pixelPerfect);
+    const double sin = _sinAngle, cos = _cosAngle;
+    const double w = frameWidth * std::abs(sx), h = frameHeight * std::abs(sy);
+    // A sure answer first, with no branch on the turn: the turned rectangle's centre well within
+    // the view puts its bounds in view at any turn. Only sprites near an edge (or NaN) take the
+    // exact bounds; the margin is far above the rounding of either sum.
+    const double hx = w * 0.5 - sox, hy = h * 0.5 - soy;
+    const double cx = bx + sox + (cos * hx - sin * hy), cy = by + soy + (sin * hx + cos * hy);
+    const double margin = (std::abs(cx) + std::abs(cy) + w + h + 1) * 1e-9;
+    const bool surelyShown = cx - margin > camera.viewOffsetX && cx + margin < camera.viewOffsetWidth &&
+                             cy - margin > camera.viewOffsetY && cy + margin < camera.viewOffsetHeight;
+    if (!surelyShown &&
+        !camera.containsBounds(PxRect::rotatedBounds(platform::Rectangle(bx, by, w, h), _trigTurn, sin, cos, sox, soy)))
+        return;
     // screenPositionInto less the offset, plus the origin, as drawComplex places it.
     double px = at.x, py = at.y;
-    if (camera.scroll) {
-        px -= camera.scroll->x * scrollFactor->x;
-        py -= camera.scroll->y * scrollFactor->y;
+    if (scroll) {
+        px -= scrollX * sfx;
+        py -= scrollY * sfy;
     }
-    px = origin->x + (px - offset->x);
-    py = origin->y + (py - offset->y);
-    const bool prepared = _frameGraphic != nullptr;
-    placeMatrix(px, py, pixelPerfect, prepared);
-    PxFrame* drawn = drawnFrame();
+    px = ox + (px - offX);
+    py = oy + (py - offY);
+    // placeMatrix, with the frame's prepared matrix read in place when no flip changes it.
+    platform::Matrix m;
+    if (const std::vector<double>& t = drawn->tileMatrix;
+        mirrorX == drawn->flipX && mirrorY == drawn->flipY && t.size() >= 6) [[likely]]
+        m.setTo(t[0], t[1], t[2], t[3], t[4], t[5]);
+    else
+        m = drawn->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, mirrorX, mirrorY);
+    pxPlace(m, ox, oy, sx, sy, bakedRotationAngle <= 0 && angle != 0, cos, sin, px, py, pixelPerfect);
+    static_cast<platform::Matrix&>(_matrix) = m;
     fitDrawnQuad(camera, _matrix, drawn->frame ? drawn->frame->height : 0);
     camera.drawPixels(drawn, framePixels.get(), _matrix, prepared ? nullptr : colorTransform.get(), blend,
                       antialiasing, shader);
@@ -736,21 +801,13 @@ void PxSprite::drawComplex(const PxCameraPtr& camera) {
 void PxSprite::placeMatrix(double px, double py, bool pixelPerfect, bool prepared) {
     drawnFrame()->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, prepared ? false : checkFlipX(),
                                 prepared ? false : checkFlipY());
+    const bool turn = bakedRotationAngle <= 0;
+    if (turn) updateTrig();
     // Worked on a copy: the member could alias the points read in between, so each step
     // would go through memory.
     platform::Matrix m = _matrix;
-    const double originX = origin->x, originY = origin->y;
-    m.translate(-originX, -originY);
-    m.scale(scale->x, scale->y);
-    if (bakedRotationAngle <= 0) {
-        updateTrig();
-        if (angle != 0) PxMatrix::rotateWithTrig(m, _cosAngle, _sinAngle);
-    }
-    m.translate(px, py);
-    if (pixelPerfect) {
-        m.tx = PxWhole::floor(m.tx);
-        m.ty = PxWhole::floor(m.ty);
-    }
+    pxPlace(m, origin->x, origin->y, scale->x, scale->y, turn && angle != 0, _cosAngle, _sinAngle, px, py,
+            pixelPerfect);
     static_cast<platform::Matrix&>(_matrix) = m;
 }
 

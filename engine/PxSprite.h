@@ -108,7 +108,10 @@ public:
 
     // ---- animation and angle ----
     void updateAnimation(double elapsed);
-    void updateTrig();
+    // The sine and cosine of the angle, taken again only once it has changed.
+    void updateTrig() {
+        if (_angleChanged) takeTrig();
+    }
 
     // ---- drawing ----
     // The matrix and frame height a draw on this camera would place this sprite's current frame
@@ -231,6 +234,7 @@ public:
 
 private:
     void makeHelpers();
+    void takeTrig();
     // The sprite's own flag when set, else the camera's (PxG::camera when none is given).
     bool pixelPerfectOn(const PxCamera* camera) const;
     // Drops the prepared-pixels graphic and shows the current frame again.

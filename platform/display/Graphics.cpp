@@ -265,7 +265,15 @@ bool convertAlphas(const std::vector<double>* values, float* out, std::size_t n)
     for (std::size_t at = 0; at < n; at += kBlock) {
         const std::size_t end = std::min(n, at + kBlock);
         for (std::size_t v = at; v < end; ++v) out[v] = static_cast<float>(src[v]);
+#if defined(__SSE2__)
+        // Four at a time (n is a multiple of four): the compiler keeps a bool loop scalar.
+        const __m128 first = _mm_set1_ps(a0);
+        __m128 equal = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (std::size_t v = at; v < end; v += 4) equal = _mm_and_ps(equal, _mm_cmpeq_ps(_mm_loadu_ps(out + v), first));
+        same &= _mm_movemask_ps(equal) == 0xF;
+#else
         for (std::size_t v = at; v < end; ++v) same &= out[v] == a0;
+#endif
     }
     return same;
 }

@@ -1134,6 +1134,65 @@ TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPath) {
     EXPECT_GT(shown, 50);
 }
 
+// Sprites walked across each edge of the view at many turns: the direct path's quick test for a
+// sprite well in view must agree with the exact bounds at every step, where the bounds just
+// reach the view and where they just miss it.
+TEST_F(SpriteTest, DirectDrawCullsLikeTheGeneralPathAtTheViewsEdges) {
+    const double angles[] = {0, 1e-7, 12.5, 45, 89.99999, 90, 135, 180.00001, 269.5, 300, 359.99999};
+    const double w = camera->width, h = camera->height;
+    // Start points and steps past each edge: left, right, top, bottom.
+    const double walks[][4] = {{-45, 100, 0.61, 0}, {w - 25, 100, 0.61, 0}, {100, -45, 0, 0.61}, {100, h - 25, 0, 0.61}};
+    int culled = 0, shown = 0;
+    for (const double angle : angles)
+        for (const auto& walk : walks)
+            for (int step = 0; step < 110; ++step) {
+                const SpriteDrawCase c{walk[0] + walk[2] * step, walk[1] + walk[3] * step, angle, 1.5, 0.75, 4, 9,
+                                       0, 0, 1, 1, false, false, false, false, 0, 0, false};
+                camera->scroll->set(0, 0);
+                camera->pixelPerfectRender = false;
+                auto direct = std::make_shared<PxSprite>(0, 0);
+                auto general = std::make_shared<GeneralPathSprite>();
+                spriteDrawApply(*direct, c);
+                spriteDrawApply(*general, c);
+                const SpriteDrawBatch want = spriteDrawnOn(*camera, *general);
+                ASSERT_EQ(spriteDrawnOn(*camera, *direct), want) << c.describe();
+                (want.rects.empty() ? culled : shown)++;
+                direct->destroy();
+                general->destroy();
+            }
+    EXPECT_GT(culled, 200);
+    EXPECT_GT(shown, 200);
+}
+
+// The animation's flips join the sprite's; frames cut flipped or prepared pixels change what the
+// frame's own matrix already holds. Both paths place every combination alike.
+TEST_F(SpriteTest, DirectDrawMatchesTheGeneralPathThroughFlips) {
+    for (int i = 0; i < 64; ++i) {
+        const bool spriteX = i & 1, spriteY = i & 2, animX = i & 4, animY = i & 8, framePixels = i & 16,
+                   turned = i & 32;
+        SpriteDrawBatch batches[2];
+        for (int general = 0; general < 2; ++general) {
+            PxSpritePtr s = general ? std::make_shared<GeneralPathSprite>() : std::make_shared<PxSprite>(0, 0);
+            s->makeGraphic(20, 12, static_cast<int32_t>(0xFF00FF00u), false, std::string("flip-path-graphic"));
+            s->x = 40;
+            s->y = 30;
+            s->origin->set(4, 3);
+            s->animation->add("a", std::vector<int32_t>{0}, 0, true, animX, animY);
+            s->animation->play(std::string("a"));
+            s->set_flipX(spriteX);
+            s->set_flipY(spriteY);
+            if (turned) s->set_angle(33);
+            s->set_useFramePixels(framePixels);
+            batches[general] = spriteDrawnOn(*camera, *s);
+            s->destroy();
+        }
+        ASSERT_EQ(batches[0], batches[1]) << "case " << i;
+        ASSERT_EQ(batches[0].transforms.size(), 6u) << "case " << i;
+        // A flip that is not undone mirrors the quad: its first column turns negative.
+        if (!framePixels && !turned) EXPECT_EQ(batches[0].transforms[0] < 0, spriteX != animX) << "case " << i;
+    }
+}
+
 // Counts the recalculations draw asks for, as a subclass with its own frame work would see them.
 struct CalcFrameCountingSprite : PxSprite {
     CalcFrameCountingSprite() : PxSprite(0, 0) {}

@@ -152,6 +152,30 @@ TEST(QuadBatchTest, AlphaOfEveryVertexDrawn) {
         }
         EXPECT_EQ(q->alphas, k.want) << k.what;
     }
+    // A batch long enough to be compared in several blocks: one differing vertex, in any block
+    // and any place within its group of four, makes the batch one of several alphas.
+    for (const std::size_t odd : {std::size_t{1}, std::size_t{255}, std::size_t{256}, std::size_t{302}, std::size_t{399}}) {
+        std::vector<double> manyRects;
+        for (int i = 0; i < 100; ++i) manyRects.insert(manyRects.end(), {0, 0, 4, 4});
+        std::vector<double> alphas(400, 0.5);
+        alphas[odd] = 0.25;
+        auto shader = std::make_shared<QuadBatchAlphaShader>();
+        shader->input("bitmap")->input = tex;
+        shader->parameter("alpha")->value = alphas;
+        Graphics g;
+        g.beginShaderFill(shader);
+        g.drawQuads(manyRects);
+        const QuadBatch* q = onlyBatch(g);
+        ASSERT_NE(q, nullptr) << odd;
+        EXPECT_FALSE(q->sameAlpha) << odd;
+        EXPECT_EQ(q->alphas[odd], 0.25f) << odd;
+        shader->parameter("alpha")->value = std::vector<double>(400, 0.5);
+        Graphics same;
+        same.beginShaderFill(shader);
+        same.drawQuads(manyRects);
+        ASSERT_NE(onlyBatch(same), nullptr);
+        EXPECT_TRUE(onlyBatch(same)->sameAlpha);
+    }
 }
 
 TEST(QuadBatchTest, ABatchRefilledSmallerKeepsItsStorageAndOnlyItsNewQuads) {
