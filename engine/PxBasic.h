@@ -53,9 +53,8 @@ public:
 
     // Containers call this on members a few places ahead of the one they update or draw, so the
     // memory those will touch is on its way while the current one runs: stage 0 asks for the
-    // object's own lines, stage 1 for the blocks it points to, stages 2 to 4 (the update goes one
-    // further than the draw) for what those point to in turn. Only a hint: it changes nothing,
-    // and a member may ignore it.
+    // object's own lines, stage 1 for the blocks it points to, stages 2 and 3 for what those
+    // point to in turn. Only a hint: it changes nothing, and a member may ignore it.
     virtual void prefetchFor(bool drawing, int stage) const;
     // A block's first line and the one its end falls on (small blocks straddle two at most).
     template <class T>
@@ -83,11 +82,7 @@ public:
     }
     // The staged hints for the members after index i of a list of count members.
     template <class List>
-    [[gnu::always_inline]] static void prefetchAhead(const List& list, size_t i, size_t count, bool drawing) {
-        if (!drawing) {
-            prefetchUpdateAhead(list, i, count);
-            return;
-        }
+    static void prefetchAhead(const List& list, size_t i, size_t count, bool drawing) {
         if (i + 12 < count) __builtin_prefetch(list[i + 12].get());
         if (i + 8 < count)
             if (const PxBasic* b = list[i + 8].get()) b->prefetchFor(drawing, 0);
@@ -95,18 +90,8 @@ public:
             if (const PxBasic* b = list[i + 5].get()) b->prefetchFor(drawing, 1);
         if (i + 3 < count)
             if (const PxBasic* b = list[i + 3].get()) b->prefetchFor(drawing, 2);
-    }
-    // The update's chain is one block longer than the draw's (an animation's list of positions
-    // lives behind a block of its own), and a stage whose block has not come in yet waits on
-    // memory itself: two or three members between stages.
-    template <class List>
-    [[gnu::always_inline]] static void prefetchUpdateAhead(const List& list, size_t i, size_t count) {
-        constexpr size_t kAhead[] = {11, 8, 5, 3, 1};
-        if (i + 14 < count) __builtin_prefetch(list[i + 14].get());
-#pragma GCC unroll 5
-        for (int stage = 0; stage < 5; ++stage)
-            if (i + kAhead[stage] < count)
-                if (const PxBasic* b = list[i + kAhead[stage]].get()) b->prefetchFor(false, stage);
+        if (!drawing && i + 1 < count)
+            if (const PxBasic* b = list[i + 1].get()) b->prefetchFor(drawing, 3);
     }
 
     PxCameraPtr get_camera() const;

@@ -176,10 +176,7 @@ void PxSprite::prefetchFor(bool drawing, int stage) const {
     } else if (stage == 2 && animation) {
         prefetchBlock(animation->_curAnim);
     } else if (stage == 3 && animation) {
-        // The animation's list of positions, read when it moves on a frame: its block, then
-        // (a stage later, once that block is in) the positions themselves.
-        if (const PxAnimation* anim = animation->_curAnim.get()) prefetchBlock(anim->frames);
-    } else if (stage == 4 && animation) {
+        // The animation's list of positions, read when it moves on a frame.
         if (const PxAnimation* anim = animation->_curAnim.get(); anim && anim->frames)
             __builtin_prefetch(anim->frames->data());
     }
