@@ -37,29 +37,21 @@
 // take, and what it takes the others lack: a state whose calls take more than half the budget in
 // kHeavyFrames frames, each ending within kHeavyApart budgets' time of the one before, is stopped
 // once the call that made the last of them returns (Exceeded::Share).
+#include "platform/system/Sanitizer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 struct lua_State;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LLUA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LLUA_SANITIZED 1
-#endif
-#endif
-#ifndef LLUA_SANITIZED
-#define LLUA_SANITIZED 0
-#endif
 
 namespace llua {
 
 class ScriptBudget {
 public:
     // The sanitizers make native code several times slower; the budget is about frames, not them.
-    static constexpr int64_t kDefaultTimeMs = LLUA_SANITIZED ? 4000 : 1000;
+    static constexpr int64_t kDefaultTimeMs = KELVOR_SANITIZED ? 4000 : 1000;
     static constexpr size_t kDefaultMemory = size_t{512} << 20;
     // What pcall() gives (besides LuaJIT's own statuses) when the state had to be left from inside
     // (compiled code past the time budget, a script past the memory budget): nothing on its stack

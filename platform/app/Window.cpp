@@ -3,6 +3,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
 #include "platform/gl/GLRenderer.h"
+#include "platform/system/Sanitizer.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -46,18 +47,6 @@ void parseWindowArguments(int argc, const char* const* argv, WindowAttributes& a
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
 // Loading the GL driver is most of making the first window: the software rasteriser and the
 // compiler library it links are resolved symbol by symbol, and each look-up walks every library
 // the program brought first before it reaches the driver's own. Loaded here ahead of the GL
@@ -67,7 +56,7 @@ constexpr bool kOwnAllocator = false;
 // sanitizers, a preloaded library): the driver would bind past it.
 void loadGraphicsDriver() {
     static bool tried = false;
-    if (tried || kOwnAllocator) return;
+    if (tried || KELVOR_SANITIZED) return;
     tried = true;
     if (const char* preload = std::getenv("LD_PRELOAD"); preload && *preload) return;
     std::string dir;

@@ -4,24 +4,17 @@
 // COUNTING_NEW_COUNTER_ONLY first to read the count), so a test can show that steady frames
 // allocate nothing. Sanitizer builds bring their own operator new: there COUNTING_NEW_ENABLED is 0 and
 // the count stays at zero.
+#include "platform/system/Sanitizer.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define COUNTING_NEW_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define COUNTING_NEW_SANITIZED 1
-#endif
 
 namespace testsupport {
 inline std::atomic<long> countedAllocations{0};
 }
 
-#ifdef COUNTING_NEW_SANITIZED
+#if KELVOR_SANITIZED
 #define COUNTING_NEW_ENABLED 0
 #else
 #define COUNTING_NEW_ENABLED 1
