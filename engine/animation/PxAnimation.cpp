@@ -82,6 +82,13 @@ double PxAnimation::setFrameRateByName(double value) {
     return set_frameRate(value);
 }
 
+// Inline: the animation step takes it on every frame a sprite moves on.
+[[gnu::always_inline]] inline void PxAnimation::showCurFrame() {
+    const bool inList = frames && curFrame >= 0 && curFrame < get_numFrames();
+    set_curIndex(inList ? (*frames)[size_t(curFrame)] : 0);
+    if (finished && parent) parent->fireFinishCallback(name);
+}
+
 int32_t PxAnimation::set_curFrame(int32_t frame) {
     const int32_t last = get_numFrames() - 1;
     const int64_t pos = playOrder(frame);
@@ -93,11 +100,7 @@ int32_t PxAnimation::set_curFrame(int32_t frame) {
     } else {
         curFrame = frame;
     }
-
-    const bool inList = frames && curFrame >= 0 && curFrame < get_numFrames();
-    set_curIndex(inList ? (*frames)[size_t(curFrame)] : 0);
-
-    if (finished && parent) parent->fireFinishCallback(name);
+    showCurFrame();
     return frame;
 }
 
@@ -123,8 +126,7 @@ void PxAnimation::update(double elapsed) {
         // taken here without its call and its checks for the ends of the run.
         if (looped && frames && next >= 0 && size_t(next) < frames->size()) {
             curFrame = next;
-            set_curIndex((*frames)[size_t(next)]);
-            if (finished && parent) parent->fireFinishCallback(name);
+            showCurFrame();
         } else {
             set_curFrame(next);
         }

@@ -67,4 +67,7 @@ private:
     // A write by name: a rate that is not a number, or faster than kMaxFrameRate, is refused.
     double setFrameRateByName(double value);
     int32_t endOfRun() const { return reversed ? 0 : get_numFrames() - 1; }
+    // What every move to curFrame ends with: its frame shown (index 0 off the list), and a
+    // finished run reported.
+    void showCurFrame();
 };
