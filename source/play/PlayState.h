@@ -399,6 +399,8 @@ public:
     int32_t getKeyFromEvent(int32_t key) const;
     void keyShit();
     void goodNoteHit(const Ptr<Note>& note);
+    // The same hit judged at `time` ms of the song: a key's own time rather than the frame's.
+    void goodNoteHitAt(const Ptr<Note>& note, double time);
     void opponentNoteHit(const Ptr<Note>& note);
     void noteMiss(const Ptr<Note>& daNote);
     void noteMissPress(int32_t direction = 1);
@@ -409,6 +411,9 @@ public:
 
     // Judgement, score and rating.
     void popUpScore(const Ptr<Note>& note);
+    void popUpScoreAt(const Ptr<Note>& note, double time);
+    // What a hit on `note` at `time` ms of the song scores: "sick", "good", "bad" or "shit".
+    static std::string ratingAt(const Note& note, double time);
     void RecalculateRating();
 
     // The game camera's target.

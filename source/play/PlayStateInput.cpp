@@ -60,15 +60,15 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
         return;
 
     if (boyfriend && !boyfriend->stunned && generatedMusic && !endingSong && notes) {
-        const double framePosition = Conductor::songPosition;
-        Conductor::songPosition = songPositionAt(event);
+        // Judged at the key's own time; the song position stays the frame's.
+        const double pressTime = songPositionAt(event);
         bool canMiss = !ClientPrefs::ghostTapping;
 
         // Hittable at the key's own time: the notes' flags are from the last frame.
         pressCandidates_.clear();
         notes->forEachAlive([&](const NotePtr& n) {
             if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
-            if (!NoteLanes::hittableAt(*n, Conductor::songPosition)) return;
+            if (!NoteLanes::hittableAt(*n, pressTime)) return;
             canMiss = true;
             if (n->noteData != lane) return;
             // Kept in time order as they come (an insertion sort: no buffer is made).
@@ -85,7 +85,7 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
                 return std::abs(hit->strumTime - n->strumTime) >= 1;
             });
             if (apart) break;
-            goodNoteHit(n);
+            goodNoteHitAt(n, pressTime);
             pressHits_.push_back(n);
         }
         const bool hitNothing = pressCandidates_.empty();
@@ -99,7 +99,6 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
         const auto pressed = static_cast<std::size_t>(lane);
         if (keysPressed.size() <= pressed) keysPressed.resize(pressed + 1);
         keysPressed[pressed] = true;
-        Conductor::songPosition = framePosition;
     }
 
     if (playerStrums) {
@@ -157,7 +156,9 @@ const std::string& PlayState::singName(int32_t lane, std::string_view suffix) {
     return animNameBuf_;
 }
 
-void PlayState::goodNoteHit(const NotePtr& note) {
+void PlayState::goodNoteHit(const NotePtr& note) { goodNoteHitAt(note, Conductor::songPosition); }
+
+void PlayState::goodNoteHitAt(const NotePtr& note, double time) {
     if (!note || note->wasGoodHit) return;
     Note& n = *note;
     if (cpuControlled && (n.ignoreNote || n.hitCausesMiss)) return;
@@ -178,7 +179,7 @@ void PlayState::goodNoteHit(const NotePtr& note) {
 
     if (!n.isSustainNote) {
         combo = rt::addInt(combo, 1);
-        popUpScore(note);
+        popUpScoreAt(note, time);
         combo = std::min(combo, 9999);
     }
     health += n.hitHealth * healthGain;

@@ -37,12 +37,17 @@ int32_t playJudgementReceptorSlot(const PlayState& ps) {
 
 }  // namespace
 
-void PlayState::popUpScore(const NotePtr& note) {
+std::string PlayState::ratingAt(const Note& note, double time) {
+    return Conductor::judgeNote(rt::Dynamic(), std::abs(note.strumTime - time + ClientPrefs::ratingOffset));
+}
+
+void PlayState::popUpScore(const NotePtr& note) { popUpScoreAt(note, Conductor::songPosition); }
+
+void PlayState::popUpScoreAt(const NotePtr& note, double time) {
     if (!note) return;
-    const double diff = std::abs(note->strumTime - Conductor::songPosition + ClientPrefs::ratingOffset);
     if (vocals) vocals->set_volume(1);
     const double anchor = 0.35 * PxG::width;
-    const std::string daRating = Conductor::judgeNote(rt::Dynamic(), diff);
+    const std::string daRating = ratingAt(*note, time);
     if (daRating == "sick") {
         ++sicks;
         totalNotesHit += 1;

@@ -3,6 +3,7 @@
 #include "engine/PxG.h"
 #include "engine/addons/ui/PxUIAssets.h"
 #include "engine/addons/ui/U.h"
+#include "engine/graphics/PxGraphic.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "platform/display/BitmapData.h"
 

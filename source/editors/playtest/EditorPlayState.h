@@ -70,12 +70,17 @@ public:
     int32_t getKeyFromEvent(int32_t key) const;
     void keyShit();
     void goodNoteHit(const std::shared_ptr<Note>& note);
+    // The same hit judged at `time` ms of the song: a key's own time rather than the frame's.
+    void goodNoteHitAt(const std::shared_ptr<Note>& note, double time);
     void noteMiss(int32_t direction = 1);
     void popUpScore(const std::shared_ptr<Note>& note);
+    void popUpScoreAt(const std::shared_ptr<Note>& note, double time);
     void spawnNoteSplash(double x, double y, int32_t data, const std::shared_ptr<Note>& note = nullptr);
     void spawnNoteSplashOnNote(const std::shared_ptr<Note>& note);
     // The rating of a hit `diff` ms off its time: fractions of the safe zone, not the settings' windows.
     static std::string ratingOf(double diff);
+    // What a hit on `note` at `time` ms of the song scores here (see ratingOf).
+    static std::string ratingAt(const Note& note, double time);
     // The chart's scroll speed and tempo as played.
     double songSpeed() const;
     double songBpm() const;

@@ -57,18 +57,18 @@ void EditorPlayState::onKeyPress(platform::KeyboardEvent& event) {
         return;
 
     if (generatedMusic && notes) {
-        const double framePosition = Conductor::songPosition;
         // Judged against the music as it sounds; during the lead-in, or for a chart without an
         // instrumental, nothing sounds and the song clock is the time.
         const PxSoundPtr music = PxG::sound ? PxG::sound->music : nullptr;
-        if (!startingSong && music && music->get_playing()) Conductor::songPosition = NoteLanes::songPositionAt(event);
+        const double pressTime = !startingSong && music && music->get_playing() ? NoteLanes::songPositionAt(event)
+                                                                                : Conductor::songPosition;
 
         RT_TRACE("test!");
         // Hittable at the key's own time, in time order; notes under 1 ms apart count as one time.
         candidates_.clear();
         notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
             if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote || n->noteData != lane) return;
-            if (!NoteLanes::hittableAt(*n, Conductor::songPosition)) return;
+            if (!NoteLanes::hittableAt(*n, pressTime)) return;
             RT_TRACE("pushed note!");
             const auto at = std::upper_bound(candidates_.begin(), candidates_.end(), n,
                                              [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
@@ -81,11 +81,10 @@ void EditorPlayState::onKeyPress(platform::KeyboardEvent& event) {
         const bool hitNothing = candidates_.empty();
         for (const std::shared_ptr<Note>& n : candidates_) {
             if (std::abs(n->strumTime - first) >= 1) break;
-            goodNoteHit(n);
+            goodNoteHitAt(n, pressTime);
         }
         candidates_.clear();
         if (hitNothing && !ClientPrefs::ghostTapping) noteMiss(lane);
-        Conductor::songPosition = framePosition;
     }
 
     if (playerStrums) {
@@ -124,7 +123,9 @@ void EditorPlayState::keyShit() {
         NoteLanes::sendControllerKeys(*c, keysArray, false, [this](platform::KeyboardEvent& e) { onKeyRelease(e); });
 }
 
-void EditorPlayState::goodNoteHit(const std::shared_ptr<Note>& note) {
+void EditorPlayState::goodNoteHit(const std::shared_ptr<Note>& note) { goodNoteHitAt(note, Conductor::songPosition); }
+
+void EditorPlayState::goodNoteHitAt(const std::shared_ptr<Note>& note, double time) {
     if (!note || note->wasGoodHit) return;
     Note& n = *note;
     const int32_t lane = playloop::laneOf(n.noteData);
@@ -139,7 +140,7 @@ void EditorPlayState::goodNoteHit(const std::shared_ptr<Note>& note) {
         return;
     }
     if (!n.isSustainNote) {
-        popUpScore(note);
+        popUpScoreAt(note, time);
         combo = std::min(rt::addInt(combo, 1), 9999);
         songHits = rt::addInt(songHits, 1);
     }
@@ -172,11 +173,18 @@ std::string EditorPlayState::ratingOf(double diff) {
     return "sick";
 }
 
-void EditorPlayState::popUpScore(const std::shared_ptr<Note>& note) {
+// The play-test judges by quarters of the safe zone where a song uses the settings' windows:
+// it is for trying a chart out, and its rule is its own.
+std::string EditorPlayState::ratingAt(const Note& note, double time) {
+    return ratingOf(std::abs(note.strumTime - time + ClientPrefs::ratingOffset));
+}
+
+void EditorPlayState::popUpScore(const std::shared_ptr<Note>& note) { popUpScoreAt(note, Conductor::songPosition); }
+
+void EditorPlayState::popUpScoreAt(const std::shared_ptr<Note>& note, double time) {
     if (!note) return;
-    const double diff = std::abs(note->strumTime - Conductor::songPosition + ClientPrefs::ratingOffset);
     if (vocals) vocals->set_volume(1);
-    const std::string rating = ratingOf(diff);
+    const std::string rating = ratingAt(*note, time);
     const double anchorX = COMBO_X;
     if (rating == "sick" && !note->noteSplashDisabled) spawnNoteSplashOnNote(note);
 
