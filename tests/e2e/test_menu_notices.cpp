@@ -12,6 +12,8 @@
 #include "source/editors/MasterEditorMenu.h"
 #include "source/editors/week/WeekEditorState.h"
 #include "source/play/PlayState.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/screens/MenuCharacter.h"
 #include "source/screens/FlashingState.h"
 #include "source/screens/MainMenuState.h"
 #include "source/screens/FreeplayState.h"
