@@ -221,17 +221,21 @@ void PlayState::makeCameras() {
 }
 
 void PlayState::loadStageData() {
+    const bool builtIn = std::find(std::begin(kPlayStateSetupBuiltInStages), std::end(kPlayStateSetupBuiltInStages), curStage) !=
+                         std::end(kPlayStateSetupBuiltInStages);
+    // What a stage without a usable file gets: the default record's places and zoom, and the
+    // pictures only a built-in stage builds.
+    const std::string standIn = std::string("the song uses the default stage's places and camera zoom") +
+                                (builtIn ? "" : ", with no stage pictures");
     rt::Dynamic stage;
     try {
         stage = StageData::getStageFile(curStage);
     } catch (const std::exception& e) {
-        RT_TRACE(std::string(e.what()) + "; the default stage is used");
+        RT_TRACE(std::string(e.what()) + "; " + standIn);
     }
-    const bool builtIn = std::find(std::begin(kPlayStateSetupBuiltInStages), std::end(kPlayStateSetupBuiltInStages), curStage) !=
-                         std::end(kPlayStateSetupBuiltInStages);
     if (stage.isNull() && !builtIn && !SONG.field("stage").isNull())
-        RT_TRACE("The chart's stage \"" + curStage + "\" has no file stages/" + curStage +
-                 ".json in the mods or the assets; the default stage is used");
+        RT_TRACE("The chart's stage \"" + curStage + "\" has no file stages/" + curStage + ".json in the mods or the assets; " +
+                 standIn);
     if (stage.isNull()) stage = StageData::defaultStageFile();
     const rt::Dynamic zoom = stage.field("defaultZoom");
     defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;

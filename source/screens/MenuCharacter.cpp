@@ -9,7 +9,6 @@
 #include "source/input/ClientPrefs.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
-#include "source/screens/ScreenNotice.h"
 
 RT_REGISTER_CLASS(MenuCharacter)
 
@@ -43,6 +42,8 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
     const std::string wanted = name.value_or(DEFAULT_CHARACTER);
     if (character == wanted) return;
     character = wanted;
+    fallbackReason.clear();
+    lacking.clear();
     set_antialiasing(ClientPrefs::globalAntialiasing);
     set_visible(true);
     scale->set(1, 1);
@@ -53,17 +54,16 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
     }
     const std::string path = characterFilePath(wanted);
     const std::string fallback = characterFilePath(DEFAULT_CHARACTER);
-    fallbackReason.clear();
     if (path == fallback && wanted != DEFAULT_CHARACTER && Paths::isSafeKey(wanted)) {
-        // No line here: the story menu says so once per week file, naming the week's field.
-        fallbackReason = "The menu character \"" + wanted + "\" has no file " + menuCharacterFolder + wanted +
-                         ".json in the mods or the assets; using " + DEFAULT_CHARACTER;
+        // No line here: the story menu says so once per week file, naming the week's field. The
+        // screen showing this character says so on its notice, from `lacking`.
+        lacking = menuCharacterFolder + wanted + ".json";
+        fallbackReason = "The menu character \"" + wanted + "\" has no file " + lacking +
+                         " in the mods or the assets; using " + DEFAULT_CHARACTER;
     }
     for (const std::string& file : {path, fallback}) {
         try {
             applyRecord(Paths::parseJsonObject(platform::FileSystem::getContent(file), "menu character", file), file);
-            if (!fallbackReason.empty())
-                if (auto notice = ScreenNotice::ofCurrentScreen()) notice->show(fallbackReason);
             return;
         } catch (const std::exception& e) {
             // A broken file of a mod: say which, and stand in the default character.
@@ -71,11 +71,22 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
                                      (file == fallback ? std::string() : "; using " + DEFAULT_CHARACTER);
             RT_TRACE(line);
             if (fallbackReason.empty()) fallbackReason = line;
+            if (lacking.empty()) lacking = "a usable " + file;
         }
         if (file == fallback) break;
     }
-    if (auto notice = ScreenNotice::ofCurrentScreen(); notice && !fallbackReason.empty()) notice->show(fallbackReason);
     set_visible(false);
+}
+
+std::string MenuCharacter::lackingLine(const std::string& subject, const std::vector<std::string>& items) {
+    // What fits one line of the notice at its full letter size.
+    constexpr std::size_t kLongest = 110;
+    if (items.empty()) return {};
+    std::string all = subject + " lacks " + items[0];
+    for (std::size_t i = 1; i < items.size(); ++i) all += ", " + items[i];
+    if (all.size() <= kLongest || items.size() == 1) return all;
+    return subject + " lacks " + std::to_string(items.size()) + " files: " + items[0] + " and " +
+           std::to_string(items.size() - 1) + " more";
 }
 
 void MenuCharacter::applyRecord(const rt::Dynamic& record, const std::string& file) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class MenuCharacter : public PxSprite {
     RT_CLASS(MenuCharacter)
@@ -26,6 +27,13 @@ public:
     // Why the last changeCharacter stands in the default character (or nothing) for the named
     // one; empty when it does not.
     std::string fallbackReason;
+    // The same in a few words for a screen's notice: the missing file ("images/menucharacters/x.json"),
+    // or "a usable FILE" for one that is there but cannot be used; empty when nothing stands in.
+    std::string lacking;
+
+    // One short line saying what `subject` lacks: every item when they fit the screen, else
+    // their count and the first.
+    static std::string lackingLine(const std::string& subject, const std::vector<std::string>& items);
 
 private:
     // `file` names the record's file in the lines about its fields.

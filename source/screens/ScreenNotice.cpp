@@ -54,6 +54,11 @@ void ScreenNotice::show(const std::string& line) {
     remaining = SHOW_SECONDS;
 }
 
+void ScreenNotice::hide() {
+    remaining = 0;
+    visible = false;
+}
+
 void ScreenNotice::update(double elapsed) {
     PxText::update(elapsed);
     if (remaining <= 0) return;

@@ -27,6 +27,8 @@ public:
 
     // Shows the line from now on (no trace).
     void show(const std::string& line);
+    // Takes the shown line off at once.
+    void hide();
     void update(double elapsed) override;
 
     // Seconds until the shown line is gone; 0 once it is.

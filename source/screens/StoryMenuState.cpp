@@ -80,17 +80,36 @@ std::optional<std::vector<std::string>> storyMenuWeekDifficulties(const std::str
     return diffs;
 }
 
+// A picture a week names that is not there: the file, and the week's field that names it (none
+// for the title picture, which the week's own name names).
+struct StoryMenuMissingPicture {
+    std::string file;
+    std::string field;
+};
+
+// The week's title and background pictures that are not there, with the week's mod folder
+// active (where the menu looks for them).
+std::vector<StoryMenuMissingPicture> storyMenuMissingPictures(const WeekData& week, const std::string& name) {
+    std::vector<StoryMenuMissingPicture> missing;
+    if (Paths::isSafeKey(name) && !Paths::imageExists("storymenu/" + name))
+        missing.push_back({"images/storymenu/" + name + ".png", ""});
+    const std::string& bg = week.weekBackground;
+    if (!bg.empty() && Paths::isSafeKey(bg) && !Paths::imageExists("menubackgrounds/menu_" + bg))
+        missing.push_back({"images/menubackgrounds/menu_" + bg + ".png", "weekBackground"});
+    return missing;
+}
+
 // Lines for the pictures and characters a week names that are not there, with the week's mod
 // folder active (where the menu looks for them).
 void traceMissingWeekFiles(const WeekData& week, const std::string& name) {
     if (week.file.empty()) return;
-    if (Paths::isSafeKey(name) && !Paths::imageExists("storymenu/" + name))
-        RT_TRACE(week.file + ": the week's title picture images/storymenu/" + name +
-                 ".png is not there; the story menu shows a placeholder square for it");
-    const std::string bg = week.weekBackground;
-    if (!bg.empty() && Paths::isSafeKey(bg) && !Paths::imageExists("menubackgrounds/menu_" + bg))
-        FieldTrace::missingFile(week.file, "weekBackground", "images/menubackgrounds/menu_" + bg + ".png",
-                                "the story menu shows a placeholder for it");
+    for (const StoryMenuMissingPicture& picture : storyMenuMissingPictures(week, name)) {
+        if (picture.field.empty())
+            RT_TRACE(week.file + ": the week's title picture " + picture.file +
+                     " is not there; the story menu shows a placeholder square for it");
+        else
+            FieldTrace::missingFile(week.file, picture.field, picture.file, "the story menu shows a placeholder for it");
+    }
     if (!week.weekCharacters) return;
     const std::string fallback = MenuCharacter::characterFilePath(MenuCharacter::DEFAULT_CHARACTER);
     for (std::size_t i = 0; i < week.weekCharacters->size(); ++i) {
@@ -318,6 +337,30 @@ void StoryMenuState::changeWeek(int32_t change) {
     const int32_t last = storyMenuIndexOf(CoolUtil::difficulties, lastDifficultyName);
     if (last >= 0) curDifficulty = last;
     updateText();
+    if (curWeek != noticeWeek_) {
+        noticeWeek_ = curWeek;
+        showWeekNotice();
+    }
+}
+
+void StoryMenuState::showWeekNotice() {
+    const auto week = weekAt(curWeek);
+    std::vector<std::string> missing;
+    if (week)
+        for (const StoryMenuMissingPicture& picture : storyMenuMissingPictures(*week, WeekData::weeksList[curWeek]))
+            missing.push_back(picture.file);
+    for (int32_t i = 0; i < grpWeekCharacters->length; ++i)
+        if (auto character = grpWeekCharacters->memberAt(i); character && !character->lacking.empty())
+            missing.push_back(character->lacking);
+    const auto notice = ScreenNotice::ofCurrentScreen();
+    if (!notice) return;
+    // Whatever the line said was about the week before.
+    if (missing.empty()) {
+        notice->hide();
+        return;
+    }
+    const std::string subject = !week ? "The story menu" : "The week " + (week->file.empty() ? WeekData::weeksList[curWeek] : week->file);
+    notice->show(MenuCharacter::lackingLine(subject, missing));
 }
 
 void StoryMenuState::changeDifficulty(int32_t) {

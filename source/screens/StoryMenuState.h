@@ -67,5 +67,9 @@ private:
     static std::shared_ptr<WeekData> weekAt(int32_t index);
     static int32_t pinnedDifficulty();
     void handleKeys();
+    // The notice names what the chosen week lacks, or goes when it lacks nothing.
+    void showWeekNotice();
     std::shared_ptr<PxTimer> startTimer;
+    // The week the notice was last set for; a week chosen again keeps its line.
+    int32_t noticeWeek_ = -1;
 };

@@ -155,6 +155,10 @@ struct GameRun : gametest::GameTest {
         hold(code, false);
         app->runFrames(1);
     }
+    // Text typed a key at a time, as into a focused field (letters, digits, ',' and ' ').
+    void type(const std::string& text) {
+        for (char c : text) key(c == ',' ? SDLK_COMMA : c == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(c));
+    }
 };
 
 }  // namespace e2e

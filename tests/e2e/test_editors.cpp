@@ -108,18 +108,6 @@ struct EditorsRun : e2e::GameRun {
         ASSERT_TRUE(o);
         mouse(static_cast<int>(o->x + o->get_width() / 2), static_cast<int>(o->y + o->get_height() / 2), true);
     }
-    void type(const std::string& text) {
-        for (char c : text) {
-            SDL_Event e{};
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = c == ',' ? SDLK_COMMA : c == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(c);
-            app->handleEvent(e);
-            app->runFrames(1);
-            e.type = SDL_KEYUP;
-            app->handleEvent(e);
-            app->runFrames(1);
-        }
-    }
     // The field's text replaced by typing: the caret to the end, the old text deleted.
     void retype(const PxUIInputTextPtr& field, const std::string& text) {
         click(field);

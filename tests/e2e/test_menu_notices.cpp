@@ -1,11 +1,21 @@
 // A mod's chart that the game refuses (broken JSON, no "song" record, a tempo out of range) is
 // named on the screen where the player chose it: Enter in free play or the story menu leaves the
 // player on that screen with one line at the bottom naming the file and the reason, which fades
-// out after a few seconds and stays in the log.
+// out after a few seconds and stays in the log. A week whose pictures or menu characters are not
+// there gets one line naming what it lacks while it is the chosen week; the week editor's line
+// about a character follows the field as it is typed; a chart's stage with no file says in the
+// log what the song is played on.
 #include "tests/e2e/ScratchRootRun.h"
 
+#include "engine/addons/ui/PxUIInputText.h"
 #include "engine/text/PxText.h"
+#include "source/editors/MasterEditorMenu.h"
+#include "source/editors/week/WeekEditorState.h"
+#include "source/play/PlayState.h"
+#include "source/scripting/ModchartSprite.h"
+#include "source/screens/MenuCharacter.h"
 #include "source/screens/FlashingState.h"
+#include "source/screens/MainMenuState.h"
 #include "source/screens/FreeplayState.h"
 #include "source/screens/ScreenNotice.h"
 #include "source/screens/StoryMenuState.h"
@@ -95,6 +105,120 @@ TEST_F(MenuNotices, TheStoryMenuNamesAWeeksRefusedFirstChart) {
     EXPECT_NE(lines[0]->get_text().find("is broken"), std::string::npos) << lines[0]->get_text();
     seconds(ScreenNotice::SHOW_SECONDS);
     EXPECT_TRUE(shownTexts(*menu, "mods/refused/").empty());
+}
+
+// A mod's week whose menu characters are all missing, and its title picture; another that lacks
+// two files; the default content's weeks lack nothing.
+TEST_F(MenuNotices, TheStoryMenuNamesWhatTheChosenWeekLacksUntilAnotherWeekIsChosen) {
+    const auto week = [](const std::string& characters) {
+        return "{\"songs\": [[\"Tutorial\", \"gf\", [0, 0, 0]]], \"weekCharacters\": [" + characters +
+               "], \"weekBackground\": \"\", \"storyName\": \"Lacking\", \"startUnlocked\": true}";
+    };
+    dir.write("mods/lacking/weeks/weekList.txt", "nosuch\ngap\n");
+    dir.write("mods/lacking/weeks/nosuch.json", week("\"nosuchdad\", \"nosuchbf\", \"nosuchgf\""));
+    dir.write("mods/lacking/weeks/gap.json", week("\"\", \"bf\", \"gapgf\""));
+    auto menu = open<StoryMenuState>();
+    ASSERT_TRUE(menu);
+    const auto& weeks = WeekData::weeksList;
+    const auto at = std::find(weeks.begin(), weeks.end(), "nosuch");
+    ASSERT_NE(at, weeks.end());
+    ASSERT_EQ(at + 1 < weeks.end() ? at[1] : "", "gap");
+    ASSERT_EQ(weeks[at - weeks.begin() - 1], "week1") << "the default content's weeks come first";
+    for (const char* name : {"images/storymenu/nosuch.png", "images/menucharacters/nosuchdad.json",
+                             "images/menucharacters/nosuchbf.json", "images/menucharacters/nosuchgf.json"})
+        EXPECT_TRUE(dir.traced({"mods/lacking/weeks/nosuch.json", name})) << "the log names each: " << name;
+
+    const auto shownLine = [&] {
+        const auto lines = shownTexts(*menu, " lacks ");
+        EXPECT_LE(lines.size(), 1u);
+        return lines.empty() ? std::string() : lines[0]->get_text();
+    };
+    EXPECT_EQ(shownLine(), "") << "the first week lacks nothing";
+    for (auto i = weeks.begin(); i != at; ++i) key(SDLK_DOWN);
+    EXPECT_EQ(shownLine(), "The week mods/lacking/weeks/nosuch.json lacks 4 files: images/storymenu/nosuch.png and 3 more")
+        << "too many to fit: the count and the first";
+    const auto line = shownTexts(*menu, " lacks ");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0]->get_size(), 16) << "short enough for the notice's full letter size";
+    EXPECT_GT(line[0]->y, PxG::height / 2.0);
+
+    key(SDLK_DOWN);
+    EXPECT_EQ(shownLine(), "The week mods/lacking/weeks/gap.json lacks images/storymenu/gap.png, images/menucharacters/gapgf.json")
+        << "all of it, in the one line";
+    key(SDLK_UP);
+    key(SDLK_UP);
+    EXPECT_EQ(StoryMenuState::curWeek, at - weeks.begin() - 1);
+    EXPECT_EQ(shownLine(), "") << "the line goes with its week, at once";
+}
+
+// The week editor, reached from the main menu's editor key: the opponent's name typed a letter
+// at a time into its field.
+TEST_F(MenuNotices, TheWeekEditorsCharacterLineFollowsTheField) {
+    ASSERT_TRUE(open<MainMenuState>());
+    key(SDLK_7);
+    ASSERT_TRUE(until<MasterEditorMenu>(3));
+    seconds(1.5);
+    key(SDLK_RETURN);
+    auto editor = until<WeekEditorState>(4);
+    ASSERT_TRUE(editor);
+    seconds(1.5);
+    const auto field = editor->opponentInputText;
+    frameClick(static_cast<int>(field->x + field->get_width() / 2), static_cast<int>(field->y + field->get_height() / 2));
+    ASSERT_TRUE(field->hasFocus);
+    key(SDLK_END);
+    for (std::size_t i = field->get_text().size(); i > 0; --i) key(SDLK_BACKSPACE);
+
+    const auto shown = [&] {
+        const auto lines = shownTexts(*editor, "images/menucharacters/");
+        return lines.empty() ? std::string() : lines[0]->get_text();
+    };
+    type("bras");
+    EXPECT_NE(shown().find("\"bras\" has no file images/menucharacters/bras.json"), std::string::npos) << shown();
+    type("s");
+    EXPECT_EQ(field->get_text(), "brass");
+    EXPECT_EQ(editor->grpWeekCharacters->memberAt(0)->character, std::optional<std::string>("brass"));
+    EXPECT_EQ(shown(), "") << "the field names a real character: no line about it";
+    type("y");
+    EXPECT_NE(shown().find("images/menucharacters/brassy.json"), std::string::npos) << shown();
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(shown(), "");
+}
+
+// A mod's week whose chart of a default song (its music is the game's) names a stage that has no
+// file, played from the story menu.
+TEST_F(MenuNotices, AStageWithNoFileIsPlayedOnTheDefaultStagesPlacesAndTheLogSaysSo) {
+    dir.write("mods/lost/weeks/lost.json",
+              "{\"songs\": [[\"Copper Line\", \"dad\", [0, 0, 0]]], \"weekCharacters\": [\"\", \"bf\", \"gf\"],"
+              " \"weekBackground\": \"\", \"storyName\": \"Lost\", \"startUnlocked\": true}");
+    dir.write("mods/lost/data/copper-line/copper-line-hard.json",
+              "{\"song\": {\"song\": \"Copper Line\", \"bpm\": 120, \"speed\": 1, \"needsVoices\": false, \"player1\": \"bf\","
+              " \"player2\": \"dad\", \"gfVersion\": \"gf\", \"stage\": \"nowhere\", \"notes\": []}}");
+    auto menu = open<StoryMenuState>();
+    ASSERT_TRUE(menu);
+    const auto& weeks = WeekData::weeksList;
+    const auto at = std::find(weeks.begin(), weeks.end(), "lost");
+    ASSERT_NE(at, weeks.end());
+    for (auto i = weeks.begin(); i != at; ++i) key(SDLK_DOWN);
+    key(SDLK_RETURN);
+    auto play = until<PlayState>(4);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(PlayState::curStage, "nowhere");
+    EXPECT_TRUE(dir.traced({"The chart's stage \"nowhere\" has no file stages/nowhere.json",
+                            "the song uses the default stage's places and camera zoom, with no stage pictures"}));
+    EXPECT_FALSE(dir.traced({"the default stage is used"}));
+    // What the line says: the default record's places and zoom, nothing built behind the characters.
+    EXPECT_DOUBLE_EQ(play->defaultCamZoom, 0.9);
+    EXPECT_EQ(std::make_pair(play->BF_X, play->BF_Y), std::make_pair(770.0, 100.0));
+    EXPECT_EQ(std::make_pair(play->GF_X, play->GF_Y), std::make_pair(400.0, 130.0));
+    EXPECT_EQ(std::make_pair(play->DAD_X, play->DAD_Y), std::make_pair(100.0, 100.0));
+    const auto& members = *play->members;
+    const auto gfAt = std::find(members.begin(), members.end(), play->gfGroup);
+    ASSERT_NE(gfAt, members.end());
+    for (auto m = members.begin(); m != gfAt; ++m)
+        EXPECT_EQ(*m, std::static_pointer_cast<PxBasic>(play->blammedLightsBlack)) << "only the lights' overlay lies behind";
+    // Leave the song as a player would, so that no play state is left running at the stop.
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/screens/MenuCharacter.h"
 #include "source/screens/MenuItem.h"
+#include "source/screens/ScreenNotice.h"
 
 RT_REGISTER_CLASS(WeekEditorState)
 
@@ -284,6 +285,7 @@ void WeekEditorState::reloadAllShit() {
     reloadBG();
     reloadWeekThing();
     updateText();
+    showCharacterNotice();
 }
 
 void WeekEditorState::reloadBG() {
@@ -331,6 +333,22 @@ void WeekEditorState::updateText() {
     txtWeekTitle->set_x(PxG::width - (txtWeekTitle->get_width() + 10));
 }
 
+void WeekEditorState::showCharacterNotice() {
+    std::vector<std::string> missing;
+    std::string reason;
+    for (int32_t i = 0; i < grpWeekCharacters->length; ++i) {
+        const auto c = grpWeekCharacters->memberAt(i);
+        if (!c || c->lacking.empty()) continue;
+        missing.push_back(c->lacking);
+        reason = c->fallbackReason;
+    }
+    const auto notice = ScreenNotice::ofCurrentScreen();
+    if (!notice) return;
+    // The line follows the fields as they are now: a name typed on to a real character takes it off.
+    if (missing.empty()) notice->hide();
+    else notice->show(missing.size() == 1 ? reason : MenuCharacter::lackingLine("The week", missing));
+}
+
 void WeekEditorState::writeCharacters() {
     rt::Dynamic list = weekFile.field("weekCharacters");
     if (!list.isArray()) {
@@ -355,6 +373,7 @@ void WeekEditorState::getEvent(const std::string& id, const rt::Dynamic& sender,
     } else if (f == opponentInputText || f == boyfriendInputText || f == girlfriendInputText) {
         writeCharacters();
         updateText();
+        showCharacterNotice();
     } else if (f == backgroundInputText) {
         set("weekBackground");
         reloadBG();

@@ -73,4 +73,6 @@ public:
 private:
     PxUIInputTextPtr field(double x, double y, int32_t width);
     void writeCharacters();
+    // The notice says which of the three characters have no usable file, or goes when all do.
+    void showCharacterNotice();
 };

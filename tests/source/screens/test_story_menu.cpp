@@ -276,14 +276,26 @@ TEST_F(StoryMenuTest, MenuCharactersLoadTheirFileOnceAndFallBackToTheDefault) {
     c.changeCharacter(std::string("noscale"));
     EXPECT_DOUBLE_EQ(c.scale->x, 0) << "a file without a scale counts it as 0";
 
-    for (const char* name : {"nobody", "broken", "climbs", "../../x"}) {
+    // What each stands in for, in the words a screen's notice uses.
+    const std::pair<const char*, const char*> standIns[] = {
+        {"nobody", "images/menucharacters/nobody.json"},
+        {"broken", "a usable mods/images/menucharacters/broken.json"},
+        {"climbs", "a usable mods/images/menucharacters/climbs.json"},
+        {"../../x", ""},
+    };
+    for (const auto& [name, lacking] : standIns) {
         SCOPED_TRACE(name);
         c.changeCharacter(std::string(name));
         EXPECT_EQ(c.character, std::optional<std::string>(name));
         EXPECT_TRUE(c.visible);
         EXPECT_DOUBLE_EQ(c.scale->x, 1) << "the default character stands in";
         EXPECT_EQ(*c.animation->get_curAnim()->name, "idle");
+        EXPECT_EQ(c.lacking, lacking);
     }
+    c.changeCharacter(std::string("nobody"));
+    c.changeCharacter(std::string(""));
+    EXPECT_EQ(c.lacking, "") << "no character, nothing lacking";
+    EXPECT_EQ(c.fallbackReason, "");
     EXPECT_TRUE(dir.traced({"mods/images/menucharacters/broken.json"}));
     EXPECT_TRUE(dir.traced({"../../secret"}));
     EXPECT_TRUE(dir.traced({"Refused the menu character name", "../../x"}));
@@ -304,14 +316,18 @@ TEST_F(StoryMenuTest, AWeeksMissingPicturesAndCharactersAreNamedInTheLog) {
     EXPECT_TRUE(dir.traced({"mods/mymod/weeks/week1.json", "already listed from assets/weeks/week1.json"}));
     EXPECT_FALSE(dir.traced({"week1.png"})) << "a week whose files are there gets no line";
 
-    // The player reaches the week: its first character is the default one, and the screen says why.
+    // The player reaches the week: its first character is the default one, and the screen says
+    // what the week lacks (three files: too many for the line, so their count and the first).
     const auto notice = ScreenNotice::ofCurrentScreen();
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->visible) << "the first week's characters are all there";
     press(PxKey::DOWN);
     EXPECT_EQ(current<StoryMenuState>()->grpWeekCharacters->memberAt(0)->character, std::optional<std::string>("ghost"));
+    EXPECT_EQ(current<StoryMenuState>()->grpWeekCharacters->memberAt(0)->lacking, "images/menucharacters/ghost.json");
     EXPECT_TRUE(notice->visible);
-    EXPECT_NE(notice->get_text().find("ghost"), std::string::npos) << notice->get_text();
+    EXPECT_EQ(notice->get_text(), "The week mods/mymod/weeks/week4.json lacks 3 files: images/storymenu/week4.png and 2 more");
+    press(PxKey::DOWN);
+    EXPECT_FALSE(notice->visible) << "the next week lacks nothing";
 }
 
 TEST_F(StoryMenuTest, ControlOpensTheModifierMenuAndTheMenuBelowStopsUpdating) {
