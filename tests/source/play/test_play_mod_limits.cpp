@@ -498,14 +498,19 @@ TEST_F(PlayModLimitsTest, ShownRatingTextsAreCutAndTheScoreLineIsLaidOutOnlyWhen
     for (const char* bytes : {"1048576", "4194304"})
         EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/rating.lua: a text of ") + bytes +
                                 " bytes is longer than 8192; the first 8192 are kept"}));
-    frame(17);
+    // Each frame as drawing it would: the text is measured (laid out when it changed).
+    const auto drawnFrame = [&] {
+        frame(17);
+        p->scoreTxt->get_width();
+    };
+    drawnFrame();
     EXPECT_NE(p->scoreTxt->get_text().find(" | Rating: " + std::string(limit, 'r')), std::string::npos);
     // Within the countdown nothing the line shows changes.
     const uint64_t laidOut = p->scoreTxt->textField->layouts();
-    run(600);
+    for (int i = 0; i < 30; ++i) drawnFrame();
     EXPECT_EQ(p->scoreTxt->textField->layouts(), laidOut) << "no layout in frames where the line is the same";
     p->luaArray[0]->call("rename");
-    frame(17);
+    drawnFrame();
     EXPECT_EQ(p->scoreTxt->get_text(), "Score: 0 | Misses: 0 | Rating: short (0%) - " + std::string(limit, 'f'));
     EXPECT_GT(p->scoreTxt->textField->layouts(), laidOut) << "a changed line is laid out";
     EXPECT_FALSE(p->luaArray[0]->closed());
