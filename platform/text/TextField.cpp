@@ -453,6 +453,7 @@ void TextField::ensureLayout() const {
     const TextFormat& paragraph = paragraphFormat();
     TextLayoutSettings settings{width_, wordWrap_, displayAsPassword_, embedFonts_, gridFitType_};
     layout_.update(text_, runs_, paragraph, settings);
+    ++layouts_;
     if (autoSize_ != TextFieldAutoSize::NONE) {
         double margins = paragraph.leftMargin.value_or(0) + paragraph.rightMargin.value_or(0) +
                          paragraph.blockIndent.value_or(0);

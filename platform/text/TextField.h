@@ -108,6 +108,8 @@ public:
     double textWidth() const;
     double textHeight() const;
     int numLines() const;
+    // How often the field has laid its text out: the cost that grows with the text's length.
+    uint64_t layouts() const { return layouts_; }
     // A line index outside 0 .. numLines-1 raises RangeError.
     TextLineMetrics getLineMetrics(int lineIndex) const;
     std::string getLineText(int lineIndex) const;
@@ -190,6 +192,7 @@ private:
 
     mutable TextLayout layout_;
     mutable bool layoutDirty_ = true;
+    mutable uint64_t layouts_ = 0;
     mutable bool rasterDirty_ = true;
     mutable bool bitmapDirty_ = true;
     mutable std::vector<uint32_t> raster_;  // premultiplied, rasterWidth_ x rasterHeight_

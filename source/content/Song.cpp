@@ -1,9 +1,11 @@
 #include "source/content/Song.h"
 
+#include "engine/math/PxMath.h"
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Error.h"
 #include "runtime/Json.h"
+#include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/play/Conductor.h"
@@ -90,7 +92,11 @@ void Song::checkChart(const rt::Dynamic& chart, const std::string& path) {
 void Song::checkChartFields(const rt::Dynamic& chart, const std::string& path) {
     for (const char* key : {"song", "player1", "player2", "gfVersion", "player3", "stage"})
         FieldTrace::text(path, key, chart.field(key), "using its text");
-    FieldTrace::number(path, "speed", chart.field("speed"), "using 1");
+    const rt::Dynamic speed = chart.field("speed");
+    if (FieldTrace::number(path, "speed", speed, "using 1") && speed.isNumber() && !isPlayableSpeed(speed.asFloat())) {
+        FieldTrace::badValue(path, "speed", "is " + speed.toString() + ", not " + speedRange(), "using 1");
+        chart.setField("speed", 1.0);
+    }
     FieldTrace::flag(path, "needsVoices", chart.field("needsVoices"), "it counts as true");
     const rt::Dynamic events = chart.field("events");
     if (!events.isArray()) return;
@@ -108,6 +114,10 @@ void Song::checkChartFields(const rt::Dynamic& chart, const std::string& path) {
         return;
     }
 }
+
+bool Song::isPlayableSpeed(double speed) { return PxMath::roundDecimal(speed, 2) > 0 && speed <= kMaxScrollSpeed; }
+
+std::string Song::speedRange() { return "above 0 and at most " + rt::floatToText(kMaxScrollSpeed); }
 
 double Song::pieceStep(double stepCrochet) { return std::max(stepCrochet, kMinPieceMs); }
 

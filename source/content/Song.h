@@ -49,8 +49,17 @@ public:
     // Refuses a chart whose shape its readers would index past: "notes" a list of sections each
     // with a "sectionNotes" list of entries that are lists, and a usable starting tempo.
     static void checkChart(const rt::Dynamic& chart, const std::string& path);
-    // Lines naming the file for the chart's fields of the wrong kind and its first unusable event.
+    // Lines naming the file for the chart's fields of the wrong kind and its first unusable event;
+    // a scroll speed no song plays at is said too, and 1 written in its place.
     static void checkChartFields(const rt::Dynamic& chart, const std::string& path);
+
+    // A scroll speed above this moves a note across the whole screen between two frames.
+    static constexpr double kMaxScrollSpeed = 100;
+    // Notes move at the speed rounded to two decimals: at 0 or below they stand still or run
+    // backwards and never reach the receptors.
+    static bool isPlayableSpeed(double speed);
+    // "above 0 and at most 100", for messages about a refused speed.
+    static std::string speedRange();
 
     // A hold is cut at this many steps: a hostile length must not build millions of pieces.
     static constexpr int32_t kMaxSustainPieces = 4096;

@@ -535,9 +535,15 @@ rt::Dynamic DialogueBoxOrvel::parseDialogue(const std::string& path) {
     const rt::Dynamic record = Paths::parseJsonObject(*text, "dialogue", path);
     checkDialogueRecord(record, path);
     const rt::Dynamic lines = record.field("dialogue");
-    std::size_t cut = 0;
+    std::size_t cut = 0, held = 0;
     if (lines.isArray() && lines.asArray())
         for (const rt::Dynamic& line : *lines.asArray()) {
+            const rt::Dynamic speed = line.isRecord() ? line.field("speed") : rt::Dynamic();
+            if (speed.isNumber() && speed.asFloat() > 0 &&
+                !(speed.asFloat() >= kMinTypingSpeed && speed.asFloat() <= kMaxTypingSpeed)) {
+                line.setField("speed", std::clamp(speed.asFloat(), kMinTypingSpeed, kMaxTypingSpeed));
+                ++held;
+            }
             const rt::Dynamic said = line.isRecord() ? line.field("text") : rt::Dynamic();
             if (!said.isString()) continue;
             std::string fitted = said.asString();
@@ -548,6 +554,10 @@ rt::Dynamic DialogueBoxOrvel::parseDialogue(const std::string& path) {
     if (cut > 0)
         RT_TRACE("The dialogue file " + path + " has " + std::to_string(cut) + " lines longer than " +
                  std::to_string(kMaxLineLength) + " bytes; they are cut there");
+    if (held > 0)
+        RT_TRACE("The dialogue file " + path + " has " + std::to_string(held) + " lines whose typing speed is not from " +
+                 rt::floatToText(kMinTypingSpeed) + " to " + rt::floatToText(kMaxTypingSpeed) +
+                 " s a letter; they type at the nearer of the two");
     return record;
 }
 

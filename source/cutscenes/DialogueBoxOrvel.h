@@ -81,12 +81,18 @@ public:
 
     // The dialogue record of a file on disk, else of the asset at path. Throws rt::Error naming
     // the file when it is missing or is not a JSON object. Lines longer than kMaxLineLength are
-    // cut there, with a trace naming the file.
+    // cut there, and typing speeds are held to kMinTypingSpeed..kMaxTypingSpeed, each with a
+    // trace naming the file.
     static rt::Dynamic parseDialogue(const std::string& path);
     // Bytes of a dialogue line, far past what the box can show: each character is a sprite.
     static constexpr std::size_t kMaxLineLength = 2048;
     // Cuts the line to kMaxLineLength bytes (on a character's boundary); true when it did.
     static bool fitLine(std::string& line);
+    // A line's typing speed above 0 is held to this range of seconds a letter, as the speaker's
+    // frame rate is to its own: a shorter delay saturates the typing timer after one letter, a
+    // longer one types nothing until Enter. 0 or less still types the line at once.
+    static constexpr double kMinTypingSpeed = 0.001;
+    static constexpr double kMaxTypingSpeed = 5;
     // The bubble's offset for its current animation and flip.
     static void updateBoxOffsets(const PxSpritePtr& box);
 

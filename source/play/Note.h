@@ -65,6 +65,8 @@ public:
     bool copyAlpha = true;
     double hitHealth = 0.023;
     double missHealth = 0.0475;
+    // What a script may make a hit give or a miss take (either way): the whole health bar, 0 to 2.
+    static constexpr double kMaxHealthChange = 2;
     std::optional<std::string> texture;
     bool noAnimation = false;
     bool hitCausesMiss = false;

@@ -59,8 +59,10 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
         const rt::Dynamic dataValue = entry.at(1);
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         const double data = dataValue.isNumber() ? dataValue.asFloat() : NAN;
-        if (!std::isfinite(time) || !std::isfinite(data) || data < 0) {
-            RT_TRACE("A chart note " + entry.toString() + " has no usable time or lane; it is left out");
+        // A lane is what a note's lane field holds: a lane of 2^32 would play as lane 0.
+        if (!std::isfinite(time) || !(data >= 0 && data <= kMaxLane)) {
+            RT_TRACE("A chart note " + entry.toString() + " has no usable time or lane (lanes are from 0 to " +
+                     rt::floatToText(kMaxLane) + "); it is left out");
             continue;
         }
         if (time < from) continue;

@@ -32,6 +32,9 @@ public:
     // element) counts as number 0, the plain type "".
     static std::optional<std::string> noteTypeOf(const rt::Dynamic& type, bool untypedIsPlain = false);
 
+    // The highest lane a chart entry may give: what a note's lane field (32 bits) holds.
+    static constexpr double kMaxLane = 2147483647;
+
     // Appends the notes and hold pieces of one chart section to `unspawn` (entries without a usable
     // time or lane are left out with a trace line, and so are entries before `from` ms). `speed` is
     // the scroll speed the pieces are led by; each head's note type goes into `types` when given.

@@ -46,8 +46,8 @@ std::string PlayState::songPathName() { return Paths::formatToSongPath(SONG.fiel
 double PlayState::chartSpeed(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("speed");
     const double speed = v.isNumber() ? v.asFloat() : 0;
-    if (std::isfinite(speed) && PxMath::roundDecimal(speed, 2) > 0) return speed;
-    RT_TRACE("The chart's scroll speed " + v.toString() + " is not a positive number; speed 1 is used");
+    if (Song::isPlayableSpeed(speed)) return speed;
+    RT_TRACE("The chart's scroll speed " + v.toString() + " is not " + Song::speedRange() + "; speed 1 is used");
     return 1;
 }
 

@@ -186,12 +186,10 @@ void PlayState::changeScrollSpeed(const rt::Dynamic& value1, const rt::Dynamic& 
     const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1));
     // The chart's speed as the song uses it (a broken one already fell back at the song's start).
     const double newSpeed = setting.toNumber() * chartSpeed(SONG) * multiplier;
-    // Notes scroll at the speed rounded to two decimals: at 0 or below they stand still or run
-    // backwards and never reach the receptors.
-    if (!(PxMath::roundDecimal(newSpeed, 2) > 0) || !(newSpeed <= kMaxScrollSpeed)) {
+    if (!Song::isPlayableSpeed(newSpeed)) {
         playEventRefused("Change Scroll Speed", "value 1", value1,
-                         "it gives the scroll speed " + rt::floatToText(newSpeed) + ", not above 0 and at most " +
-                             rt::floatToText(kMaxScrollSpeed) + "; the speed stays " + rt::floatToText(songSpeed));
+                         "it gives the scroll speed " + rt::floatToText(newSpeed) + ", not " + Song::speedRange() +
+                             "; the speed stays " + rt::floatToText(songSpeed));
         return;
     }
     if (std::isinf(duration)) {

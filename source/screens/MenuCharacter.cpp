@@ -6,6 +6,8 @@
 #include "engine/util/PxFactoryArgs.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
+
+#include <cmath>
 #include "source/input/ClientPrefs.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
@@ -18,6 +20,16 @@ namespace {
 const std::string menuCharacterFolder = "images/menucharacters/";
 
 double menuCharacterNumber(const rt::Dynamic& v) { return v.isNumber() ? v.toNumber() : 0; }
+
+// The number, or `fallback` with a line naming the file when it is not one the character can be
+// seen at.
+double menuCharacterBounded(const std::string& file, const std::string& field, double value, bool usable,
+                            const std::string& range, double fallback) {
+    if (usable) return value;
+    FieldTrace::badValue(file, field, "is " + rt::Dynamic(value).toString() + ", not " + range,
+                         "using " + rt::Dynamic(fallback).toString());
+    return fallback;
+}
 std::string menuCharacterText(const rt::Dynamic& v) { return v.isString() ? v.toString() : std::string(); }
 }  // namespace
 
@@ -107,15 +119,24 @@ void MenuCharacter::applyRecord(const rt::Dynamic& record, const std::string& fi
     animation->addByPrefix("idle", menuCharacterText(record.field("idle_anim")), 24);
     animation->addByPrefix("confirm", menuCharacterText(record.field("confirm_anim")), 24, false);
     // The file's own rule: a missing scale counts as 0.
-    const double s = menuCharacterNumber(record.field("scale"));
+    const double given = menuCharacterNumber(record.field("scale"));
+    const double size = std::fabs(given);
+    const double s = menuCharacterBounded(file, "scale", given, size == 0 || (size >= kMinScale && size <= kMaxScale),
+                                          "0 or from " + rt::Dynamic(kMinScale).toString() + " to " +
+                                              rt::Dynamic(kMaxScale).toString() + " either way",
+                                          1);
     if (s != 1) {
         scale->set(s, s);
         updateHitbox();
     }
     const rt::Dynamic position = record.field("position");
-    const auto at = [&position](size_t i) {
+    const auto at = [&position, &file](size_t i) {
         const auto& a = position.isArray() ? position.asArray() : nullptr;
-        return a && i < a->size() ? menuCharacterNumber((*a)[i]) : 0.0;
+        const double v = a && i < a->size() ? menuCharacterNumber((*a)[i]) : 0.0;
+        return menuCharacterBounded(file, FieldTrace::entryField("position", i), v, std::fabs(v) <= kMaxOffset,
+                                    "from " + rt::Dynamic(-kMaxOffset).toString() + " to " +
+                                        rt::Dynamic(kMaxOffset).toString(),
+                                    0);
     };
     offset->set(at(0), at(1));
     animation->play("idle");

@@ -35,6 +35,13 @@ public:
     // their count and the first.
     static std::string lackingLine(const std::string& subject, const std::vector<std::string>& items);
 
+    // A file's scale is 0 (the file's rule for none) or of a size from kMinScale to kMaxScale either
+    // way, and its offsets within kMaxOffset pixels: past them the character is too small, too
+    // large or too far to be seen, and the default (1, 0) is used with a line naming the file.
+    static constexpr double kMinScale = 0.01;
+    static constexpr double kMaxScale = 100;
+    static constexpr double kMaxOffset = 10000;
+
 private:
     // `file` names the record's file in the lines about its fields.
     void applyRecord(const rt::Dynamic& record, const std::string& file);

@@ -175,6 +175,9 @@ void setCharacterPosition(KelvorLua* host, const std::optional<std::string>& who
 // script's log that the callback refuses it.
 bool numberArgument(KelvorLua* host, std::string_view callback, double value,
                     double limit = std::numeric_limits<double>::max());
+// A text the script gives only to be shown (a rating name, a label, a text of its own): cut to
+// ScriptSandbox::kMaxText bytes, with a line on the script's log; null stays null.
+std::optional<std::string> shownText(KelvorLua& host, std::optional<std::string> text);
 // How far from the origin a script may place a character: past 2^24 a float no longer holds
 // whole pixels.
 inline constexpr double kMaxPosition = 16777216;

@@ -8,6 +8,7 @@
 #include "runtime/Trace.h"
 #include "runtime/Num.h"
 #include "source/input/ClientPrefs.h"
+#include "source/play/Note.h"
 #include "source/scripting/ModchartSprite.h"
 #include "source/scripting/ScriptSandbox.h"
 
@@ -86,11 +87,30 @@ void refusedWrite(ScriptLog* log, const std::string& what) {
     else RT_TRACE(line);
 }
 
+// "<what> takes <lo> to <hi>; <value> is not written", on the script's log.
+void refusedRange(ScriptLog* log, const std::string& what, double lo, double hi, const rt::Dynamic& value) {
+    refusedWrite(log, what + " takes " + rt::floatToText(lo) + " to " + rt::floatToText(hi) + "; " + value.toString() +
+                          " is not written");
+}
+
+// A note's hitHealth and missHealth take at most the whole health bar either way: past it the
+// first miss ends the song, and an infinity leaves the health where no hit brings it back.
+bool noteHealthRefused(ScriptLog* log, std::string_view path, const rt::Dynamic& target, std::string_view name,
+                       const rt::Dynamic& value) {
+    if (name != "hitHealth" && name != "missHealth") return false;
+    if (!target.isObject() || !std::dynamic_pointer_cast<Note>(target.asObject())) return false;
+    if (std::fabs(value.toNumber()) <= Note::kMaxHealthChange) return false;
+    refusedRange(log, std::string(path), -Note::kMaxHealthChange, Note::kMaxHealthChange, value);
+    return true;
+}
+
 // Writes the field unless the value is a number a whole-number field cannot hold (NaN, an
-// infinity, past the 32-bit range), which would wrap on the way in: that is refused, with a
-// trace naming the script and the path, and the field keeps its value.
+// infinity, past the 32-bit range), which would wrap on the way in, or a note's health change
+// past its bound: that is refused, with a trace naming the script and the path, and the field
+// keeps its value.
 void writeField(ScriptLog* log, std::string_view path, const rt::Dynamic& target, std::string_view name,
                 const rt::Dynamic& value) {
+    if (noteHealthRefused(log, path, target, name, value)) return;
     if (value.isFloat()) {
         const double v = std::trunc(value.asFloat());
         if (!(v >= -2147483648.0 && v <= 2147483647.0) && declaredKind(target, name) == "Int") {
@@ -111,9 +131,7 @@ bool settingRefused(ScriptLog* log, const rt::ClassInfo* cls, std::span<const st
     const std::string& name = parts.back();
     const auto range = ClientPrefs::rangeOf(name);
     if (!range || (value.isNumber() && ClientPrefs::inRange(name, value.toNumber()))) return false;
-    refusedWrite(log, "ClientPrefs." + (modifier ? "gameplaySettings." + name : name) + " takes " +
-                          rt::floatToText(range->lo) + " to " + rt::floatToText(range->hi) + "; " + value.toString() +
-                          " is not written");
+    refusedRange(log, "ClientPrefs." + (modifier ? "gameplaySettings." + name : name), range->lo, range->hi, value);
     return true;
 }
 

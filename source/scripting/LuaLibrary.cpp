@@ -342,11 +342,12 @@ void registerCameraCallbacks(KelvorLua& host) {
     host.addCallback("setRatingPercent", {number()}, [](double v) {
         if (PlayState::instance) PlayState::instance->ratingPercent = v;
     });
-    host.addCallback("setRatingName", {words()}, [](Text name) {
-        if (PlayState::instance) PlayState::instance->ratingName = tagText(name);
+    // Both are shown in the score line, which is laid out again whenever they change.
+    host.addCallback("setRatingName", {words()}, [&host](Text name) {
+        if (PlayState::instance) PlayState::instance->ratingName = tagText(lualib::shownText(host, std::move(name)));
     });
-    host.addCallback("setRatingFC", {words()}, [](Text label) {
-        if (PlayState::instance) PlayState::instance->ratingFC = label;
+    host.addCallback("setRatingFC", {words()}, [&host](Text label) {
+        if (PlayState::instance) PlayState::instance->ratingFC = lualib::shownText(host, std::move(label));
     });
     host.addCallback("getMouseX", {text()}, [](Text cam) { return lualib::mousePosition(cam, false); });
     host.addCallback("getMouseY", {text()}, [](Text cam) { return lualib::mousePosition(cam, true); });

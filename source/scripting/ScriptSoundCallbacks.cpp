@@ -10,6 +10,7 @@
 #include "llua/Lua_helper.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
+#include "source/scripting/LuaCallbacks.h"
 #include "source/scripting/KelvorLua.h"
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
@@ -126,7 +127,9 @@ void registerScriptSoundCallbacks(KelvorLua& host) {
         auto sound = scriptSoundTimed(tag);
         return sound ? sound->get_time() : 0.0;
     });
-    host.addCallback("setSoundTime", {text(), number()}, [](ScriptSoundArg tag, double time) {
+    host.addCallback("setSoundTime", {text(), number()}, [&host](ScriptSoundArg tag, double time) {
+        // A time of NaN or an infinity would be read back as it is, and no sound plays there.
+        if (!lualib::numberArgument(&host, "setSoundTime", time)) return;
         auto sound = scriptSoundTimed(tag);
         if (!sound) return;
         const bool wasPlaying = sound->get_playing();

@@ -45,9 +45,7 @@ T scriptTextSide(T value) {
 // A script text's content: past kMaxScriptText bytes the rest is left out, with a trace naming
 // the script (a text field lays out and indexes every line of its text).
 std::string scriptTextContent(KelvorLua& host, const ScriptTextArg& content) {
-    std::string text = content.value_or("");
-    host.log().cut(text);
-    return text;
+    return lualib::shownText(host, content.value_or("")).value_or("");
 }
 
 // Runs `apply` on the text the tag names (a script text, else a text of the play state).

@@ -24,11 +24,14 @@ inline std::string eventEntry(double time, const std::string& name, const std::s
     return "[" + rt::floatToText(time) + ",[[\"" + name + "\",\"" + v1 + "\",\"" + v2 + "\"]]]";
 }
 
-// The chart: a player note on each beat for `beats` beats, then the given event entries.
-inline std::string chart(int beats, const std::vector<std::string>& events) {
+// The chart: a player note on each beat for `beats` beats (and the `extraNotes` entries), then the
+// given event entries, at the scroll speed `speed` (as the file writes it).
+inline std::string chart(int beats, const std::vector<std::string>& events, const std::string& speed = "1",
+                         const std::string& extraNotes = "") {
     std::string notes;
     for (int i = 0; i < beats; ++i)
         notes += (i ? "," : "") + std::string("[") + rt::floatToText(kCrochet * (i + 1)) + "," + std::to_string(i % 4) + ",0]";
+    if (!extraNotes.empty()) notes += "," + extraNotes;
     std::string list;
     list.reserve(events.size() * 48);
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -36,7 +39,7 @@ inline std::string chart(int beats, const std::vector<std::string>& events) {
         list += events[i];
     }
     return R"({"song":{"song":"Hostile Song","bpm":)" + rt::floatToText(kBpm) +
-           R"(,"speed":1,"needsVoices":true,"player1":"bf","player2":"dad","gfVersion":"gf",)"
+           R"(,"speed":)" + speed + R"(,"needsVoices":true,"player1":"bf","player2":"dad","gfVersion":"gf",)"
            R"("notes":[{"mustHitSection":true,"sectionNotes":[)" +
            notes + R"(]}],"events":[)" + list + "]}}";
 }

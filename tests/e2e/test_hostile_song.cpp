@@ -111,6 +111,38 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 -1 is refused"}));
 }
 
+// A chart of scroll speed 1e308 and notes in lanes no note field holds (2^32 and past, -2^32):
+// the speed is refused for 1 with a line naming the file, each such note is left out with a line,
+// and the song is played to its end at its pace without a miss.
+TEST_F(HostileSongTest, AChartsSpeedAndLanesPastTheirBoundsLeaveTheSongPlayable) {
+    const int beats = 16;
+    const char* lanes[] = {"4294967296", "4294967299", "-4294967296", "2147483648", "1e308"};
+    std::string extra;
+    for (std::size_t i = 0; i < std::size(lanes); ++i)
+        extra += (i ? "," : "") + std::string("[") + rt::floatToText(hostile::kCrochet * (i + 1.5)) + "," + lanes[i] + ",0]";
+    writeChart(hostile::chart(beats, {}, "1e308", extra));
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
+    EXPECT_TRUE(dir.traced({file + ": \"speed\" is 1e+308, not above 0 and at most 100; using 1"}));
+    EXPECT_DOUBLE_EQ(play->songSpeed, 1);
+    for (const char* lane : lanes) {
+        SCOPED_TRACE(lane);
+        EXPECT_TRUE(dir.traced({"A chart note [", "," + rt::floatToText(rt::parseFloat(lane)) + ",0]",
+                                "has no usable time or lane (lanes are from 0 to 2147483647); it is left out"}));
+    }
+    EXPECT_EQ(play->unspawnNotes.size(), std::size_t(beats)) << "only the notes of the beats";
+    double endedAt = -1;
+    playToEnd(play, 60 * 15, [&](PlayState& p) {
+        if (endedAt < 0 && p.endingSong) endedAt = Conductor::songPosition;
+    });
+    EXPECT_TRUE(play->endingSong);
+    EXPECT_FALSE(play->isDead);
+    EXPECT_EQ(play->songMisses, 0);
+    EXPECT_EQ(play->songHits, beats);
+    EXPECT_NEAR(endedAt, beats * hostile::kCrochet, 50) << "the song ends at its last note";
+}
+
 // An instrumental of its three headers and an end-of-stream page with no audio, and a vocal track
 // whose last page claims 2^63 - 1 frames: the song goes on in silence for its chart's length,
 // judged on the song clock, and ends there.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,6 +206,74 @@ TEST_F(ModFileTraceTest, CharacterFrameRatesOutsideWhatCanBeWatchedPlayAtTheDefa
         ASSERT_TRUE(idle);
         EXPECT_DOUBLE_EQ(idle->frameRate, c.rate);
         EXPECT_EQ(dir.traced({"mods/characters/a.json", "\"animations[0].fps\"", "using 24"}), c.traced);
+    }
+}
+
+// Numbers of a file that leave what it shows or plays out of sight (a scroll speed no note is seen
+// at, a typing delay that saturates the typing timer, a menu character too small, too large or too
+// far to be seen) are held to the game's bounds with a line naming the file and the field; numbers
+// within them are kept without a line.
+TEST_F(ModFileTraceTest, NumbersPastTheirBoundsAreHeldWithALineNamingTheFile) {
+    const std::string chartFile = "mods/data/s/s.json", talkFile = "mods/data/s/dialogue.json",
+                      menuFile = "mods/images/menucharacters/m.json";
+    const auto chartSpeed = [](const std::string& speed) {
+        return R"({"song":{"song":"S","bpm":100,"speed":)" + speed + R"(,"needsVoices":false,"notes":[]}})";
+    };
+    const auto readSpeed = [] { return Song::loadFromJson("s", std::string("s")).field("speed").toNumber(); };
+    const auto talk = [](const std::string& speed) {
+        return R"({"dialogue":[{"portrait":"bf","text":"hi","speed":)" + speed + "}]}";
+    };
+    const auto readTyping = [talkFile] {
+        return DialogueBoxOrvel::parseDialogue(talkFile).field("dialogue").at(0).field("speed").toNumber();
+    };
+    const auto scaleOf = [] { return MenuCharacter(0, std::string("m")).scale->x; };
+    const auto offsetX = [] { return MenuCharacter(0, std::string("m")).offset->x; };
+    const auto offsetY = [] { return MenuCharacter(0, std::string("m")).offset->y; };
+    const std::string speedLine = "\"speed\" is ", notPlayed = ", not above 0 and at most 100; using 1";
+    const std::string typingLine = "1 lines whose typing speed is not from 0.001 to 5 s a letter";
+    struct Case {
+        const char* what;
+        std::string file, text;
+        std::function<double()> read;
+        double expected;
+        Pieces line;  // none: no line
+    };
+    const std::vector<Case> cases = {
+        {"chart speed 1e308", chartFile, chartSpeed("1e308"), readSpeed, 1, {chartFile, speedLine + "1e+308" + notPlayed}},
+        {"chart speed 5e-324", chartFile, chartSpeed("5e-324"), readSpeed, 1, {chartFile, speedLine + "4.94065645841247e-324" + notPlayed}},
+        {"chart speed -2", chartFile, chartSpeed("-2"), readSpeed, 1, {chartFile, speedLine + "-2" + notPlayed}},
+        {"chart speed 100.5", chartFile, chartSpeed("100.5"), readSpeed, 1, {chartFile, speedLine + "100.5" + notPlayed}},
+        {"chart speed 100", chartFile, chartSpeed("100"), readSpeed, 100, {}},
+        {"chart speed 2.5", chartFile, chartSpeed("2.5"), readSpeed, 2.5, {}},
+        {"typing 5e-324", talkFile, talk("5e-324"), readTyping, DialogueBoxOrvel::kMinTypingSpeed, {talkFile, typingLine}},
+        {"typing 1e308", talkFile, talk("1e308"), readTyping, DialogueBoxOrvel::kMaxTypingSpeed, {talkFile, typingLine}},
+        {"typing 0.05", talkFile, talk("0.05"), readTyping, 0.05, {}},
+        {"typing at once", talkFile, talk("0"), readTyping, 0, {}},
+        {"typing below 0", talkFile, talk("-1"), readTyping, -1, {}},
+        {"menu scale 1e308", menuFile, menuCharacter(R"(,"scale":1e308)"), scaleOf, 1,
+         {menuFile, "\"scale\" is 1e+308, not 0 or from 0.01 to 100 either way; using 1"}},
+        {"menu scale 5e-324", menuFile, menuCharacter(R"(,"scale":5e-324)"), scaleOf, 1, {menuFile, "\"scale\" is 4.94"}},
+        {"menu scale 0.5", menuFile, menuCharacter(R"(,"scale":0.5)"), scaleOf, 0.5, {}},
+        {"menu scale -2", menuFile, menuCharacter(R"(,"scale":-2)"), scaleOf, -2, {}},
+        {"menu position 1e308", menuFile, menuCharacter(R"(,"position":[1e308,-20])"), offsetX, 0,
+         {menuFile, "\"position[0]\" is 1e+308, not from -10000 to 10000; using 0"}},
+        {"menu position 2^63", menuFile, menuCharacter(R"(,"position":[10,9223372036854775808])"), offsetY, 0,
+         {menuFile, "\"position[1]\" is 9.22337203685478e+18"}},
+        {"menu position within", menuFile, menuCharacter(R"(,"position":[-10000,35])"), offsetX, -10000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(c.file, c.text);
+        dir.traces.clear();
+        EXPECT_DOUBLE_EQ(c.read(), c.expected);
+        std::string all;
+        for (const std::string& line : dir.traces) all += "\n  " + line;
+        if (c.line.empty()) EXPECT_TRUE(dir.traces.empty()) << "lines:" << all;
+        else EXPECT_TRUE(std::any_of(dir.traces.begin(), dir.traces.end(), [&](const std::string& line) {
+                 return std::all_of(c.line.begin(), c.line.end(),
+                                    [&](const std::string& piece) { return line.find(piece) != std::string::npos; });
+             })) << "lines:" << all;
+        std::filesystem::remove(std::filesystem::path(dir.root()) / c.file);
     }
 }
 

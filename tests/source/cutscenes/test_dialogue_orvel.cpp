@@ -273,6 +273,21 @@ TEST_F(OrvelDialogueTest, MissingBrokenOrUnsafePortraitsAndDialogueFiles) {
     }
 }
 
+// A line of a file whose typing speed is a delay shorter than any frame (5e-324 s) types at the
+// shortest bound and finishes within a few frames, instead of stopping after its first letter.
+TEST_F(OrvelDialogueTest, ALineOfATypingSpeedPastItsBoundTypesToItsEnd) {
+    dir.write("mods/data/talk/dialogue.json",
+              R"({"dialogue":[{"portrait":"right","expression":"talk","text":"Hello there","speed":5e-324}]})");
+    const rt::Dynamic record = DialogueBoxOrvel::parseDialogue("mods/data/talk/dialogue.json");
+    EXPECT_TRUE(dir.traced({"mods/data/talk/dialogue.json", "typing speed"}));
+    auto box = std::make_shared<DialogueBoxOrvel>(record);
+    current()->add(box);
+    ASSERT_TRUE(box->daText);
+    steps(30);
+    EXPECT_TRUE(box->daText->finishedText) << "the whole line typed within half a second";
+    EXPECT_EQ(box->currentText, 1);
+}
+
 TEST_F(OrvelDialogueTest, NullLinesAreSkippedAndADialogueWithoutLinesCloses) {
     auto box = build({rt::Dynamic(), line("left", rt::Dynamic("A")), rt::Dynamic()});
     EXPECT_EQ(box->textToType, "A");

@@ -12,6 +12,7 @@
 #include "source/content/Highscore.h"
 #include "source/play/Boyfriend.h"
 #include "source/play/Character.h"
+#include "source/play/Note.h"
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/graphics/frames/PxFrame.h"
@@ -19,6 +20,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/scripting/KelvorLua.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -158,6 +160,57 @@ TEST_F(PlayModHostileTest, NumbersPastAWholeNumberFieldAreRefusedNotWrapped) {
                                 " holds whole numbers from -2147483648 to 2147483647; " + c.value + " is not written"}));
     }
     PlayState::deathCounter = 0;
+}
+
+// Numbers a script gives that would end the song or leave a value no reader takes: a note's
+// hitHealth and missHealth past the whole health bar (or no number), and a sound's time of NaN or
+// an infinity. Each is refused with a line naming the script, the value stays, and the song plays
+// on at its pace: a miss takes what a miss takes.
+TEST_F(PlayModHostileTest, NumbersPastTheirBoundsAreRefusedAndTheSongPlaysOn) {
+    struct Case {
+        int note;
+        const char* field;
+        const char* value;  // as the script writes it
+        const char* shown;  // as the line gives it; null: written
+    };
+    const Case cases[] = {
+        {0, "missHealth", "1e308", "1e+308"}, {1, "missHealth", "-1e308", "-1e+308"}, {2, "hitHealth", "1/0", "Infinity"},
+        {3, "hitHealth", "0/0", "NaN"},       {4, "missHealth", "'much'", "much"},    {5, "missHealth", "2.5", "2.5"},
+        {6, "missHealth", "0.25", nullptr},   {7, "hitHealth", "-2", nullptr},
+    };
+    std::string body;
+    for (const Case& c : cases)
+        body += "setPropertyFromGroup('unspawnNotes', " + std::to_string(c.note) + ", '" + c.field + "', " + c.value + ")\n  ";
+    body += "playSound('scrollMenu', 1, 'snd')\n  setSoundTime('snd', 0/0)\n  setSoundTime('snd', -math.huge)\n"
+            "  wrote = true";
+    dir.write("mods/scripts/bounds.lua",
+              "function soundTime() return getSoundTime('snd') end\nfunction onCreatePost()\n  " + body + "\nend\n");
+    auto p = play(playscene::simpleChart(150, 8));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    ASSERT_EQ(p->unspawnNotes.size(), 8u);
+    EXPECT_TRUE(p->luaArray[0]->getBool("wrote")) << "a refused write is no error for the script";
+    const Note fresh(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        const Note& note = *p->unspawnNotes[std::size_t(c.note)];
+        const double written = std::string(c.field) == "hitHealth" ? note.hitHealth : note.missHealth;
+        const double kept = std::string(c.field) == "hitHealth" ? fresh.hitHealth : fresh.missHealth;
+        EXPECT_DOUBLE_EQ(written, c.shown ? kept : rt::parseFloat(c.value));
+        EXPECT_EQ(dir.traced({std::string("Script mods/scripts/bounds.lua: ") + c.field + " takes -2 to 2; " +
+                              (c.shown ? c.shown : c.value) + " is not written"}),
+                  c.shown != nullptr);
+    }
+    for (const char* time : {"NaN", "-Infinity"})
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/bounds.lua: setSoundTime(") + time +
+                                ") is refused: it takes a finite number"}));
+    EXPECT_TRUE(std::isfinite(p->luaArray[0]->call("soundTime").toNumber()));
+
+    // No key is pressed: every note is missed, and none of them ends the song.
+    ASSERT_TRUE(playToEnd(p)) << "the song went on to its end";
+    EXPECT_FALSE(p->isDead);
+    EXPECT_GE(p->songMisses, 7);
+    EXPECT_TRUE(p->health > 0 && p->health < 1) << p->health;
 }
 
 // A script's write of a setting out of the range its options page gives (or of no number) is

@@ -7,6 +7,8 @@
 #include "tests/source/play/PlaySceneFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
+#include "engine/text/PxText.h"
+#include "platform/text/TextField.h"
 #include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "llua/ScriptBudget.h"
 #include "platform/image/Png.h"
@@ -472,6 +474,46 @@ TEST_F(PlayModLimitsTest, ScriptTextsPastTheLimitKeepWhatFits) {
     EXPECT_TRUE(dir.traced({"mods/scripts/texts.lua", "100000 bytes"}));
     EXPECT_FALSE(dir.traced({"texts.lua", std::to_string(limit) + " bytes is longer"}));
     run(100);
+    EXPECT_TRUE(p->exists);
+}
+
+// A rating name and a label a script sets for the score line, of megabytes, keep their first
+// ScriptSandbox::kMaxText bytes, each with a line naming the script; the line is laid out when what
+// it shows changes and not in the frames between.
+TEST_F(PlayModLimitsTest, ShownRatingTextsAreCutAndTheScoreLineIsLaidOutOnlyWhenItChanges) {
+    const std::size_t limit = ScriptSandbox::kMaxText;
+    dir.write("mods/scripts/rating.lua", R"(
+        function onCreatePost()
+            setRatingName(string.rep('r', 1048576))
+            setRatingFC(string.rep('f', 4194304))
+        end
+        function onRecalculateRating() return Function_Stop end
+        function rename() setRatingName('short') end
+    )");
+    auto p = play(playscene::simpleChart());
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->scoreTxt && p->scoreTxt->textField);
+    EXPECT_EQ(p->ratingName, std::string(limit, 'r'));
+    EXPECT_EQ(p->ratingFC, std::string(limit, 'f'));
+    for (const char* bytes : {"1048576", "4194304"})
+        EXPECT_TRUE(dir.traced({std::string("Script mods/scripts/rating.lua: a text of ") + bytes +
+                                " bytes is longer than 8192; the first 8192 are kept"}));
+    // Each frame as drawing it would: the text is measured (laid out when it changed).
+    const auto drawnFrame = [&] {
+        frame(17);
+        p->scoreTxt->get_width();
+    };
+    drawnFrame();
+    EXPECT_NE(p->scoreTxt->get_text().find(" | Rating: " + std::string(limit, 'r')), std::string::npos);
+    // Within the countdown nothing the line shows changes.
+    const uint64_t laidOut = p->scoreTxt->textField->layouts();
+    for (int i = 0; i < 30; ++i) drawnFrame();
+    EXPECT_EQ(p->scoreTxt->textField->layouts(), laidOut) << "no layout in frames where the line is the same";
+    p->luaArray[0]->call("rename");
+    drawnFrame();
+    EXPECT_EQ(p->scoreTxt->get_text(), "Score: 0 | Misses: 0 | Rating: short (0%) - " + std::string(limit, 'f'));
+    EXPECT_GT(p->scoreTxt->textField->layouts(), laidOut) << "a changed line is laid out";
+    EXPECT_FALSE(p->luaArray[0]->closed());
     EXPECT_TRUE(p->exists);
 }
 

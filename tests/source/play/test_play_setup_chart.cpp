@@ -153,7 +153,7 @@ TEST_F(PlaySetupChartTest, SpeedAndTempoFallBackWhenNotPositive) {
         double speed, bpm;
         const char* trace;  // nullptr: none
     };
-    const char* speedTrace = "is not a positive number; speed 1 is used";
+    const char* speedTrace = "is not above 0 and at most 100; speed 1 is used";
     const char* tempoTrace = "is not from 1 to 1000 BPM; 100 BPM is used";
     const Case cases[] = {
         {R"("speed":2.2,"bpm":150)", 2.2, 150, nullptr},
