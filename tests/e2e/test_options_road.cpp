@@ -130,8 +130,7 @@ struct OptionsPageLayout : OptionsRoadTest {
     // What a row's letters draw, all glyphs together, on screen (the page's camera does not move).
     static gametest::InkBox inkOf(Alphabet& text) {
         gametest::InkBox all;
-        for (const auto& m : *text.members) {
-            auto glyph = std::dynamic_pointer_cast<PxSprite>(m);
+        for (const auto& glyph : text.lettersArray) {
             if (!glyph || !glyph->visible) continue;
             const gametest::InkBox g = gametest::inkOf(*glyph, 64);
             if (g.empty()) continue;
