@@ -13,6 +13,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/net/SharedObject.h"
 #include "platform/text/FPS.h"
+#include "source/options/BaseOptionsMenu.h"
 #include "source/options/ControlsSubState.h"
 #include "source/options/GameplayChangersSubstate.h"
 #include "source/options/GameplaySettingsSubState.h"
@@ -26,7 +27,10 @@
 #include "source/screens/FreeplayState.h"
 #include "source/screens/MainMenuState.h"
 #include "source/screens/StoryMenuState.h"
+#include "source/screens/Alphabet.h"
+#include "source/screens/CheckboxThingie.h"
 #include "source/screens/TitleState.h"
+#include "tests/source/SpriteInk.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -122,6 +126,21 @@ struct OptionsKeyRoad : OptionsRoadTest {};
 struct OptionsColourRoad : OptionsRoadTest {};
 struct OptionsDelayRoad : OptionsRoadTest {};
 struct OptionsGameplayRoad : OptionsRoadTest {};
+struct OptionsPageLayout : OptionsRoadTest {
+    // What a row's letters draw, all glyphs together, on screen (the page's camera does not move).
+    static gametest::InkBox inkOf(Alphabet& text) {
+        gametest::InkBox all;
+        for (const auto& glyph : text.lettersArray) {
+            if (!glyph || !glyph->visible) continue;
+            const gametest::InkBox g = gametest::inkOf(*glyph, 64);
+            if (g.empty()) continue;
+            all.left = std::min(all.left, g.left), all.right = std::max(all.right, g.right);
+            all.top = std::min(all.top, g.top), all.bottom = std::max(all.bottom, g.bottom);
+            all.count += g.count;
+        }
+        return all;
+    }
+};
 
 TEST_F(OptionsKeyRoad, ARebindLeftNoteKeyHitsAndTheOldOneNoLongerDoes) {
     ASSERT_TRUE(options());
@@ -309,6 +328,44 @@ TEST_F(OptionsGameplayRoad, DownscrollAndBotplayFromFreePlayShowInTheSong) {
     restartGame();
     EXPECT_TRUE(ClientPrefs::downScroll);
     EXPECT_TRUE(ClientPrefs::getGameplaySetting("botplay", false).isTruthy());
+}
+
+// On a settings page each label stands clear of its check box and level with it, at rest with any
+// row selected and on every frame of the box turning on and off.
+TEST_F(OptionsPageLayout, LabelsStandClearOfTheirCheckBoxes) {
+    ASSERT_TRUE(options());
+    openRow(GRAPHICS);
+    auto page = std::dynamic_pointer_cast<BaseOptionsMenu>(PxG::get_state()->subState);
+    ASSERT_TRUE(page);
+    const auto labelOf = [&](int32_t row) { return page->grpOptions->memberAt(row); };
+    const auto checkGaps = [&](const char* when) {
+        page->checkboxGroup->forEach([&](const std::shared_ptr<CheckboxThingie>& box) {
+            const gametest::InkBox boxInk = gametest::inkOf(*box, 64), labelInk = inkOf(*labelOf(box->ID));
+            ASSERT_FALSE(boxInk.empty() || labelInk.empty());
+            EXPECT_GE(labelInk.left - boxInk.right, 8) << when << ": row " << box->ID << " its first letter and its box";
+            EXPECT_LT(boxInk.top, labelInk.bottom) << when << ": the box beside its label";
+            EXPECT_GT(boxInk.bottom, labelInk.top) << when << ": the box beside its label";
+        });
+    };
+    const int32_t rows = static_cast<int32_t>(page->optionsArray.size());
+    ASSERT_GE(rows, 2);
+    for (int32_t row = 0; row < rows; ++row) {
+        SCOPED_TRACE(page->optionsArray[row]->name);
+        seconds(1.5);  // the rows glide to their places
+        checkGaps("at rest");
+        key(SDLK_DOWN);
+    }
+    // A box turning on and off again, frame by frame.
+    ASSERT_EQ(page->curSelected, 0);
+    ASSERT_EQ(page->optionsArray[0]->get_type(), "bool");
+    seconds(1.5);
+    for (int turn = 0; turn < 2; ++turn) {
+        key(SDLK_RETURN);
+        for (int f = 0; f < 14; ++f) {
+            checkGaps(turn == 0 ? "turning" : "turning back");
+            app->runFrames(1);
+        }
+    }
 }
 
 }  // namespace

@@ -431,24 +431,36 @@ void freeplayAndStory(const fs::path& images) {
 // ---- small pieces ------------------------------------------------------------------------
 
 void checkBox(const fs::path& images) {
+    // The game scales a 160-pixel frame to 144, stands the box 130 px left of and 30 px below its
+    // label's top-left corner and shifts each pose by its own drawing offset. Each pose is drawn
+    // where that puts a 38-px box on screen: left of the label's first letter with room between,
+    // level with the capitals of a settings label, so the transitions do not jump either.
     Atlas a;
-    auto box = [](cairo_t* cr, double tick, double squash) {
+    constexpr double kScale = 0.9, kInset = 8;  // (160 - 144) / 2: the scaled frame's margin
+    constexpr double kSide = 38, kRight = -16, kMiddle = 86;  // on screen, from the label's corner
+    auto box = [=](cairo_t* cr, double offsetX, double offsetY, double tick, double squash) {
+        const double cx = (kRight - kSide / 2 + 130 - kInset + offsetX) / kScale;
+        const double cy = (kMiddle - 30 - kInset + offsetY) / kScale;
+        const double side = kSide / kScale;
         cairo_save(cr);
-        cairo_translate(cr, 80, 80);
-        cairo_scale(cr, 1 + 0.1 * squash, 1 - 0.1 * squash);
-        roundedRect(cr, -55, -55, 110, 110, 16);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 1 + 0.08 * squash, 1 - 0.08 * squash);
+        roundedRect(cr, -side / 2, -side / 2, side, side, 7);
         cairo_restore(cr);
-        fillOutlined(cr, {1, 1, 1}, 8);
+        fillOutlined(cr, {1, 1, 1}, 5);
         if (tick <= 0) return;
-        cairo_move_to(cr, 45, 80);
-        cairo_line_to(cr, 45 + 28 * std::min(1.0, tick * 2), 80 + 28 * std::min(1.0, tick * 2));
-        if (tick > 0.5) cairo_line_to(cr, 73 + 60 * (tick - 0.5) * 2, 108 - 80 * (tick - 0.5) * 2);
-        strokeOutlined(cr, hex(0x30C050), 16, 4);
+        const double u = side / 2;
+        const double first = std::min(1.0, tick * 2), second = std::max(0.0, tick - 0.5) * 2;
+        cairo_move_to(cr, cx - 0.55 * u, cy);
+        cairo_line_to(cr, cx - 0.55 * u + 0.45 * u * first, cy + 0.45 * u * first);
+        if (second > 0) cairo_line_to(cr, cx - 0.1 * u + 0.7 * u * second, cy + 0.45 * u - 0.95 * u * second);
+        strokeOutlined(cr, hex(0x30C050), 8, 2);
     };
-    a.animation("checkbox", 1, 160, 160, [box](cairo_t* cr, int) { box(cr, 0, 0); });
-    a.animation("checkbox anim", 8, 160, 160, [box](cairo_t* cr, int f) { box(cr, f / 7.0, std::sin(f / 7.0 * M_PI)); });
-    a.animation("checkbox anim reverse", 8, 160, 160, [box](cairo_t* cr, int f) { box(cr, 1 - f / 7.0, std::sin(f / 7.0 * M_PI)); });
-    a.animation("checkbox finish", 1, 160, 160, [box](cairo_t* cr, int) { box(cr, 1, 0); });
+    a.animation("checkbox", 1, 160, 160, [box](cairo_t* cr, int) { box(cr, 0, 2, 0, 0); });
+    a.animation("checkbox anim", 8, 160, 160, [box](cairo_t* cr, int f) { box(cr, 34, 25, f / 7.0, std::sin(f / 7.0 * M_PI)); });
+    a.animation("checkbox anim reverse", 8, 160, 160,
+                [box](cairo_t* cr, int f) { box(cr, 25, 28, 1 - f / 7.0, std::sin(f / 7.0 * M_PI)); });
+    a.animation("checkbox finish", 1, 160, 160, [box](cairo_t* cr, int) { box(cr, 3, 12, 1, 0); });
     a.write(images / "checkboxanim");
 }
 
