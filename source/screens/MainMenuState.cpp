@@ -167,8 +167,8 @@ void MainMenuState::update(double elapsed) {
     if (PxG::sound && PxG::sound->music && PxG::sound->music->get_volume() < 0.8)
         PxG::sound->music->set_volume(PxG::sound->music->get_volume() + 0.5 * PxG::elapsed);
 
-    // Once a choice is made the arrow stays by the chosen button while it flashes.
-    for (int32_t i = 0; !selectedSomethin && i < menuItems->length; ++i) {
+    // Hovering is live in every state of the screen, leaving too: only the other input stops.
+    for (int32_t i = 0; i < menuItems->length; ++i) {
         const auto button = menuItems->memberAt(i);
         if (!button || !PxG::mouse || !PxG::mouse->overlaps(button)) continue;
         curSelected = i;

@@ -89,19 +89,6 @@ TEST_F(MenusFrontTest, FirstStartWarnsThenTitleMainMenuAndFreePlay) {
     quickClick(screenX, screenY);
     app->runFrames(1);
     EXPECT_TRUE(menu->selectedSomethin) << "a click within one frame is a click";
-    // While the chosen button flashes, the pointer going over another one moves nothing.
-    const auto centre = [&](const PxSprite& b) {
-        return std::pair<int, int>{static_cast<int>(640 + (b.x + b.width / 2 - 640) * PxG::camera->zoom),
-                                   static_cast<int>(360 + (b.y + b.height / 2 - 360) * PxG::camera->zoom)};
-    };
-    for (const auto& other : {menu->storyButton, menu->optionsButton}) {
-        const auto [ox, oy] = centre(*other);
-        moveMouse(ox, oy);
-        ASSERT_TRUE(PxG::mouse->overlaps(other)) << "the pointer is on another button";
-        EXPECT_EQ(MainMenuState::curSelected, 1);
-        EXPECT_DOUBLE_EQ(menu->menuArrow->x, 1016);
-        EXPECT_DOUBLE_EQ(menu->menuArrow->y, 181);
-    }
     auto freeplay = until<FreeplayState>(4);
     ASSERT_TRUE(freeplay) << "the free-play button opens free play";
 
