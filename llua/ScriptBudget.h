@@ -37,7 +37,8 @@
 // first in a frame never goes past it, however much of it they take; many states can each take a
 // little of every frame; one can hold a frame now and then. So all states' time is counted
 // together, per frame and over a window of kLoadWindow budgets' time, and while the scripts hold
-// the game the costliest state still running is stopped once a call of it returns, one at a
+// the game the costliest state still running is stopped once a call of it that took time returns
+// (Exceeded::Hitch or Load; its later calls are refused as a state past the budget's), one at a
 // time, the rest judged again from the next frame on as if it had never run:
 // - Exceeded::Hitch: kHitchFrames frames each of which the scripts together held past half the
 //   budget, each within kHitchApart budgets' time of the one before; the costliest is the one
@@ -45,7 +46,8 @@
 // - Exceeded::Load: over the window and over its newest third, the scripts took more than half
 //   the game's time and its frames were longer than 1/kLoadFramePart of the budget on average
 //   (under 30 a second at the default); the costliest is the one that took most of the window.
-// A script only a little slow (a few milliseconds a frame, one long frame) is never stopped.
+// A script only a little slow (a few milliseconds a frame, one long frame, a second or two of
+// loading) is never stopped.
 #include "platform/system/Sanitizer.h"
 
 #include <cstddef>
@@ -69,10 +71,11 @@ public:
     // What pcall() gives for an outermost call that begins once the frame's budget is spent: the
     // call did not run (the function and arguments are replaced by kFrameMessage).
     static constexpr int kSkipped = -2;
+    // Bounds of the song's load (above); times in budgets (the time limit) each.
     static constexpr int kHitchFrames = 3;
     static constexpr int64_t kHitchApart = 30;
     static constexpr int64_t kLoadWindow = 3;
-    static constexpr int kLoadSlots = 12;
+    static constexpr int kLoadSlots = 12;  // the window is counted in twelfths
     static constexpr int64_t kLoadFramePart = 30;
 
     enum class Exceeded : uint8_t { None, Time, Memory, Hitch, Load };

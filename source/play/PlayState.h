@@ -292,7 +292,7 @@ public:
     bool refusedWhileLeaving(const std::string& what) const;
     // Restarts scripts asked for with no frame of play since: a script restarting the song from
     // "onCreate" would restart it for good. Past kMaxScriptRestarts in a row the next is refused
-    // with a trace naming the script (true when refused).
+    // with a trace naming the script (true when refused; a restart let through is counted).
     static int32_t scriptRestarts;
     static constexpr int32_t kMaxScriptRestarts = 3;
     bool refusedRestartLoop(const std::string& script) const;
