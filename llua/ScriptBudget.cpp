@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,15 +35,20 @@ struct BudgetAccount {
     int64_t used = 0;  // blocks made before the account was set up are freed through it too
     volatile sig_atomic_t overTime = 0;
     bool overMemory = false;
-    // What the state's outermost calls took of the frame numbered `frame`, and its heavy frames
-    // (ScriptBudget::kHeavyFrames): how many came close together, and when the last one ended.
+    // What the state's outermost calls took of the frame numbered `frame`.
     uint64_t frame = 0;
-    int64_t frameWall = 0;
-    int64_t frameCpu = 0;
-    bool frameHeavy = false;
-    int heavyFrames = 0;
-    int64_t heavyAt = 0;
-    bool overShare = false;
+    int64_t frameTime = 0;
+    // What it took of the hitches (frames all scripts held past half the budget) of the run
+    // numbered `hitchRun`.
+    uint64_t hitchRun = 0;
+    int64_t hitchTime = 0;
+    // What it took in each slot of the load window (budgetLoad).
+    int64_t slotId[ScriptBudget::kLoadSlots];
+    int64_t slotTime[ScriptBudget::kLoadSlots] = {};
+    // Stopped for holding frames rather than for one call: Hitch or Load.
+    ScriptBudget::Exceeded overLoad = ScriptBudget::Exceeded::None;
+
+    BudgetAccount() { std::fill(std::begin(slotId), std::end(slotId), -1); }
 };
 
 size_t budgetMemoryLimit = ScriptBudget::kDefaultMemory;
@@ -59,6 +65,29 @@ ScriptBudget::FrameSource budgetFrames_;
 uint64_t budgetFrame = 0;
 int64_t budgetFrameWall = 0;
 int64_t budgetFrameCpu = 0;
+// Every budgeted state's account: the costliest of them is the one a slow song stops.
+std::vector<BudgetAccount*> budgetAccounts;
+
+// What the scripts took of the game's time over the last few seconds, in slots of a twelfth of
+// the window each: their time, the frames begun, and the time of states closed since (their time
+// is taken out, and the game's time is as much shorter without them).
+struct BudgetLoadSlot {
+    int64_t id = -1;
+    int64_t scripts = 0;
+    int64_t gone = 0;
+    int64_t frames = 0;
+};
+struct BudgetLoad {
+    BudgetLoadSlot slots[ScriptBudget::kLoadSlots];
+    int64_t since = -1;        // when the window began to fill (-1: not yet)
+    bool heavy = false;        // the scripts held the game over the window when this frame began
+    // The run of hitches: its number, how many so far, when the last one ended, whether budgetFrame is one.
+    uint64_t hitchRun = 0;
+    int hitches = 0;
+    int64_t hitchAt = 0;
+    bool frameHitch = false;
+};
+BudgetLoad budgetLoad;
 
 // One pcall() on the stack of the script thread. Only that thread and its signal handler touch
 // these.
@@ -255,11 +284,85 @@ void budgetStartWatchdog() {
     });
 }
 
+int64_t budgetLimit() { return budgetTimeLimit.load(std::memory_order_relaxed); }
+
+// What the scripts took of budgetFrame so far: on a driven clock its time, else the lesser of the
+// wall and CPU times (time the thread spent waiting holds no script to account).
+int64_t budgetFrameTime() { return budgetClockDriven() ? budgetFrameWall : std::min(budgetFrameWall, budgetFrameCpu); }
+
+int64_t budgetSlotMs() { return std::max<int64_t>(1, ScriptBudget::kLoadWindow * budgetLimit() / ScriptBudget::kLoadSlots); }
+int64_t budgetSlotId(int64_t now) { return std::max<int64_t>(0, now) / budgetSlotMs(); }
+int budgetSlotIndex(int64_t id) { return int(id % ScriptBudget::kLoadSlots); }
+// A slot numbered `id` is among the newest `count` slots at `now`.
+bool budgetSlotRecent(int64_t id, int64_t now, int count) {
+    const int64_t current = budgetSlotId(now);
+    return id >= 0 && id <= current && id > current - count;
+}
+
+BudgetLoadSlot& budgetLoadSlot(int64_t now) {
+    const int64_t id = budgetSlotId(now);
+    BudgetLoadSlot& slot = budgetLoad.slots[budgetSlotIndex(id)];
+    if (slot.id != id) slot = BudgetLoadSlot{id, 0, 0, 0};
+    return slot;
+}
+
+int64_t budgetAccountWindow(const BudgetAccount& account, int64_t now) {
+    int64_t sum = 0;
+    for (int i = 0; i < ScriptBudget::kLoadSlots; ++i)
+        if (budgetSlotRecent(account.slotId[i], now, ScriptBudget::kLoadSlots)) sum += account.slotTime[i];
+    return sum;
+}
+
+// The state will not run again: its time leaves the window, and the frames it was in are as much
+// shorter, so the others are judged as if it had never run.
+void budgetLoadForget(BudgetAccount& account) {
+    for (int i = 0; i < ScriptBudget::kLoadSlots; ++i) {
+        BudgetLoadSlot& slot = budgetLoad.slots[i];
+        if (slot.id == account.slotId[i]) {
+            slot.scripts -= account.slotTime[i];
+            slot.gone += account.slotTime[i];
+        }
+        account.slotTime[i] = 0;
+    }
+    account.hitchTime = 0;
+}
+
+// The newest `count` slots of the window: the scripts took more than half of the game's time
+// (without the states closed since) and its frames were longer than 1/kLoadFramePart of the
+// budget on average.
+bool budgetLoadHeavy(int64_t now, int count) {
+    const int64_t first = (budgetSlotId(now) - count + 1) * budgetSlotMs();
+    int64_t scripts = 0, gone = 0, frames = 0;
+    for (const BudgetLoadSlot& slot : budgetLoad.slots)
+        if (budgetSlotRecent(slot.id, now, count)) {
+            scripts += slot.scripts;
+            gone += slot.gone;
+            frames += slot.frames;
+        }
+    const int64_t game = now - std::max(first, budgetLoad.since) - gone;
+    return game > 0 && scripts * 2 > game && game * ScriptBudget::kLoadFramePart > budgetLimit() * std::max<int64_t>(frames, 1);
+}
+
+// A new frame begins: the one before counts as begun in the window, and the window says whether
+// the scripts held the game in all of it and in its newest third (a burst of work that is over,
+// as a mod's loading, stops nothing).
+void budgetFrameBegins(uint64_t frame) {
+    const int64_t now = ScriptBudget::now();
+    budgetLoad.heavy = false;
+    budgetLoad.frameHitch = false;
+    if (frame == 0) return;
+    if (budgetLoad.since < 0) budgetLoad.since = now;
+    budgetLoadSlot(now).frames += budgetFrame != 0 && frame > budgetFrame ? int64_t(frame - budgetFrame) : 1;
+    if (now - budgetLoad.since < ScriptBudget::kLoadWindow * budgetLimit()) return;
+    budgetLoad.heavy = budgetLoadHeavy(now, ScriptBudget::kLoadSlots) && budgetLoadHeavy(now, ScriptBudget::kLoadSlots / 3);
+}
+
 // What all states have already spent of this frame's budget, on the wall and CPU clocks (none
 // outside frames: the call has a budget of its own).
 void budgetFrameSpent(int64_t& wall, int64_t& cpu) {
     const uint64_t frame = budgetFrames_ ? budgetFrames_() : 0;
     if (budgetFrame != frame) {
+        budgetFrameBegins(frame);
         budgetFrame = frame;
         budgetFrameWall = budgetFrameCpu = 0;
     }
@@ -267,38 +370,108 @@ void budgetFrameSpent(int64_t& wall, int64_t& cpu) {
     cpu = budgetFrameCpu;
 }
 
-// A state whose calls took more than half the budget of a frame: the first in a frame that
-// counts such frames one more (a run of them close together stops it), since the state that runs
-// first in each frame never goes past the budget and would otherwise hold every frame for good.
-void budgetCountShare(BudgetAccount& account, int64_t wall, int64_t cpu) {
-    if (account.frame != budgetFrame) {
-        account.frame = budgetFrame;
-        account.frameWall = account.frameCpu = 0;
-        account.frameHeavy = false;
+void budgetHitchAdd(BudgetAccount& account, int64_t time) {
+    if (account.hitchRun != budgetLoad.hitchRun) {
+        account.hitchRun = budgetLoad.hitchRun;
+        account.hitchTime = 0;
     }
-    account.frameWall += wall;
-    account.frameCpu += cpu;
-    const int64_t half = budgetTimeLimit.load(std::memory_order_relaxed) / 2;
-    if (account.frameHeavy || account.frameWall <= half || (!budgetClockDriven() && account.frameCpu <= half)) return;
-    account.frameHeavy = true;
-    const int64_t now = ScriptBudget::now();
-    const int64_t apart = now - account.heavyAt;
-    if (account.heavyFrames == 0 || apart < 0 || apart > ScriptBudget::kHeavyApart * budgetTimeLimit.load(std::memory_order_relaxed))
-        account.heavyFrames = 0;
-    account.heavyAt = now;
-    if (++account.heavyFrames >= ScriptBudget::kHeavyFrames) account.overShare = true;
+    account.hitchTime += time;
 }
 
-// The outermost call ends: what the budget counted of it is added to the frame's spending and to
-// its state's.
+// A frame all scripts together hold past half the budget is a hitch; in a run of them, each
+// within kHitchApart budgets' time of the one before, what each state took of them is counted.
+void budgetCountHitch(BudgetAccount& account, int64_t now, int64_t time) {
+    if (budgetLoad.frameHitch) {
+        budgetHitchAdd(account, time);
+        return;
+    }
+    if (budgetFrameTime() * 2 <= budgetLimit()) return;
+    budgetLoad.frameHitch = true;
+    const int64_t apart = now - budgetLoad.hitchAt;
+    if (budgetLoad.hitches == 0 || apart < 0 || apart > ScriptBudget::kHitchApart * budgetLimit()) {
+        ++budgetLoad.hitchRun;
+        budgetLoad.hitches = 0;
+    }
+    ++budgetLoad.hitches;
+    budgetLoad.hitchAt = now;
+    for (BudgetAccount* other : budgetAccounts)
+        if (other->frame == budgetFrame) budgetHitchAdd(*other, other->frameTime);
+}
+
+// The state still running that cost most: of the hitches of this run, or of the load window.
+BudgetAccount* budgetCostliest(ScriptBudget::Exceeded why, int64_t now) {
+    BudgetAccount* costliest = nullptr;
+    int64_t most = 0;
+    for (BudgetAccount* account : budgetAccounts) {
+        if (account->overTime || account->overMemory || account->overLoad != ScriptBudget::Exceeded::None) continue;
+        const int64_t cost = why == ScriptBudget::Exceeded::Hitch
+                                 ? (account->hitchRun == budgetLoad.hitchRun ? account->hitchTime : 0)
+                                 : budgetAccountWindow(*account, now);
+        if (cost > most) {
+            most = cost;
+            costliest = account;
+        }
+    }
+    return costliest;
+}
+
+// The scripts hold the song: the costliest is stopped once a call of it that took time returns
+// (the line then names what made it slow, not a global the game set), one at a time, and the rest
+// are judged again from the next frame on, without it.
+void budgetStopCostliest(BudgetAccount& account, int64_t now) {
+    ScriptBudget::Exceeded why = ScriptBudget::Exceeded::None;
+    if (budgetLoad.hitches >= ScriptBudget::kHitchFrames && now - budgetLoad.hitchAt <= ScriptBudget::kHitchApart * budgetLimit())
+        why = ScriptBudget::Exceeded::Hitch;
+    else if (budgetLoad.heavy)
+        why = ScriptBudget::Exceeded::Load;
+    if (why == ScriptBudget::Exceeded::None || budgetCostliest(why, now) != &account) return;
+    account.overLoad = why;
+    budgetLoadForget(account);
+    budgetLoad.heavy = false;
+    budgetLoad.hitches = 0;
+    ++budgetLoad.hitchRun;
+}
+
+// The outermost call ends: what the budget counted of it is added to the frame's spending, to its
+// state's and to the load window, and a state that holds the song is stopped.
 void budgetFrameRecord(BudgetAccount* account) {
     if (budgetFrame == 0) return;
-    const int64_t wall = std::max<int64_t>(0, ScriptBudget::now() - budgetStart.load(std::memory_order_relaxed));
+    const int64_t now = ScriptBudget::now();
+    const int64_t wall = std::max<int64_t>(0, now - budgetStart.load(std::memory_order_relaxed));
     const int64_t cpu =
         budgetClockDriven() ? 0 : std::max<int64_t>(0, budgetCpuNow() - budgetCpuStart.load(std::memory_order_relaxed));
-    if (account) budgetCountShare(*account, std::max<int64_t>(0, wall - budgetFrameWall), std::max<int64_t>(0, cpu - budgetFrameCpu));
+    const int64_t time = std::max<int64_t>(
+        0, budgetClockDriven() ? wall - budgetFrameWall : std::min(wall - budgetFrameWall, cpu - budgetFrameCpu));
     budgetFrameWall = wall;
     budgetFrameCpu = cpu;
+    if (!account) return;
+    if (account->frame != budgetFrame) {
+        account->frame = budgetFrame;
+        account->frameTime = 0;
+    }
+    account->frameTime += time;
+    budgetLoadSlot(now).scripts += time;
+    const int64_t id = budgetSlotId(now);
+    const int at = budgetSlotIndex(id);
+    if (account->slotId[at] != id) {
+        account->slotId[at] = id;
+        account->slotTime[at] = 0;
+    }
+    account->slotTime[at] += time;
+    budgetCountHitch(*account, now, time);
+    if (time > 0 && account->overLoad == ScriptBudget::Exceeded::None && !account->overTime && !account->overMemory)
+        budgetStopCostliest(*account, now);
+}
+
+// A new clock or limit: what was counted on the old one means nothing on it.
+void budgetLoadReset() {
+    budgetLoad = BudgetLoad{};
+    for (BudgetAccount* account : budgetAccounts) {
+        account->frame = 0;
+        account->frameTime = account->hitchTime = 0;
+        account->hitchRun = 0;
+        for (int i = 0; i < ScriptBudget::kLoadSlots; ++i) account->slotId[i] = -1;
+    }
 }
 
 void budgetArm() {
@@ -339,6 +512,7 @@ void ScriptBudget::setClock(Clock clock) {
     // What the frame has spent was read on the clock before: on this one it means nothing.
     budgetFrame = 0;
     budgetFrameWall = budgetFrameCpu = 0;
+    budgetLoadReset();
 }
 
 void ScriptBudget::setFrameSource(FrameSource frames) { budgetFrames_ = std::move(frames); }
@@ -350,7 +524,11 @@ int64_t ScriptBudget::now() {
     return budgetMs(CLOCK_MONOTONIC_COARSE);
 }
 
-void ScriptBudget::setTimeLimit(int64_t ms) { budgetTimeLimit.store(ms > 0 ? ms : kDefaultTimeMs); }
+void ScriptBudget::setTimeLimit(int64_t ms) {
+    budgetTimeLimit.store(ms > 0 ? ms : kDefaultTimeMs);
+    // The window's slots are parts of the limit.
+    budgetLoadReset();
+}
 int64_t ScriptBudget::timeLimit() { return budgetTimeLimit.load(); }
 void ScriptBudget::setMemoryLimit(size_t bytes) { budgetMemoryLimit = bytes > 0 ? bytes : kDefaultMemory; }
 size_t ScriptBudget::memoryLimit() { return budgetMemoryLimit; }
@@ -362,6 +540,7 @@ lua_State* ScriptBudget::newState() {
     auto* account = new BudgetAccount;
     account->inner = lua_getallocf(l, &account->innerData);
     lua_setallocf(l, &budgetAlloc, account);
+    budgetAccounts.push_back(account);
     return l;
 }
 
@@ -372,6 +551,8 @@ void ScriptBudget::closeState(lua_State* l) {
     if (account) {
         lua_setallocf(l, account->inner, account->innerData);
         budgetMemoryUsed -= account->used;
+        budgetLoadForget(*account);
+        budgetAccounts.erase(std::find(budgetAccounts.begin(), budgetAccounts.end(), account));
     }
     lua_close(l);
     delete account;
@@ -393,13 +574,13 @@ ScriptBudget::Exceeded ScriptBudget::exceeded(lua_State* l) {
     const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
     if (!account) return Exceeded::None;
     if (account->overTime) return Exceeded::Time;
-    if (account->overShare) return Exceeded::Share;
+    if (account->overLoad != Exceeded::None) return account->overLoad;
     return account->overMemory ? Exceeded::Memory : Exceeded::None;
 }
 
 int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     BudgetAccount* account = budgetAccountOf(l);
-    if (account && (account->overTime || account->overShare)) return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
+    if (account && (account->overTime || account->overLoad != Exceeded::None)) return budgetRefuse(l, nargs, kTimeMessage, LUA_ERRRUN);
     if (account && account->overMemory) return budgetRefuse(l, nargs, "not enough memory", LUA_ERRMEM);
     if (budgetFrameCount >= kBudgetFrames) return budgetRefuse(l, nargs, "script calls nested too deep", LUA_ERRRUN);
     if (budgetFrameCount == 0) {

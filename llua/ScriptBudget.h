@@ -33,10 +33,21 @@
 // goes past it is stopped; a call that would begin after it is skipped (kSkipped) and its state
 // left as it was, to run again in the next frame. Without a frame source, or while it gives 0,
 // every call has a budget of its own.
-// The state whose calls come first in a frame never goes past the budget, however much of it they
-// take, and what it takes the others lack: a state whose calls take more than half the budget in
-// kHeavyFrames frames, each ending within kHeavyApart budgets' time of the one before, is stopped
-// once the call that made the last of them returns (Exceeded::Share).
+// Scripts that each keep within the budget can still hold the song: the state whose calls come
+// first in a frame never goes past it, however much of it they take; many states can each take a
+// little of every frame; one can hold a frame now and then. So all states' time is counted
+// together, per frame and over a window of kLoadWindow budgets' time, and while the scripts hold
+// the game the costliest state still running is stopped once a call of it that took time returns
+// (Exceeded::Hitch or Load; its later calls are refused as a state past the budget's), one at a
+// time, the rest judged again from the next frame on as if it had never run:
+// - Exceeded::Hitch: kHitchFrames frames each of which the scripts together held past half the
+//   budget, each within kHitchApart budgets' time of the one before; the costliest is the one
+//   that took most of those frames.
+// - Exceeded::Load: over the window and over its newest third, the scripts took more than half
+//   the game's time and its frames were longer than 1/kLoadFramePart of the budget on average
+//   (under 30 a second at the default); the costliest is the one that took most of the window.
+// A script only a little slow (a few milliseconds a frame, one long frame, a second or two of
+// loading) is never stopped.
 #include "platform/system/Sanitizer.h"
 
 #include <cstddef>
@@ -60,10 +71,14 @@ public:
     // What pcall() gives for an outermost call that begins once the frame's budget is spent: the
     // call did not run (the function and arguments are replaced by kFrameMessage).
     static constexpr int kSkipped = -2;
-    static constexpr int kHeavyFrames = 3;
-    static constexpr int64_t kHeavyApart = 5;
+    // Bounds of the song's load (above); times in budgets (the time limit) each.
+    static constexpr int kHitchFrames = 3;
+    static constexpr int64_t kHitchApart = 30;
+    static constexpr int64_t kLoadWindow = 3;
+    static constexpr int kLoadSlots = 12;  // the window is counted in twelfths
+    static constexpr int64_t kLoadFramePart = 30;
 
-    enum class Exceeded : uint8_t { None, Time, Memory, Share };
+    enum class Exceeded : uint8_t { None, Time, Memory, Hitch, Load };
 
     // Milliseconds from any fixed point, never going back; called from the watchdog thread too.
     using Clock = std::function<int64_t()>;

@@ -291,6 +291,12 @@ public:
     // While the screen is being destroyed its scripts' "onDestroy" may still ask to end, leave or
     // restart the song: refused with a trace naming the script (true when refused).
     bool refusedWhileLeaving(const std::string& what) const;
+    // Restarts scripts asked for with no frame of play since: a script restarting the song from
+    // "onCreate" would restart it for good. Past kMaxScriptRestarts in a row the next is refused
+    // with a trace naming the script (true when refused; a restart let through is counted).
+    static int32_t scriptRestarts;
+    static constexpr int32_t kMaxScriptRestarts = 3;
+    bool refusedRestartLoop(const std::string& script) const;
     int32_t lastStepHit = -1;
     int32_t lightningStrikeBeat = 0;
     int32_t lightningOffset = 8;

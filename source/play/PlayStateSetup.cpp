@@ -473,6 +473,16 @@ bool PlayState::refusedWhileLeaving(const std::string& what) const {
     return true;
 }
 
+bool PlayState::refusedRestartLoop(const std::string& script) const {
+    if (scriptRestarts < kMaxScriptRestarts) {
+        ++scriptRestarts;
+        return false;
+    }
+    RT_TRACE("Script " + script + ": restartSong is refused: the song was restarted " + std::to_string(scriptRestarts) +
+             " times in a row with no frame of play between");
+    return true;
+}
+
 void PlayState::destroy() {
     preventLuaRemove = true;
     leaving_ = true;

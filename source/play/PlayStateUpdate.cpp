@@ -51,6 +51,8 @@ using playloop::endsWith;
 using playloop::startsWith;
 
 void PlayState::update(double elapsed) {
+    // A restart pauses the song: a frame that is not paused is one of play.
+    if (!paused) scriptRestarts = 0;
     startWaitingLuas();
     callHook("onUpdate", {elapsed});
     updateStage(elapsed);

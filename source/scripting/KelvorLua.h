@@ -17,9 +17,10 @@
 // "Error on .LUA script! <script>: <hook> ran past ..." (or "went past the script memory budget").
 // All scripts' calls in one frame share the time budget; a call that would begin once it is spent
 // is skipped (a hook answers Function_Continue, a global is stored or read as it is, without the
-// script's metamethods), with one trace line "<script>: <what> not run: ..." a frame. A script
-// whose calls take most of the budget frame after frame is closed as one past it, with
-// "<script>: stopped after <what>: in 3 frames close together ...".
+// script's metamethods), with one trace line "<script>: <what> not run: ..." a frame. While the
+// scripts hold the song (hitch after hitch, or most of the game's time for seconds), the costliest
+// is closed as one past the budget once a call of it returns, with "<script>: stopped after
+// <what>: ...".
 // What a script writes to the log goes through its ScriptLog (print included).
 // A hook that fails otherwise answers Function_Continue and writes one trace line
 // "Script <script>: hook "<hook>" failed: <error>" per script and hook; a hook the script does

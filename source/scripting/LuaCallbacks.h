@@ -184,7 +184,8 @@ inline constexpr double kMaxPosition = 16777216;
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
 void characterDance(const std::optional<std::string>& who);
 void exitSong(bool skipTransition);
-void restartSong(bool skipTransition);
+// `script` is the script asking: named when the restart is refused.
+void restartSong(bool skipTransition, const std::string& script);
 void cameraShake(const std::optional<std::string>& camera, double intensity, double duration);
 void cameraFlash(const std::optional<std::string>& camera, const std::optional<std::string>& colour, double duration,
                  bool forced);

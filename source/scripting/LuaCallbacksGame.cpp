@@ -196,8 +196,9 @@ void exitSong(bool skipTransition) {
     if (play) play->transitioning = true;
 }
 
-void restartSong(bool skipTransition) {
+void restartSong(bool skipTransition, const std::string& script) {
     if (!PlayState::instance || PlayState::instance->refusedWhileLeaving("restartSong")) return;
+    if (PlayState::instance->refusedRestartLoop(script)) return;
     PlayState::instance->persistentUpdate = false;
     PauseSubState::restartSong(skipTransition);
 }

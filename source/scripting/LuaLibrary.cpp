@@ -309,7 +309,7 @@ void registerFlowCallbacks(KelvorLua& host) {
         PlayState::instance->KillNotes();
         PlayState::instance->endSong();
     });
-    host.addCallback("restartSong", {flag()}, [](bool skip) { lualib::restartSong(skip); });
+    host.addCallback("restartSong", {flag()}, [&host](bool skip) { lualib::restartSong(skip, host.scriptName); });
     host.addCallback("exitSong", {flag()}, [](bool skip) { lualib::exitSong(skip); });
     host.addCallback("getSongPosition", {}, [] { return Conductor::songPosition; });
 }

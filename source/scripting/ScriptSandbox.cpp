@@ -210,17 +210,23 @@ std::string ScriptSandbox::errorText(lua_State* l, int index) {
 }
 
 std::string ScriptSandbox::overBudget(lua_State* l, const std::string& script, const std::string& what) {
+    const int64_t limit = llua::ScriptBudget::timeLimit();
     switch (llua::ScriptBudget::exceeded(l)) {
         case llua::ScriptBudget::Exceeded::Time:
-            return script + ": " + what + " ran past the script time budget of " +
-                   std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
+            return script + ": " + what + " ran past the script time budget of " + std::to_string(limit) + " ms";
         case llua::ScriptBudget::Exceeded::Memory:
             return script + ": " + what + " went past the script memory budget of " +
                    std::to_string(llua::ScriptBudget::memoryLimit() >> 20) + " MB";
-        case llua::ScriptBudget::Exceeded::Share:
-            return script + ": stopped after " + what + ": in " + std::to_string(llua::ScriptBudget::kHeavyFrames) +
-                   " frames close together its calls took more than half the script time budget of " +
-                   std::to_string(llua::ScriptBudget::timeLimit()) + " ms";
+        case llua::ScriptBudget::Exceeded::Hitch:
+            return script + ": stopped after " + what + ": in " + std::to_string(llua::ScriptBudget::kHitchFrames) +
+                   " frames, each within " + std::to_string(llua::ScriptBudget::kHitchApart * limit / 1000) +
+                   " s of the one before, the scripts took more than half the script time budget of " +
+                   std::to_string(limit) + " ms, and this script the most of them";
+        case llua::ScriptBudget::Exceeded::Load:
+            return script + ": stopped after " + what + ": for " + std::to_string(llua::ScriptBudget::kLoadWindow * limit / 1000) +
+                   " s the scripts took more than half of the game's time and held it under " +
+                   std::to_string(llua::ScriptBudget::kLoadFramePart * 1000 / limit) +
+                   " frames a second, and this script the most of them";
         case llua::ScriptBudget::Exceeded::None: break;
     }
     return {};

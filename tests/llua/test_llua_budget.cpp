@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -138,9 +140,13 @@ TEST_F(BudgetTest, CallsOfAllStatesShareTheBudgetOfTheirFrame) {
         {2, L, 1, ScriptBudget::kSkipped, false},
         {3, L, 6, 0, false},     {3, L, 6, LUA_ERRRUN, true},             // one state twice in a frame
     };
+    // Frame 3 comes long after the first two: three frames held past half the budget close
+    // together would stop the costliest state (the next test).
+    const int64_t pause = (ScriptBudget::kHitchApart + 1) * 1000;
     int i = 0;
     for (const Call& c : calls) {
         SCOPED_TRACE(i++);
+        if (c.frame == 3 && frameNumber != 3) fake.fetch_add(pause);
         frameNumber = c.frame;
         const std::string chunk = "for i = 1, " + std::to_string(c.ticks) + " do tick() end return 'done'";
         ASSERT_EQ(luaL_loadstring(c.state, chunk.c_str()), 0);
@@ -156,10 +162,112 @@ TEST_F(BudgetTest, CallsOfAllStatesShareTheBudgetOfTheirFrame) {
         lua_settop(c.state, 0);
     }
     // The stop came at the first tick past the limit: the second call of frame 1 ran 5 of its 6.
-    EXPECT_EQ(fake.load(), 100 * (6 * 2 + 6 + 5 + 6 + 4 + 6 + 5));
+    EXPECT_EQ(fake.load(), pause + 100 * (6 * 2 + 6 + 5 + 6 + 4 + 6 + 5));
     ScriptBudget::setFrameSource(nullptr);
     ScriptBudget::closeState(other);
     ScriptBudget::closeState(third);
+}
+
+// Scripts that each keep within the budget but hold the song, frame after frame of a game that
+// itself takes 17 ms a frame on the budget clock: the costliest is stopped once its call returns,
+// one at a time, until the rest fit; a script only a little slow is never stopped, nor one slow
+// only while it loads. A shape gives the milliseconds each state's call takes in a frame.
+TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit) {
+    using Shape = std::function<int32_t(int state, uint64_t frame, int64_t now)>;
+    using E = ScriptBudget::Exceeded;
+    struct Case {
+        const char* name;
+        int states;
+        Shape shape;
+        E stoppedBy;       // Load: Hitch too, when each frame is held past half the budget
+        int stopped;       // how many are stopped: the first ones, in their order
+        int64_t notBefore;  // on the budget clock
+        int64_t by;
+    };
+    const Case cases[] = {
+        {"470 ms every frame", 1, [](int, uint64_t, int64_t) { return 470; }, E::Load, 1, 3000, 4000},
+        {"six of 160 ms every frame", 6, [](int, uint64_t, int64_t) { return 160; }, E::Load, 6, 1500, 8000},
+        {"300, 200 and 100 ms every frame", 3, [](int state, uint64_t, int64_t) { return 300 - 100 * state; }, E::Load,
+         3, 1500, 8000},
+        {"300 ms beside a small one", 2, [](int state, uint64_t, int64_t) { return state == 0 ? 300 : 3; }, E::Load, 1,
+         3000, 4000},
+        {"300 ms every 4th frame", 1, [](int, uint64_t frame, int64_t) { return frame % 4 == 0 ? 300 : 0; }, E::Load, 1,
+         3000, 5000},
+        // A hitch every 400 frames: every 7.7 s; stopped at the third, not the second.
+        {"900 ms every 7.7 s", 1, [](int, uint64_t frame, int64_t) { return frame % 400 == 0 ? 900 : 0; }, E::Hitch, 1,
+         2 * 7700, 3 * 7700 + 100},
+        // The costliest's call came before the third hitch was one: it is stopped after its next
+        // call that takes time, the fourth.
+        {"three of 300 ms together every 7.7 s", 3, [](int state, uint64_t frame, int64_t) {
+             return frame % 400 == 0 ? 302 - state : 0;
+         }, E::Hitch, 1, 3 * 7700 + 100, 4 * 7700 + 100},
+        {"3 ms every frame", 1, [](int, uint64_t, int64_t) { return 3; }, E::None, 0, 0, 0},
+        {"200 ms once", 1, [](int, uint64_t frame, int64_t) { return frame == 30 ? 200 : 0; }, E::None, 0, 0, 0},
+        {"400 ms a frame for 2 s of loading", 1, [](int, uint64_t, int64_t now) { return now < 2000 ? 400 : 2; },
+         E::None, 0, 0, 0},
+    };
+    uint64_t frameNumber = 0;
+    ScriptBudget::setFrameSource([&] { return frameNumber; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.store(0);
+        ScriptBudget::setClock([this] { return fake.load(); });
+        frameNumber = 0;
+        std::vector<lua_State*> states;
+        for (int i = 0; i < c.states; ++i) {
+            lua_State* l = ScriptBudget::newState();
+            ASSERT_NE(l, nullptr);
+            luaL_openlibs(l);
+            llua::Lua_helper::attach(l, &table);
+            llua::Lua_helper::add_callback(
+                l, "spend", llua::Callback{{llua::whole()}, rt::func([this](int32_t ms) { fake.fetch_add(ms); }), true});
+            ASSERT_EQ(luaL_dostring(l, "function onUpdate(ms) spend(ms) end"), 0);
+            states.push_back(l);
+        }
+        std::vector<int64_t> stoppedAt(states.size(), -1);
+        // The song plays 40 s of the budget clock; each frame every state still running gets its hook.
+        while (fake.load() < 40000) {
+            ++frameNumber;
+            fake.fetch_add(17);
+            int stops = 0;
+            for (std::size_t i = 0; i < states.size(); ++i) {
+                lua_State* l = states[i];
+                if (stoppedAt[i] >= 0) continue;
+                lua_getglobal(l, "onUpdate");
+                lua_pushinteger(l, c.shape(int(i), frameNumber, fake.load()));
+                const int status = ScriptBudget::pcall(l, 1, 0);
+                lua_settop(l, 0);
+                if (ScriptBudget::exceeded(l) == E::None) {
+                    ASSERT_EQ(status, 0);
+                    continue;
+                }
+                EXPECT_EQ(status, 0) << "stopped once its call returned";
+                // Frames each held past half the budget stop at the third of them; the rest of a
+                // slow song at the window's end.
+                const E by = ScriptBudget::exceeded(l);
+                EXPECT_TRUE(by == c.stoppedBy || (c.stoppedBy == E::Load && by == E::Hitch)) << i << " " << int(by);
+                stoppedAt[i] = fake.load();
+                ++stops;
+                // Its next call is refused.
+                lua_getglobal(l, "onUpdate");
+                lua_pushinteger(l, 0);
+                EXPECT_EQ(ScriptBudget::pcall(l, 1, 0), LUA_ERRRUN);
+                lua_settop(l, 0);
+            }
+            EXPECT_LE(stops, 1) << "one at a time, frame " << frameNumber;
+        }
+        for (int i = 0; i < int(states.size()); ++i) {
+            if (i < c.stopped) {
+                EXPECT_GE(stoppedAt[i], c.notBefore) << i;
+                EXPECT_LE(stoppedAt[i], c.by) << i;
+                if (i > 0) EXPECT_GT(stoppedAt[i], stoppedAt[i - 1]) << "the costliest first";
+            } else {
+                EXPECT_EQ(stoppedAt[i], -1) << i << " fits and runs on";
+            }
+        }
+        for (lua_State* l : states) ScriptBudget::closeState(l);
+    }
+    ScriptBudget::setFrameSource(nullptr);
 }
 
 // A frame's spending was counted on its clock: a new clock (a test's own, or the real ones back)

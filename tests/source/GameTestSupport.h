@@ -39,6 +39,7 @@ inline void resetGameStatics() {
     PlayState::storyDifficulty = 1;
     PlayState::SONG = rt::Dynamic();
     PlayState::isPixelStage = false;
+    PlayState::scriptRestarts = 0;
     PlayState::instance = nullptr;
     CoolUtil::difficulties.clear();
     StageData::forceNextDirectory.reset();

@@ -306,6 +306,35 @@ TEST_F(PlayModHostileTest, CoroutinesGrowingPastTheMemoryBudgetStopTheirScriptAn
     EXPECT_EQ(Highscore::getScore("Scene Test", PlayState::storyDifficulty), 4200);
 }
 
+// A script that restarts the song from "onCreate" would restart it for good, with never a frame
+// of play between: three restarts in a row are made, the next is refused with a trace naming the
+// script, and the song plays (another script's beat hook runs).
+TEST_F(PlayModHostileTest, ASongItsScriptRestartsFromOnCreateIsRestartedAFewTimesThenPlays) {
+    dir.write("mods/scripts/restart.lua", "function onCreate() restartSong(true) end\n");
+    dir.write("mods/scripts/beats.lua", "beats = 0\nfunction onBeatHit() beats = beats + 1 end\nfunction count() return beats end\n");
+    auto first = play(playscene::simpleChart(150, 16));
+    ASSERT_TRUE(first);
+    // Each song screen the game shows, held so that no later one can take its address.
+    std::vector<std::shared_ptr<PlayState>> songs{first};
+    for (int i = 0; i < 60; ++i) {
+        frame(17);
+        auto shown = std::dynamic_pointer_cast<PlayState>(PxG::get_state());
+        ASSERT_TRUE(shown);
+        if (shown != songs.back()) songs.push_back(shown);
+    }
+    EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
+    EXPECT_TRUE(dir.traced({"Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 times in a "
+                            "row with no frame of play between"}));
+    const auto& song = songs.back();
+    std::shared_ptr<KelvorLua> beats;
+    for (const auto& lua : song->luaArray)
+        if (lua->scriptName == "mods/scripts/beats.lua") beats = lua;
+    ASSERT_TRUE(beats);
+    run(3000);
+    EXPECT_EQ(std::dynamic_pointer_cast<PlayState>(PxG::get_state()), song) << "no restart since";
+    EXPECT_GT(beats->call("count").toNumber(), 0) << "the song plays";
+}
+
 // Frame rates that no screen shows, written by name into a character's animation: refused with
 // the script, class and field named, and the playable rate kept. Writes the engine takes as they
 // are (a delay of 1e-300 s, a timer of 1e308 s) leave each frame a bounded amount of work, and

@@ -26,6 +26,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -65,8 +67,9 @@ TEST_F(PlayModLimitsTest, AScriptsHooksShareOneBudgetPerFrame) {
         const char* stoppedBy;  // "" when never stopped
         int64_t clockWhenStopped;
     };
-    const std::string holds = "stopped after hook \"onUpdatePost\": in 3 frames close together its calls took more "
-                              "than half the script time budget of 1000 ms";
+    const std::string holds = "stopped after hook \"onUpdatePost\": in 3 frames, each within 30 s of the one before, "
+                              "the scripts took more than half the script time budget of 1000 ms, and this script the "
+                              "most of them";
     const Case cases[] = {{"heavy", 6, "hook \"onUpdatePost\" ran past the script time budget", 1100},
                           {"holds", 3, holds.c_str(), 3 * 600},
                           {"fits", 2, "", 0}};
@@ -151,7 +154,8 @@ TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
     for (std::size_t i = 1; i <= 3; ++i) EXPECT_TRUE(spins[i]->closed()) << i;
     for (std::size_t i = 4; i < spins.size(); ++i) EXPECT_FALSE(spins[i]->closed()) << i;
     EXPECT_TRUE(dir.traced({"Error on .LUA script! " + spins[0]->scriptName + ": stopped after hook \"onUpdate\": in 3 "
-                            "frames close together its calls took more than half the script time budget of 1000 ms"}));
+                            "frames, each within 30 s of the one before, the scripts took more than half the script "
+                            "time budget of 1000 ms, and this script the most of them"}));
     EXPECT_TRUE(dir.traced({"Error on .LUA script! " + spins[1]->scriptName + ": hook \"onUpdate\" ran past the script time budget"}));
     EXPECT_TRUE(dir.traced({spins.back()->scriptName + ": hook \"onUpdate\" not run: the scripts of this frame ran past their time budget of 1000 ms"}));
     for (; spinning() > 0 && frames < 3 * scripts; ++frames) {
@@ -173,6 +177,72 @@ TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
     EXPECT_EQ(clock.load(), clockBefore);
     EXPECT_GT(Conductor::songPosition, before) << "the song goes on";
     EXPECT_TRUE(p->exists);
+}
+
+// Scripts whose hooks each keep well within the budget but hold the song below a few frames a
+// second, in a game whose own frames take 17 ms of the budget clock: one of 470 ms a frame, six
+// of 160 ms. Within a few seconds each is stopped, the costliest first, with the alert naming it
+// and its hook; a small script beside them is never stopped, and the song's frames come back.
+TEST_F(PlayModLimitsTest, ScriptsThatHoldTheSongAreStoppedUntilItComesBack) {
+    const struct {
+        const char* name;
+        std::vector<int> costs;  // ms each slow script's update hook takes
+    } cases[] = {{"one of 470 ms", {470}}, {"six of 160 ms", {160, 160, 160, 160, 160, 160}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int64_t> clock{0};
+        ScriptBudget::setClock([&] { return clock.load(); });
+        ScriptBudget::setTimeLimit(1000);
+        alerts.clear();
+        dir.traces.clear();
+        std::filesystem::remove_all(std::filesystem::path(dir.root()) / "mods/scripts");
+        for (std::size_t i = 0; i < c.costs.size(); ++i)
+            dir.write("mods/scripts/slow" + std::to_string(i) + ".lua",
+                      "function onUpdate() spend(" + std::to_string(c.costs[i]) + ") end\n");
+        dir.write("mods/scripts/tiny.lua", "updates = 0\nfunction onUpdate() updates = updates + 1 end\n"
+                                           "function getUpdates() return updates end\n");
+        auto p = play(playscene::simpleChart(150, 64));
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->luaArray.size(), c.costs.size() + 1);
+        std::shared_ptr<KelvorLua> tiny;
+        std::vector<std::shared_ptr<KelvorLua>> slow;
+        for (const auto& host : p->luaArray) {
+            if (host->scriptName == "mods/scripts/tiny.lua") tiny = host;
+            else slow.push_back(host);
+            host->addCallback("spend", {llua::whole()}, [&](int32_t ms) { clock.fetch_add(ms); });
+        }
+        const auto running = [&] { return std::count_if(slow.begin(), slow.end(), [](const auto& h) { return !h->closed(); }); };
+        const auto step = [&] {
+            clock.fetch_add(17);
+            frame(17);
+        };
+        while (running() > 0 && clock.load() < 20000) step();
+        EXPECT_EQ(running(), 0);
+        EXPECT_LE(clock.load(), 8000) << "all stopped within a few seconds";
+        EXPECT_GE(clock.load(), 2000) << "none before the scripts held the song for seconds";
+        ASSERT_EQ(alerts.size(), slow.size()) << "one alert each";
+        // Frames held past half the budget (the six together) stop the costliest at the third; the
+        // rest at the end of the 3 s window.
+        const std::string hitches = "in 3 frames, each within 30 s of the one before, the scripts took more than half "
+                                    "the script time budget of 1000 ms, and this script the most of them";
+        const std::string load = "for 3 s the scripts took more than half of the game's time and held it under 30 "
+                                 "frames a second, and this script the most of them";
+        for (const auto& host : slow) {
+            const std::string stopped = "Error on .LUA script! " + host->scriptName + ": stopped after hook \"onUpdate\": ";
+            EXPECT_TRUE(dir.traced({stopped + load}) || (c.costs.size() > 1 && dir.traced({stopped + hitches})))
+                << host->scriptName;
+        }
+        EXPECT_FALSE(tiny->closed());
+        const double updates = tiny->call("getUpdates").toNumber();
+        const int64_t before = clock.load();
+        const double song = Conductor::songPosition;
+        for (int i = 0; i < 12; ++i) step();
+        EXPECT_EQ(tiny->call("getUpdates").toNumber(), updates + 12) << "the small script's hook runs in every frame";
+        EXPECT_EQ(clock.load(), before + 12 * 17) << "the frames are the game's own again";
+        EXPECT_GT(Conductor::songPosition, song) << "the song goes on";
+        EXPECT_TRUE(p->exists);
+        leave();
+    }
 }
 
 // A graphic a script makes is held to the size of a stage layer, as a mod's image is: past it
