@@ -28,10 +28,9 @@ to_mainmenu || exit 1
 xdotool mousemove 814 236            # over the free play button: its arrow shows
 sleep 1
 mark menu
-[[ -z "${PERF:-}" ]] || { perf record -q -k CLOCK_MONOTONIC -F 997 --call-graph dwarf,16384 -p "$game_pid" \
-                            -o "$out/perf.data" 2>"$out/perf.log" & perf_pid=$!; }
+perf_start
 sleep "$secs"
-[[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
+perf_stop
 mark menu_end
 shot menu
 python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
