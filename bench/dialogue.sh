@@ -53,8 +53,6 @@ if [[ -z $dialogue_only ]]; then
   sleep 1; since=$(lines); press Escape
   wait_for "$since" "screen MainMenuState" 10 || { echo "the main menu did not come back" >&2; exit 1; }
   sleep 2                            # past its opening wipe
-  menu_to_freeplay || exit 1
-  play_song_round "$song" "$diff" 90
-  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
+  menu_song_round "$song" "$diff" || exit 1
 fi
 echo "out: $out"

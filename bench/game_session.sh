@@ -119,3 +119,11 @@ play_song_round() {
   rss_after=$(rss)
   shot after
 }
+
+# From the main menu: free play opened, then play_song_round on SONG and DIFF (WAIT s at most,
+# default 90) and the song's frames summarised under "song".
+menu_song_round() {
+  menu_to_freeplay || return 1
+  play_song_round "$1" "$2" "${3:-90}"
+  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
+}

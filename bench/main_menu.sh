@@ -35,8 +35,6 @@ mark menu_end
 shot menu
 python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
 if [[ -z $menu_only ]]; then
-  menu_to_freeplay || exit 1
-  play_song_round "$song" "$diff" 90
-  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
+  menu_song_round "$song" "$diff" || exit 1
 fi
 echo "out: $out"
