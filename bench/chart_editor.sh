@@ -50,14 +50,11 @@ xdotool mousemove 1279 719
 for _ in $(seq "$pages"); do press d; sleep 0.5; done
 sleep 1
 mark play
-# PERF=1 records a profile of the play (perf, every thread of the game, timed with the frame
-# log's clock) into OUT_DIR/perf.data.
-[[ -z "${PERF:-}" ]] || { perf record -q -k CLOCK_MONOTONIC -F 997 --call-graph dwarf,16384 -p "$game_pid" \
-                            -o "$out/perf.data" 2>"$out/perf.log" & perf_pid=$!; sleep 0.5; }
+perf_start                           # PERF=1: a profile of the play into OUT_DIR/perf.data
 press space                          # the song starts at the section's start
 sleep "$play"
 mark stop
-[[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
+perf_stop
 press space
 shot editor
 # A play-test of the section and back (Escape, Escape): the editor is made anew.

@@ -51,16 +51,32 @@ to_mainmenu() {
   sleep 2                            # past its opening wipe
 }
 
+# From the main menu to the screen $3 through the button at ($1, $2), clicked; $4 names it in
+# the error. A click while the menu still slides in is lost: clicked again.
+menu_open() {
+  local since tries=3; since=$(lines)
+  until xdotool mousemove "$1" "$2"; sleep 1; xdotool click 1; xdotool mousemove 1279 719
+        wait_for "$since" "screen $3" 8; do
+    (( --tries > 0 )) || { echo "$4 did not open" >&2; return 1; }
+  done
+}
+
 # From the main menu to free play (its button clicked).
 menu_to_freeplay() {
-  local since tries=3; since=$(lines)
-  # Main menu: free play. A click while the menu still slides in is lost: clicked again.
-  until xdotool mousemove 814 236; sleep 1; xdotool click 1; xdotool mousemove 1279 719
-        wait_for "$since" "screen FreeplayState" 8; do
-    (( --tries > 0 )) || { echo "free play did not open" >&2; return 1; }
-  done
+  menu_open 814 236 FreeplayState "free play" || return 1
   wait_for "$at" "substate none" 5 || true; sleep 1               # past its opening fade
 }
+
+# From the main menu to the story menu (its button clicked).
+menu_to_story() { menu_open 814 128 StoryMenuState "the story menu" && sleep 1; }
+
+# PERF=1: perf_start records a profile of the game (every thread, timed with the frame log's
+# clock) into $out/perf.data until perf_stop.
+perf_start() {
+  [[ -z "${PERF:-}" ]] || { perf record -q -k CLOCK_MONOTONIC -F 997 --call-graph dwarf,16384 -p "$game_pid" \
+                              -o "$out/perf.data" 2>"$out/perf.log" & perf_pid=$!; sleep 0.5; }
+}
+perf_stop() { [[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }; }
 
 # From the first start to free play, through the main menu.
 to_freeplay() { to_mainmenu && menu_to_freeplay; }
@@ -102,4 +118,12 @@ play_song_round() {
   sleep 5
   rss_after=$(rss)
   shot after
+}
+
+# From the main menu: free play opened, then play_song_round on SONG and DIFF (WAIT s at most,
+# default 90) and the song's frames summarised under "song".
+menu_song_round() {
+  menu_to_freeplay || return 1
+  play_song_round "$1" "$2" "${3:-90}"
+  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
 }

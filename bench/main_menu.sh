@@ -28,16 +28,13 @@ to_mainmenu || exit 1
 xdotool mousemove 814 236            # over the free play button: its arrow shows
 sleep 1
 mark menu
-[[ -z "${PERF:-}" ]] || { perf record -q -k CLOCK_MONOTONIC -F 997 --call-graph dwarf,16384 -p "$game_pid" \
-                            -o "$out/perf.data" 2>"$out/perf.log" & perf_pid=$!; }
+perf_start
 sleep "$secs"
-[[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
+perf_stop
 mark menu_end
 shot menu
 python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
 if [[ -z $menu_only ]]; then
-  menu_to_freeplay || exit 1
-  play_song_round "$song" "$diff" 90
-  python3 bench/frame_summary.py "$log" "$out/marks" song after 3000 song
+  menu_song_round "$song" "$diff" || exit 1
 fi
 echo "out: $out"
