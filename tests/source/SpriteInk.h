@@ -119,13 +119,15 @@ inline InkRow bottomRowOf(PxSprite& sprite) {
     return row;
 }
 
-// The alpha (0..255) the sprite's current frame shows at a world point, 0 off the frame.
-inline int alphaAt(PxSprite& sprite, double x, double y) {
-    const FramePlace p = placeOf(sprite);
+// The texel (0xAARRGGBB) a placed frame shows at a world point, 0 off the frame.
+inline uint32_t pixelAt(const FramePlace& p, double x, double y) {
     if (!p.valid() || p.ax == 0 || p.ay == 0) return 0;
     const double u = (x - p.bx) / p.ax, v = (y - p.by) / p.ay;
     if (!(u >= 0 && u < p.width && v >= 0 && v < p.height)) return 0;
-    return p.alpha(int(u), int(v));
+    return p.sheet->getPixel32(p.sheetX + int(u), p.sheetY + int(v));
 }
+
+// The alpha (0..255) the sprite's current frame shows at a world point, 0 off the frame.
+inline int alphaAt(PxSprite& sprite, double x, double y) { return int(pixelAt(placeOf(sprite), x, y) >> 24); }
 
 }  // namespace gametest
