@@ -23,6 +23,7 @@
 #include "platform/system/FreeMemory.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Class.h"
+#include "runtime/Trace.h"
 
 #include <algorithm>
 
@@ -45,6 +46,8 @@ PxGame::PxGame(int32_t gameWidth, int32_t gameHeight, StateClass initialState, d
     : _customSoundTray([] { return std::make_shared<PxSoundTray>(); }),
       getTimer([] { return platform::getTimer(); }) {
     _startFullscreen = startFullscreen;
+    // The log counts repeats of a line on the program's clock, the one tests drive.
+    rt::setTraceClock([] { return static_cast<int64_t>(platform::Clock::now()); });
     _inputContainer = std::make_shared<platform::Sprite>();
     platform::Stage* host = PxG::get_stage();
     if (gameWidth == 0) gameWidth = host ? host->stageWidth() : 0;
@@ -124,6 +127,8 @@ void PxGame::onEnterFrame() {
         ~FrameEnd() {
             ++frames;
             ++allFrames;
+            // A flood of one line that has stopped still gets its count written.
+            rt::flushTraceRepeats();
         }
     } frameEnd{frames};
     ticks = getTicks();
