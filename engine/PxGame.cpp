@@ -46,8 +46,6 @@ PxGame::PxGame(int32_t gameWidth, int32_t gameHeight, StateClass initialState, d
     : _customSoundTray([] { return std::make_shared<PxSoundTray>(); }),
       getTimer([] { return platform::getTimer(); }) {
     _startFullscreen = startFullscreen;
-    // The log counts repeats of a line on the program's clock, the one tests drive.
-    rt::setTraceClock([] { return static_cast<int64_t>(platform::Clock::now()); });
     _inputContainer = std::make_shared<platform::Sprite>();
     platform::Stage* host = PxG::get_stage();
     if (gameWidth == 0) gameWidth = host ? host->stageWidth() : 0;

@@ -125,6 +125,8 @@ std::string traceLine(std::string_view file, int line, std::string_view text) {
 }
 
 bool trace(std::string_view file, int line, std::string_view text, std::string_view source) {
+    // The line's own end is the newline written after it.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::string l = str::escapeControls(traceLine(file, line, text));
     std::string key;
     key.reserve(source.size() + 1 + l.size());
@@ -143,10 +145,10 @@ bool trace(std::string_view file, int line, std::string_view text, std::string_v
     return written;
 }
 
-void flushTraceRepeats() {
+void flushTraceRepeats(bool all) {
     std::vector<std::string> out;
     std::lock_guard lock(traceLock());
-    repeats().due(traceNow(), false, out);
+    repeats().due(traceNow(), all, out);
     emit(out);
 }
 

@@ -2,7 +2,8 @@
 //   RT_TRACE(value, more...)   values are joined with ","
 //   rt::trace(file, line, text)
 // A sink can take the lines instead (tests, an in-game console).
-// Lines carry mods' text, so control characters are written escaped (rt::str::escapeControls).
+// Lines carry mods' text, so control characters are written escaped (rt::str::escapeControls),
+// but for line breaks at the end of the text, which are left off.
 // A line written again within kRepeatMs of when it was last shown is counted, not written: one
 // line a kRepeatMs at most says how many times it came ("... [repeated N more times]"), so a
 // flood of one line costs the log a line a second. The first time a line comes it is written.
@@ -36,8 +37,9 @@ std::string traceLine(std::string_view file, int line, std::string_view text);
 // line from two sources is counted apart.
 bool trace(std::string_view file, int line, std::string_view text, std::string_view source = {});
 // Writes the counts of repeats whose time has come; the game calls it every frame, so a flood
-// that stops is still counted within a second.
-void flushTraceRepeats();
+// that stops is still counted within a second. With `all`, every count now, and every line is
+// forgotten (the next of each is written in full).
+void flushTraceRepeats(bool all = false);
 // Installs a sink (an empty one restores standard output); gives the previous one. Counts due
 // go to the old output; the new one starts with no line counted.
 TraceSink setTraceSink(TraceSink sink);

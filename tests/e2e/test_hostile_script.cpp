@@ -107,8 +107,11 @@ TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCou
               "end\n");
     auto play = startSong("tutorial");
     ASSERT_TRUE(play);
-    const std::string refusal = "Script mods/scripts/stubborn.lua: ClientPrefs.framerate takes 60 to 240; 1e9 is not written";
+    const std::string refusal = "Script mods/scripts/stubborn.lua: ClientPrefs.framerate takes 60 to 240; 1000000000 is not written";
     std::vector<std::string> lines;
+    // The song's first frames ran as it started.
+    for (const std::string& l : dir.traces)
+        if (l.find(refusal) != std::string::npos) lines.push_back(l);
     bool printedInItsFrame = false;
     for (int frame = 0; frame < 300; ++frame) {
         dir.traces.clear();

@@ -137,7 +137,8 @@ TEST(TraceRepeats, ACountQuotesTheStartOfALongLine) {
 TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
     const std::pair<std::string, std::string> cases[] = {
         {"\x1b[2J\x1b[H week", "\\x1b[2J\\x1b[H week"},
-        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"two\nlines\r\nin one", "two\\nlines\\r\\nin one"},
+        {"breaks at the end are left off\r\n\n", "breaks at the end are left off"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"bell\a back\b vt\v ff\f \x1f", "bell\\x07 back\\x08 vt\\x0b ff\\x0c \\x1f"},
         {"del\x7f", "del\\x7f"},
@@ -153,8 +154,8 @@ TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
         EXPECT_EQ(t.lines[0], "Week.cpp:3: " + shown);
     }
     testing::internal::CaptureStdout();
-    rt::trace("Week.cpp", 4, "\x1b[2J\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Week.cpp:4: \\x1b[2J\\n\n") << "one line on the terminal";
+    rt::trace("Week.cpp", 4, "\x1b[2J\nnext");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Week.cpp:4: \\x1b[2J\\nnext\n") << "one line on the terminal";
 }
 
 }  // namespace
