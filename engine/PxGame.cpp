@@ -23,6 +23,7 @@
 #include "platform/system/FreeMemory.h"
 #include "platform/utils/Assets.h"
 #include "runtime/Class.h"
+#include "runtime/Trace.h"
 
 #include <algorithm>
 
@@ -124,6 +125,8 @@ void PxGame::onEnterFrame() {
         ~FrameEnd() {
             ++frames;
             ++allFrames;
+            // A flood of one line that has stopped still gets its count written.
+            rt::flushTraceRepeats();
         }
     } frameEnd{frames};
     ticks = getTicks();

@@ -181,6 +181,37 @@ bool cutUtf8(std::string& s, size_t maxBytes) {
     return true;
 }
 
+std::string escapeControls(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const size_t n = sequenceLength(s, i);
+        if (n == 1 && b != 0x7F && (b >= 0x20 || b == '\t')) {
+            out += s[i++];
+        } else if (b == '\n' || b == '\r') {
+            out += b == '\n' ? "\\n" : "\\r";
+            ++i;
+        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+            const auto c = static_cast<unsigned char>(s[i + 1]);
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            i += 2;
+        } else if (n == 0 || n == 1) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 bool isValidUtf8(std::string_view s) noexcept {
     for (size_t i = 0; i < s.size();) {
         size_t n = sequenceLength(s, i);

@@ -2,8 +2,15 @@
 //   RT_TRACE(value, more...)   values are joined with ","
 //   rt::trace(file, line, text)
 // A sink can take the lines instead (tests, an in-game console).
+// Lines carry mods' text, so control characters are written escaped (rt::str::escapeControls),
+// but for line breaks at the end of the text, which are left off.
+// A line written again within kRepeatMs of when it was last shown is counted, not written: one
+// line a kRepeatMs at most says how many times it came ("... [repeated N more times]"), so a
+// flood of one line costs the log a line a second. The first time a line comes it is written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,12 +20,31 @@
 namespace rt {
 
 using TraceSink = std::function<void(const std::string& line)>;
+// Milliseconds, only ever compared with each other.
+using TraceClock = std::function<int64_t()>;
+
+// How long repeats of a line are counted before the count is written.
+inline constexpr int64_t kRepeatMs = 1000;
+// Distinct lines whose repeats are counted at once; a line past them is written as it comes.
+inline constexpr std::size_t kRepeatLines = 256;
+// Bytes of the line a count of its repeats quotes.
+inline constexpr std::size_t kRepeatQuote = 160;
 
 // The line without its newline: "<base name of file>:<line>: <text>".
 std::string traceLine(std::string_view file, int line, std::string_view text);
-void trace(std::string_view file, int line, std::string_view text);
-// Installs a sink (an empty one restores standard output); gives the previous one.
+// Writes the line, escaped, unless it is a repeat being counted (then false). `source` names
+// what the line is from where its text does not (the script a printed line is from): the same
+// line from two sources is counted apart.
+bool trace(std::string_view file, int line, std::string_view text, std::string_view source = {});
+// Writes the counts of repeats whose time has come; the game calls it every frame, so a flood
+// that stops is still counted within a second. With `all`, every count now, and every line is
+// forgotten (the next of each is written in full).
+void flushTraceRepeats(bool all = false);
+// Installs a sink (an empty one restores standard output); gives the previous one. Counts due
+// go to the old output; the new one starts with no line counted.
 TraceSink setTraceSink(TraceSink sink);
+// The clock repeats are counted on (an empty one: the steady clock); gives the previous one.
+TraceClock setTraceClock(TraceClock clock);
 
 namespace detail {
 template <class... A>

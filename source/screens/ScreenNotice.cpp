@@ -5,6 +5,7 @@
 #include "engine/PxState.h"
 #include "engine/math/PxPoint.h"
 #include "engine/system/frontEnds/CameraFrontEnd.h"
+#include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
 
@@ -21,6 +22,10 @@ constexpr int32_t kSmallestSize = 10;
 // Clear of the help bars that menus keep along the bottom edge.
 constexpr double kBottomGap = 34;
 constexpr double kSideMargin = 8;
+// Bytes of a line laid out at all: more than any screen's width shows at the smallest size, and
+// few enough that a mod's name of any length lays out in no time.
+constexpr std::size_t kMaxBytes = 1024;
+constexpr const char* kEllipsis = "\u2026";
 
 // One line whatever the text holds: breaks and other control characters become spaces.
 std::string oneLine(std::string line) {
@@ -40,10 +45,23 @@ ScreenNotice::ScreenNotice() : PxText(0, 0, 0, "", kSize) {
 }
 
 void ScreenNotice::show(const std::string& line) {
+    const double room = PxG::width - 2 * kSideMargin;
+    std::string text = oneLine(line);
+    const bool cut = rt::str::cutUtf8(text, kMaxBytes);
     set_size(kSize);
-    set_text(oneLine(line));
-    // A long line gets smaller letters before it runs off the screen's sides.
-    for (int32_t size = kSize - 1; size >= kSmallestSize && get_width() > PxG::width - 2 * kSideMargin; --size) set_size(size);
+    set_text(cut ? text + kEllipsis : text);
+    // A long line gets smaller letters before it runs off the screen's sides,
+    for (int32_t size = kSize - 1; size >= kSmallestSize && get_width() > room; --size) set_size(size);
+    // and past the smallest it ends where the screen does, in an ellipsis: the longest start that fits.
+    if (get_width() > room) {
+        std::size_t fits = 0, over = rt::str::length(text);
+        while (over - fits > 1) {
+            const std::size_t mid = (fits + over) / 2;
+            set_text(rt::str::substr(text, 0, static_cast<int32_t>(mid)) + kEllipsis);
+            (get_width() > room ? over : fits) = mid;
+        }
+        set_text(rt::str::substr(text, 0, static_cast<int32_t>(fits)) + kEllipsis);
+    }
     set_x(std::max(kSideMargin, (PxG::width - get_width()) / 2));
     set_y(PxG::height - kBottomGap - get_height());
     // Over whatever the screen draws: the last camera of the list draws last.

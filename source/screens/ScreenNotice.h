@@ -1,7 +1,8 @@
 #pragma once
 // One line of text at the bottom of the screen telling the player why an action did nothing
 // (a mod's file that was refused): shown on the top camera for a few seconds, then faded out.
-// Every line posted is traced as well, so the log keeps it.
+// Every line posted is traced as well, so the log keeps it. A line too long for the screen at
+// the smallest letters is cut where the screen ends, with an ellipsis; the log keeps it whole.
 
 #include "engine/text/PxText.h"
 

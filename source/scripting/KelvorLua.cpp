@@ -314,7 +314,7 @@ void KelvorLua::luaTrace(const std::string& text, bool ignoreCheck, bool depreca
     std::string line = text;
     if (!log_.admit(line)) return;
     if (PlayState::instance) PlayState::instance->addTextToDebug(line);
-    RT_TRACE(line);
+    log_.trace(line);
 }
 
 void KelvorLua::addCallback(const std::string& name, std::vector<llua::Arg> args, rt::Function fn) {

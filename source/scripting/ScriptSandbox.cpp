@@ -140,7 +140,7 @@ rt::Dynamic ScriptSandbox::rawGetGlobal(lua_State* l, const std::string& name) {
     return value;
 }
 
-bool ScriptLog::take(std::size_t bytes) {
+bool ScriptLog::hasShare() {
     const int64_t now = llua::ScriptBudget::now();
     if (!started_) {
         started_ = true;
@@ -150,24 +150,28 @@ bool ScriptLog::take(std::size_t bytes) {
         share_ = std::min(double(kBurst), share_ + double(now - refilled_) * double(kPerSecond) / 1000);
         refilled_ = now;
     }
-    if (share_ < double(bytes)) return false;
-    share_ -= double(bytes);
-    return true;
+    if (share_ > 0) {
+        if (leftOut_ > 0) {
+            trace("Script " + script_ + ": " + std::to_string(leftOut_) + " lines were left out of the log");
+            leftOut_ = 0;
+        }
+        return true;
+    }
+    if (leftOut_++ == 0)
+        trace("Script " + script_ + " writes more than " + std::to_string(kPerSecond >> 10) +
+              " KB a second to the log: its lines are left out until it writes less");
+    return false;
+}
+
+std::size_t ScriptLog::trace(const std::string& line) {
+    return rt::trace(__FILE__, __LINE__, line, script_) ? line.size() : 0;
 }
 
 bool ScriptLog::admit(std::string& line) {
     const std::string cut = ScriptSandbox::cutText(script_, line);
-    if (!take(line.size() + cut.size())) {
-        if (leftOut_++ == 0)
-            RT_TRACE("Script " + script_ + " writes more than " + std::to_string(kPerSecond >> 10) +
-                     " KB a second to the log: its lines are left out until it writes less");
-        return false;
-    }
-    if (leftOut_ > 0) {
-        RT_TRACE("Script " + script_ + ": " + std::to_string(leftOut_) + " lines were left out of the log");
-        leftOut_ = 0;
-    }
-    if (!cut.empty()) RT_TRACE(cut);
+    if (!hasShare()) return false;
+    share_ -= double(line.size());
+    if (!cut.empty()) share_ -= double(trace(cut));
     return true;
 }
 
@@ -184,7 +188,11 @@ void ScriptLog::skipped(const std::string& what) {
 }
 
 void ScriptLog::write(std::string line) {
-    if (admit(line)) RT_TRACE(line);
+    const std::string cut = ScriptSandbox::cutText(script_, line);
+    if (!hasShare()) return;
+    // Only what reaches the log is paid for: a repeat that is only counted costs nothing.
+    if (!cut.empty()) share_ -= double(trace(cut));
+    share_ -= double(trace(line));
 }
 
 std::optional<std::string> ScriptSandbox::loadFile(lua_State* l, const std::string& path) {

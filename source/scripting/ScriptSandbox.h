@@ -18,6 +18,8 @@ struct lua_State;
 // its first ScriptSandbox::kMaxText bytes, with a trace saying so; and the script may write
 // kBurst bytes at once and kPerSecond more each second (on the script budget's clock): past that
 // its lines are left out, which the first one left out and the first one written again say.
+// The script is the lines' source for the log's count of repeats (rt::trace): a repeat that is
+// only counted takes nothing from the share, so a flood of one line leaves room for the next.
 class ScriptLog {
 public:
     static constexpr std::size_t kBurst = std::size_t{1} << 20;
@@ -27,8 +29,11 @@ public:
     const std::string& script() const noexcept { return script_; }
 
     // Cuts the line and takes its bytes from the script's share; false (and the line untouched
-    // beyond the cut) when the share is spent and the line is to be left out.
+    // beyond the cut) when the share is spent and the line is to be left out. For a line shown
+    // on screen as well, which is paid for whether or not the log counts it as a repeat.
     bool admit(std::string& line);
+    // The line in the log from this script (counted when it is a repeat); the bytes written.
+    std::size_t trace(const std::string& line);
     // admit(), then the line as a trace line.
     void write(std::string line);
     // Cuts a text the script shows elsewhere (a script text); the trace saying so is a line of its log.
@@ -37,7 +42,9 @@ public:
     void skipped(const std::string& what);
 
 private:
-    bool take(std::size_t bytes);
+    // Whether some share is left (a line may then spend past it); says when lines start or stop
+    // being left out.
+    bool hasShare();
     std::string script_;
     double share_ = double(kBurst);
     int64_t refilled_ = 0;

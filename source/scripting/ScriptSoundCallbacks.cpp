@@ -47,10 +47,11 @@ bool scriptSoundFading(const PxSound& sound) {
     return sound.fadeTween && sound.fadeTween->active && !sound.fadeTween->finished;
 }
 
-// Sound and music keys from scripts stay inside the sounds and music folders.
-bool scriptSoundKeyAllowed(const std::string& key) {
+// Sound and music keys from scripts stay inside the sounds and music folders; a refused one is
+// a line of the script's log.
+bool scriptSoundKeyAllowed(KelvorLua& host, const std::string& key) {
     if (Paths::isSafeKey(key)) return true;
-    RT_TRACE("Sound name refused: " + key);
+    host.log().write("Sound name refused: " + key);
     return false;
 }
 
@@ -68,15 +69,16 @@ void scriptSoundFadeIn(const PxSoundPtr& sound, double duration, double from, do
 void registerScriptSoundCallbacks(KelvorLua& host) {
     using llua::number;
     using llua::text;
+    KelvorLua* h = &host;
     host.addCallback("playMusic", {text(), number(1.0), llua::flag(false)},
-                     [](ScriptSoundArg key, double volume, bool loop) {
+                     [h](ScriptSoundArg key, double volume, bool loop) {
                          const std::string name = key.value_or("null");
-                         if (!PxG::sound || !scriptSoundKeyAllowed(name)) return;
+                         if (!PxG::sound || !scriptSoundKeyAllowed(*h, name)) return;
                          PxG::sound->playMusic(Paths::music(name), volume, loop);
                      });
-    host.addCallback("playSound", {text(), number(1.0), text()}, [](ScriptSoundArg key, double volume, ScriptSoundArg tag) {
+    host.addCallback("playSound", {text(), number(1.0), text()}, [h](ScriptSoundArg key, double volume, ScriptSoundArg tag) {
         const std::string name = key.value_or("null");
-        if (!PxG::sound || !scriptSoundKeyAllowed(name)) return;
+        if (!PxG::sound || !scriptSoundKeyAllowed(*h, name)) return;
         if (!tag || tag->empty()) {
             PxG::sound->play(Paths::sound(name), volume);
             return;

@@ -8,6 +8,7 @@
 #include "engine/util/PxTimerManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Preloader.h"
+#include "platform/app/Timer.h"
 #include "platform/app/Window.h"
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
@@ -85,6 +86,8 @@ void ApplicationMain::applyConfig(const rt::Dynamic& config, Attributes& attribu
 
 std::unique_ptr<platform::Application> ApplicationMain::launch(const rt::Dynamic& config) {
     auto app = std::make_unique<platform::Application>();
+    // The log counts repeats of a line on the program's clock, the one tests drive.
+    rt::setTraceClock([] { return static_cast<int64_t>(platform::Clock::now()); });
     StartupClock::step("application");
     ManifestResources::init(config);
     StartupClock::step("libraries and fonts registered");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 namespace {
@@ -89,6 +91,49 @@ TEST_F(HostileScriptTest, AfterEveryCallbackWithValuesOfTheWrongKindTheGameOverS
     EXPECT_TRUE(dir.traced({"Script mods/scripts/hostile.lua: setHealth(NaN) is refused: it takes a finite number"}));
     tap(SDLK_RETURN);
     EXPECT_TRUE(over->isEnding) << "Enter restarts the song from the game-over screen";
+}
+
+// A script that refuses the same setting 2000 times a frame for three seconds: the log has the
+// refusal once and then a count of its repeats once a second, and a line the script prints in
+// the middle of the flood is written in that frame.
+TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCounted) {
+    dir.write("mods/scripts/stubborn.lua",
+              "local frames = 0\n"
+              "function onUpdate()\n"
+              "  frames = frames + 1\n"
+              "  if frames > 180 then return end\n"
+              "  for i = 1, 2000 do setPropertyFromClass('ClientPrefs', 'framerate', 1e9) end\n"
+              "  if frames == 90 then print('in the flood, frame ' .. frames) end\n"
+              "end\n");
+    auto play = startSong("tutorial");
+    ASSERT_TRUE(play);
+    const std::string refusal = "Script mods/scripts/stubborn.lua: ClientPrefs.framerate takes 60 to 240; 1000000000 is not written";
+    std::vector<std::string> lines;
+    // The song's first frames ran as it started.
+    for (const std::string& l : dir.traces)
+        if (l.find(refusal) != std::string::npos) lines.push_back(l);
+    bool printedInItsFrame = false;
+    for (int frame = 0; frame < 300; ++frame) {
+        dir.traces.clear();
+        app->runFrames(1);
+        for (const std::string& l : dir.traces) {
+            if (l.find(refusal) != std::string::npos) lines.push_back(l);
+            // The refusals of frame 90 come before the print in the same frame.
+            if (l.ends_with("in the flood, frame 90")) printedInItsFrame = true;
+        }
+    }
+    EXPECT_TRUE(printedInItsFrame) << "a distinct line in a flood is written at once";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with(refusal)) << "first the line itself: " << lines[0];
+    EXPECT_LE(lines.size(), 1u + 3u) << "then a count a second";
+    uint64_t counted = 1;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto at = lines[i].find(" [repeated ");
+        ASSERT_NE(at, std::string::npos) << lines[i];
+        counted += std::stoull(lines[i].substr(at + 11));
+    }
+    EXPECT_EQ(counted, 180u * 2000) << "the counts say how often it came";
+    EXPECT_FALSE(play->luaArray.empty());
 }
 
 }  // namespace

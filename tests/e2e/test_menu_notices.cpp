@@ -221,4 +221,46 @@ TEST_F(MenuNotices, AStageWithNoFileIsPlayedOnTheDefaultStagesPlacesAndTheLogSay
     EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
+// A week whose first song's name is 100 KB of letters, a terminal's clear-screen and line breaks:
+// the story menu's notice is one line that ends in an ellipsis where the screen does, and the
+// log has the whole name with the control characters escaped.
+struct HugeNameNotice : e2e::ScratchRootRun {
+    std::string name;
+    void SetUp() override {
+        ScratchRootRun::SetUp();
+        name = "\x1b[2J\x1b[Hhuge\r\nname";
+        while (name.size() < 100 * 1024) name += "abcdefghij";
+        dir.write("mods/huge/weeks/huge.json",
+                  "{\"songs\": [[\"\\u001b[2J\\u001b[Hhuge\\r\\nname" + name.substr(17) + "\", \"bf\", [0, 0, 0]]],"
+                  " \"weekCharacters\": [\"\", \"bf\", \"gf\"], \"weekBackground\": \"stage\", \"weekBefore\": \"\","
+                  " \"storyName\": \"Huge\", \"weekName\": \"Huge\", \"startUnlocked\": true, \"hideStoryMode\": false,"
+                  " \"hideFreeplay\": true, \"difficulties\": \"\"}");
+    }
+};
+
+TEST_F(HugeNameNotice, TheStoryMenuCutsTheNoticeOfAHugeSongNameToTheScreen) {
+    ASSERT_TRUE(toTitle());
+    auto menu = fromTitle<StoryMenuState>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(WeekData::weeksList.back(), "huge");
+    for (std::size_t i = 0; i + 1 < WeekData::weeksList.size(); ++i) key(SDLK_DOWN);
+    key(SDLK_RETURN);
+    seconds(1.5);
+    ASSERT_EQ(PxG::get_state(), menu) << "no song starts";
+    const auto lines = MenuNotices::shownTexts(*menu, "Cannot find the chart");
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& notice = *lines[0];
+    const std::string shown = notice.get_text();
+    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    EXPECT_GT(shown.size(), 40u) << "as much as the screen shows: " << shown;
+    EXPECT_LT(shown.size(), 1024u);
+    EXPECT_EQ(shown.find_first_of("\x1b\r\n"), std::string::npos) << "one line, nothing a terminal acts on";
+    EXPECT_GE(notice.x, 0);
+    EXPECT_LE(notice.x + notice.get_width(), PxG::width) << "the line fits the screen";
+    EXPECT_GT(notice.get_width(), PxG::width / 2.0) << "and is not blank";
+    // The log keeps the whole name, escaped, in one line.
+    EXPECT_TRUE(dir.traced({"Cannot find the chart file", "\\x1b[2j\\x1b[hhuge\\r\\nname" + name.substr(17, 1000)}));
+    for (const std::string& line : dir.traces) EXPECT_EQ(line.find_first_of("\x1b\r\n"), std::string::npos) << line.substr(0, 200);
+}
+
 }  // namespace

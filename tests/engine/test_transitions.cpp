@@ -2,6 +2,7 @@
 // strips, the transitionable state's rules, and fade and tile transitions played to the end
 // between two states of a headless game on the manual clock.
 #include "GameLoopFixture.h"
+#include "tests/support/TraceCount.h"
 
 #include "engine/addons/transition/EffectStatus.h"
 #include "engine/addons/transition/GraphicDiagonalGradient.h"
@@ -226,7 +227,7 @@ TEST_F(TransitionTest, TileRecordFrameRateAndBrokenSizes) {
         EXPECT_TRUE(none->finished);
     }
     rt::setTraceSink(old);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(testsupport::timesTraced(lines, "tile width and height must be at least 1"), 3);
     EXPECT_NE(lines[0].find("tile width and height must be at least 1"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A bare Lua state for the binding's tests, with the trace lines of the test collected.
 #include <lua.hpp>
+#include "tests/support/TraceCount.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ protected:
         return ok;
     }
     int tracesWith(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : traces) n += line.find(piece) != std::string::npos;
-        return n;
+        return testsupport::timesTraced(traces, piece);
     }
 
     lua_State* L = nullptr;

@@ -67,10 +67,10 @@ TEST_F(LuaToGame, ScalarsKeepTheirValue) {
 
 TEST_F(LuaToGame, UnconvertibleValuesAreNullWithOneTraceEach) {
     EXPECT_TRUE(eval("return print").isNull());
-    EXPECT_EQ(tracesWith("return value not supported\n"), 1);
+    EXPECT_EQ(tracesWith("return value not supported"), 1);
     const rt::Dynamic t = eval("return {1, print, 3}");
     EXPECT_EQ(t.toString(), "[1,null,3]");
-    EXPECT_EQ(tracesWith("return value not supported\n"), 2);
+    EXPECT_EQ(tracesWith("return value not supported"), 2);
     EXPECT_TRUE(eval("return coroutine.create(print)").isNull());
     EXPECT_TRUE(llua::Convert::fromLua(L, 5).isNull()) << "no value at the index";
 }
@@ -136,7 +136,7 @@ TEST_F(GameToLua, OtherKindsPushNothing) {
     EXPECT_FALSE(llua::Convert::toLua(L, rt::Dynamic(rt::func([] {}))));
     EXPECT_FALSE(llua::Convert::toLua(L, rt::Dynamic(std::make_shared<rt::StringMap>())));
     EXPECT_EQ(lua_gettop(L), top);
-    EXPECT_EQ(tracesWith("quor value not supported\n"), 2);
+    EXPECT_EQ(tracesWith("quor value not supported"), 2);
     // Inside an array the entry becomes a hole and the rest still crosses.
     EXPECT_TRUE(holds(rt::makeArray({1, rt::Dynamic(rt::func([] {})), 3}), "v[2] == nil and v[3] == 3"));
     llua::Convert::pushOrNil(L, rt::Dynamic(rt::func([] {})));

@@ -61,9 +61,12 @@ public:
         platform::SharedObject::resetForTests();
         platform::SharedObject::setStorageRoot(root_ + "/save");
         oldSink_ = rt::setTraceSink([this](const std::string& line) { traces.push_back(line); });
+        // Repeats of a line are counted on a clock the test drives (the game's, once started).
+        oldClock_ = rt::setTraceClock([this] { return traceNow; });
     }
     ~ScratchDir() {
         rt::setTraceSink(oldSink_);
+        rt::setTraceClock(oldClock_);
         platform::SharedObject::resetForTests();
         platform::SharedObject::setStorageRoot("");
         std::filesystem::current_path(old_);
@@ -87,12 +90,20 @@ public:
         }
         return false;
     }
+    // Starts the next case's lines: what came so far is forgotten, the log's count of repeats
+    // too, so a line of the case before is written in full again.
+    void clearTraces() {
+        rt::flushTraceRepeats(true);
+        traces.clear();
+    }
     std::vector<std::string> traces;
+    int64_t traceNow = 0;
 
 private:
     std::string root_;
     std::filesystem::path old_;
     rt::TraceSink oldSink_;
+    rt::TraceClock oldClock_;
 };
 
 struct GameTest : ::testing::Test {

@@ -159,7 +159,7 @@ TEST_F(PathsTest, InstrumentalsThatDoNotDecodeGiveNoPlayableTrackAndTheSongNames
         // What the song start gets: no sound, or one without length, either way the silent road.
         const PxSoundSource inst = Paths::inst("My Song");
         EXPECT_FALSE(inst.sound && inst.sound->get_length() > 0);
-        dir.traces.clear();
+        dir.clearTraces();
         auto play = std::make_shared<PlayState>();
         play->playSilently();
         EXPECT_TRUE(dir.traced({"The instrumental mods/songs/my-song/Inst.ogg of My Song cannot be played"}));

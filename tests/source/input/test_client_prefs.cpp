@@ -273,7 +273,7 @@ TEST_F(PrefsTest, ModifiersOutOfRangeInASaveLoadTheDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.toString());
         gametest::resetGameStatics();
-        dir.traces.clear();
+        dir.clearTraces();
         PxG::save->data.asRecord()->clear();
         auto stored = std::make_shared<rt::StringMap>();
         stored->set(c.key, c.value);

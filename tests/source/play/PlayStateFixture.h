@@ -4,6 +4,7 @@
 // the song set-up. The engine's camera and the tween and timer managers are put back afterwards.
 
 #include "tests/source/CharacterFixtures.h"
+#include "tests/support/TraceCount.h"
 
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
@@ -115,9 +116,7 @@ struct ScriptedPlayStateFixture : PlayStateFixture {
     }
     // How many trace lines hold the piece.
     int traced(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
-        return n;
+        return testsupport::timesTraced(dir.traces, piece);
     }
 };
 

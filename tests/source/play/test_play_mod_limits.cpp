@@ -301,7 +301,8 @@ TEST_F(PlayModLimitsTest, ASongRunsABoundedNumberOfScripts) {
 
 // What a script writes to the log and the screen is bounded: a printed line, a message and a hook
 // error keep their first ScriptSandbox::kMaxText bytes (with a trace saying so), and past its share
-// of bytes a script's lines are left out until the budget clock has given it more; both are said.
+// of bytes a script's lines (distinct ones: repeats are only counted) are left out until the
+// budget clock has given it more; both are said.
 TEST_F(PlayModLimitsTest, WhatAScriptWritesToTheLogAndTheScreenIsBounded) {
     std::atomic<int64_t> clock{0};
     ScriptBudget::setClock([&] { return clock.load(); });
@@ -312,7 +313,7 @@ TEST_F(PlayModLimitsTest, WhatAScriptWritesToTheLogAndTheScreenIsBounded) {
             print('short', 1)
         end
         function onUpdate() error(string.rep('e', 16 * 1024 * 1024), 0) end
-        function flood() local s = string.rep('p', 100000) for i = 1, 2000 do print(s) end end
+        function flood() local s = string.rep('p', 100000) for i = 1, 2000 do print(i .. s) end end
         function again() print(string.rep('q', 100000)) end
     )");
     auto p = play(playscene::simpleChart());

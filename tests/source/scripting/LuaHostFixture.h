@@ -2,6 +2,7 @@
 // Script hosts over scripts written into a scratch working directory, with the load alerts and
 // trace lines of the test collected.
 #include <lua.hpp>
+#include "tests/support/TraceCount.h"
 
 #include <memory>
 #include <string>
@@ -32,9 +33,7 @@ struct LuaHostTest : gametest::GameTest {
     }
     // The trace lines holding the piece.
     int traced(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
-        return n;
+        return testsupport::timesTraced(dir.traces, piece);
     }
 
     std::vector<std::string> alerts;

@@ -3,6 +3,7 @@
 // play state's order (a backdrop, the girlfriend, the opponent, the player), eight receptors, and
 // scripts started the way the play state starts them, so their callbacks act on this state.
 #include "tests/source/play/PlayStateFixture.h"
+#include "tests/support/TraceCount.h"
 
 #include "engine/PxSprite.h"
 #include "engine/math/PxRandom.h"
@@ -59,9 +60,7 @@ struct LuaLibTest : playtest::PlayStateFixture {
         )");
     }
     int traced(const std::string& piece) const {
-        int n = 0;
-        for (const std::string& line : dir.traces) n += line.find(piece) != std::string::npos;
-        return n;
+        return testsupport::timesTraced(dir.traces, piece);
     }
     int32_t orderOf(const std::shared_ptr<PxBasic>& object) const {
         for (int32_t i = 0; i < play->slotCount(); ++i)

@@ -2,6 +2,7 @@
 // the start time, the lead-in, presses judged into hits and misses, the opponent's notes, the
 // score line, unusable chart speeds and tempos, note-type scripts and the way back to the editor.
 #include "tests/source/editors/playtest/EditorPlayFixture.h"
+#include "tests/support/TraceCount.h"
 
 #include "engine/text/PxText.h"
 #include "engine/sound/PxSound.h"
@@ -92,9 +93,7 @@ TEST_F(EditorPlayStateTest, PressesHitTheEarliestNoteAndItsStackAndCountTowardTh
     key(0, false);
     frame(17);
     EXPECT_EQ(playloop::animName(*ps->playerStrums->memberAt(0)), "static") << "released";
-    const auto lines = [&](const std::string& text) {
-        return std::count_if(dir.traces.begin(), dir.traces.end(), [&](const std::string& l) { return l.ends_with(text); });
-    };
+    const auto lines = [&](const std::string& text) { return testsupport::timesTraced(dir.traces, text); };
     EXPECT_EQ(lines("test!"), 1) << "one line per judged press";
     EXPECT_EQ(lines("pushed note!"), 2) << "one per candidate";
     EXPECT_EQ(ps->songHits, 2);

@@ -1,0 +1,161 @@
+// The log as a mod meets it: repeats of one line are counted on a clock the test drives, and
+// control characters in a line are written escaped.
+#include "runtime/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A sink and a driven clock for one case; the old ones are back when it ends.
+struct TraceRun {
+    int64_t now = 0;
+    std::vector<std::string> lines;
+    rt::TraceSink oldSink;
+    rt::TraceClock oldClock;
+
+    TraceRun() {
+        oldClock = rt::setTraceClock([this] { return now; });
+        oldSink = rt::setTraceSink([this](const std::string& l) { lines.push_back(l); });
+    }
+    ~TraceRun() {
+        rt::setTraceSink(std::move(oldSink));
+        rt::setTraceClock(std::move(oldClock));
+    }
+    void line(const std::string& text, int times = 1, const std::string& source = {}) {
+        for (int i = 0; i < times; ++i) rt::trace("Mod.cpp", 1, text, source);
+    }
+    // Frames of 16 ms, the game's flush at the end of each.
+    void frames(int n, const std::function<void()>& each) {
+        for (int i = 0; i < n; ++i) {
+            each();
+            now += 16;
+            rt::flushTraceRepeats();
+        }
+    }
+};
+
+std::string repeated(const std::string& text, int times) {
+    return "Mod.cpp:1: " + text + " [repeated " + std::to_string(times) + " more time" + (times == 1 ? "" : "s") + "]";
+}
+
+TEST(TraceRepeats, ALineComesOnceThenACountOfItsRepeatsAtMostOnceASecond) {
+    struct Case {
+        const char* name;
+        std::function<void(TraceRun&)> run;
+        std::vector<std::string> expected;
+    };
+    const std::string refused = "Script mods/scripts/a.lua: ClientPrefs.framerate takes 60 to 240; 1e9 is not written";
+    const Case cases[] = {
+        {"2000 times in one frame, then quiet",
+         [&](TraceRun& t) { t.frames(120, [&, first = true]() mutable {
+              if (first) t.line(refused, 2000);
+              first = false;
+          }); },
+         {"Mod.cpp:1: " + refused, repeated(refused, 1999)}},
+        {"2000 times a frame for three seconds: a count each second",
+         [&](TraceRun& t) { t.frames(3 * 60 + 2, [&] { t.line(refused, 2000); }); },
+         {"Mod.cpp:1: " + refused, repeated(refused, 63 * 2000 - 1), repeated(refused, 63 * 2000), repeated(refused, 56 * 2000)}},
+        {"two sources interleaved are counted apart",
+         [&](TraceRun& t) { t.frames(70, [&] {
+              for (int i = 0; i < 50; ++i) {
+                  t.line("hello", 1, "mods/scripts/a.lua");
+                  t.line("hello", 1, "mods/scripts/b.lua");
+                  t.line("Script mods/scripts/b.lua: bad value");
+              }
+          }); },
+         {"Mod.cpp:1: hello", "Mod.cpp:1: hello", "Mod.cpp:1: Script mods/scripts/b.lua: bad value",
+          repeated("hello", 63 * 50 - 1), repeated("hello", 63 * 50 - 1), repeated("Script mods/scripts/b.lua: bad value", 63 * 50 - 1),
+          repeated("hello", 7 * 50), repeated("hello", 7 * 50), repeated("Script mods/scripts/b.lua: bad value", 7 * 50)}},
+        {"a distinct line after a flood comes at once",
+         [&](TraceRun& t) {
+             t.line(refused, 5000);
+             t.line("Script mods/scripts/a.lua: hook \"onUpdate\" failed: boom");
+         },
+         {"Mod.cpp:1: " + refused, "Mod.cpp:1: Script mods/scripts/a.lua: hook \"onUpdate\" failed: boom",
+          repeated(refused, 4999)}},
+        {"a line quiet for a second is written whole again",
+         [&](TraceRun& t) {
+             t.line("once");
+             t.now += 1000;
+             t.line("once");
+             t.line("once");
+         },
+         {"Mod.cpp:1: once", "Mod.cpp:1: once", repeated("once", 1)}},
+        {"more distinct lines than are counted at once: each is written",
+         [&](TraceRun& t) {
+             for (int i = 0; i < int(rt::kRepeatLines) * 3; ++i) t.line("line " + std::to_string(i % (rt::kRepeatLines + 1)));
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        {
+            TraceRun t;
+            c.run(t);
+            lines = t.lines;
+            // The counts still open when the output changes go to it.
+            rt::setTraceSink(rt::setTraceSink({}));
+            lines = t.lines;
+        }
+        if (c.expected.empty()) {
+            // Every distinct line at least once, and every line either written or counted.
+            for (std::size_t i = 0; i <= rt::kRepeatLines; ++i) {
+                const std::string l = "Mod.cpp:1: line " + std::to_string(i);
+                EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << l;
+            }
+            std::size_t total = 0;
+            for (const std::string& l : lines) {
+                const auto at = l.find(" [repeated ");
+                total += at == std::string::npos ? 1 : std::stoul(l.substr(at + 11));
+            }
+            EXPECT_EQ(total, rt::kRepeatLines * 3);
+            continue;
+        }
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
+// A count quotes the start of a long line only, so counting a long line costs the log little.
+TEST(TraceRepeats, ACountQuotesTheStartOfALongLine) {
+    TraceRun t;
+    const std::string text(20000, 'x');
+    t.line(text, 3);
+    t.now += rt::kRepeatMs;
+    rt::flushTraceRepeats();
+    ASSERT_EQ(t.lines.size(), 2u);
+    EXPECT_EQ(t.lines[0], "Mod.cpp:1: " + text);
+    EXPECT_EQ(t.lines[1], ("Mod.cpp:1: " + text).substr(0, rt::kRepeatQuote) + "... [repeated 2 more times]");
+}
+
+// A mod's text reaches the log and the terminal with what a terminal would act on escaped.
+TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1b[2J\x1b[H week", "\\x1b[2J\\x1b[H week"},
+        {"two\nlines\r\nin one", "two\\nlines\\r\\nin one"},
+        {"breaks at the end are left off\r\n\n", "breaks at the end are left off"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"bell\a back\b vt\v ff\f \x1f", "bell\\x07 back\\x08 vt\\x0b ff\\x0c \\x1f"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "2J next\xc2\x85line \xc2\x80", "c1 \\u009b2J next\\u0085line \\u0080"},
+        {"raw csi \x9b" "2J, cut \xe2\x82, bad \xff", "raw csi \\x9b2J, cut \\xe2\\x82, bad \\xff"},
+        {"kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5", "kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(shown);
+        TraceRun t;
+        rt::trace("Week.cpp", 3, text);
+        ASSERT_EQ(t.lines.size(), 1u);
+        EXPECT_EQ(t.lines[0], "Week.cpp:3: " + shown);
+    }
+    testing::internal::CaptureStdout();
+    rt::trace("Week.cpp", 4, "\x1b[2J\nnext");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Week.cpp:4: \\x1b[2J\\nnext\n") << "one line on the terminal";
+}
+
+}  // namespace
