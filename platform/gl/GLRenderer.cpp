@@ -266,6 +266,39 @@ uint64_t bitsOf(double d) {
 
 } // namespace
 
+// What the renderer does differently on a software rasteriser (Mesa's llvmpipe or softpipe, what
+// players without a GPU draw with), in one place. There a pixel costs far more than a draw call,
+// and the flat program (one texture sample times a uniform alpha) is shaded on the rasteriser's
+// scanline path for about half what any other program costs a pixel. So, there:
+// - small images draw from their own textures, not from shared pack pages (texture packing is
+//   off by default; setTexturePacking turns it on);
+// - quads of several alphas go out as runs of one alpha on the flat program, a draw per run,
+//   rather than one draw with the alpha per vertex;
+// - a large image drawn through one colour transform frame after frame draws plainly from a
+//   tinted copy, made on the main thread.
+// On any rasteriser, while the scanline path is allowed (setScanlinePath, on by default): the flat
+// program's fragment stage is left unclamped, which keeps it on that path (every other program is
+// clamped, which keeps it off: the path interpolates other varyings wrongly), and a flat batch at
+// full alpha draws with the copying twin, which the path copies straight through. Off, the flat
+// program's clamped twin draws instead: the path's filtering rounds a little differently, so tests
+// that compare two ways of drawing one scene exactly turn it off.
+// The path also shapes how things are made: textures are uploaded unsized in BGRA order, the only
+// order it samples, and it draws only into framebuffers without depth or stencil, so the window
+// has none and a frame that clips with the stencil draws into a target of its own.
+struct RasterPolicy {
+    bool software = false;
+    bool scanline = true;
+
+    static bool isSoftware(const char* rendererName) {
+        return rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
+    }
+    bool packsByDefault() const { return !software; }
+    bool flatOnScanline() const { return scanline; }
+    bool copiesAtFullAlpha() const { return scanline; }
+    bool alphaRuns() const { return software && scanline; }
+    bool tintedCopies() const { return software; }
+};
+
 struct GLRenderer::Impl {
     uint64_t generation = 0;
     uint64_t frameNumber = 1;
@@ -280,7 +313,7 @@ struct GLRenderer::Impl {
     std::shared_ptr<GraphicsShader> plainShader;
     std::shared_ptr<GraphicsShader> leanShader;
     std::shared_ptr<GraphicsShader> flatShader, flatClampedShader, copyShader;
-    bool scanline = true;
+    RasterPolicy raster;
     std::shared_ptr<GraphicsShader> packShader;
     float batchAlpha = 1;  // the flat program's alpha for the current batch
     RenderStats stats, last;
@@ -381,7 +414,7 @@ struct GLRenderer::Impl {
             "void main(void) {\n"
             "  gl_FragColor = texture2D(bitmap, openfl_TextureCoordv) * openfl_BatchAlpha;\n}\n";
         flatShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
-        // The same, kept off the scanline path (see setScanlinePath).
+        // The same, kept off the scanline path (see RasterPolicy).
         flatClampedShader = std::make_shared<GraphicsShader>(flatVertex, flatFragment);
         // The flat program at full alpha: the texel as it is. The scanline path copies such a
         // sample straight through instead of scaling every channel by one.
@@ -421,8 +454,8 @@ struct GLRenderer::Impl {
         gLiveTinted = &tintedEntries;
         indices.reserve(1 << 14);
         const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
-        packing = !software;
+        raster.software = RasterPolicy::isSoftware(name);
+        packing = raster.packsByDefault();
     }
 
     ~Impl() {
@@ -485,7 +518,7 @@ struct GLRenderer::Impl {
         std::string key(1, static_cast<char>('0' + layout));
         key += glsl::translate(s.expandedVertexSource(), true);
         key += '\0';
-        // Only the flat program is known to draw right on the software rasteriser's scanline path.
+        // Only the flat programs are left to the software rasteriser's scanline path (RasterPolicy).
         key += glsl::translate(s.expandedFragmentSource(), false, &s != flatShader.get() && &s != copyShader.get());
         std::shared_ptr<Program>& slot = programs[key];
         if (!slot) slot = link(key, s);
@@ -681,11 +714,7 @@ struct GLRenderer::Impl {
     std::vector<int> packPageLayers;    // per page: the layers it has
     std::vector<int> packPageFilter;    // per page: 1 linear, 0 nearest
     std::vector<uint32_t> packScratch;  // a layer's upload, gutter included
-    // A software rasteriser shades the flat program on its scanline path for about half what any
-    // other program costs a pixel, far more than a draw call costs it: there, small images draw
-    // from their own textures and a batch of several alphas goes out as a draw per alpha.
-    bool software = false;
-    bool packing = true;
+    bool packing = true;  // off by default on a software rasteriser (RasterPolicy)
     static constexpr std::size_t kMaxPackPages = 16;
 
     // Images that fit a layer.
@@ -796,28 +825,46 @@ struct GLRenderer::Impl {
     }
 
     // ---- batching
-    // Prepares the batch for a draw with this state; flushes when it differs.
-    float* begin(Program* p, Shader* s, const QuadBatch* uniforms, GLuint texture, int tw, int th, TextureEntry* te,
-                 bool sm, bool rp, BlendMode bm, int newVertices, bool ct, int page = -1, bool solid = false) {
-        if (vertexCount > 0 && (p != prog || texture != tex || sm != smooth || rp != repeat || bm != blend ||
-                                solid != batchSolid ||
-                                ((uniforms != uniformSource || s != shader) && !sameParameters(*p, s, uniforms))))
+    // One draw as it comes to the batch: the state it must share with the batch to join it, and
+    // the vertices it adds.
+    struct Draw {
+        Program* program = nullptr;
+        Shader* shader = nullptr;
+        const QuadBatch* uniforms = nullptr;  // captured uniforms; null: the live shader's
+        GLuint texture = 0;
+        int texW = 1, texH = 1;
+        TextureEntry* entry = nullptr;  // the texture's entry, when it has one
+        int page = -1;                  // the pack page sampled (texture is its array texture), or -1
+        bool smooth = false, repeat = false;
+        BlendMode blend = BlendMode::NORMAL;
+        bool solid = false;             // only parts over opaque texels at full alpha
+        int vertices = 0;               // vertices the draw adds
+        bool colorTransform = false;    // whether they need the colour transform
+    };
+
+    // Prepares the batch for a draw; flushes when its state differs. The draw writes its vertices
+    // at the pointer returned, in its program's layout.
+    float* begin(const Draw& d) {
+        if (vertexCount > 0 &&
+            (d.program != prog || d.texture != tex || d.smooth != smooth || d.repeat != repeat || d.blend != blend ||
+             d.solid != batchSolid ||
+             ((d.uniforms != uniformSource || d.shader != shader) && !sameParameters(*d.program, d.shader, d.uniforms))))
             flush();
-        batchSolid = solid;
-        prog = p;
-        shader = s;
-        uniformSource = uniforms;
-        tex = texture;
-        texW = tw;
-        texH = th;
-        texEntry = te;
-        texPage = page;
-        smooth = sm;
-        repeat = rp;
-        blend = bm;
-        hasCT = hasCT || ct;
-        if (newVertices > 0) ownBorrowed();
-        return verts.grow(static_cast<std::size_t>(newVertices) * static_cast<std::size_t>(p->stride));
+        batchSolid = d.solid;
+        prog = d.program;
+        shader = d.shader;
+        uniformSource = d.uniforms;
+        tex = d.texture;
+        texW = d.texW;
+        texH = d.texH;
+        texEntry = d.entry;
+        texPage = d.page;
+        smooth = d.smooth;
+        repeat = d.repeat;
+        blend = d.blend;
+        hasCT = hasCT || d.colorTransform;
+        if (d.vertices > 0) ownBorrowed();
+        return verts.grow(static_cast<std::size_t>(d.vertices) * static_cast<std::size_t>(d.program->stride));
     }
 
     // The values a uniform slot uploads: captured by the quad batch, else the shader's own.
@@ -1239,7 +1286,7 @@ struct GLRenderer::Impl {
             if (Program* plain = programFor(*plainShader)) prog = plain;
         const bool flatBatch = prog == flatProgramSeen;
         // The flat program at full alpha on the scanline path: its copying twin draws the same.
-        if (flatBatch && batchAlpha == 1.0f && scanline)
+        if (flatBatch && batchAlpha == 1.0f && raster.copiesAtFullAlpha())
             if (Program* copy = programFor(*copyShader, 2)) {
                 copy->stride = kFlatFloats;
                 prog = copy;
@@ -1341,7 +1388,7 @@ struct GLRenderer::Impl {
     }
 
     Program* flatProgram() {
-        Program* p = programFor(scanline ? *flatShader : *flatClampedShader, 2);
+        Program* p = programFor(raster.flatOnScanline() ? *flatShader : *flatClampedShader, 2);
         if (p) p->stride = kFlatFloats;
         flatProgramSeen = p;
         return p;
@@ -1385,7 +1432,8 @@ struct GLRenderer::Impl {
         Shader* used = nullptr;
         Program* p = programOr(paint.shader, used);
         if (!p) return;
-        float* v = begin(p, used, nullptr, e->id, bd.width(), bd.height(), e, sm, false, paint.blend, 4, paint.hasCT);
+        float* v = begin({.program = p, .shader = used, .texture = e->id, .texW = bd.width(), .texH = bd.height(), .entry = e,
+                          .smooth = sm, .blend = paint.blend, .vertices = 4, .colorTransform = paint.hasCT});
         const double w = bd.width(), h = bd.height();
         const double xs[4] = {0, w, 0, w}, ys[4] = {0, 0, h, h};
         const float us[4] = {0, 1, 0, 1}, ts[4] = {0, 0, 1, 1};
@@ -1454,7 +1502,8 @@ struct GLRenderer::Impl {
             ++stats.quads;
             return;
         }
-        float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, bm, 4, true);
+        float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .blend = bm, .vertices = 4,
+                          .colorTransform = true});
         const double xs[4] = {x, x + w, x, x + w}, ys[4] = {y, y, y + h, y + h};
         for (int k = 0; k < 4; ++k) {
             writeVertex(v, xs[k], ys[k], paint.m, 0.5f, 0.5f, static_cast<float>(a), c);
@@ -1490,8 +1539,9 @@ struct GLRenderer::Impl {
             if (!p) return;
         }
         const QuadBatch* uniforms = used == q.shader.get() ? &q : nullptr;
-        float* v = begin(p, used, uniforms, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4,
-                         plain ? false : paint.hasCT);
+        float* v = begin({.program = p, .shader = used, .uniforms = uniforms, .texture = texture, .texW = tw, .texH = th,
+                          .entry = e, .smooth = q.smooth, .repeat = q.repeat, .blend = bm, .vertices = q.quads * 4,
+                          .colorTransform = plain ? false : paint.hasCT});
         const bool captured = uniforms && q.attributeFloats > 0;
         const bool perVertexAlpha = q.plain && q.alphas.size() >= static_cast<std::size_t>(q.quads) * 4;
         const int extra = p->stride - kBaseFloats;
@@ -1542,7 +1592,9 @@ struct GLRenderer::Impl {
         Program* p = defaultProgram();
         if (!p) return;
         const ColorTransform ct(q.tint[0], q.tint[1], q.tint[2], q.tint[3], q.tint[4], q.tint[5], q.tint[6], q.tint[7]);
-        float* v = begin(p, defaultShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm, q.quads * 4, true);
+        float* v = begin({.program = p, .shader = defaultShader.get(), .texture = texture, .texW = tw, .texH = th, .entry = e,
+                          .smooth = q.smooth, .repeat = q.repeat, .blend = bm, .vertices = q.quads * 4,
+                          .colorTransform = true});
         const std::size_t n = static_cast<std::size_t>(q.quads) * 4;
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const float base = static_cast<float>(paint.alpha);
@@ -1556,8 +1608,8 @@ struct GLRenderer::Impl {
     }
 
     // The tinted copy of a texture for the transform `key`, or null to draw through the transform
-    // this time. Only on a software rasteriser, where the fill is the frame, and only for large
-    // images, whose copy is made on the main thread; only where the copy draws what the
+    // this time. Only on a software rasteriser (RasterPolicy), where the fill is the frame, and only
+    // for large images, whose copy is made on the main thread; only where the copy draws what the
     // transform would: a multiply within range works on any texels, offsets only on opaque ones
     // (offsets do not commute with the filter's mix of clear and inked texels).
     std::vector<TextureEntry*> tintedEntries;
@@ -1565,7 +1617,7 @@ struct GLRenderer::Impl {
     static constexpr long kMinTintTexels = 256L * 256L, kMaxTintTexels = 4096L * 4096L;
     TextureEntry* tintedFor(BitmapData& bd, TextureEntry& e, const float* key) {
         const long texels = static_cast<long>(e.width) * e.height;
-        if (!software || texels < kMinTintTexels || texels > kMaxTintTexels) return nullptr;
+        if (!raster.tintedCopies() || texels < kMinTintTexels || texels > kMaxTintTexels) return nullptr;
         bool multiplies = key[4] == 0 && key[5] == 0 && key[6] == 0 && key[7] == 0;
         for (int k = 0; k < 4; ++k) multiplies = multiplies && key[k] >= 0 && key[k] <= 1;
         if (!multiplies && !e.opaque) return nullptr;
@@ -1661,8 +1713,9 @@ struct GLRenderer::Impl {
         if (!pk) return false;
         TextureEntry* e = packedFor(*q.texture);
         if (!e) return false;
-        float* v = begin(pk, packShader.get(), nullptr, packPages[static_cast<std::size_t>(e->packPage)], kPackW,
-                         kPackH, nullptr, q.smooth, false, bm, q.quads * 4, false, e->packPage);
+        float* v = begin({.program = pk, .shader = packShader.get(), .texture = packPages[static_cast<std::size_t>(e->packPage)],
+                          .texW = kPackW, .texH = kPackH, .page = e->packPage, .smooth = q.smooth, .blend = bm,
+                          .vertices = q.quads * 4});
         writeLean(v, kPackFloats, src, n, paint.m, static_cast<float>(paint.alpha),
                   q.alphas.size() >= n ? q.alphas.data() : nullptr);
         const float k0 = static_cast<float>(w) + kPackStride * static_cast<float>(e->packLayer);
@@ -1725,7 +1778,7 @@ struct GLRenderer::Impl {
         const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
         const float* alphas = q.alphas.size() >= n ? q.alphas.data() : nullptr;
         const bool same = !alphas || q.sameAlpha;
-        if (!same && software && scanline) {
+        if (!same && raster.alphaRuns()) {
             if (Program* flat = flatProgram()) {
                 drawAlphaRuns(q, m, baseAlpha, *flat, lean, texture, tw, th, e, bm);
                 return;
@@ -1752,7 +1805,7 @@ struct GLRenderer::Impl {
         }
         const bool joins = vertexCount > 0 && texture == tex && q.smooth == smooth && q.repeat == repeat && bm == blend &&
                            !batchSolid;
-        if (flat && joins && prog == flat && !(batchAlpha == a) && !(software && scanline)) {
+        if (flat && joins && prog == flat && !(batchAlpha == a) && !raster.alphaRuns()) {
             // Quads of another alpha: the batch takes its alpha per vertex and goes on, rather
             // than a draw call per alpha (sprites of a few alphas, interleaved).
             widenToLean(lean);
@@ -1764,8 +1817,9 @@ struct GLRenderer::Impl {
             if (vertexCount > 0 && prog == flat && !(batchAlpha == a)) flush();
             static_assert(kFlatFloats == QuadBatch::kVertexFloats, "the flat layout is the batch's own");
             const bool lone = identity && !cut && vertexCount == 0 && verts.size() == 0;
-            float* v = begin(flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             lone ? 0 : quads * 4, false);
+            float* v = begin({.program = flat, .shader = flatShader.get(), .texture = texture, .texW = tw, .texH = th,
+                              .entry = e, .smooth = q.smooth, .repeat = q.repeat, .blend = bm,
+                              .vertices = lone ? 0 : quads * 4});
             batchAlpha = a;
             if (lone) {
                 borrowed = src;
@@ -1776,8 +1830,8 @@ struct GLRenderer::Impl {
                 writeFlat(v, src, n, m);
             }
         } else {
-            float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                             quads * 4, false);
+            float* v = begin({.program = &lean, .shader = leanShader.get(), .texture = texture, .texW = tw, .texH = th,
+                              .entry = e, .smooth = q.smooth, .repeat = q.repeat, .blend = bm, .vertices = quads * 4});
             writeLean(v, kLeanFloats, src, n, m, baseAlpha, alphas);
         }
         addQuads(quads);
@@ -1807,13 +1861,15 @@ struct GLRenderer::Impl {
             if (even) {
                 const float a = baseAlpha * qa[0];
                 if (vertexCount > 0 && !(prog == &flat && batchAlpha == a)) flush();
-                float* v = begin(&flat, flatShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                                 static_cast<int>(n), false);
+                float* v = begin({.program = &flat, .shader = flatShader.get(), .texture = texture, .texW = tw, .texH = th,
+                                  .entry = e, .smooth = q.smooth, .repeat = q.repeat, .blend = bm,
+                                  .vertices = static_cast<int>(n)});
                 batchAlpha = a;
                 writeFlat(v, from, n, m);
             } else {
-                float* v = begin(&lean, leanShader.get(), nullptr, texture, tw, th, e, q.smooth, q.repeat, bm,
-                                 static_cast<int>(n), false);
+                float* v = begin({.program = &lean, .shader = leanShader.get(), .texture = texture, .texW = tw, .texH = th,
+                                  .entry = e, .smooth = q.smooth, .repeat = q.repeat, .blend = bm,
+                                  .vertices = static_cast<int>(n)});
                 writeLean(v, kLeanFloats, from, n, m, baseAlpha, qa);
             }
             addQuads(j - i);
@@ -1826,8 +1882,8 @@ struct GLRenderer::Impl {
     void drawSolidParts(Program& flat, GLuint texture, int tw, int th, TextureEntry* e, const Matrix& m) {
         const std::size_t n = solidVerts.size() / 4;
         // A batch of its own: begin() flushes whatever came before, solid parts of one alpha aside.
-        float* v = begin(&flat, flatShader.get(), nullptr, texture, tw, th, e, true, false, BlendMode::NORMAL,
-                         static_cast<int>(n), false, -1, true);
+        float* v = begin({.program = &flat, .shader = flatShader.get(), .texture = texture, .texW = tw, .texH = th, .entry = e,
+                          .smooth = true, .solid = true, .vertices = static_cast<int>(n)});
         batchAlpha = 1.0f;
         writeFlat(v, solidVerts.data(), n, m);
         addQuads(static_cast<int>(n / 4));
@@ -1986,7 +2042,9 @@ struct GLRenderer::Impl {
             ct = true;
         }
         const std::size_t uvStride = d.uvtData.size() >= nv * 3 ? 3 : 2;
-        float* v = begin(p, used, nullptr, texture, tw, th, e, mesh.smooth, mesh.repeat, bm, static_cast<int>(nv), ct);
+        float* v = begin({.program = p, .shader = used, .texture = texture, .texW = tw, .texH = th, .entry = e,
+                          .smooth = mesh.smooth, .repeat = mesh.repeat, .blend = bm,
+                          .vertices = static_cast<int>(nv), .colorTransform = ct});
         for (std::size_t i = 0; i < nv; ++i) {
             float u = 0.5f, t = 0.5f;
             if (d.uvtData.size() >= (i + 1) * uvStride) {
@@ -2199,7 +2257,7 @@ struct GLRenderer::Impl {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, op);
-        float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, BlendMode::NORMAL, 4, false);
+        float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .vertices = 4});
         const Matrix id;
         const ColorTransform ct;
         for (int k = 0; k < 4; ++k) {
@@ -2274,7 +2332,7 @@ struct GLRenderer::Impl {
         {
             Program* p = defaultProgram();
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            float* v = begin(p, defaultShader.get(), nullptr, white, 1, 1, nullptr, false, false, BlendMode::NORMAL, 4, false);
+            float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .vertices = 4});
             const Matrix id;
             const ColorTransform ct;
             for (int k = 0; k < 4; ++k) {
@@ -2378,7 +2436,8 @@ struct GLRenderer::Impl {
                   const ColorTransform* colour = nullptr) {
         const ColorTransform none;
         const ColorTransform& ct = colour ? *colour : none;
-        float* v = begin(p, s, nullptr, texture, W, H, nullptr, false, false, bm, 4, !ct.isIdentity());
+        float* v = begin({.program = p, .shader = s, .texture = texture, .texW = W, .texH = H, .blend = bm, .vertices = 4,
+                          .colorTransform = !ct.isIdentity()});
         const double xs[4] = {0, double(W), 0, double(W)}, ys[4] = {0, 0, double(H), double(H)};
         const float us[4] = {0, 1, 0, 1}, ts[4] = {0, 0, 1, 1};
         const Matrix id;
@@ -2555,7 +2614,7 @@ std::size_t GLRenderer::programCount() const { return impl_->programs.size(); }
 void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
 bool GLRenderer::texturePacking() const { return impl_->packing; }
 
-void GLRenderer::setScanlinePath(bool on) { impl_->scanline = on; }
+void GLRenderer::setScanlinePath(bool on) { impl_->raster.scanline = on; }
 
 std::size_t GLRenderer::uploadBufferBytes() const { return impl_->scratch.capacity() * sizeof(uint32_t); }
 
