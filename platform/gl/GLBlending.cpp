@@ -165,14 +165,7 @@ void GLRenderer::Impl::compositeBatch() {
     int y0 = std::max(0, static_cast<int>(std::floor(std::max(minY, -1e6f))));
     int x1 = std::min(W, static_cast<int>(std::ceil(std::min(maxX, 1e6f))));
     int y1 = std::min(H, static_cast<int>(std::ceil(std::min(maxY, 1e6f))));
-    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-        if (!it->stencil) {
-            x0 = std::max(x0, it->sx);
-            y0 = std::max(y0, it->sy);
-            x1 = std::min(x1, it->sx + it->sw);
-            y1 = std::min(y1, it->sy + it->sh);
-            break;
-        }
+    cutToScissor(x0, y0, x1, y1);
     if (x1 <= x0 || y1 <= y0) {
         discardBatch();
         return;

@@ -6,12 +6,7 @@
 namespace platform {
 
 void GLRenderer::Impl::applyScissor() {
-    const Clip* top = nullptr;
-    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-        if (!it->stencil) {
-            top = &*it;
-            break;
-        }
+    const Clip* top = scissorClip();
     if (!top) {
         glDisable(GL_SCISSOR_TEST);
         return;
@@ -50,14 +45,7 @@ void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
         if (y0 > y1) std::swap(y0, y1);
         int sx = static_cast<int>(std::lround(x0)), sy = static_cast<int>(std::lround(y0));
         int ex = static_cast<int>(std::lround(x1)), ey = static_cast<int>(std::lround(y1));
-        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-            if (!it->stencil) {
-                sx = std::max(sx, it->sx);
-                sy = std::max(sy, it->sy);
-                ex = std::min(ex, it->sx + it->sw);
-                ey = std::min(ey, it->sy + it->sh);
-                break;
-            }
+        cutToScissor(sx, sy, ex, ey);
         c.stencil = false;
         c.sx = sx;
         c.sy = sy;

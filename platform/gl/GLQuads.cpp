@@ -43,14 +43,7 @@ bool GLRenderer::Impl::clearRect(double x, double y, double w, double h, const M
         return false;
     const auto pixel = [](float v, int hi) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(hi))); };
     int x0 = pixel(fx0, W), x1 = pixel(fx1, W), y0 = pixel(fy0, H), y1 = pixel(fy1, H);
-    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-        if (!it->stencil) {
-            x0 = std::max(x0, it->sx);
-            y0 = std::max(y0, it->sy);
-            x1 = std::min(x1, it->sx + it->sw);
-            y1 = std::min(y1, it->sy + it->sh);
-            break;
-        }
+    cutToScissor(x0, y0, x1, y1);
     if (x1 <= x0 || y1 <= y0) return true;
     flush();
     glEnable(GL_SCISSOR_TEST);

@@ -660,6 +660,21 @@ struct GLRenderer::Impl {
     GraphicsCommandList runScratch;
 
     // ---- clipping
+    // The innermost scissor clip, or null.
+    const Clip* scissorClip() const {
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            if (!it->stencil) return &*it;
+        return nullptr;
+    }
+    // Cuts the pixels [x0, x1) x [y0, y1) to the innermost scissor clip.
+    void cutToScissor(int& x0, int& y0, int& x1, int& y1) const {
+        if (const Clip* c = scissorClip()) {
+            x0 = std::max(x0, c->sx);
+            y0 = std::max(y0, c->sy);
+            x1 = std::min(x1, c->sx + c->sw);
+            y1 = std::min(y1, c->sy + c->sh);
+        }
+    }
     void applyScissor();
 
     void stencilQuad(const float* quad, GLenum op);
