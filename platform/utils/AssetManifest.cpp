@@ -21,16 +21,16 @@ bool manifestError(std::string* error, const std::string& text) {
     return false;
 }
 
-std::string withSlash(std::string dir) {
+std::string withTrailingSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
 }
 
 std::string combineRoot(const std::string& base, const json& own) {
-    if (!own.is_string()) return withSlash(base);
+    if (!own.is_string()) return withTrailingSlash(base);
     const std::string ownRoot = own.get<std::string>();
-    if (Path::isAbsolute(ownRoot) || base.empty()) return withSlash(ownRoot);
-    return withSlash(Path::join(base, ownRoot));
+    if (Path::isAbsolute(ownRoot) || base.empty()) return withTrailingSlash(ownRoot);
+    return withTrailingSlash(Path::join(base, ownRoot));
 }
 
 bool readAsset(const json& item, std::size_t index, AssetInfo& out, std::string* error) {
@@ -181,7 +181,7 @@ AssetManifestPtr AssetManifest::fromDirectory(const std::string& rootPath, const
     if (!FileSystem::isDirectory(full)) return nullptr;
     auto m = std::make_shared<AssetManifest>();
     m->name = name;
-    m->rootPath = withSlash(rootPath);
+    m->rootPath = withTrailingSlash(rootPath);
     scan(rootPath, rel, 0, m->assets);
     return m;
 }
