@@ -264,7 +264,7 @@ TEST_F(ModFileTraceTest, NumbersPastTheirBoundsAreHeldWithALineNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write(c.file, c.text);
-        dir.traces.clear();
+        dir.clearTraces();
         EXPECT_DOUBLE_EQ(c.read(), c.expected);
         std::string all;
         for (const std::string& line : dir.traces) all += "\n  " + line;

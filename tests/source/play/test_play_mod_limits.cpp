@@ -194,7 +194,7 @@ TEST_F(PlayModLimitsTest, ScriptsThatHoldTheSongAreStoppedUntilItComesBack) {
         ScriptBudget::setClock([&] { return clock.load(); });
         ScriptBudget::setTimeLimit(1000);
         alerts.clear();
-        dir.traces.clear();
+        dir.clearTraces();
         std::filesystem::remove_all(std::filesystem::path(dir.root()) / "mods/scripts");
         for (std::size_t i = 0; i < c.costs.size(); ++i)
             dir.write("mods/scripts/slow" + std::to_string(i) + ".lua",
