@@ -125,17 +125,25 @@ namespace {
 // An event's name or value longer than this is no event of any real chart (an animation name, a
 // character, a few numbers): the event is left out.
 constexpr std::size_t kMaxEventText = 8192;
+// Unusable events of one file named one by one in the log, each cut to a line's worth; the rest
+// are counted, so a file of many cannot fill the log.
+constexpr int64_t kNamedUnusableEvents = 10;
+constexpr std::size_t kUnusableEventShown = 200;
 }  // namespace
 
 void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) {
     if (!events.isArray() || !events.asArray()) return;
-    int64_t leftOut = 0;
+    int64_t leftOut = 0, unusable = 0;
     for (const rt::Dynamic& event : *events.asArray()) {
         const rt::Dynamic timeValue = event.at(0);
         const rt::Dynamic triples = event.at(1);
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         if (!std::isfinite(time) || !triples.isArray() || !triples.asArray()) {
-            RT_TRACE("A chart event " + event.toString() + " has no usable time or list; it is left out");
+            if (++unusable <= kNamedUnusableEvents) {
+                std::string shown = event.toString();
+                if (shown.size() > kUnusableEventShown) shown = shown.substr(0, kUnusableEventShown) + "...";
+                RT_TRACE("A chart event of " + from + " " + shown + " has no usable time or list; it is left out");
+            }
             continue;
         }
         for (const rt::Dynamic& triple : *triples.asArray()) {
@@ -161,6 +169,9 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
             eventPushed(note);
         }
     }
+    if (unusable > kNamedUnusableEvents)
+        RT_TRACE(std::to_string(unusable - kNamedUnusableEvents) + " more chart events of " + from +
+                 " have no usable time or list; they are left out");
     if (leftOut > 0)
         RT_TRACE("The song " + curSong + " has more than " + std::to_string(Song::kMaxEvents) + " events; " +
                  std::to_string(leftOut) + " of " + from + " are left out");

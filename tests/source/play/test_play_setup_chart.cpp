@@ -213,6 +213,29 @@ TEST_F(PlaySetupChartTest, ANoteOffsetMovesEvents) {
     EXPECT_DOUBLE_EQ(play->eventNotes[1].strumTime, 4750);
 }
 
+// A chart of 5,000 events with no usable time, each holding 1 KB of text: the first ten are named,
+// each cut to a line's worth, and the rest counted in one line, so the log stays small.
+TEST_F(PlaySetupChartTest, ManyUnusableEventsAreNamedTenThenCounted) {
+    const std::string filler(1024, 'x');
+    std::string events;
+    for (int i = 0; i < 5000; ++i)
+        events += std::string(i ? "," : "") + "[\"t" + std::to_string(i) + "\",[[\"Play Animation\",\"" + filler + "\",\"\"]]]";
+    generate(R"({"song":"Test","bpm":100,"speed":1,"needsVoices":false,"notes":[],"events":[)" + events +
+             R"(,[1000,[["Fine","",""]]]]})");
+    ASSERT_EQ(play->eventNotes.size(), 1u) << "the usable event is kept";
+    std::size_t named = 0, bytes = 0;
+    for (const std::string& line : dir.traces) {
+        bytes += line.size();
+        if (line.find("has no usable time or list") != std::string::npos) {
+            ++named;
+            EXPECT_LT(line.size(), 400u) << "cut to a line's worth";
+        }
+    }
+    EXPECT_EQ(named, 10u);
+    EXPECT_TRUE(dir.traced({"4990 more chart events of its chart have no usable time or list"}));
+    EXPECT_LT(bytes, 16u * 1024) << "not 5 MB of log";
+}
+
 TEST_F(PlaySetupChartTest, TheSpeedSetterRescalesHeldPiecesButNotTheirEnds) {
     PlayState::SONG = rt::json::parse(R"({"song":"Test","bpm":100,"speed":1,"needsVoices":false,"notes":[
         {"mustHitSection":true,"sectionNotes":[[1000,0,300]]}]})");
