@@ -7,6 +7,8 @@
 #include "engine/PxG.h"
 #include "source/play/GameOverSubstate.h"
 #include "source/play/PlayState.h"
+#include "llua/ScriptBudget.h"
+#include "platform/app/Timer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -97,6 +99,12 @@ TEST_F(HostileScriptTest, AfterEveryCallbackWithValuesOfTheWrongKindTheGameOverS
 // refusal once and then a count of its repeats once a second, and a line the script prints in
 // the middle of the flood is written in that frame.
 TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCounted) {
+    // The scripts' budget on the game's own manual clock: 2000 refusals a frame are slow in a
+    // sanitizer build on a busy machine, and this test is about the log, not the budget.
+    llua::ScriptBudget::setClock([] { return static_cast<int64_t>(platform::Clock::now()); });
+    struct RestoreClock {
+        ~RestoreClock() { llua::ScriptBudget::setClock(nullptr); }
+    } restoreClock;
     dir.write("mods/scripts/stubborn.lua",
               "local frames = 0\n"
               "function onUpdate()\n"
