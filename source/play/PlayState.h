@@ -9,7 +9,6 @@
 #include "runtime/Convert.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
-#include "source/content/Song.h"
 #include "source/screens/MusicBeatState.h"
 
 #include <array>
@@ -525,7 +524,6 @@ public:
     // Characters a song builds for its swaps, well past any real song's: each holds its sheet in
     // memory and costs load time, and a chart may name hundreds.
     static constexpr std::size_t kMaxSwapCharacters = 16;
-    static constexpr double kMaxScrollSpeed = Song::kMaxScrollSpeed;
     // Starts the script at the path and appends its host; a hook sent from its top-level code or
     // "onCreate" retires no host before the script has run. Null, with a trace, past kMaxScripts;
     // null too while this frame's script budget is spent: the start waits for the next update.

@@ -20,6 +20,7 @@
 #include "source/play/BackgroundGirls.h"
 #include "source/play/Boyfriend.h"
 #include "source/play/Character.h"
+#include "source/content/Song.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/Conductor.h"
 #include "source/play/HealthIcon.h"

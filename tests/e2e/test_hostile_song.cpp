@@ -105,7 +105,7 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_FALSE(play->isDead);
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_GT(PxMath::roundDecimal(lowest, 2), 0);
-    EXPECT_LE(highest, PlayState::kMaxScrollSpeed);
+    EXPECT_LE(highest, Song::kMaxScrollSpeed);
     EXPECT_DOUBLE_EQ(at13, 1.5) << "the change after the flood holds";
     EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 1e308 is refused: it gives the scroll speed 1e+308"}));
     EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 -1 is refused"}));
