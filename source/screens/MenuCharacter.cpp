@@ -6,11 +6,11 @@
 #include "engine/util/PxFactoryArgs.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Trace.h"
-
-#include <cmath>
 #include "source/input/ClientPrefs.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+
+#include <cmath>
 
 RT_REGISTER_CLASS(MenuCharacter)
 
