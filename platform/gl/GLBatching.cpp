@@ -164,11 +164,18 @@ void GLRenderer::Impl::flush() {
         discardBatch();
         return;
     }
-    if (needsCompositing(blend)) {
-        compositeBatch();
-        return;
+    if (reuse.enabled) {
+        double pixels = 0;
+        const uint64_t h = batchHash(pixels);
+        if (!(h ? opRuns(h, pixels) : volatileOpRuns())) {
+            discardBatch();
+            opDone();
+            return;
+        }
     }
-    drawBatch(blend);
+    if (needsCompositing(blend)) compositeBatch();
+    else drawBatch(blend);
+    opDone();
 }
 
 void GLRenderer::Impl::drawBatch(BlendMode m) {

@@ -18,6 +18,7 @@ void GLRenderer::Impl::applyScissor() {
 
 void GLRenderer::Impl::stencilQuad(const float* quad, GLenum op) {
     flush();
+    reuse.masked = true;
     Program* p = defaultProgram();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
@@ -32,6 +33,7 @@ void GLRenderer::Impl::stencilQuad(const float* quad, GLenum op) {
     quadIndices();
     flush();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    reuse.masked = false;
 }
 
 void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
@@ -67,7 +69,8 @@ void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
         glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        if (volatileOpRuns()) glClear(GL_STENCIL_BUFFER_BIT);
+        opDone();
     }
     stencilQuad(c.quad, GL_INCR);
     ++stencilDepth;
@@ -88,6 +91,7 @@ void GLRenderer::Impl::popClip() {
     glStencilFunc(GL_EQUAL, stencilDepth + 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     {
+        reuse.masked = true;
         Program* p = defaultProgram();
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .vertices = 4});
@@ -100,6 +104,7 @@ void GLRenderer::Impl::popClip() {
         quadIndices();
         flush();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        reuse.masked = false;
     }
     if (stencilDepth == 0) {
         glDisable(GL_STENCIL_TEST);

@@ -9,24 +9,27 @@ GLRenderer::Impl::Target& GLRenderer::Impl::layer(int index) {
     return sized(pool[static_cast<std::size_t>(index)]);
 }
 
-GLRenderer::Impl::Target& GLRenderer::Impl::sized(Target& t) {
+GLRenderer::Impl::Target& GLRenderer::Impl::sized(Target& t, bool picture) {
     if (t.fbo && t.w == W && t.h == H) return t;
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.tex);
-        glGenRenderbuffers(1, &t.depth);
+        if (!picture) glGenRenderbuffers(1, &t.depth);
     }
     glBindTexture(GL_TEXTURE_2D, t.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // A picture is drawn back on the scanline path, which samples only unsized BGRA textures.
+    glTexImage2D(GL_TEXTURE_2D, 0, picture ? GL_RGBA : GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
+    if (!picture) {
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (!picture) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo());
     t.w = W;
     t.h = H;
@@ -54,7 +57,8 @@ void GLRenderer::Impl::useStencilFrame() {
     if (windowStencil) return;
     flush();
     const GLuint fbo = sized(stencilFrame).fbo;
-    copyFrame(0, fbo);
+    if (volatileOpRuns()) copyFrame(0, fbo);
+    opDone();
     baseFbo = fbo;
     bindTarget(fbo);
 }
@@ -62,8 +66,9 @@ void GLRenderer::Impl::useStencilFrame() {
 void GLRenderer::Impl::endStencilFrame() {
     if (!baseFbo) return;
     flush();
-    copyFrame(baseFbo, 0);
+    if (volatileOpRuns()) copyFrame(baseFbo, 0);
     baseFbo = 0;
+    opDone();
     bindTarget(0);
 }
 

@@ -39,6 +39,7 @@ GLRenderer::Impl::~Impl() {
     }
     if (blendProg) glDeleteProgram(blendProg);
     pool.push_back(stencilFrame);
+    pool.push_back(reuse.kept);
     for (auto& t : pool) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.tex);
@@ -87,6 +88,12 @@ void GLRenderer::setTexturePacking(bool on) { impl_->packing = on; }
 bool GLRenderer::texturePacking() const { return impl_->packing; }
 
 void GLRenderer::setScanlinePath(bool on) { impl_->raster.scanline = on; }
+
+void GLRenderer::setFrameReuse(bool on) {
+    if (!on) impl_->dropKept();
+    impl_->reuse.enabled = on;
+}
+bool GLRenderer::frameReuse() const { return impl_->reuse.enabled; }
 
 std::size_t GLRenderer::uploadBufferBytes() const { return impl_->scratch.capacity() * sizeof(uint32_t); }
 

@@ -9,7 +9,8 @@
 // draw from shared pack pages, array textures of one image a layer, so they batch across images
 // with the same pixels as from the image's own texture. Opaque solid rectangles on whole pixels
 // are scissored clears. Large quads over wide clear regions of their texture shade only the
-// texture's inked cells. Textures follow their BitmapData's version().
+// texture's inked cells. Textures follow their BitmapData's version(). A frame whose first
+// operations have not changed for several frames starts from the picture kept of them.
 //
 // Needs a current GL context for its whole life.
 
@@ -43,6 +44,11 @@ struct RenderStats {
     // copies made this frame.
     int quadsTinted = 0;
     int tintsMade = 0;
+    // Operations at the frame's start that stood as they were for several frames: their pixels
+    // came from the picture kept of them, not drawn again.
+    int opsKept = 0;
+    // 1 when the frame was drawn a second time: an operation the kept picture holds had changed.
+    int redraws = 0;
 };
 
 class GLRenderer {
@@ -70,6 +76,11 @@ public:
     // default). Its filtering rounds a little differently from the ordinary path's, so tests that
     // compare two ways of drawing one scene exactly turn it off.
     void setScanlinePath(bool on);
+    // Whether a frame may start from the picture of its first operations kept from earlier frames,
+    // where they have not changed for several frames (on by default). The pixels are the same
+    // either way; off, every frame is drawn whole.
+    void setFrameReuse(bool on);
+    bool frameReuse() const;
     // Programs linked over the renderer's life, and those it holds now (one per source in use).
     uint64_t programsLinked() const;
     std::size_t programCount() const;

@@ -3,7 +3,8 @@
 // platform/gl includes it. One source a job: GLRenderer.cpp (setting up, the public calls),
 // GLPrograms.cpp, GLTextures.cpp (textures, pack pages, tinted copies), GLBatching.cpp,
 // GLBlending.cpp (exact blending), GLQuads.cpp (quads and meshes into the batch),
-// GLVectorRuns.cpp, GLClipping.cpp, GLLayers.cpp (offscreen layers) and GLTraversal.cpp.
+// GLVectorRuns.cpp, GLClipping.cpp, GLLayers.cpp (offscreen layers), GLFrameReuse.cpp (the
+// frame's unchanged start) and GLTraversal.cpp.
 // What a quad costs is in the functions defined here in the class: they are inlined into every
 // source that draws.
 
@@ -105,7 +106,11 @@ struct GLRenderer::Impl {
         // The transform asked for lately, and the frames it was first and last asked in.
         float askKey[8] = {};
         uint64_t askVersion = ~0ull, askFirst = 0, askLast = 0;
+        // Names these texels among every upload the process made (gTextureSerial): a GL name and a
+        // bitmap's version can both come back for other pixels, this never does.
+        uint64_t serial = 0;
     };
+    static inline uint64_t gTextureSerial = 1;  // 1 is the white texel's
 
     // The live renderer's textures that hold a tinted copy.
     static inline std::vector<TextureEntry*>* gLiveTinted = nullptr;
@@ -308,6 +313,7 @@ struct GLRenderer::Impl {
     std::vector<GLuint> packPages;      // array textures
     std::vector<int> packPageLayers;    // per page: the layers it has
     std::vector<int> packPageFilter;    // per page: 1 linear, 0 nearest
+    std::vector<uint64_t> packPageSerial;  // per page: renewed whenever any of its layers changes
     std::vector<uint32_t> packScratch;  // a layer's upload, gutter included
     bool packing = true;  // off by default on a software rasteriser (RasterPolicy)
     static constexpr std::size_t kMaxPackPages = 16;
@@ -686,8 +692,9 @@ struct GLRenderer::Impl {
     // ---- offscreen layers
     Target& layer(int index);
 
-    // A target of the frame's size with a colour texture and a depth-stencil buffer.
-    Target& sized(Target& t);
+    // A target of the frame's size with a colour texture and a depth-stencil buffer; a picture
+    // (a copy of the window to draw back) has no depth-stencil.
+    Target& sized(Target& t, bool picture = false);
 
     void bindTarget(GLuint fbo);
 
@@ -709,11 +716,80 @@ struct GLRenderer::Impl {
     void fullQuad(Program* p, Shader* s, GLuint texture, BlendMode bm, float alpha = 1.0f,
                   const ColorTransform* colour = nullptr);
 
+    // ---- the frame's unchanged start (GLFrameReuse.cpp)
+    // Every operation that writes pixels (a batch's draw, a clear) is summed up in a hash of all
+    // that decides its pixels: program, texture content, blending, clip, target and the vertices.
+    // When a frame's first operations hash as they did for several frames running and cover the
+    // screen a few times over, the picture they leave is kept; later frames start from a copy of
+    // it and skip those operations, checking each against its kept hash on the way. An operation
+    // the hash cannot sum up (an offscreen layer, the stencil, a shader's own uniforms or
+    // textures) hashes differently every time, so nothing from it on is ever kept. Should a
+    // skipped operation differ after all, or the frame end before the kept ones do, the frame is
+    // drawn again from the start without the picture.
+    struct FrameReuse {
+        bool enabled = true;
+        // This frame: the hash after each operation (each one's folded into those before), the
+        // screens' worth of pixels they covered so far, and whether a picture may be kept after it.
+        std::vector<uint64_t> sums, prevSums;
+        std::vector<double> covered;
+        std::vector<uint8_t> cut;
+        uint64_t sum = 0;
+        uint64_t unique = 0;   // a volatile operation's hash: never the same twice
+        bool skipping = false;  // the frame started from the kept picture
+        bool failed = false;    // an operation before the kept picture's end differed
+        bool masked = false;    // writing only the stencil
+        std::size_t captureAt = 0;
+        // How many first operations each of the last frames shared with the one before.
+        static constexpr int kSteadyFrames = 8;
+        int shared[kSteadyFrames] = {};
+        int sharedCount = 0, sharedNext = 0;
+        // The kept picture: the frame after its first keptOps operations.
+        Target kept;
+        std::size_t keptOps = 0;
+        std::vector<uint64_t> keptSums;
+        // Kept only when the operations cover at least this many screens: copying the picture in
+        // costs about one opaque screen.
+        static constexpr double kWorthScreens = 2.0;
+    };
+    FrameReuse reuse;
+
+    static uint64_t frameMix(uint64_t h, uint64_t v) {
+        h ^= v;
+        h *= 0xff51afd7ed558ccdull;
+        return h ^ (h >> 33);
+    }
+    static uint64_t floatBits(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    // Whether an operation of this hash, covering `pixels`, is to be carried out; false when its
+    // pixels are already in the kept picture, or the frame is to be drawn again anyway. Each
+    // operation asked about is then followed by opDone().
+    bool opRuns(uint64_t h, double pixels);
+    // An operation the hash cannot sum up.
+    bool volatileOpRuns() { return opRuns(reuse.unique = frameMix(reuse.unique + 1, 0x5eedull), 0); }
+    void opDone();
+    // The hash of the batch about to be drawn (0 when it cannot be summed up), and the pixels its
+    // quads' bounds cover. Uploads the shader's other textures, as the draw would.
+    uint64_t batchHash(double& pixels);
+    // The texture the batch samples, as a content serial; 0 when it is not one the hash can follow.
+    uint64_t batchTextureSerial() const;
+    // Whether nothing draws offscreen or through the stencil now: a picture may be kept here.
+    bool atTopLevel() const { return fboStack.empty() && baseFbo == 0 && stencilDepth == 0 && !reuse.masked; }
+    // Starts the frame, from the kept picture when there is one of its size and mayReuse.
+    void startFrame(bool mayReuse);
+    // Ends it; false when it is to be drawn again without the picture (now dropped).
+    bool finishFrame();
+    void dropKept();
+    void drawKept();
+
     // ---- traversal
     void renderObject(DisplayObject& obj, const Paint& parent);
     std::vector<int> savedStencil;
 
     void render(Stage& stage, int width, int height);
+    void drawFrame(Stage& stage, bool mayReuse);
 };
 
 } // namespace platform

@@ -129,6 +129,7 @@ void GLRenderer::Impl::uploadScratch(TextureEntry& e, int w, int h) {
     }
     e.width = w;
     e.height = h;
+    e.serial = ++gTextureSerial;
 }
 
 void GLRenderer::Impl::prepare(BitmapData& bd) {
@@ -172,6 +173,7 @@ GLRenderer::Impl::TextureEntry* GLRenderer::Impl::packedFor(BitmapData& bd) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, e->packLayer, gw, gh, 1, GL_BGRA, GL_UNSIGNED_BYTE,
                         packScratch.data());
+        packPageSerial[static_cast<std::size_t>(e->packPage)] = ++gTextureSerial;
         e->packVersion = bd.version();
         e->packW = w;
         e->packH = h;
@@ -213,6 +215,7 @@ bool GLRenderer::Impl::growPages() {
         packPages[last] = id;
         packPageFilter[last] = 0;
         packPageLayers[last] = layers;
+        packPageSerial[last] = ++gTextureSerial;
         for (int l = layers - 1; l >= old; --l) packFree.free[last].push_back(l);
         return true;
     }
@@ -220,6 +223,7 @@ bool GLRenderer::Impl::growPages() {
     packPages.push_back(makePage(kPackFirstLayers));
     packPageFilter.push_back(0);
     packPageLayers.push_back(kPackFirstLayers);
+    packPageSerial.push_back(++gTextureSerial);
     std::vector<int> layers;
     for (int l = kPackFirstLayers - 1; l >= 0; --l) layers.push_back(l);
     packFree.free.push_back(std::move(layers));

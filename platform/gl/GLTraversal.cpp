@@ -52,7 +52,8 @@ void GLRenderer::Impl::renderObject(DisplayObject& obj, const Paint& parent) {
             stencilDepth = 0;
             bindTarget(a.fbo);
             glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
+            if (volatileOpRuns()) glClear(GL_COLOR_BUFFER_BIT);
+            opDone();
             paint.blend = BlendMode::NORMAL;
             if (group) {
                 groupAlpha = static_cast<float>(paint.alpha);
@@ -86,7 +87,8 @@ void GLRenderer::Impl::renderObject(DisplayObject& obj, const Paint& parent) {
             Target& to = pool[static_cast<std::size_t>(dst)];
             bindTarget(to.fbo);
             glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
+            if (volatileOpRuns()) glClear(GL_COLOR_BUFFER_BIT);
+            opDone();
             glDisable(GL_SCISSOR_TEST);
             fullQuad(p, fs, pool[static_cast<std::size_t>(src)].tex, BlendMode::NORMAL);
             std::swap(src, dst);
@@ -112,6 +114,17 @@ void GLRenderer::Impl::render(Stage& stage, int width, int height) {
     stats = RenderStats{};
     W = std::max(1, width);
     H = std::max(1, height);
+    drawFrame(stage, true);
+    if (!finishFrame()) {
+        drawFrame(stage, false);
+        finishFrame();
+    }
+    sweepPrograms();
+    sweepTints();
+    last = stats;
+}
+
+void GLRenderer::Impl::drawFrame(Stage& stage, bool mayReuse) {
     glBindVertexArray(vao);
     glLayout = 0;  // other code may have used the context since the last frame
     fboStack.clear();
@@ -129,9 +142,11 @@ void GLRenderer::Impl::render(Stage& stage, int width, int height) {
     glBlendOff = false;
     glBlend = -1;
     glProg = nullptr;
+    startFrame(mayReuse);
     const uint32_t c = stage.color();
     glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (opRuns(frameMix(0x7374616765ull, c), 0)) glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    opDone();
     Paint root;
     const auto& kids = stage.children();
     bool sm = false;
@@ -140,9 +155,6 @@ void GLRenderer::Impl::render(Stage& stage, int width, int height) {
     flush();
     endStencilFrame();
     glDisable(GL_SCISSOR_TEST);
-    sweepPrograms();
-    sweepTints();
-    last = stats;
 }
 
 } // namespace platform

@@ -57,13 +57,6 @@ BitmapDataPtr pattern(int w, int h, uint32_t seed) {
     return bd;
 }
 
-int differing(const BitmapData& a, const BitmapData& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) n += a.getPixel32(x, y) != b.getPixel32(x, y);
-    return n;
-}
-
 // Whole images and parts of them, scaled up and down, rotated and flipped; images of different
 // sizes interleaved so each quad changes texture.
 void drawScene(Sprite& s, const std::vector<BitmapDataPtr>& images, bool smooth) {
@@ -111,7 +104,7 @@ TEST_F(TexturePagesTest, SmallTexturesGiveTheSamePixelsInOneDrawCall) {
         EXPECT_EQ(window_->renderer().lastFrame().quadsPacked, 8) << c.what;
         EXPECT_EQ(ownCalls, 8) << c.what << ": each quad changes texture";
         EXPECT_GT(testsupport::paintedPixels(*own), 4000) << c.what;
-        EXPECT_EQ(differing(*own, *packed), 0) << c.what;
+        EXPECT_EQ(testsupport::differingPixels(*own, *packed), 0) << c.what;
     }
 }
 
@@ -134,7 +127,7 @@ TEST_F(TexturePagesTest, NewPixelsShowAndCoordinatesPastTheEdgeClampAsBefore) {
         draw(pastEdge);
         const auto own = frame(false);
         const auto packed = frame(true);
-        EXPECT_EQ(differing(*own, *packed), 0) << "past the edge " << pastEdge;
+        EXPECT_EQ(testsupport::differingPixels(*own, *packed), 0) << "past the edge " << pastEdge;
         EXPECT_EQ(window_->renderer().lastFrame().quadsPacked, pastEdge ? 1 : 2) << "past the edge " << pastEdge;
     }
     // The image changes after it went into its layer: the page follows.
@@ -142,9 +135,9 @@ TEST_F(TexturePagesTest, NewPixelsShowAndCoordinatesPastTheEdgeClampAsBefore) {
     const auto before = frame(true);
     a->fillRect(Rectangle(0, 0, 12, 10), 0xFF20C040);
     const auto after = frame(true);
-    EXPECT_NE(differing(*before, *after), 0);
+    EXPECT_NE(testsupport::differingPixels(*before, *after), 0);
     EXPECT_EQ(after->getPixel32(40, 30), 0xFF20C040u);
-    EXPECT_EQ(differing(*after, *frame(false)), 0);
+    EXPECT_EQ(testsupport::differingPixels(*after, *frame(false)), 0);
     // A released image's layer can go to the next image: the pixels are the new image's.
     stage().removeChildren();
     a.reset();
@@ -152,7 +145,7 @@ TEST_F(TexturePagesTest, NewPixelsShowAndCoordinatesPastTheEdgeClampAsBefore) {
     a = c;
     draw(false);
     const auto reused = frame(true);
-    EXPECT_EQ(differing(*reused, *frame(false)), 0);
+    EXPECT_EQ(testsupport::differingPixels(*reused, *frame(false)), 0);
 }
 
 TEST_F(TexturePagesTest, PagesGrowWithTheImagesKeepingThoseInThem) {
@@ -173,11 +166,11 @@ TEST_F(TexturePagesTest, PagesGrowWithTheImagesKeepingThoseInThem) {
     const auto own = frame(false);
     const auto growing = frame(true);
     EXPECT_EQ(window_->renderer().lastFrame().quadsPacked, 20);
-    EXPECT_EQ(differing(*own, *growing), 0);
+    EXPECT_EQ(testsupport::differingPixels(*own, *growing), 0);
     // Grown: the images already in the page are still there, one draw call for the smooth half and one for the nearest.
     const auto grown = frame(true);
     EXPECT_EQ(window_->lastDrawCalls(), 2);
-    EXPECT_EQ(differing(*own, *grown), 0);
+    EXPECT_EQ(testsupport::differingPixels(*own, *grown), 0);
     EXPECT_GT(testsupport::paintedPixels(*own), 8000);
 }
 
@@ -207,6 +200,6 @@ TEST_F(TexturePagesTest, ImagesDrawnByAnEarlierWindowDrawAgainInANewOne) {
         a.title = "second window";
         window_ = std::make_unique<platform::Window>(a);
         draw();
-        EXPECT_EQ(differing(*first, *frame(true)), 0) << round;
+        EXPECT_EQ(testsupport::differingPixels(*first, *frame(true)), 0) << round;
     }
 }

@@ -30,6 +30,15 @@ int paintedPixels(const Image& f) {
     return n;
 }
 
+// Pixels at which two frames of one size differ at all.
+template <class Image>
+int differingPixels(const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.getPixel32(x, y) != b.getPixel32(x, y);
+    return n;
+}
+
 // Opaque colours the render tests draw and expect.
 namespace argb {
 inline constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF,

@@ -1,0 +1,210 @@
+// The frame's unchanged start: the picture left by the operations that stayed the same for several
+// frames is kept, and later frames start from a copy of it (GLRendererImpl.h, FrameReuse).
+#include "platform/gl/GLRendererImpl.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool GLRenderer::Impl::opRuns(uint64_t h, double pixels) {
+    FrameReuse& r = reuse;
+    if (!r.enabled) return true;
+    r.sum = frameMix(r.sum, h);
+    const std::size_t i = r.sums.size();
+    r.sums.push_back(r.sum);
+    r.covered.push_back((r.covered.empty() ? 0.0 : r.covered.back()) + pixels);
+    r.cut.push_back(0);
+    if (r.failed) return false;
+    if (r.skipping && i < r.keptOps) {
+        // Its pixels are in the picture, provided everything up to it hashed as when it was kept.
+        if (r.keptSums[i] != r.sum) r.failed = true;
+        return false;
+    }
+    return true;
+}
+
+void GLRenderer::Impl::opDone() {
+    FrameReuse& r = reuse;
+    if (!r.enabled || r.sums.empty()) return;
+    const bool top = atTopLevel();
+    r.cut.back() = top ? 1 : 0;
+    if (r.failed || !top || r.captureAt == 0 || r.sums.size() != r.captureAt) return;
+    Target& t = sized(r.kept, true);
+    copyFrame(0, t.fbo);
+    bindTarget(currentFbo());
+    r.keptOps = r.captureAt;
+    r.keptSums.assign(r.sums.begin(), r.sums.end());
+    r.captureAt = 0;
+}
+
+uint64_t GLRenderer::Impl::batchTextureSerial() const {
+    if (texPage >= 0)
+        return static_cast<std::size_t>(texPage) < packPageSerial.size() ? packPageSerial[static_cast<std::size_t>(texPage)]
+                                                                        : 0;
+    if (tex == white) return 1;
+    if (texEntry && texEntry->id == tex) return texEntry->serial;
+    return 0;
+}
+
+uint64_t GLRenderer::Impl::batchHash(double& pixels) {
+    pixels = 0;
+    if (!atTopLevel()) return 0;
+    const uint64_t texture = batchTextureSerial();
+    if (!texture) return 0;
+    const Program& p = *prog;
+    uint64_t h = frameMix(0x6261746368ull, p.serial);
+    h = frameMix(h, texture);
+    h = frameMix(h, static_cast<uint64_t>(blend) | (shader == defaultShader.get() ? 1ull << 8 : 0) |
+                        (hasCT ? 1ull << 9 : 0) | (smooth ? 1ull << 10 : 0) | (repeat ? 1ull << 11 : 0) |
+                        (batchSolid ? 1ull << 12 : 0) | (meshInBatch ? 1ull << 13 : 0));
+    h = frameMix(h, floatBits(batchAlpha) | static_cast<uint64_t>(static_cast<uint32_t>(texPage)) << 32);
+    h = frameMix(h, static_cast<uint64_t>(static_cast<uint32_t>(texW)) << 32 | static_cast<uint32_t>(texH));
+    if (const Clip* c = scissorClip()) {
+        h = frameMix(h, static_cast<uint64_t>(static_cast<uint32_t>(c->sx)) << 32 | static_cast<uint32_t>(c->sy));
+        h = frameMix(h, static_cast<uint64_t>(static_cast<uint32_t>(c->sw)) << 32 | static_cast<uint32_t>(c->sh));
+    }
+    // The shader's own uniforms as they are uploaded, and its other textures by content. Without
+    // a shader nothing uploads them, and the program keeps whatever it was last given.
+    for (const auto& u : p.uniforms) {
+        if (u.loc < 0) continue;
+        if (!shader) return 0;
+        const int n = std::min(shaderParameterSize(u.type) * u.length, 64);
+        int avail = 0;
+        const double* src = uniformValues(shader, uniformSource, u.slot, avail);
+        const bool ints = u.type == ShaderParameterType::BOOL || u.type == ShaderParameterType::INT ||
+                          u.type == ShaderParameterType::BOOL2 || u.type == ShaderParameterType::INT2 ||
+                          u.type == ShaderParameterType::BOOL3 || u.type == ShaderParameterType::INT3 ||
+                          u.type == ShaderParameterType::BOOL4 || u.type == ShaderParameterType::INT4;
+        for (int i = 0; i < n; ++i) {
+            const double v = src && i < avail ? src[i] : 0.0;
+            h = frameMix(h, ints ? static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int>(v)))
+                                 : floatBits(static_cast<float>(v)));
+        }
+    }
+    for (const auto& sm : p.samplers) {
+        if (sm.unit == p.bitmapUnit) continue;
+        if (!shader) return 0;
+        const auto* from = samplerBitmap(shader, uniformSource, sm.input);
+        BitmapData* bd = from ? from->get() : nullptr;
+        const ShaderInput* in = inputOf(shader, sm.input);
+        // Uploaded now, as the draw would, so the serial is that of the texels it will sample.
+        h = frameMix(h, bd && bd->valid() ? textureFor(*bd)->serial : 1);
+        h = frameMix(h, static_cast<uint64_t>(in ? in->filter : TextureFilter::NEAREST) << 8 |
+                            static_cast<uint64_t>(in ? in->wrap : TextureWrap::CLAMP));
+    }
+    // The vertices, and the pixels each quad's bounds cover on the target (a mesh's as a whole).
+    const float* v = borrowed ? borrowed : verts.data();
+    const std::size_t n = borrowed ? borrowedFloats : verts.size();
+    h = frameMix(h, n);
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) h = frameMix(h, floatBits(v[i]) | floatBits(v[i + 1]) << 32);
+    if (i < n) h = frameMix(h, floatBits(v[i]));
+    if (meshInBatch) {
+        h = frameMix(h, indices.size());
+        for (uint32_t ix : indices) h = frameMix(h, ix);
+    }
+    const std::size_t stride = static_cast<std::size_t>(p.stride);
+    const std::size_t group = meshInBatch ? std::max<std::size_t>(1, static_cast<std::size_t>(vertexCount)) : 4;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(vertexCount); at += group) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (std::size_t k = at; k < at + group && k < static_cast<std::size_t>(vertexCount) && k * stride + 1 < n;
+             ++k) {
+            x0 = std::min(x0, v[k * stride]);
+            x1 = std::max(x1, v[k * stride]);
+            y0 = std::min(y0, v[k * stride + 1]);
+            y1 = std::max(y1, v[k * stride + 1]);
+        }
+        const double w = std::clamp(static_cast<double>(x1), 0.0, double(W)) - std::clamp(static_cast<double>(x0), 0.0, double(W));
+        const double ht = std::clamp(static_cast<double>(y1), 0.0, double(H)) - std::clamp(static_cast<double>(y0), 0.0, double(H));
+        if (w > 0 && ht > 0) pixels += w * ht;
+    }
+    return h ? h : 1;
+}
+
+void GLRenderer::Impl::startFrame(bool mayReuse) {
+    FrameReuse& r = reuse;
+    r.sums.clear();
+    r.covered.clear();
+    r.cut.clear();
+    r.failed = r.skipping = r.masked = false;
+    if (!r.enabled) return;
+    r.sum = frameMix(frameMix(0x6672616d65ull, static_cast<uint64_t>(W) << 32 | static_cast<uint32_t>(H)),
+                     (raster.scanline ? 1u : 0u) | (packing ? 2u : 0u));
+    if (r.keptOps && (r.kept.w != W || r.kept.h != H)) r.keptOps = 0;
+    if (!mayReuse || !r.keptOps) return;
+    drawKept();
+    r.skipping = true;
+}
+
+void GLRenderer::Impl::drawKept() {
+    // A quad of the picture, texel for pixel, on the flat program at full alpha without blending:
+    // on a software rasteriser the scanline path copies that straight through, where a blit into
+    // the window converts every pixel and costs as much as a blended quad.
+    Program* flat = flatProgram();
+    if (!flat) {
+        copyFrame(reuse.kept.fbo, 0);
+        bindTarget(0);
+        return;
+    }
+    float* v = begin({.program = flat, .shader = flatShader.get(), .texture = reuse.kept.tex, .texW = W, .texH = H,
+                      .solid = true, .vertices = 4});
+    batchAlpha = 1.0f;
+    // The picture holds the window's rows bottom first.
+    const float xs[4] = {0, float(W), 0, float(W)}, ys[4] = {0, 0, float(H), float(H)};
+    const float us[4] = {0, 1, 0, 1}, ts[4] = {1, 1, 0, 0};
+    for (int k = 0; k < 4; ++k, v += kFlatFloats) {
+        v[0] = xs[k];
+        v[1] = ys[k];
+        v[2] = us[k];
+        v[3] = ts[k];
+    }
+    quadIndices();
+    drawBatch(BlendMode::NORMAL);
+}
+
+bool GLRenderer::Impl::finishFrame() {
+    FrameReuse& r = reuse;
+    if (!r.enabled) return true;
+    if (r.failed || (r.skipping && r.sums.size() < r.keptOps)) {
+        r.keptOps = 0;
+        r.keptSums.clear();
+        r.captureAt = 0;
+        r.sharedCount = r.sharedNext = 0;
+        ++stats.redraws;
+        return false;
+    }
+    if (r.skipping) stats.opsKept = static_cast<int>(r.keptOps);
+    std::size_t same = 0;
+    const std::size_t most = std::min(r.sums.size(), r.prevSums.size());
+    while (same < most && r.sums[same] == r.prevSums[same]) ++same;
+    r.shared[r.sharedNext] = static_cast<int>(same);
+    r.sharedNext = (r.sharedNext + 1) % FrameReuse::kSteadyFrames;
+    r.sharedCount = std::min(FrameReuse::kSteadyFrames, r.sharedCount + 1);
+    r.prevSums.swap(r.sums);
+    r.captureAt = 0;
+    if (r.sharedCount < FrameReuse::kSteadyFrames) return true;
+    std::size_t steady = static_cast<std::size_t>(*std::min_element(r.shared, r.shared + FrameReuse::kSteadyFrames));
+    for (std::size_t k = steady; k > r.keptOps; --k)
+        if (r.cut[k - 1]) {
+            if (r.covered[k - 1] >= FrameReuse::kWorthScreens * W * H) r.captureAt = k;
+            break;
+        }
+    return true;
+}
+
+void GLRenderer::Impl::dropKept() {
+    FrameReuse& r = reuse;
+    if (r.kept.fbo) {
+        glDeleteFramebuffers(1, &r.kept.fbo);
+        glDeleteTextures(1, &r.kept.tex);
+        glDeleteRenderbuffers(1, &r.kept.depth);
+    }
+    r.kept = Target{};
+    r.keptOps = r.captureAt = 0;
+    r.keptSums.clear();
+    r.sums.clear();
+    r.prevSums.clear();
+    r.sharedCount = r.sharedNext = 0;
+}
+
+} // namespace platform
