@@ -28,13 +28,26 @@ void GLRenderer::Impl::opDone() {
     if (!r.enabled || r.sums.empty()) return;
     const bool top = atTopLevel();
     r.cut.back() = top ? 1 : 0;
-    if (r.failed || !top || r.captureAt == 0 || r.sums.size() != r.captureAt) return;
-    Target& t = sized(r.kept, true);
-    copyFrame(0, t.fbo);
-    bindTarget(currentFbo());
+    if (r.failed || !top || !r.capturing || r.sums.size() != r.captureAt) return;
     r.keptOps = r.captureAt;
     r.keptSums.assign(r.sums.begin(), r.sums.end());
     r.captureAt = 0;
+    ++stats.picturesKept;
+    endCapture(true);
+}
+
+void GLRenderer::Impl::endCapture(bool kept) {
+    FrameReuse& r = reuse;
+    if (!r.capturing) return;
+    r.capturing = false;
+    if (!kept) {
+        r.keptOps = 0;
+        r.keptSums.clear();
+    }
+    baseFbo = 0;
+    bindTarget(0);
+    // The frame so far, from the picture into the window; a frame to be drawn again needs none.
+    if (!r.failed) drawKept();
 }
 
 uint64_t GLRenderer::Impl::batchTextureSerial() const {
@@ -126,20 +139,33 @@ void GLRenderer::Impl::startFrame(bool mayReuse) {
     r.sums.clear();
     r.covered.clear();
     r.cut.clear();
-    r.failed = r.skipping = r.masked = false;
+    r.failed = r.skipping = r.masked = r.capturing = false;
     if (!r.enabled) return;
     r.sum = frameMix(frameMix(0x6672616d65ull, static_cast<uint64_t>(W) << 32 | static_cast<uint32_t>(H)),
                      (raster.scanline ? 1u : 0u) | (packing ? 2u : 0u));
     if (r.keptOps && (r.kept.w != W || r.kept.h != H)) r.keptOps = 0;
-    if (!mayReuse || !r.keptOps) return;
+    if (!mayReuse) return;
+    if (r.captureAt > r.keptOps) {
+        // Drawn straight into the picture, which stands in for the window until the cut: a copy
+        // out of the window would cost as much as a blended quad over it. Rows bottom first, as
+        // the window's. A picture kept already is in it, and its operations are skipped.
+        baseFbo = sized(r.kept, true).fbo;
+        bindTarget(baseFbo);
+        r.capturing = true;
+        r.skipping = r.keptOps > 0;
+        r.fromPicture = r.keptOps;
+        return;
+    }
+    if (!r.keptOps) return;
     drawKept();
     r.skipping = true;
+    r.fromPicture = r.keptOps;
 }
 
 void GLRenderer::Impl::drawKept() {
     // A quad of the picture, texel for pixel, on the flat program at full alpha without blending:
     // on a software rasteriser the scanline path copies that straight through, where a blit into
-    // the window converts every pixel and costs as much as a blended quad.
+    // the window converts every pixel and costs as much as a blended quad over it.
     Program* flat = flatProgram();
     if (!flat) {
         copyFrame(reuse.kept.fbo, 0);
@@ -173,7 +199,7 @@ bool GLRenderer::Impl::finishFrame() {
         ++stats.redraws;
         return false;
     }
-    if (r.skipping) stats.opsKept = static_cast<int>(r.keptOps);
+    if (r.skipping) stats.opsKept = static_cast<int>(r.fromPicture);
     std::size_t same = 0;
     const std::size_t most = std::min(r.sums.size(), r.prevSums.size());
     while (same < most && r.sums[same] == r.prevSums[same]) ++same;

@@ -43,7 +43,9 @@ void GLRenderer::Impl::bindTarget(GLuint fbo) {
 }
 
 void GLRenderer::Impl::useStencilFrame() {
-    if (baseFbo != 0 || !fboStack.empty()) return;
+    if (!fboStack.empty()) return;
+    if (reuse.capturing) endCapture(false);  // the picture has no stencil
+    if (baseFbo != 0) return;
     if (windowStencil < 0) {
         GLint type = GL_NONE, bits = 0;
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,

@@ -49,6 +49,8 @@ struct RenderStats {
     int opsKept = 0;
     // 1 when the frame was drawn a second time: an operation the kept picture holds had changed.
     int redraws = 0;
+    // 1 when the frame kept a new picture of its start.
+    int picturesKept = 0;
 };
 
 class GLRenderer {

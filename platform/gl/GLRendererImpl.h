@@ -738,6 +738,7 @@ struct GLRenderer::Impl {
         bool skipping = false;  // the frame started from the kept picture
         bool failed = false;    // an operation before the kept picture's end differed
         bool masked = false;    // writing only the stencil
+        bool capturing = false;  // drawing into the picture until the cut at captureAt
         std::size_t captureAt = 0;
         // How many first operations each of the last frames shared with the one before.
         static constexpr int kSteadyFrames = 8;
@@ -746,6 +747,7 @@ struct GLRenderer::Impl {
         // The kept picture: the frame after its first keptOps operations.
         Target kept;
         std::size_t keptOps = 0;
+        std::size_t fromPicture = 0;  // operations this frame skipped for the picture
         std::vector<uint64_t> keptSums;
         // Kept only when the operations cover at least this many screens: copying the picture in
         // costs about one opaque screen.
@@ -776,13 +778,20 @@ struct GLRenderer::Impl {
     // The texture the batch samples, as a content serial; 0 when it is not one the hash can follow.
     uint64_t batchTextureSerial() const;
     // Whether nothing draws offscreen or through the stencil now: a picture may be kept here.
-    bool atTopLevel() const { return fboStack.empty() && baseFbo == 0 && stencilDepth == 0 && !reuse.masked; }
+    bool atTopLevel() const {
+        return fboStack.empty() && baseFbo == (reuse.capturing ? reuse.kept.fbo : 0) && stencilDepth == 0 &&
+               !reuse.masked;
+    }
     // Starts the frame, from the kept picture when there is one of its size and mayReuse.
     void startFrame(bool mayReuse);
     // Ends it; false when it is to be drawn again without the picture (now dropped).
     bool finishFrame();
     void dropKept();
+    // The picture as the window's first pixels.
     void drawKept();
+    // Stops drawing into the picture and goes on in the window from a copy of it; unless `kept`,
+    // the picture is let go (a stencil clip or the frame's end came before the cut).
+    void endCapture(bool kept);
 
     // ---- traversal
     void renderObject(DisplayObject& obj, const Paint& parent);

@@ -153,6 +153,7 @@ void GLRenderer::Impl::drawFrame(Stage& stage, bool mayReuse) {
     if (stage.contentBitmap(sm)) drawBitmap(*stage.contentBitmap(sm), root, sm);
     for (std::size_t i = 0; i < kids.size(); ++i) renderObject(*kids[i], root);
     flush();
+    endCapture(false);  // the frame ended before the cut
     endStencilFrame();
     glDisable(GL_SCISSOR_TEST);
 }

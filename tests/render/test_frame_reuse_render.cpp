@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 using namespace platform;
@@ -78,17 +77,17 @@ struct FrameRun {
 
 constexpr int kFrames = 34, kChangeAt = 16;
 
-// The scene over kFrames frames, `setUp` applied once it is built, `change` at frame kChangeAt.
+// The scene over kFrames frames, `setUp` applied once it is built, `change` at frame `changeAt`.
 FrameRun play(Stage& stage, bool reuse, const std::function<void(Scene&, Stage&)>& setUp,
-         const std::function<void(Scene&, Stage&)>& change, const std::function<BitmapDataPtr()>& capture,
-         Window& window) {
+              const std::function<void(Scene&, Stage&)>& change, const std::function<BitmapDataPtr()>& capture,
+              Window& window, int changeAt = kChangeAt) {
     window.renderer().setFrameReuse(reuse);
     stage.removeChildren();
     Scene scene(stage);
     if (setUp) setUp(scene, stage);
     FrameRun run;
     for (int i = 0; i < kFrames; ++i) {
-        if (i == kChangeAt && change) change(scene, stage);
+        if (i == changeAt && change) change(scene, stage);
         scene.step(i);
         run.frames.push_back(capture());
         run.stats.push_back(window.renderer().lastFrame());
@@ -110,6 +109,7 @@ TEST_F(FrameReuseTest, EveryFrameIsTheOneDrawnWholeWhateverChangesUnderTheKeptPi
         const char* what;
         Step setUp, change;
         bool redrawn;  // the change is under the kept picture: that frame is drawn again
+        bool keptAgain = true;  // what is left after the change is still worth keeping
     };
     const Case cases[] = {
         {"only the front moves", nullptr, nullptr, false},
@@ -130,7 +130,7 @@ TEST_F(FrameReuseTest, EveryFrameIsTheOneDrawnWholeWhateverChangesUnderTheKeptPi
              s.mid->setVisible(false);
              s.veil->setVisible(false);
          },
-         true},
+         true, false},
         {"a shader's uniform on the backdrop",
          [](Scene& s, Stage&) {
              s.tint = std::make_shared<GraphicsShader>("", kTintFragment);
@@ -149,29 +149,45 @@ TEST_F(FrameReuseTest, EveryFrameIsTheOneDrawnWholeWhateverChangesUnderTheKeptPi
             EXPECT_EQ(reused.stats[i].redraws, c.redrawn && i == kChangeAt ? 1 : 0) << c.what << ", frame " << i;
         }
         EXPECT_GT(testsupport::paintedPixels(*whole.frames[kChangeAt]), 20000) << c.what;
+        int pictures = 0;
+        for (const auto& st : reused.stats) pictures += st.picturesKept;
+        EXPECT_GE(pictures, c.redrawn && c.keptAgain ? 2 : 1) << c.what << ": kept, and kept again after the change";
+        EXPECT_LE(pictures, 3) << c.what << ": a picture is kept when its operations have stood still a while";
         // Kept from a few frames in until the change, and again once the scene has stood still a while.
         EXPECT_GT(reused.stats[kChangeAt - 1].opsKept, 0) << c.what;
         EXPECT_LT(reused.stats[kChangeAt - 1].drawCalls, whole.stats[kChangeAt - 1].drawCalls) << c.what;
         if (c.redrawn) EXPECT_EQ(reused.stats[kChangeAt].opsKept, 0) << c.what;
-        if (std::string(c.what).find("taken away") == std::string::npos)
-            EXPECT_GT(reused.stats[kFrames - 1].opsKept, 0) << c.what;
+        if (c.keptAgain) EXPECT_GT(reused.stats[kFrames - 1].opsKept, 0) << c.what;
     }
 }
 
 TEST_F(FrameReuseTest, NothingIsKeptFromAStencilClipOnAndTheFramesStayWhole) {
     // The backdrop clipped by a rotated rectangle, which only the stencil can cut: nothing from it
-    // on is kept, the clear before it is not worth keeping, and every frame is still drawn right.
-    const auto clipped = [](Scene& s, Stage&) {
+    // on is kept, the clear before it is not worth keeping, and every frame is still drawn right;
+    // from the start, and from the frame that is drawing its first picture (which has no stencil).
+    const auto clip = [](Scene& s, Stage&) {
         s.holder->setScrollRect(Rectangle(0, 0, 150, 120));
         s.holder->setRotation(8);
     };
     Stage& stage = window_->stage();
-    const FrameRun whole = play(stage, false, clipped, nullptr, [] { return captureFrame(); }, *window_);
-    const FrameRun reused = play(stage, true, clipped, nullptr, [] { return captureFrame(); }, *window_);
-    for (int i = 0; i < kFrames; ++i) {
-        ASSERT_EQ(testsupport::differingPixels(*whole.frames[i], *reused.frames[i]), 0) << "frame " << i;
-        EXPECT_EQ(reused.stats[i].opsKept, 0) << "frame " << i;
-        EXPECT_EQ(reused.stats[i].redraws, 0) << "frame " << i;
+    const FrameRun plain = play(stage, true, nullptr, nullptr, [] { return captureFrame(); }, *window_);
+    int firstPicture = -1;
+    for (int i = 0; i < kFrames && firstPicture < 0; ++i)
+        if (plain.stats[i].picturesKept) firstPicture = i;
+    ASSERT_GT(firstPicture, 0);
+    struct Case { const char* what; bool fromStart; };
+    for (const Case c : {Case{"clipped from the start", true}, Case{"clipped as the first picture is drawn", false}}) {
+        const auto setUp = c.fromStart ? std::function<void(Scene&, Stage&)>(clip) : nullptr;
+        const auto change = c.fromStart ? nullptr : std::function<void(Scene&, Stage&)>(clip);
+        const auto capture = [] { return captureFrame(); };
+        const FrameRun whole = play(stage, false, setUp, change, capture, *window_, firstPicture);
+        const FrameRun reused = play(stage, true, setUp, change, capture, *window_, firstPicture);
+        for (int i = c.fromStart ? 0 : firstPicture; i < kFrames; ++i) {
+            ASSERT_EQ(testsupport::differingPixels(*whole.frames[i], *reused.frames[i]), 0) << c.what << ", frame " << i;
+            EXPECT_EQ(reused.stats[i].opsKept, 0) << c.what << ", frame " << i;
+            EXPECT_EQ(reused.stats[i].picturesKept, 0) << c.what << ", frame " << i;
+            EXPECT_EQ(reused.stats[i].redraws, 0) << c.what << ", frame " << i;
+        }
+        EXPECT_GT(testsupport::paintedPixels(*whole.frames[kFrames - 1]), 15000) << c.what;
     }
-    EXPECT_GT(testsupport::paintedPixels(*whole.frames[kFrames - 1]), 15000);
 }
