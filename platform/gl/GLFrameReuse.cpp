@@ -109,6 +109,15 @@ uint64_t GLRenderer::Impl::batchHash(double& pixels) {
     const float* v = borrowed ? borrowed : verts.data();
     const std::size_t n = borrowed ? borrowedFloats : verts.size();
     h = frameMix(h, n);
+    // A few of the vertices first: where they differ from the last frame's operation at this place
+    // the operation has changed, and so has every sum from it on, so the rest need no hashing (a
+    // batch of many sprites that move every frame). The next frame compares with these samples.
+    uint64_t sample = h;
+    for (std::size_t k = 0; k < n; k += 61) sample = frameMix(sample, floatBits(v[k]));
+    const std::size_t at = reuse.sums.size();
+    if (reuse.samples.size() <= at) reuse.samples.resize(at + 1);
+    reuse.samples[at] = sample;
+    if (at >= reuse.prevSamples.size() || reuse.prevSamples[at] != sample) return 0;
     std::size_t i = 0;
     for (; i + 1 < n; i += 2) h = frameMix(h, floatBits(v[i]) | floatBits(v[i + 1]) << 32);
     if (i < n) h = frameMix(h, floatBits(v[i]));
@@ -139,6 +148,8 @@ void GLRenderer::Impl::startFrame(bool mayReuse) {
     r.sums.clear();
     r.covered.clear();
     r.cut.clear();
+    r.prevSamples.swap(r.samples);
+    r.samples.assign(r.prevSamples.size(), 0);
     r.failed = r.skipping = r.masked = r.capturing = false;
     if (!r.enabled) return;
     r.sum = frameMix(frameMix(0x6672616d65ull, static_cast<uint64_t>(W) << 32 | static_cast<uint32_t>(H)),
@@ -230,6 +241,8 @@ void GLRenderer::Impl::dropKept() {
     r.keptSums.clear();
     r.sums.clear();
     r.prevSums.clear();
+    r.samples.clear();
+    r.prevSamples.clear();
     r.sharedCount = r.sharedNext = 0;
 }
 

@@ -731,6 +731,7 @@ struct GLRenderer::Impl {
         // This frame: the hash after each operation (each one's folded into those before), the
         // screens' worth of pixels they covered so far, and whether a picture may be kept after it.
         std::vector<uint64_t> sums, prevSums;
+        std::vector<uint64_t> samples, prevSamples;  // a batch's header and a few of its vertices, by place
         std::vector<double> covered;
         std::vector<uint8_t> cut;
         uint64_t sum = 0;
