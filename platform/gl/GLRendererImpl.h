@@ -718,12 +718,12 @@ struct GLRenderer::Impl {
 
     // ---- the frame's unchanged start (GLFrameReuse.cpp)
     // Every operation that writes pixels (a batch's draw, a clear) is summed up in a hash of all
-    // that decides its pixels: program, texture content, blending, clip, target and the vertices.
-    // When a frame's first operations hash as they did for several frames running and cover the
-    // screen a few times over, the picture they leave is kept; later frames start from a copy of
-    // it and skip those operations, checking each against its kept hash on the way. An operation
-    // the hash cannot sum up (an offscreen layer, the stencil, a shader's own uniforms or
-    // textures) hashes differently every time, so nothing from it on is ever kept. Should a
+    // that decides its pixels: program and uniforms, texture content, blending, clip and the
+    // vertices. When a frame's first operations hash as they did for several frames running and
+    // cover the screen a few times over, the picture they leave is kept; later frames start from a
+    // copy of it and skip those operations, checking each against its kept hash on the way. An
+    // operation the hash cannot sum up (in an offscreen layer, through the stencil, from a texture
+    // without a content serial) hashes differently every time, so nothing from it on is kept. Should a
     // skipped operation differ after all, or the frame end before the kept ones do, the frame is
     // drawn again from the start without the picture.
     struct FrameReuse {
