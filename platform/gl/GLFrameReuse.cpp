@@ -127,9 +127,9 @@ uint64_t GLRenderer::Impl::batchHash(double& pixels) {
     }
     const std::size_t stride = static_cast<std::size_t>(p.stride);
     const std::size_t group = meshInBatch ? std::max<std::size_t>(1, static_cast<std::size_t>(vertexCount)) : 4;
-    for (std::size_t at = 0; at < static_cast<std::size_t>(vertexCount); at += group) {
+    for (std::size_t first = 0; first < static_cast<std::size_t>(vertexCount); first += group) {
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (std::size_t k = at; k < at + group && k < static_cast<std::size_t>(vertexCount) && k * stride + 1 < n;
+        for (std::size_t k = first; k < first + group && k < static_cast<std::size_t>(vertexCount) && k * stride + 1 < n;
              ++k) {
             x0 = std::min(x0, v[k * stride]);
             x1 = std::max(x1, v[k * stride]);
