@@ -17,14 +17,7 @@
 # Needs the build (./scripts/build.sh), xvfb and xdotool (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cpus=0,1 secs=20 dialogue_only= song=3 diff=1 out=$(mktemp -d)
-while getopts c:t:ns:d:o: opt; do
-  case $opt in
-    c) cpus=$OPTARG ;; t) secs=$OPTARG ;; n) dialogue_only=1 ;; s) song=$OPTARG ;; d) diff=$OPTARG ;;
-    o) out=$OPTARG ;;
-    *) sed -n 2,17p "$0"; exit 2 ;;
-  esac
-done
+. bench/session_options.sh 17 "$@"
 . bench/game_session.sh
 start_game
 to_mainmenu || exit 1
@@ -42,7 +35,7 @@ perf_stop
 mark dialogue_end
 shot dialogue
 python3 bench/frame_summary.py "$log" "$out/marks" dialogue dialogue_end 0 dialogue
-if [[ -z $dialogue_only ]]; then
+if [[ -z $only ]]; then
   press Return                       # the last line: the dialogue closes, the count-in starts
   sleep 3
   since=$(lines)

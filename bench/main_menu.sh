@@ -14,14 +14,7 @@
 # Needs the build (./scripts/build.sh), xvfb and xdotool (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cpus=0,1 secs=20 menu_only= song=3 diff=1 out=$(mktemp -d)
-while getopts c:t:ns:d:o: opt; do
-  case $opt in
-    c) cpus=$OPTARG ;; t) secs=$OPTARG ;; n) menu_only=1 ;; s) song=$OPTARG ;; d) diff=$OPTARG ;;
-    o) out=$OPTARG ;;
-    *) sed -n 2,14p "$0"; exit 2 ;;
-  esac
-done
+. bench/session_options.sh 14 "$@"
 . bench/game_session.sh
 start_game
 to_mainmenu || exit 1
@@ -34,7 +27,7 @@ perf_stop
 mark menu_end
 shot menu
 python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
-if [[ -z $menu_only ]]; then
+if [[ -z $only ]]; then
   menu_song_round "$song" "$diff" || exit 1
 fi
 echo "out: $out"
