@@ -756,6 +756,7 @@ struct GLRenderer::Impl {
     };
     FrameReuse reuse;
 
+    // Folds v into the hash h: the frame's operations and the vector runs' commands.
     static uint64_t frameMix(uint64_t h, uint64_t v) {
         h ^= v;
         h *= 0xff51afd7ed558ccdull;

@@ -20,10 +20,6 @@ struct GraphicsCache {
     std::vector<RunCache> runs;
 };
 
-uint64_t mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-}
 uint64_t bitsOf(double d) {
     uint64_t u;
     std::memcpy(&u, &d, sizeof u);
@@ -66,20 +62,20 @@ void GLRenderer::Impl::drawVectorRun(Graphics& g, std::size_t runIndex, const Gr
 }
 
 uint64_t GLRenderer::Impl::hashCommand(uint64_t h, const GraphicsCommand& c) {
-    h = mix(h, static_cast<uint64_t>(c.op));
-    for (double d : c.v) h = mix(h, bitsOf(d));
-    h = mix(h, c.color);
-    h = mix(h, bitsOf(c.alpha));
+    h = frameMix(h, static_cast<uint64_t>(c.op));
+    for (double d : c.v) h = frameMix(h, bitsOf(d));
+    h = frameMix(h, c.color);
+    h = frameMix(h, bitsOf(c.alpha));
     if (c.op == GraphicsOp::LineStyle) {
-        h = mix(h, bitsOf(c.line.thickness));
-        h = mix(h, c.line.color);
-        h = mix(h, bitsOf(c.line.alpha));
-        h = mix(h, static_cast<uint64_t>(c.line.caps) * 7 + static_cast<uint64_t>(c.line.joints));
+        h = frameMix(h, bitsOf(c.line.thickness));
+        h = frameMix(h, c.line.color);
+        h = frameMix(h, bitsOf(c.line.alpha));
+        h = frameMix(h, static_cast<uint64_t>(c.line.caps) * 7 + static_cast<uint64_t>(c.line.joints));
     }
-    h = mix(h, reinterpret_cast<std::uintptr_t>(c.gradient.get()));
+    h = frameMix(h, reinterpret_cast<std::uintptr_t>(c.gradient.get()));
     if (c.bitmap) {
-        h = mix(h, reinterpret_cast<std::uintptr_t>(c.bitmap->bitmap.get()));
-        if (c.bitmap->bitmap) h = mix(h, c.bitmap->bitmap->version());
+        h = frameMix(h, reinterpret_cast<std::uintptr_t>(c.bitmap->bitmap.get()));
+        if (c.bitmap->bitmap) h = frameMix(h, c.bitmap->bitmap->version());
     }
     return h;
 }
