@@ -31,10 +31,7 @@ perf_start
 line=$(awk -v s="$secs" 'BEGIN { print s / 4 }')
 for _ in 1 2 3; do sleep "$line"; press Return; done
 sleep "$line"
-perf_stop
-mark dialogue_end
-shot dialogue
-python3 bench/frame_summary.py "$log" "$out/marks" dialogue dialogue_end 0 dialogue
+end_timed dialogue
 if [[ -z $only ]]; then
   press Return                       # the last line: the dialogue closes, the count-in starts
   sleep 3

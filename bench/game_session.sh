@@ -78,6 +78,15 @@ perf_start() {
 }
 perf_stop() { [[ -z "${PERF:-}" ]] || { kill -INT "$perf_pid"; wait "$perf_pid" || true; }; }
 
+# Ends a stretch timed from `mark NAME` and perf_start: the profile, the end mark, a screenshot
+# and the summary of its frames under NAME.
+end_timed() {
+  perf_stop
+  mark "$1_end"
+  shot "$1"
+  python3 bench/frame_summary.py "$log" "$out/marks" "$1" "$1_end" 0 "$1"
+}
+
 # From the first start to free play, through the main menu.
 to_freeplay() { to_mainmenu && menu_to_freeplay; }
 

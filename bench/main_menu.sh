@@ -23,10 +23,7 @@ sleep 1
 mark menu
 perf_start
 sleep "$secs"
-perf_stop
-mark menu_end
-shot menu
-python3 bench/frame_summary.py "$log" "$out/marks" menu menu_end 0 menu
+end_timed menu
 if [[ -z $only ]]; then
   menu_song_round "$song" "$diff" || exit 1
 fi
