@@ -312,12 +312,12 @@ void FreeplayState::update(double elapsed) {
 rt::Dynamic FreeplayState::loadSelectedChart() {
     const std::string song = Paths::formatToSongPath(songs[curSelected]->songName);
     const std::string key = Highscore::formatSong(song, curDifficulty);
-    RT_TRACE(key);
+    RT_TRACE(rt::traceQuote(key));
     try {
         return Song::loadFromJson(key, song);
     } catch (const rt::Error& e) {
         // A missing or broken chart leaves the player on this screen, told why.
-        ScreenNotice::post("Cannot load the chart " + key + ": " + e.what());
+        ScreenNotice::post("Cannot load the chart " + rt::traceQuote(key) + ": " + e.what());
         if (PxG::sound) PxG::sound->play(Paths::sound("cancelMenu"));
         return {};
     }

@@ -62,7 +62,7 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
     EXPECT_TRUE(dir.traced({"The chart " + file + " holds 102601 events, more than 10000; its events past that are left out"}));
     EXPECT_EQ(play->eventNotes.size(), std::size_t(Song::kMaxEvents) - 1) << "all but the one of a 1 MB name";
-    EXPECT_TRUE(dir.traced({"An event of its chart at 1000 ms (Play Animation) has a name or value of 1048576 bytes"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[", "]\" at 1000 ms (Play Animation) has a name or value of 1048576 bytes"}));
     const std::size_t built = play->boyfriendMap->size() + play->dadMap->size() + play->gfMap->size();
     EXPECT_EQ(built, PlayState::kMaxSwapCharacters);
     EXPECT_TRUE(dir.traced({"The character nobody", "is not built to swap in: a song builds at most 16 characters"}));

@@ -79,6 +79,16 @@ struct MenuNotices : e2e::ScratchRootRun {
         const auto lines = shownTexts(screen, piece);
         return lines.empty() ? std::string() : lines[0]->get_text();
     }
+    // The week of that file name started from the story menu, as a player does: its song.
+    std::shared_ptr<PlayState> playWeek(const std::string& week) {
+        if (!open<StoryMenuState>()) return nullptr;
+        const auto& weeks = WeekData::weeksList;
+        const auto at = std::find(weeks.begin(), weeks.end(), week);
+        if (at == weeks.end()) return nullptr;
+        for (auto i = weeks.begin(); i != at; ++i) key(SDLK_DOWN);
+        key(SDLK_RETURN);
+        return until<PlayState>(4);
+    }
     // The texts the screen shows now that hold `piece`, read from its members.
     static std::vector<std::shared_ptr<PxText>> shownTexts(const PxState& screen, const std::string& piece) {
         std::vector<std::shared_ptr<PxText>> found;
@@ -260,18 +270,11 @@ TEST_F(MenuNotices, AStageWithNoFileIsPlayedOnTheDefaultStagesPlacesAndTheLogSay
     dir.write("mods/lost/data/copper-line/copper-line-hard.json",
               "{\"song\": {\"song\": \"Copper Line\", \"bpm\": 120, \"speed\": 1, \"needsVoices\": false, \"player1\": \"bf\","
               " \"player2\": \"dad\", \"gfVersion\": \"gf\", \"stage\": \"nowhere\", \"notes\": []}}");
-    auto menu = open<StoryMenuState>();
-    ASSERT_TRUE(menu);
-    const auto& weeks = WeekData::weeksList;
-    const auto at = std::find(weeks.begin(), weeks.end(), "lost");
-    ASSERT_NE(at, weeks.end());
-    for (auto i = weeks.begin(); i != at; ++i) key(SDLK_DOWN);
-    key(SDLK_RETURN);
-    auto play = until<PlayState>(4);
+    auto play = playWeek("lost");
     ASSERT_TRUE(play);
     EXPECT_EQ(PlayState::curStage, "nowhere");
-    EXPECT_TRUE(dir.traced({"The chart's stage \"nowhere\" has no file stages/nowhere.json",
-                            "the song uses the default stage's places and camera zoom, with no stage pictures"}));
+    EXPECT_TRUE(dir.traced({"mods/lost/data/copper-line/copper-line-hard.json: \"stage\" names stages/nowhere.json, which is "
+                            "not there; the song uses the default stage's places and camera zoom, with no stage pictures"}));
     EXPECT_FALSE(dir.traced({"the default stage is used"}));
     // What the line says: the default record's places and zoom, nothing built behind the characters.
     EXPECT_DOUBLE_EQ(play->defaultCamZoom, 0.9);
@@ -288,9 +291,43 @@ TEST_F(MenuNotices, AStageWithNoFileIsPlayedOnTheDefaultStagesPlacesAndTheLogSay
     EXPECT_TRUE(until<StoryMenuState>(3));
 }
 
+// A mod's week played from the story menu, whose chart has a song name of 100 KB (led by a mark
+// that reverses the text after it), a stage with no file and events the game cannot use: every
+// line about the chart names its file and the field, and quotes the name cut to a line's worth
+// with its length, so the log stays small and reads in order.
+TEST_F(MenuNotices, TheLogNamesTheChartsFileAndFieldAndQuotesAHugeSongNameCut) {
+    std::string name = "Loud\u202e";
+    while (name.size() < 100 * 1024) name += "abcdefghij";
+    dir.write("mods/loud/weeks/loud.json",
+              "{\"songs\": [[\"Copper Line\", \"dad\", [0, 0, 0]]], \"weekCharacters\": [\"\", \"bf\", \"gf\"],"
+              " \"weekBackground\": \"\", \"storyName\": \"Loud\", \"startUnlocked\": true}");
+    const std::string chart = "mods/loud/data/copper-line/copper-line-hard.json";
+    dir.write(chart, "{\"song\": {\"song\": \"" + name + "\", \"bpm\": 120, \"speed\": 1, \"needsVoices\": false,"
+                     " \"player1\": \"bf\", \"player2\": \"dad\", \"gfVersion\": \"gf\", \"stage\": \"nowhere\", \"notes\": [],"
+                     " \"events\": [[1000, [[\"Hey!\", \"BF\", \"\"]]], [\"soon\", [[\"Hey!\", \"\", \"\"]]]]}}");
+    ASSERT_TRUE(playWeek("loud"));
+    seconds(3);
+    ASSERT_EQ(PlayState::SONG.field("song").toString(), name) << "the song keeps its name";
+
+    EXPECT_TRUE(dir.traced({chart + ": \"stage\" names stages/nowhere.json, which is not there;",
+                            "the song uses the default stage's places and camera zoom"}));
+    EXPECT_TRUE(dir.traced({chart + ": \"events[1]\" [soon,[[Hey!,,]]] has no usable time or list; it is left out"}));
+    const std::string quoted = "Loud\\u202e" + name.substr(7, 190);
+    EXPECT_TRUE(dir.traced({quoted, "... (" + std::to_string(name.size()) + " bytes)"}));
+    std::size_t bytes = 0;
+    for (const std::string& line : dir.traces) {
+        bytes += line.size();
+        EXPECT_LT(line.size(), 1024u) << line.substr(0, 300);
+        EXPECT_EQ(line.find("\u202e"), std::string::npos) << "the mark is written as an escape: " << line.substr(0, 300);
+    }
+    EXPECT_LT(bytes, 16u * 1024) << "not the name again and again";
+    MusicBeatState::switchState(std::make_shared<StoryMenuState>());
+    EXPECT_TRUE(until<StoryMenuState>(3));
+}
+
 // A week whose first song's name is 100 KB of letters, a terminal's clear-screen and line breaks:
-// the story menu's notice is one line that ends in an ellipsis where the screen does, and the
-// log has the whole name with the control characters escaped.
+// the story menu's notice is one line within the screen, and the log quotes the name's start with
+// the control characters escaped, and its length.
 struct HugeNameNotice : e2e::ScratchRootRun {
     std::string name;
     void SetUp() override {
@@ -318,16 +355,21 @@ TEST_F(HugeNameNotice, TheStoryMenuCutsTheNoticeOfAHugeSongNameToTheScreen) {
     ASSERT_EQ(lines.size(), 1u);
     const auto& notice = *lines[0];
     const std::string shown = notice.get_text();
-    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    // The name is quoted cut, with its length: the line then fits and ends as the message does.
+    EXPECT_TRUE(shown.ends_with(" bytes) in the mods or the assets") || shown.ends_with("\u2026")) << shown;
     EXPECT_GT(shown.size(), 40u) << "as much as the screen shows: " << shown;
     EXPECT_LT(shown.size(), 1024u);
     EXPECT_EQ(shown.find_first_of("\x1b\r\n"), std::string::npos) << "one line, nothing a terminal acts on";
     EXPECT_GE(notice.x, 0);
     EXPECT_LE(notice.x + notice.get_width(), PxG::width) << "the line fits the screen";
     EXPECT_GT(notice.get_width(), PxG::width / 2.0) << "and is not blank";
-    // The log keeps the whole name, escaped, in one line.
-    EXPECT_TRUE(dir.traced({"Cannot find the chart file", "\\x1b[2j\\x1b[hhuge\\r\\nname" + name.substr(17, 1000)}));
-    for (const std::string& line : dir.traces) EXPECT_EQ(line.find_first_of("\x1b\r\n"), std::string::npos) << line.substr(0, 200);
+    // The log quotes the name's start, escaped, in one line, and says how long it is.
+    EXPECT_TRUE(dir.traced({"Cannot find the chart file data/\\x1b[2j\\x1b[hhuge\\r\\nname" + name.substr(17, 100),
+                            " bytes) in the mods or the assets"}));
+    for (const std::string& line : dir.traces) {
+        EXPECT_EQ(line.find_first_of("\x1b\r\n"), std::string::npos) << line.substr(0, 200);
+        EXPECT_LT(line.size(), 1024u) << line.substr(0, 200);
+    }
 }
 
 }  // namespace
