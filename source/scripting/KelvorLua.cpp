@@ -9,7 +9,6 @@
 #include "llua/Convert.h"
 #include "llua/ScriptBudget.h"
 #include "llua/lua_glue.h"
-#include "platform/app/Application.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/input/ClientPrefs.h"
@@ -28,7 +27,7 @@ RT_REGISTER_CLASS(KelvorLua)
 
 int32_t KelvorLua::Function_Stop = 1;
 int32_t KelvorLua::Function_Continue = 0;
-std::function<void(const std::string&, const std::string&)> KelvorLua::alert = &platform::Application::alert;
+std::function<void(const std::string&, const std::string&)> KelvorLua::alert = &ScriptSandbox::alert;
 
 namespace {
 

@@ -75,7 +75,9 @@ std::vector<std::string> splitPath(std::string_view path);
 // getProperty / setProperty: a one-part path is a property of the root; a longer one starts at
 // a script sprite, then a script text, then the root's property of the first part.
 rt::Dynamic getProperty(std::string_view path);
-// The writes refuse a number a whole-number field cannot hold, with a trace on the script's log.
+// The writes refuse a number a whole-number field cannot hold or one past numberRefused's bounds,
+// and cut a shown text (shownText), with a trace on the script's log. A path that names nothing
+// writes nothing, said once per script and path (setProperty and setPropertyFromClass).
 void setProperty(std::string_view path, const rt::Dynamic& value, ScriptLog* log = nullptr);
 // A dotted path below an object, no tag lookup.
 rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path);
@@ -175,12 +177,26 @@ void setCharacterPosition(KelvorLua* host, const std::optional<std::string>& who
 // script's log that the callback refuses it.
 bool numberArgument(KelvorLua* host, std::string_view callback, double value,
                     double limit = std::numeric_limits<double>::max());
-// A text the script gives only to be shown (a rating name, a label, a text of its own): cut to
-// ScriptSandbox::kMaxText bytes, with a line on the script's log; null stays null.
-std::optional<std::string> shownText(KelvorLua& host, std::optional<std::string> text);
-// How far from the origin a script may place a character: past 2^24 a float no longer holds
-// whole pixels.
+// A text the script gives only to be shown (a rating name, a label, a text sprite's text, by a
+// callback or by name): cut to ScriptSandbox::kMaxText bytes, with a line on the script's log once
+// per script and `what` (the callback or path); null stays null. Every such text ends here.
+std::optional<std::string> shownText(ScriptLog* log, std::string_view what, std::optional<std::string> text);
+// How far from the origin a script may place a character or scroll a camera, and how far it may
+// turn a camera (degrees): past 2^24 a float no longer holds whole pixels.
 inline constexpr double kMaxPosition = 16777216;
+// A camera's zoom and alpha a script may set, either way (a zoom of 0 is the default zoom; the
+// alpha is kept within 0 to 1 as before): far past anything a stage shows.
+inline constexpr double kMaxZoom = 100;
+inline constexpr double kMaxCameraAlpha = 100;
+// A number a script writes (by name or through a callback such as setRatingPercent or doTweenZoom)
+// into a field the game draws or scores by: a camera's zoom, alpha and angle, the x and y of the
+// points the game camera scrolls to (camFollow, camFollowPos), the play state's ratingPercent
+// (0 to 1), totalNotesHit and defaultCamZoom, a note's hitHealth and
+// missHealth. True when it is past that field's bounds (NaN and infinities always are), with the
+// line "<what> takes <lo> to <hi>; <value> is not written" on the script's log; the field keeps
+// its value. False for any other field or value.
+bool numberRefused(ScriptLog* log, std::string_view what, const rt::Dynamic& target, std::string_view name,
+                   const rt::Dynamic& value);
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
 void characterDance(const std::optional<std::string>& who);
 void exitSong(bool skipTransition);

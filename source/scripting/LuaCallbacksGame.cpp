@@ -145,11 +145,6 @@ bool numberArgument(KelvorLua* host, std::string_view callback, double value, do
     return false;
 }
 
-std::optional<std::string> shownText(KelvorLua& host, std::optional<std::string> text) {
-    if (text) host.log().cut(*text);
-    return text;
-}
-
 double characterPosition(const std::optional<std::string>& who, bool vertical) {
     const auto group = characterGroup(who);
     if (!group) return 0;

@@ -2,13 +2,17 @@
 // drawing order of the root's members.
 #include "source/scripting/LuaCallbacks.h"
 
+#include "engine/PxCamera.h"
 #include "engine/group/PxTypedGroupBase.h"
+#include "engine/math/PxPoint.h"
+#include "engine/text/PxText.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "runtime/Num.h"
 #include "source/input/ClientPrefs.h"
 #include "source/play/Note.h"
+#include "source/play/PlayState.h"
 #include "source/scripting/ModchartSprite.h"
 #include "source/scripting/ScriptSandbox.h"
 
@@ -80,11 +84,12 @@ std::string declaredKind(const rt::Dynamic& target, std::string_view name) {
     return {};
 }
 
-// Says on the script's log that its write was refused.
-void refusedWrite(ScriptLog* log, const std::string& what) {
-    const std::string line = "Script " + (log ? log->script() : std::string("?")) + ": " + what;
-    if (log) log->write(line);
-    else RT_TRACE(line);
+// Says on the script's log that its write was refused; with a key, once per script and key.
+void refusedWrite(ScriptLog* log, const std::string& what, std::string_view onceKey = {}) {
+    std::string line = "Script " + (log ? log->script() : std::string("?")) + ": " + what;
+    if (!log) RT_TRACE(line);
+    else if (onceKey.empty()) log->write(std::move(line));
+    else log->writeOnce(onceKey, std::move(line));
 }
 
 // "<what> takes <lo> to <hi>; <value> is not written", on the script's log.
@@ -93,24 +98,101 @@ void refusedRange(ScriptLog* log, const std::string& what, double lo, double hi,
                           " is not written");
 }
 
-// A note's hitHealth and missHealth take at most the whole health bar either way: past it the
-// first miss ends the song, and an infinity leaves the health where no hit brings it back.
-bool noteHealthRefused(ScriptLog* log, std::string_view path, const rt::Dynamic& target, std::string_view name,
-                       const rt::Dynamic& value) {
-    if (name != "hitHealth" && name != "missHealth") return false;
-    if (!target.isObject() || !std::dynamic_pointer_cast<Note>(target.asObject())) return false;
-    if (std::fabs(value.toNumber()) <= Note::kMaxHealthChange) return false;
-    refusedRange(log, std::string(path), -Note::kMaxHealthChange, Note::kMaxHealthChange, value);
-    return true;
+// The parts before `end` joined again, after `start` when given: the object a path reached.
+std::string pathTo(const std::string& start, std::span<const std::string> parts, std::size_t end) {
+    std::string reached = start;
+    for (std::size_t i = 0; i < end; ++i) reached += (reached.empty() ? "" : ".") + parts[i];
+    return reached;
+}
+
+// Walks `parts` below `object` (reached by `start`, "" for a path's root) to the object a write
+// goes to. A part that gives nothing is said once per script and path, naming what is missing:
+// the write would otherwise vanish without a word. Null then.
+rt::Dynamic walkForWrite(ScriptLog* log, std::string_view path, const std::string& start, rt::Dynamic object,
+                         std::span<const std::string> parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        rt::Dynamic next = object.field(parts[i]);
+        if (next.isNull()) {
+            const std::string reached = pathTo(start, parts, i);
+            refusedWrite(log,
+                         std::string(path) + " is not written: " +
+                             (object.hasField(parts[i]) ? pathTo(start, parts, i + 1) + " is null"
+                                                        : reached + " has no field \"" + parts[i] + "\""),
+                         path);
+            return next;
+        }
+        object = std::move(next);
+    }
+    return object;
+}
+
+// The bounds of a number a script writes where the game draws or scores by it. Past them a
+// camera shows nothing until the song restarts, a rating is saved as a score no song can reach,
+// a note's health change ends the song at the first miss.
+struct NumberBounds {
+    double lo, hi;
+    // Any value is read as a number (a text or nil as NaN) and refused here, not left to the
+    // field's own rule: a note's health change has always been refused so.
+    bool anyValue = false;
+};
+
+// The bounds of the field; none for other fields.
+std::optional<NumberBounds> numberBounds(const rt::Dynamic& target, std::string_view name) {
+    if (!target.isObject()) return std::nullopt;
+    rt::Object* object = target.asObject().get();
+    if (dynamic_cast<PxCamera*>(object)) {
+        if (name == "zoom") return NumberBounds{-kMaxZoom, kMaxZoom};
+        if (name == "alpha") return NumberBounds{-kMaxCameraAlpha, kMaxCameraAlpha};
+        if (name == "angle") return NumberBounds{-kMaxPosition, kMaxPosition};
+        return std::nullopt;
+    }
+    // A camera's scroll is reached by name only through the points the game camera scrolls to:
+    // camFollow, and camFollowPos, which follows it.
+    if (const PlayState* play = PlayState::instance; play && (name == "x" || name == "y") &&
+        ((play->camFollow && object == play->camFollow.get()) || (play->camFollowPos && object == play->camFollowPos.get())))
+        return NumberBounds{-kMaxPosition, kMaxPosition};
+    if (dynamic_cast<PlayState*>(object)) {
+        if (name == "ratingPercent") return NumberBounds{0, 1};
+        if (name == "totalNotesHit") return NumberBounds{-2147483648.0, 2147483647.0};
+        if (name == "defaultCamZoom") return NumberBounds{-kMaxZoom, kMaxZoom};
+        return std::nullopt;
+    }
+    if ((name == "hitHealth" || name == "missHealth") && dynamic_cast<Note*>(object))
+        return NumberBounds{-Note::kMaxHealthChange, Note::kMaxHealthChange, true};
+    return std::nullopt;
+}
+
+// The number a write of the value would leave in the field: a text is parsed where the field
+// takes loosely typed writes; none for another value the field's own rule refuses.
+std::optional<double> writtenNumber(const rt::Dynamic& target, std::string_view name, const rt::Dynamic& value) {
+    if (value.isNumber()) return value.toNumber();
+    if (!value.isString()) return std::nullopt;
+    const rt::ClassInfo* cls = rt::getClass(target);
+    const rt::MemberInfo* member = cls ? cls->findMember(name) : nullptr;
+    if (member && member->loose) return rt::parseFloat(value.asString());
+    return std::nullopt;
+}
+
+// The fields whose text the game lays out and draws: a text sprite's text, and the rating name
+// and label the score line shows.
+bool isShownText(const rt::Dynamic& target, std::string_view name) {
+    if (!target.isObject()) return false;
+    rt::Object* object = target.asObject().get();
+    if (name == "text") return dynamic_cast<PxText*>(object) != nullptr;
+    return (name == "ratingName" || name == "ratingFC") && dynamic_cast<PlayState*>(object) != nullptr;
 }
 
 // Writes the field unless the value is a number a whole-number field cannot hold (NaN, an
-// infinity, past the 32-bit range), which would wrap on the way in, or a note's health change
-// past its bound: that is refused, with a trace naming the script and the path, and the field
-// keeps its value.
+// infinity, past the 32-bit range), which would wrap on the way in, or a number past the bounds
+// of its field (numberBounds): that is refused, with a trace naming the script and the path, and
+// the field keeps its value. A text the game shows is cut as a script's own texts are.
 void writeField(ScriptLog* log, std::string_view path, const rt::Dynamic& target, std::string_view name,
                 const rt::Dynamic& value) {
-    if (noteHealthRefused(log, path, target, name, value)) return;
+    if (value.isString() && value.asString().size() > ScriptSandbox::kMaxText && isShownText(target, name)) {
+        target.setField(name, rt::Dynamic(*shownText(log, path, value.asString())));
+        return;
+    }
+    if (numberRefused(log, path, target, name, value)) return;
     if (value.isFloat()) {
         const double v = std::trunc(value.asFloat());
         if (!(v >= -2147483648.0 && v <= 2147483647.0) && declaredKind(target, name) == "Int") {
@@ -137,6 +219,27 @@ bool settingRefused(ScriptLog* log, const rt::ClassInfo* cls, std::span<const st
 
 }  // namespace
 
+bool numberRefused(ScriptLog* log, std::string_view what, const rt::Dynamic& target, std::string_view name,
+                   const rt::Dynamic& value) {
+    const auto bounds = numberBounds(target, name);
+    if (!bounds) return false;
+    std::optional<double> number = writtenNumber(target, name, value);
+    if (!number && bounds->anyValue) number = value.toNumber();
+    if (!number || (*number >= bounds->lo && *number <= bounds->hi)) return false;
+    refusedRange(log, std::string(what), bounds->lo, bounds->hi, value);
+    return true;
+}
+
+std::optional<std::string> shownText(ScriptLog* log, std::string_view what, std::optional<std::string> text) {
+    if (!text) return text;
+    std::string note = ScriptSandbox::cutText(log ? log->script() : std::string("?"), *text);
+    if (note.empty()) return text;
+    note += " (" + std::string(what) + "; later cuts there are not said again)";
+    if (log) log->writeOnce(what, std::move(note));
+    else RT_TRACE(note);
+    return text;
+}
+
 std::vector<std::string> splitPath(std::string_view path) { return rt::str::split(path, "."); }
 
 rt::Dynamic getProperty(std::string_view path) {
@@ -151,8 +254,21 @@ void setProperty(std::string_view path, const rt::Dynamic& value, ScriptLog* log
         writeField(log, path, pathRoot(), parts[0], value);
         return;
     }
-    const rt::Dynamic target = walk(pathStart(parts[0]), std::span(parts).subspan(1, parts.size() - 2));
-    writeField(log, path, target, parts.back(), value);
+    const rt::Dynamic root = pathRoot();
+    if (root.isNull()) return;
+    const rt::Dynamic start = pathStart(parts[0]);
+    if (start.isNull()) {
+        std::string missing = root.hasField(parts[0])
+                                  ? parts[0] + " is null"
+                                  : "\"" + parts[0] + "\" names no script sprite, script text or field of the " +
+                                        (isDead() ? "game-over screen" : "play state");
+        if (rt::findClass(parts[0]))
+            missing += " (" + parts[0] + " is a class: setPropertyFromClass writes its fields)";
+        refusedWrite(log, std::string(path) + " is not written: " + missing, path);
+        return;
+    }
+    const rt::Dynamic target = walkForWrite(log, path, parts[0], start, std::span(parts).subspan(1, parts.size() - 2));
+    if (!target.isNull()) writeField(log, path, target, parts.back(), value);
 }
 
 rt::Dynamic getGroupStuff(const rt::Dynamic& object, std::string_view path) {
@@ -228,10 +344,15 @@ rt::Dynamic getPropertyFromClass(const std::string& className, std::string_view 
 
 void setPropertyFromClass(const std::string& className, std::string_view path, const rt::Dynamic& value, ScriptLog* log) {
     const rt::ClassInfo* cls = rt::findClass(className);
-    if (!cls) return;
+    const std::string what = className + "." + std::string(path);
+    if (!cls) {
+        refusedWrite(log, what + " is not written: no class is named \"" + className + "\"", what);
+        return;
+    }
     const std::vector<std::string> parts = splitPath(path);
     if (settingRefused(log, cls, parts, value)) return;
-    writeField(log, path, walk(rt::Dynamic(cls), std::span(parts).first(parts.size() - 1)), parts.back(), value);
+    const rt::Dynamic target = walkForWrite(log, what, className, rt::Dynamic(cls), std::span(parts).first(parts.size() - 1));
+    if (!target.isNull()) writeField(log, path, target, parts.back(), value);
 }
 
 int32_t getObjectOrder(KelvorLua* host, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "engine/util/PxTimer.h"
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
+#include "source/scripting/KelvorLua.h"
 #include "source/scripting/ModchartSprite.h"
 #include "source/screens/ShownColour.h"
 
@@ -92,6 +93,8 @@ void doTweenProperty(KelvorLua* host, const std::string& tag, const std::optiona
         trace(host, "Couldnt find object: " + where);
         return;
     }
+    // The tween writes every value on the way: an end past the field's bounds is refused at the start.
+    if (numberRefused(host ? &host->log() : nullptr, where + "." + property, object, property, target)) return;
     startTween(tag, object, property, target, duration, ease);
 }
 

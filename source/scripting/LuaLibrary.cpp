@@ -339,15 +339,19 @@ void registerCameraCallbacks(KelvorLua& host) {
                      [](Text cam, Text colour, double duration, bool forced) {
                          lualib::cameraFade(cam, colour, duration, forced);
                      });
-    host.addCallback("setRatingPercent", {number()}, [](double v) {
-        if (PlayState::instance) PlayState::instance->ratingPercent = v;
+    host.addCallback("setRatingPercent", {number()}, [&host](double v) {
+        if (PlayState::instance &&
+            !lualib::numberRefused(&host.log(), "setRatingPercent", lualib::playStateValue(), "ratingPercent", v))
+            PlayState::instance->ratingPercent = v;
     });
     // Both are shown in the score line, which is laid out again whenever they change.
     host.addCallback("setRatingName", {words()}, [&host](Text name) {
-        if (PlayState::instance) PlayState::instance->ratingName = tagText(lualib::shownText(host, std::move(name)));
+        if (PlayState::instance)
+            PlayState::instance->ratingName = tagText(lualib::shownText(&host.log(), "setRatingName", std::move(name)));
     });
     host.addCallback("setRatingFC", {words()}, [&host](Text label) {
-        if (PlayState::instance) PlayState::instance->ratingFC = lualib::shownText(host, std::move(label));
+        if (PlayState::instance)
+            PlayState::instance->ratingFC = lualib::shownText(&host.log(), "setRatingFC", std::move(label));
     });
     host.addCallback("getMouseX", {text()}, [](Text cam) { return lualib::mousePosition(cam, false); });
     host.addCallback("getMouseY", {text()}, [](Text cam) { return lualib::mousePosition(cam, true); });

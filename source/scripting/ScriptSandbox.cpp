@@ -7,6 +7,7 @@
 #include "llua/Convert.h"
 #include "llua/ScriptBudget.h"
 #include "llua/lua_glue.h"
+#include "platform/app/Application.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/content/Paths.h"
@@ -124,6 +125,46 @@ std::string ScriptSandbox::cutText(const std::string& script, std::string& text)
            std::to_string(kMaxText) + "; the first " + std::to_string(text.size()) + " are kept";
 }
 
+std::string ScriptSandbox::boxText(std::string_view message) {
+    std::string box;
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        if (lines + 1 == kBoxLines) {
+            box += "... (the whole message is in the log)";
+            break;
+        }
+        // Up to the line's break, or kBoxColumns characters, whichever comes first.
+        std::size_t end = at;
+        std::size_t columns = 0;
+        while (end < message.size() && message[end] != '\n' && columns < kBoxColumns) {
+            ++end;
+            while (end < message.size() && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) ++end;
+            ++columns;
+        }
+        std::size_t next = end;
+        if (end < message.size() && message[end] == '\n') {
+            next = end + 1;
+        } else if (end < message.size()) {
+            // A full line: break at its last space, unless the space is so early the line would be short.
+            const std::size_t space = message.rfind(' ', end);
+            if (space != std::string_view::npos && space > at && space - at >= kBoxColumns / 2) {
+                end = space;
+                next = space + 1;
+            }
+        }
+        box.append(message.substr(at, end - at));
+        ++lines;
+        at = next;
+        if (at < message.size()) box += '\n';
+    }
+    return box;
+}
+
+void ScriptSandbox::alert(const std::string& title, const std::string& text) {
+    platform::Application::alert(title, boxText(text));
+}
+
 void ScriptSandbox::rawSetGlobal(lua_State* l, const std::string& name, const rt::Dynamic& value) {
     lua_pushcfunction(l, &scriptSandboxRawSet);
     lua_pushstring(l, name.c_str());
@@ -178,6 +219,16 @@ bool ScriptLog::admit(std::string& line) {
 void ScriptLog::cut(std::string& text) {
     const std::string note = ScriptSandbox::cutText(script_, text);
     if (!note.empty()) write(note);
+}
+
+void ScriptLog::writeOnce(std::string_view key, std::string line) {
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    if (onceKeys_.size() < kOnceKeys) {
+        if (!onceKeys_.insert(hash).second) return;
+    } else if (onceKeys_.contains(hash)) {
+        return;
+    }
+    write(std::move(line));
 }
 
 void ScriptLog::skipped(const std::string& what) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "runtime/Dynamic.h"
 
@@ -38,6 +40,11 @@ public:
     void write(std::string line);
     // Cuts a text the script shows elsewhere (a script text); the trace saying so is a line of its log.
     void cut(std::string& text);
+    // write(), but only the first time the script gives this key (a path it names, a callback): a
+    // mistake made every frame is one line. Once kOnceKeys keys are kept, the lines of a key not
+    // among them are written every time: the share still bounds them, and none goes unsaid.
+    void writeOnce(std::string_view key, std::string line);
+    static constexpr std::size_t kOnceKeys = 256;
     // Says that the script's call (what) was skipped, once a frame (ScriptSandbox::skipped).
     void skipped(const std::string& what);
 
@@ -51,6 +58,8 @@ private:
     bool started_ = false;
     std::size_t leftOut_ = 0;
     uint64_t skippedFrame_ = 0;
+    // Hashes of the writeOnce keys (a key may be a text of megabytes).
+    std::unordered_set<std::size_t> onceKeys_;
 };
 
 class ScriptSandbox {
@@ -70,6 +79,17 @@ public:
     // Cuts the text to kMaxText bytes (never half a character); gives the trace line that says so
     // for the script, or "" when the text fits.
     static std::string cutText(const std::string& script, std::string& text);
+
+    // A script alert's text as its box shows it. The system's box is as wide as the text's longest
+    // line and centred on the screen, so a long message ran off both sides of 1280 px: lines are
+    // broken at spaces (inside a word longer than a line where there is none) to at most
+    // kBoxColumns characters (about 7 px each in the box's font, about 12 for the widest), and past
+    // kBoxLines lines (about 16 px each) the rest is left to the log, which the last line says.
+    static constexpr std::size_t kBoxColumns = 80;
+    static constexpr std::size_t kBoxLines = 24;
+    static std::string boxText(std::string_view message);
+    // The platform's alert with boxText: what the script hosts show unless a test replaces it.
+    static void alert(const std::string& title, const std::string& text);
 
     // Reads the script at `path` ("mods/..." or "assets/...") and pushes it as a text chunk. Gives
     // the error text (and pushes nothing) for a path outside the two trees, a missing file, a

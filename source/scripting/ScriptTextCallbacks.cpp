@@ -43,9 +43,9 @@ T scriptTextSide(T value) {
 }
 
 // A script text's content: past kMaxScriptText bytes the rest is left out, with a trace naming
-// the script (a text field lays out and indexes every line of its text).
-std::string scriptTextContent(KelvorLua& host, const ScriptTextArg& content) {
-    return lualib::shownText(host, content.value_or("")).value_or("");
+// the script and the callback (a text field lays out and indexes every line of its text).
+std::string scriptTextContent(KelvorLua& host, std::string_view callback, const ScriptTextArg& content) {
+    return lualib::shownText(&host.log(), callback, content.value_or("")).value_or("");
 }
 
 // Runs `apply` on the text the tag names (a script text, else a text of the play state).
@@ -87,10 +87,10 @@ void registerScriptTextCallbacks(KelvorLua& host) {
                          if (!texts) return;
                          const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
                          ScriptTexts::reset(key);
-                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, scriptTextContent(host, content), scriptTextSide(width))));
+                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, scriptTextContent(host, "makeLuaText", content), scriptTextSide(width))));
                      });
     host.addCallback("setTextString", {text(), words()}, [&host](ScriptTextArg tag, ScriptTextArg content) {
-        withScriptText(tag, [&](PxText& t) { t.set_text(scriptTextContent(host, content)); });
+        withScriptText(tag, [&](PxText& t) { t.set_text(scriptTextContent(host, "setTextString", content)); });
     });
     host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {
         withScriptText(tag, [&](PxText& t) { t.set_size(scriptTextSide(size)); });

@@ -24,7 +24,7 @@ RT_REGISTER_CLASS(EditorLua)
 
 int32_t EditorLua::Function_Stop = 1;
 int32_t EditorLua::Function_Continue = 0;
-std::function<void(const std::string&, const std::string&)> EditorLua::alert = &platform::Application::alert;
+std::function<void(const std::string&, const std::string&)> EditorLua::alert = &ScriptSandbox::alert;
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include "source/play/GameOverSubstate.h"
 #include "source/play/PlayState.h"
 #include "engine/group/PxTypedGroup.h"
+#include "platform/app/Application.h"
+#include "runtime/Str.h"
+#include "source/scripting/ScriptSandbox.h"
 #include "tests/source/scripting/LuaHostFixture.h"
 
 namespace {
@@ -416,6 +419,66 @@ TEST_F(LuaHostLifetime, ReflectionReachesTheHost) {
     const rt::Dynamic cls(rt::resolveClass("KelvorLua"));
     EXPECT_EQ(cls.field("Function_Stop"), rt::Dynamic(1));
     EXPECT_EQ(cls.field("Function_Continue"), rt::Dynamic(0));
+}
+
+// A script alert goes to the platform's box, which is as wide as the message's longest line and
+// centred on the screen: the message is broken to fit 1280x720 (lines of at most kBoxColumns
+// characters, at spaces where there are any, never inside a character; at most kBoxLines lines,
+// the last saying the rest is in the log), and a short one is shown as it is.
+std::vector<std::string> shownBoxes;
+void recordBox(const std::string&, const std::string& text) { shownBoxes.push_back(text); }
+
+TEST_F(LuaHostLifetime, AlertBoxesAreBrokenToFitTheScreen) {
+    KelvorLua::alert = oldAlert;  // the game's own alert, not the fixture's record
+    ASSERT_TRUE(KelvorLua::alert);
+    const std::string script = "mods/scripts/alerting.lua";
+    enum class Joined { BySpaces, Whole, AsGiven, Cut };  // how the box's lines give the message again
+    struct Case {
+        const char* name;
+        std::string raised;  // at the script's top level; the alert puts the script in front
+        std::size_t lines;
+        Joined joined;
+    };
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xc3\xa9";
+    const Case cases[] = {
+        {"short", "boom", 1, Joined::AsGiven},
+        {"sentence",
+         script + ": stopped after hook \"onUpdate\": in 3 frames, each within 30 s of the one before, the scripts "
+                  "took more than half the script time budget of 1000 ms, and this script the most of them",
+         3, Joined::BySpaces},
+        {"word", std::string(300, 'x'), 5, Joined::Whole},
+        {"accents", accents, 2, Joined::Whole},
+        {"breaks", "first line\nsecond line", 2, Joined::AsGiven},
+        {"words", rt::str::replace(std::string(800, 'w'), "w", "slow "), ScriptSandbox::kBoxLines, Joined::Cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shownBoxes.clear();
+        platform::Application::setMessageBox(&recordBox);
+        start("alerting", "error([==[" + c.raised + "]==], 0)");
+        ASSERT_EQ(shownBoxes.size(), 1u);
+        const std::string message = c.raised.starts_with(script) ? c.raised : script + ": " + c.raised;
+        const std::string& box = shownBoxes[0];
+        const std::vector<std::string> lines = rt::str::split(box, "\n");
+        EXPECT_EQ(lines.size(), c.lines) << box;
+        for (const std::string& line : lines) {
+            std::size_t characters = 0;
+            for (unsigned char byte : line) characters += (byte & 0xC0) != 0x80;
+            EXPECT_LE(characters, ScriptSandbox::kBoxColumns) << line;
+            EXPECT_TRUE(line.empty() || static_cast<unsigned char>(line.back()) != 0xC3) << "a character kept whole";
+        }
+        switch (c.joined) {
+        case Joined::BySpaces: EXPECT_EQ(rt::str::replace(box, "\n", " "), message); break;
+        case Joined::Whole: EXPECT_EQ(rt::str::replace(box, "\n", ""), message); break;
+        case Joined::AsGiven: EXPECT_EQ(box, message); break;
+        case Joined::Cut:
+            EXPECT_EQ(lines.back(), "... (the whole message is in the log)");
+            EXPECT_TRUE(message.starts_with(lines.front())) << lines.front();
+            break;
+        }
+    }
+    platform::Application::setMessageBox(nullptr);
 }
 
 }  // namespace
