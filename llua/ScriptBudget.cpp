@@ -427,6 +427,15 @@ void budgetStopCostliest(BudgetAccount& account, int64_t now) {
     if (why == ScriptBudget::Exceeded::None || budgetCostliest(why, now) != &account) return;
     account.overLoad = why;
     budgetLoadForget(account);
+    // A slow song of many scripts: as many more of the costliest as the rest need to fit go with it,
+    // rather than one a frame while the player waits (their next calls are refused).
+    if (why == ScriptBudget::Exceeded::Load)
+        while (budgetLoadHeavy(now, ScriptBudget::kLoadSlots) && budgetLoadHeavy(now, ScriptBudget::kLoadSlots / 3)) {
+            BudgetAccount* next = budgetCostliest(why, now);
+            if (!next) break;
+            next->overLoad = why;
+            budgetLoadForget(*next);
+        }
     budgetLoad.heavy = false;
     budgetLoad.hitches = 0;
     ++budgetLoad.hitchRun;
@@ -474,10 +483,8 @@ void budgetLoadReset() {
     }
 }
 
-void budgetArm() {
-    budgetStartWatchdog();
-    budgetThread = pthread_self();
-    budgetExpired = 0;
+// The clocks of an outermost call (or work) start where the frame's spending stands.
+void budgetStartClocks() {
     int64_t spentWall = 0, spentCpu = 0;
     budgetFrameSpent(spentWall, spentCpu);
     budgetStart.store(ScriptBudget::now() - spentWall, std::memory_order_relaxed);
@@ -487,8 +494,18 @@ void budgetArm() {
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
         budgetCpuStart.store(budgetMs(cpu) - spentCpu, std::memory_order_relaxed);
     }
+}
+
+void budgetArm() {
+    budgetStartWatchdog();
+    budgetThread = pthread_self();
+    budgetExpired = 0;
+    budgetStartClocks();
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
+
+// A work (ScriptBudget::beginWork) is being timed.
+bool budgetWorking = false;
 
 void budgetDisarm() {
     budgetGeneration.fetch_add(1, std::memory_order_release);
@@ -622,6 +639,27 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
         budgetDisarm();
     }
     return status;
+}
+
+bool ScriptBudget::beginWork(lua_State* l) {
+    // Inside a call the work is the call's own, and counted with it.
+    if (budgetFrameCount > 0) return !budgetExpired;
+    const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
+    if (account && (account->overTime || account->overMemory || account->overLoad != Exceeded::None)) return false;
+    if (budgetWorking || frameSpent()) return false;
+    budgetThread = pthread_self();
+    budgetStartClocks();
+    budgetWorking = true;
+    return true;
+}
+
+void ScriptBudget::endWork(lua_State* l) {
+    if (!budgetWorking) return;
+    budgetWorking = false;
+    BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
+    const bool spent = budgetFrame != 0 && budgetSpent();
+    budgetFrameRecord(account);
+    if (spent && account && account->overLoad == Exceeded::None) account->overTime = 1;
 }
 
 void ScriptBudget::enterNative() noexcept { budgetNative = budgetNative + 1; }

@@ -38,14 +38,16 @@
 // little of every frame; one can hold a frame now and then. So all states' time is counted
 // together, per frame and over a window of kLoadWindow budgets' time, and while the scripts hold
 // the game the costliest state still running is stopped once a call of it that took time returns
-// (Exceeded::Hitch or Load; its later calls are refused as a state past the budget's), one at a
-// time, the rest judged again from the next frame on as if it had never run:
+// (Exceeded::Hitch or Load; its later calls are refused as a state past the budget's), and the
+// rest are judged again as if it had never run:
 // - Exceeded::Hitch: kHitchFrames frames each of which the scripts together held past half the
 //   budget, each within kHitchApart budgets' time of the one before; the costliest is the one
 //   that took most of those frames.
 // - Exceeded::Load: over the window and over its newest third, the scripts took more than half
 //   the game's time and its frames were longer than 1/kLoadFramePart of the budget on average
-//   (under 30 a second at the default); the costliest is the one that took most of the window.
+//   (under 30 a second at the default); the costliest is the one that took most of the window,
+//   and with it, at once, as many of the next costliest as the rest need to fit the rule.
+// - Hitch stops one at a time, judging the rest from the next frame on.
 // A script only a little slow (a few milliseconds a frame, one long frame, a second or two of
 // loading) is never stopped.
 #include "platform/system/Sanitizer.h"
@@ -111,6 +113,15 @@ public:
     // run (the function and arguments are replaced by an error message). Gives the status, kLost or
     // kSkipped.
     static int pcall(lua_State* l, int nargs, int nresults);
+
+    // Brackets work the game does for a state outside its calls (laying out the texts a script
+    // made, at draw time): timed as one of its outermost calls, so it spends the frame's budget,
+    // counts in the song's load, and puts the state past the budget (Exceeded::Time) when it ends
+    // past the frame's (the work itself is never cut short). beginWork() gives false when the work
+    // should wait for a later frame: the frame's budget is spent, or the state is past a budget. A
+    // null state's work spends the frame's budget only. Work begun inside a call is the call's own.
+    static bool beginWork(lua_State* l);
+    static void endWork(lua_State* l);
 
     // Brackets native code called from a script: the script cannot be left from inside it.
     // leaveNative() gives false when the budget ran out meanwhile (the caller raises kTimeMessage).

@@ -254,6 +254,18 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
     const auto [pb, pe] = paragraph ? paragraphAround(b, e) : std::pair<int, int>(0, 0);
     // Callers re-apply the same formats before every redraw; that must not cost a new layout.
     if (!rangeChangedBy(format, b, e) && !(paragraph && rangeChangedBy(paragraphScratch_, pb, pe))) return;
+    // A text of one format only recoloured (a sprite drawing its border, then its text): the
+    // layout carries no colour then, so the pixels are painted again and the layout is kept.
+    if (runs_.size() == 1 && b == 0 && e == int(cpCount_) && format.color) {
+        TextFormat& only = runs_.front().format;
+        const std::optional<uint32_t> was = only.color;
+        only.color = format.color;
+        if (!only.mergeChanges(format)) {
+            repainted();
+            return;
+        }
+        only.color = was;
+    }
     applyRange(format, b, e);
     if (paragraph) applyRange(paragraphScratch_, pb, pe);
     mergeRuns();
@@ -586,6 +598,7 @@ TextPaintStyle TextField::paintStyle() const {
     s.borderColor = borderColor_;
     s.scrollH = scrollH_;
     s.scrollV = scrollV();
+    s.textColor = paragraphFormat().color.value_or(0);
     return s;
 }
 

@@ -129,6 +129,10 @@ struct TextLayout::Impl {
     PangoAttrList* attributes(const std::vector<TextFormatRun>& runs, bool embedFonts) {
         PangoAttrList* list = pango_attr_list_new();
         int count = int(cpByte.size()) - 1;
+        // One colour is the painter's, so recolouring the text needs no new layout.
+        const bool oneColor = std::all_of(runs.begin(), runs.end(), [&runs](const TextFormatRun& r) {
+            return r.format.color.value_or(0) == runs.front().format.color.value_or(0);
+        });
         for (const TextFormatRun& run : runs) {
             int b = std::clamp(run.begin, 0, count), e = std::clamp(run.end, 0, count);
             if (b >= e) continue;
@@ -138,9 +142,11 @@ struct TextLayout::Impl {
             insert(list, pango_attr_font_desc_new(d), sb, eb);
             pango_font_description_free(d);
             uint32_t c = f.color.value_or(0);
-            insert(list, pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257), guint16(((c >> 8) & 0xFF) * 257),
-                                                   guint16((c & 0xFF) * 257)),
-                   sb, eb);
+            if (!oneColor)
+                insert(list,
+                       pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257), guint16(((c >> 8) & 0xFF) * 257),
+                                                 guint16((c & 0xFF) * 257)),
+                       sb, eb);
             if (f.underline.value_or(false)) insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), sb, eb);
             if (double ls = f.letterSpacing.value_or(0.0); ls != 0.0)
                 insert(list, pango_attr_letter_spacing_new(units(ls)), sb, eb);
@@ -369,7 +375,7 @@ void TextLayout::paint(uint32_t* pixels, int width, int height, int strideBytes,
         cairo_stroke(cr);
     }
     if (!m.empty && !m.lines.empty()) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        source(style.textColor);
         int first = std::clamp(style.scrollV, 1, int(m.lines.size())) - 1;
         double top = m.lines[std::size_t(first)].top;
         for (std::size_t i = std::size_t(first); i < m.lines.size(); ++i) {

@@ -43,6 +43,7 @@ struct TextPaintStyle {
     uint32_t borderColor = 0x000000;
     double scrollH = 0.0;  // pixels
     int scrollV = 1;       // first shown line, from 1
+    uint32_t textColor = 0x000000;  // a text of one colour is laid out without it and painted in this
 };
 
 class TextLayout {

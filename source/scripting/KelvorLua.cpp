@@ -209,6 +209,7 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
         log_.write("Hook " + event + " not sent: hooks nested too deep in " + scriptName);
         return Function_Continue;
     }
+    if (closeIfOverBudget()) return Function_Continue;
     KelvorLuaRun run(*this);
     lua_State* l = lua;
     const int base = lua_gettop(l);
@@ -222,17 +223,20 @@ rt::Dynamic KelvorLua::call(const std::string& event, const std::vector<rt::Dyna
     if (status == llua::ScriptBudget::kSkipped) {
         log_.skipped("hook \"" + event + "\"");
     } else if (status != 0) {
+        lastHook_.assign(event);
         reportHookError(event);
-    } else if (resultIsAllowed(l, -1) &&
-               !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value")) {
-        answer = llua::Convert::fromLua(l, -1);
+    } else {
+        if (!ScriptSandbox::noHook(l, -1)) lastHook_.assign(event);
+        if (resultIsAllowed(l, -1) &&
+            !(lua_type(l, -1) == LUA_TSTRING && lua_glue::tostring(l, -1) == "attempt to call a nil value"))
+            answer = llua::Convert::fromLua(l, -1);
     }
     lua_settop(l, base);
     return answer;
 }
 
 void KelvorLua::set(const std::string& variable, const rt::Dynamic& data) {
-    if (closed()) return;
+    if (closed() || closeIfOverBudget()) return;
     const int base = lua_gettop(lua);
     KelvorLuaRun run(*this);
     lua_pushcfunction(lua, &ScriptSandbox::setGlobal);
@@ -264,7 +268,7 @@ void KelvorLua::closeNow() {
 }
 
 bool KelvorLua::getBool(const std::string& variable) {
-    if (closed()) return false;
+    if (closed() || closeIfOverBudget()) return false;
     KelvorLuaRun run(*this);
     const int base = lua_gettop(lua);
     lua_pushcfunction(lua, &ScriptSandbox::getGlobal);
@@ -291,6 +295,7 @@ std::string KelvorLua::overBudget(const std::string& script, const std::string& 
 bool KelvorLua::closeForBudget(const std::string& what, int base) {
     const std::string over = overBudget(scriptName, what);
     if (over.empty()) return false;
+    stoppedByBudget_ = true;
     if (!closeAsked_) {
         alert("Error on .LUA script!", over);
         log_.write("Error on .LUA script! " + over);
@@ -299,6 +304,14 @@ bool KelvorLua::closeForBudget(const std::string& what, int base) {
     if (!lost_) lua_settop(lua, base);
     stop();
     return true;
+}
+
+bool KelvorLua::closeIfOverBudget(const std::string& what) {
+    if (closed() || llua::ScriptBudget::exceeded(lua) == llua::ScriptBudget::Exceeded::None) return false;
+    const std::string done = !what.empty()         ? what
+                             : lastHook_.empty() ? std::string("its top-level code")
+                                                 : "hook \"" + lastHook_ + "\"";
+    return closeForBudget(done, lost_ ? 0 : lua_gettop(lua));
 }
 
 void KelvorLua::reportHookError(const std::string& event) {

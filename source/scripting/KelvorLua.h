@@ -20,7 +20,8 @@
 // script's metamethods), with one trace line "<script>: <what> not run: ..." a frame. While the
 // scripts hold the song (hitch after hitch, or most of the game's time for seconds), the costliest
 // is closed as one past the budget once a call of it returns, with "<script>: stopped after
-// <what>: ...".
+// <what>: ..."; those stopped with it (the load of many scripts) at their next call, naming the
+// last hook they ran. The layout of the texts a script made counts as its work (ModchartText).
 // What a script writes to the log goes through its ScriptLog (print included).
 // A hook that fails otherwise answers Function_Continue and writes one trace line
 // "Script <script>: hook "<hook>" failed: <error>" per script and hook; a hook the script does
@@ -99,6 +100,13 @@ public:
     void removeCallback(const std::string& name);
     const llua::CallbackTable& callbacks() const { return callbacks_; }
 
+    // When the state went past a budget outside this host's calls (stopped with costlier scripts,
+    // or by the layout of its texts), says so naming `what` (by default the last hook it ran) and
+    // closes the host; true then.
+    bool closeIfOverBudget(const std::string& what = {});
+    // Closed for going past a budget (its texts then keep what they show).
+    bool stoppedByBudget() const noexcept { return stoppedByBudget_; }
+
     // No state: never loaded, or stopped (a pending stop counts once asked for).
     bool closed() const noexcept { return lua == nullptr || closeAsked_; }
     // The raw state (null when closed); for the binding and tests.
@@ -149,6 +157,8 @@ private:
     // One trace line per failing hook (not for hooks the script does not define).
     void reportHookError(const std::string& event);
     bool lost_ = false;  // left from compiled code: the state may only be closed
+    std::string lastHook_;  // the last hook that ran, which a stop between calls names
+    bool stoppedByBudget_ = false;
     ScriptLog log_;
     std::unordered_set<std::string> reportedHooks_;
     friend struct KelvorLuaRun;

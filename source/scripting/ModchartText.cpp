@@ -2,6 +2,8 @@
 
 #include "engine/PxCamera.h"
 #include "engine/math/PxPoint.h"
+#include "llua/ScriptBudget.h"
+#include "source/scripting/KelvorLua.h"
 #include "source/play/PlayState.h"
 #include "source/scripting/ScriptTextCallbacks.h"
 
@@ -16,6 +18,31 @@ ModchartText::ModchartText(double x, double y, const std::string& text, double w
         set_cameras(std::make_shared<std::vector<PxCameraPtr>>(1, camera));
     scrollFactor->set(0, 0);
     set_borderSize(2);
+}
+
+void ModchartText::draw() {
+    if (!_regen || !textField) {
+        PxText::draw();
+        return;
+    }
+    const std::shared_ptr<KelvorLua> host = owner.lock();
+    // A script stopped meanwhile (its state is past a budget) is closed first, with its line.
+    if (host && llua::ScriptBudget::exceeded(host->state()) != llua::ScriptBudget::Exceeded::None)
+        host->closeIfOverBudget();
+    lua_State* state = host && !host->closed() ? host->state() : nullptr;
+    // The texts of a script stopped for its cost keep what they show; others wait, shown as they
+    // were, until a frame has room for their layout.
+    if ((host && host->stoppedByBudget()) || !llua::ScriptBudget::beginWork(state)) {
+        _regen = false;
+        PxText::draw();
+        _regen = true;
+        return;
+    }
+    regenGraphic();
+    llua::ScriptBudget::endWork(state);
+    if (host && llua::ScriptBudget::exceeded(state) != llua::ScriptBudget::Exceeded::None)
+        host->closeIfOverBudget("laying out its texts");
+    PxText::draw();
 }
 
 void ModchartText::describe(rt::ClassBuilder<ModchartText>& c) {

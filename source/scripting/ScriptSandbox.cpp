@@ -318,6 +318,10 @@ int ScriptSandbox::callGlobal(lua_State* l) {
     return 1;
 }
 
+bool ScriptSandbox::noHook(lua_State* l, int index) {
+    return lua_touserdata(l, index) == &kScriptSandboxNoHook && lua_type(l, index) == LUA_TLIGHTUSERDATA;
+}
+
 bool ScriptSandbox::resultIsAllowed(lua_State* l, int index) {
     switch (lua_type(l, index)) {
         case LUA_TNIL:

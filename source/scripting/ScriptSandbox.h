@@ -114,6 +114,8 @@ public:
     static int getGlobal(lua_State* l);
     static int setGlobal(lua_State* l);
     static int callGlobal(lua_State* l);
+    // Whether callGlobal's answer at the index says the script has no such function.
+    static bool noHook(lua_State* l, int index);
 
     // A global stored or read without running any of the script's code (a metamethod of its
     // globals table), so without the time budget: for a frame whose budget is spent.

@@ -87,10 +87,15 @@ void registerScriptTextCallbacks(KelvorLua& host) {
                          if (!texts) return;
                          const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
                          ScriptTexts::reset(key);
-                         texts->set(key, rt::Dynamic(std::make_shared<ModchartText>(x, y, scriptTextContent(host, "makeLuaText", content), scriptTextSide(width))));
+                         auto made = std::make_shared<ModchartText>(x, y, scriptTextContent(host, "makeLuaText", content), scriptTextSide(width));
+                         made->owner = std::static_pointer_cast<KelvorLua>(host.weak_from_this().lock());
+                         texts->set(key, rt::Dynamic(std::move(made)));
                      });
     host.addCallback("setTextString", {text(), words()}, [&host](ScriptTextArg tag, ScriptTextArg content) {
-        withScriptText(tag, [&](PxText& t) { t.set_text(scriptTextContent(host, "setTextString", content)); });
+        withScriptText(tag, [&](PxText& t) {
+            t.set_text(scriptTextContent(host, "setTextString", content));
+            if (auto* made = dynamic_cast<ModchartText*>(&t)) made->owner = std::static_pointer_cast<KelvorLua>(host.weak_from_this().lock());
+        });
     });
     host.addCallback("setTextSize", {text(), whole()}, [](ScriptTextArg tag, int32_t size) {
         withScriptText(tag, [&](PxText& t) { t.set_size(scriptTextSide(size)); });

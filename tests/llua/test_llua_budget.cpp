@@ -170,8 +170,9 @@ TEST_F(BudgetTest, CallsOfAllStatesShareTheBudgetOfTheirFrame) {
 
 // Scripts that each keep within the budget but hold the song, frame after frame of a game that
 // itself takes 17 ms a frame on the budget clock: the costliest is stopped once its call returns,
-// one at a time, until the rest fit; a script only a little slow is never stopped, nor one slow
-// only while it loads. A shape gives the milliseconds each state's call takes in a frame.
+// and for the load of the window as many of the next costliest with it as the rest need to fit
+// (their next calls are refused); a script only a little slow is never stopped, nor one slow only
+// while it loads. A shape gives the milliseconds each state's call takes in a frame.
 TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit) {
     using Shape = std::function<int32_t(int state, uint64_t frame, int64_t now)>;
     using E = ScriptBudget::Exceeded;
@@ -205,6 +206,12 @@ TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit
         {"200 ms once", 1, [](int, uint64_t frame, int64_t) { return frame == 30 ? 200 : 0; }, E::None, 0, 0, 0},
         {"400 ms a frame for 2 s of loading", 1, [](int, uint64_t, int64_t now) { return now < 2000 ? 400 : 2; },
          E::None, 0, 0, 0},
+        // Together they hold every frame at 617 ms: the hitches stop the first, the window's load
+        // the rest at once, within a few seconds rather than one a frame.
+        {"thirty of 20 ms every frame", 30, [](int, uint64_t, int64_t) { return 20; }, E::Load, 30, 1000, 4500},
+        // Only the costliest go: the five of 3 ms and the game fit once the ten of 30 ms are gone.
+        {"ten of 30 ms beside five of 3 ms", 15, [](int state, uint64_t, int64_t) { return state < 10 ? 30 : 3; },
+         E::Load, 10, 1000, 4500},
     };
     uint64_t frameNumber = 0;
     ScriptBudget::setFrameSource([&] { return frameNumber; });
@@ -225,6 +232,7 @@ TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit
             states.push_back(l);
         }
         std::vector<int64_t> stoppedAt(states.size(), -1);
+        uint64_t lastStop = 0;  // the frame in which a call returned and stopped its state
         // The song plays 40 s of the budget clock; each frame every state still running gets its hook.
         while (fake.load() < 40000) {
             ++frameNumber;
@@ -233,15 +241,27 @@ TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit
             for (std::size_t i = 0; i < states.size(); ++i) {
                 lua_State* l = states[i];
                 if (stoppedAt[i] >= 0) continue;
+                const bool stoppedBefore = ScriptBudget::exceeded(l) != E::None;
                 lua_getglobal(l, "onUpdate");
                 lua_pushinteger(l, c.shape(int(i), frameNumber, fake.load()));
+                const int64_t before = fake.load();
                 const int status = ScriptBudget::pcall(l, 1, 0);
                 lua_settop(l, 0);
                 if (ScriptBudget::exceeded(l) == E::None) {
                     ASSERT_EQ(status, 0);
                     continue;
                 }
+                if (stoppedBefore) {
+                    // Stopped with the costliest, in this frame or (coming before it) the one before.
+                    EXPECT_EQ(ScriptBudget::exceeded(l), E::Load) << i;
+                    EXPECT_EQ(status, LUA_ERRRUN) << i;
+                    EXPECT_EQ(fake.load(), before) << "a refused call runs nothing";
+                    EXPECT_LE(frameNumber - lastStop, 1u) << i;
+                    stoppedAt[i] = fake.load();
+                    continue;
+                }
                 EXPECT_EQ(status, 0) << "stopped once its call returned";
+                lastStop = frameNumber;
                 // Frames each held past half the budget stop at the third of them; the rest of a
                 // slow song at the window's end.
                 const E by = ScriptBudget::exceeded(l);
@@ -260,7 +280,9 @@ TEST_F(BudgetTest, ScriptsThatHoldTheSongAreStoppedCostliestFirstUntilTheRestFit
             if (i < c.stopped) {
                 EXPECT_GE(stoppedAt[i], c.notBefore) << i;
                 EXPECT_LE(stoppedAt[i], c.by) << i;
-                if (i > 0) EXPECT_GT(stoppedAt[i], stoppedAt[i - 1]) << "the costliest first";
+                // Of states that cost the same, any may be the one whose call stops the rest.
+                if (i > 0 && c.shape(i - 1, 1, 0) > c.shape(i, 1, 0))
+                    EXPECT_GE(stoppedAt[i], stoppedAt[i - 1]) << "the costliest first";
             } else {
                 EXPECT_EQ(stoppedAt[i], -1) << i << " fits and runs on";
             }

@@ -2,8 +2,8 @@
 // script budget, ten scripts that do so together, a graphic of gigabytes, scripts adding scripts
 // without end, messages, prints and errors of megabytes and floods of them, a chart whose tempo
 // would make holds of thousands of pieces, images past the size of their kind, a character of too
-// many animations, a script text and a dialogue line of megabytes. Each is cut or refused with a
-// trace naming its file, and the song goes on.
+// many animations, a script text and a dialogue line of megabytes, thirty script texts changed
+// every frame. Each is cut, refused or stopped with a trace naming its file, and the song goes on.
 #include "tests/source/play/PlaySceneFixture.h"
 
 #include "engine/graphics/PxGraphic.h"
@@ -181,13 +181,15 @@ TEST_F(PlayModLimitsTest, TenScriptsShareOneBudgetPerFrame) {
 
 // Scripts whose hooks each keep well within the budget but hold the song below a few frames a
 // second, in a game whose own frames take 17 ms of the budget clock: one of 470 ms a frame, six
-// of 160 ms. Within a few seconds each is stopped, the costliest first, with the alert naming it
-// and its hook; a small script beside them is never stopped, and the song's frames come back.
+// of 160 ms, thirty of 20 ms (stopped together, not one a frame). Within a few seconds each is
+// stopped, the costliest first, with the alert naming it and its hook; a small script beside them
+// is never stopped, and the song's frames come back.
 TEST_F(PlayModLimitsTest, ScriptsThatHoldTheSongAreStoppedUntilItComesBack) {
     const struct {
         const char* name;
         std::vector<int> costs;  // ms each slow script's update hook takes
-    } cases[] = {{"one of 470 ms", {470}}, {"six of 160 ms", {160, 160, 160, 160, 160, 160}}};
+    } cases[] = {{"one of 470 ms", {470}}, {"six of 160 ms", {160, 160, 160, 160, 160, 160}},
+                 {"thirty of 20 ms", std::vector<int>(30, 20)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int64_t> clock{0};
@@ -605,6 +607,94 @@ TEST_F(PlayModLimitsTest, DialogueLinesPastTheLimitAreCut) {
     EXPECT_EQ(lines.at(1).field("text").asString(), std::string(limit, 'b'));
     EXPECT_EQ(lines.at(2).field("text").asString(), "short");
     EXPECT_TRUE(dir.traced({"mods/data/talk.json", "1 lines longer than"}));
+}
+
+// The fields of the script texts t1 .. tN.
+std::vector<std::shared_ptr<platform::TextField>> scriptTextFields(int texts) {
+    std::vector<std::shared_ptr<platform::TextField>> fields;
+    for (int i = 1; i <= texts; ++i)
+        if (const auto text = KelvorLua::getTextObject("t" + std::to_string(i))) fields.push_back(text->textField);
+    return fields;
+}
+
+// Thirty texts given a new text every frame (each call cheap), drawn: each layout costs 200 ms of
+// the budget clock, as an 8 KB text's did on a slow machine (the texts are shorter, so the test is
+// quick). No frame holds the clock past the budget and
+// one layout's grain; the script is stopped with an alert naming it within a few frames, its texts
+// keep what they show, and the frames are the game's own again.
+TEST_F(PlayModLimitsTest, ThirtyTextsChangedEveryFrameStopTheirScriptWithinTheBudget) {
+    const int texts = 30;
+    const int64_t layoutMs = 200;
+    dir.write("mods/scripts/texts.lua", R"(
+        n = 0
+        function onCreate()
+            for i = 1, 30 do makeLuaText('t' .. i, '', 600, 0, 20 * i) addLuaText('t' .. i) end
+        end
+        function onUpdate()
+            n = n + 1
+            for i = 1, 30 do setTextString('t' .. i, string.rep(string.char(65 + (n + i) % 26), 256)) end
+        end
+    )");
+    auto p = play(playscene::simpleChart(150, 64));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    const auto fields = scriptTextFields(texts);
+    ASSERT_EQ(fields.size(), std::size_t(texts));
+    // The clock moves with the game's frames and with every layout of the script's texts (no
+    // layout runs inside a call, where the watchdog reads the clock too).
+    std::atomic<int64_t> game{0};
+    uint64_t laidOutBefore = 0;
+    const auto laidOut = [&fields] {
+        uint64_t n = 0;
+        for (const auto& field : fields) n += field->layouts();
+        return n;
+    };
+    laidOutBefore = laidOut();
+    ScriptBudget::setClock([&] { return game.load() + layoutMs * int64_t(laidOut() - laidOutBefore); });
+    ScriptBudget::setTimeLimit(1000);
+    PxGame::drawing = true;
+    int64_t longest = 0;
+    std::vector<int64_t> costs;
+    for (int f = 0; f < 16; ++f) {
+        const int64_t before = ScriptBudget::now();
+        game.fetch_add(17);
+        frame(17);
+        costs.push_back(ScriptBudget::now() - before);
+        longest = std::max(longest, costs.back());
+    }
+    EXPECT_LE(longest, 17 + 1000 + layoutMs) << "the budget and one layout's grain";
+    EXPECT_TRUE(p->luaArray[0]->closed());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("mods/scripts/texts.lua: stopped after laying out its texts"), std::string::npos) << alerts[0];
+    EXPECT_TRUE(dir.traced({"Error on .LUA script! mods/scripts/texts.lua: stopped after laying out its texts"}));
+    // Stopped, its texts keep what they show: no layout, and the frames are the game's own.
+    for (std::size_t f = costs.size() - 8; f < costs.size(); ++f) EXPECT_EQ(costs[f], 17) << "frame " << f;
+    EXPECT_TRUE(p->exists) << "the song goes on";
+}
+
+// A script text changed every frame, drawn with its outline: one layout a change (the border's
+// colour and the text's are painted on the same layout), none in frames where it stays the same;
+// its script, cheap, runs on.
+TEST_F(PlayModLimitsTest, AChangedTextIsLaidOutOnceAChange) {
+    dir.write("mods/scripts/clock.lua", R"(
+        n = 0
+        function onCreate() makeLuaText('t1', 'start', 300, 10, 10) addLuaText('t1') end
+        function onUpdate() n = n + 1 if n <= 10 then setTextString('t1', 'frame ' .. n) end end
+    )");
+    auto p = play(playscene::simpleChart(150, 64));
+    ASSERT_TRUE(p);
+    const auto fields = scriptTextFields(1);
+    ASSERT_EQ(fields.size(), 1u);
+    PxGame::drawing = true;
+    frame(17);
+    const uint64_t before = fields[0]->layouts();
+    for (int f = 0; f < 9; ++f) frame(17);
+    EXPECT_EQ(fields[0]->layouts(), before + 9) << "one layout for each of the 9 changes";
+    for (int f = 0; f < 5; ++f) frame(17);
+    EXPECT_EQ(fields[0]->layouts(), before + 9) << "none while it stays the same";
+    EXPECT_EQ(KelvorLua::getTextObject("t1")->get_text(), "frame 10");
+    EXPECT_FALSE(p->luaArray[0]->closed());
+    EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace
