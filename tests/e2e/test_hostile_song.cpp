@@ -57,6 +57,12 @@ struct HostileSongTest : e2e::PlaySongTest {
             if (shown && (songs.empty() || shown != songs.back())) songs.push_back(shown);
         }
     }
+    // A chart of 40 beats and the script mods/scripts/restart.lua, started as free play starts it.
+    std::shared_ptr<PlayState> startWithScript(const std::string& lua) {
+        writeChart(hostile::chart(40, {}));
+        dir.write("mods/scripts/restart.lua", lua);
+        return startSong(hostile::kSong);
+    }
     // A key pressed and let go at the platform, a frame each.
     void press(SDL_Keycode key) {
         e2e::laneKey(*app, key, true);
@@ -334,9 +340,7 @@ TEST_F(HostileSongTest, ASigtermEndsTheGameWhileStackedNotesAreInPlay) {
 // restart still works (the script's next three are let through again, then refused), and after
 // it Escape opens the menu and "Exit to menu" leaves for free play.
 TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
-    writeChart(hostile::chart(40, {}));
-    dir.write("mods/scripts/restart.lua", "function onUpdatePost(elapsed) restartSong(true) end\n");
-    auto first = startSong(hostile::kSong);
+    auto first = startWithScript("function onUpdatePost(elapsed) restartSong(true) end\n");
     ASSERT_TRUE(first);
     std::vector<std::shared_ptr<PlayState>> songs{first};
     collectScreens(songs, 120);
@@ -372,9 +376,7 @@ TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
 
 // A script's honest restarts, each after 2.5 s of play, are all let through.
 TEST_F(HostileSongTest, RestartsSpacedApartAreLetThrough) {
-    writeChart(hostile::chart(40, {}));
-    dir.write("mods/scripts/restart.lua", "function onUpdatePost(elapsed) if getSongPosition() >= 500 then restartSong(true) end end\n");
-    auto first = startSong(hostile::kSong);
+    auto first = startWithScript("function onUpdatePost(elapsed) if getSongPosition() >= 500 then restartSong(true) end end\n");
     ASSERT_TRUE(first);
     std::vector<std::shared_ptr<PlayState>> songs{first};
     const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
