@@ -173,6 +173,17 @@ std::string fromUtf32(std::u32string_view s) {
     return out;
 }
 
+namespace {
+// U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069: marks that reorder the text around them.
+bool isBidiControl(std::string_view s, size_t i) noexcept {
+    if (static_cast<unsigned char>(s[i]) != 0xE2) return false;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    const auto b2 = static_cast<unsigned char>(s[i + 2]);
+    if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE);
+    return b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;
+}
+}  // namespace
+
 bool cutUtf8(std::string& s, size_t maxBytes) {
     if (s.size() <= maxBytes) return false;
     size_t end = maxBytes;
@@ -199,6 +210,10 @@ std::string escapeControls(std::string_view s) {
             out += kHex[c >> 4];
             out += kHex[c & 15];
             i += 2;
+        } else if (n == 3 && isBidiControl(s, i)) {
+            const char32_t c = decodeNext(s, i);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
         } else if (n == 0 || n == 1) {
             out += "\\x";
             out += kHex[b >> 4];

@@ -111,6 +111,12 @@ void emit(const std::vector<std::string>& out) {
 }
 }  // namespace
 
+std::string traceQuote(std::string_view text) {
+    std::string out(text.substr(0, std::min(text.size(), kQuoteBytes + 1)));
+    if (!str::cutUtf8(out, kQuoteBytes)) return out;
+    return out + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string traceLine(std::string_view file, int line, std::string_view text) {
     const auto slash = file.find_last_of("/\\");
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);

@@ -3,7 +3,8 @@
 //   rt::trace(file, line, text)
 // A sink can take the lines instead (tests, an in-game console).
 // Lines carry mods' text, so control characters are written escaped (rt::str::escapeControls),
-// but for line breaks at the end of the text, which are left off.
+// but for line breaks at the end of the text, which are left off; a mod's text is quoted in a
+// line through traceQuote, so a line stays a line's worth.
 // A line written again within kRepeatMs of when it was last shown is counted, not written: one
 // line a kRepeatMs at most says how many times it came ("... [repeated N more times]"), so a
 // flood of one line costs the log a line a second. The first time a line comes it is written.
@@ -29,6 +30,12 @@ inline constexpr int64_t kRepeatMs = 1000;
 inline constexpr std::size_t kRepeatLines = 256;
 // Bytes of the line a count of its repeats quotes.
 inline constexpr std::size_t kRepeatQuote = 160;
+
+// Bytes of a mod's text (a name, a value) a line quotes: a longer one is cut, with its length.
+inline constexpr std::size_t kQuoteBytes = 200;
+// The text as a line quotes it: whole when it fits kQuoteBytes, else its start (never cut inside
+// a character), "..." and its length: "abcd... (102400 bytes)". A mod's text may be megabytes.
+std::string traceQuote(std::string_view text);
 
 // The line without its newline: "<base name of file>:<line>: <text>".
 std::string traceLine(std::string_view file, int line, std::string_view text);

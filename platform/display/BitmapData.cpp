@@ -173,8 +173,12 @@ uint32_t* BitmapData::writable() {
 
 // ---------------------------------------------------------------- life cycle
 
+namespace {
+std::atomic<uint64_t> gBitmapSerial{0};  // bitmaps are made on loading threads too
+} // namespace
+
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
-    : transparent_(transparent) {
+    : transparent_(transparent), serial_(gBitmapSerial.fetch_add(1, std::memory_order_relaxed) + 1) {
     if (!sizeOk(width, height)) return;
     try {
         usePixels(Pixels::filled(std::size_t(width) * height, fixAlpha(fillColor)), width, height);

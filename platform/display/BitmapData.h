@@ -135,6 +135,9 @@ public:
     // --- renderer support
     // Increments on every change of the pixels (or of the size).
     uint64_t version() const { return version_; }
+    // Names this bitmap among every one the process made: an address comes back for another
+    // bitmap after this one goes, this never does. With version(), it names the pixels.
+    uint64_t serial() const { return serial_; }
     // Row-major straight ARGB, width()*height() values; null when there are no pixels.
     const uint32_t* data() const { return px_; }
     // Direct write access for rasterisers (the pixels are this bitmap's own from here until the
@@ -170,6 +173,7 @@ private:
     bool transparent_ = true;
     bool disposed_ = false;
     uint64_t version_ = 0;
+    uint64_t serial_;
     std::shared_ptr<Pixels> pixels_;
     uint32_t* px_ = nullptr;  // pixels_'s values; null without pixels
 };

@@ -7,11 +7,66 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace platform {
+
+namespace {
+
+uint64_t styleMixDouble(uint64_t h, double d) { return hashMix(h, std::bit_cast<uint64_t>(d)); }
+
+uint64_t styleMixMatrix(uint64_t h, const Matrix& m) {
+    for (double d : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = styleMixDouble(h, d);
+    return h;
+}
+
+template <typename T>
+uint64_t styleMixAll(uint64_t h, const std::vector<T>& values) {
+    h = hashMix(h, values.size());
+    for (const T& v : values) {
+        if constexpr (std::is_floating_point_v<T>) h = styleMixDouble(h, v);
+        else h = hashMix(h, static_cast<uint64_t>(v));
+    }
+    return h;
+}
+
+} // namespace
+
+uint64_t contentHash(const LineStyle& s) {
+    uint64_t h = styleMixDouble(0x6c696e65ull, s.thickness);
+    h = hashMix(h, s.color);
+    h = styleMixDouble(h, s.alpha);
+    h = hashMix(h, static_cast<uint64_t>(s.pixelHinting) | static_cast<uint64_t>(s.scaleMode) << 8 |
+                       static_cast<uint64_t>(s.caps) << 16 | static_cast<uint64_t>(s.joints) << 24);
+    return styleMixDouble(h, s.miterLimit);
+}
+
+uint64_t contentHash(const GradientStyle& g) {
+    uint64_t h = hashMix(0x6772616469656e74ull, static_cast<uint64_t>(g.type) | static_cast<uint64_t>(g.spread) << 8 |
+                                                    static_cast<uint64_t>(g.interpolation) << 16);
+    h = styleMixAll(h, g.colors);
+    h = styleMixAll(h, g.alphas);
+    h = styleMixAll(h, g.ratios);
+    h = styleMixMatrix(h, g.matrix);
+    return styleMixDouble(h, g.focalPointRatio);
+}
+
+uint64_t contentHash(const BitmapStyle& b) {
+    uint64_t h = hashMix(0x6269746d6170ull, static_cast<uint64_t>(b.repeat) | static_cast<uint64_t>(b.smooth) << 1);
+    h = hashMix(h, b.bitmap ? b.bitmap->serial() : 0);
+    h = hashMix(h, b.bitmap ? b.bitmap->version() : 0);
+    return styleMixMatrix(h, b.matrix);
+}
+
+uint64_t contentHash(const TriangleData& t) {
+    uint64_t h = hashMix(0x747269616e676c65ull, static_cast<uint64_t>(t.culling));
+    h = styleMixAll(h, t.vertices);
+    h = styleMixAll(h, t.indices);
+    return styleMixAll(h, t.uvtData);
+}
 
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
@@ -160,6 +215,7 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
     if (uvtData) mesh->data.uvtData.assign(uvtData->begin(), uvtData->end());
     else mesh->data.uvtData.clear();
     mesh->data.culling = culling;
+    mesh->data.hash = contentHash(mesh->data);
     GraphicsCommand cmd;
     cmd.op = GraphicsOp::DrawTriangles;
     cmd.triangles = std::shared_ptr<const TriangleData>(mesh, &mesh->data);

@@ -60,7 +60,25 @@ struct TriangleData {
     std::vector<int> indices;      // 3 per triangle; empty = vertices taken in order
     std::vector<double> uvtData;   // u, v pairs (0..1 over the fill bitmap), or u, v, t triples
     TriangleCulling culling = TriangleCulling::NONE;
+    // contentHash of the above, taken when they were recorded (a mesh may be large, and its
+    // hash is read every frame); 0 when not taken.
+    uint64_t hash = 0;
 };
+
+// Folds v into the hash h. The renderers' caches of drawn pixels are keyed by these.
+inline uint64_t hashMix(uint64_t h, uint64_t v) {
+    h ^= v;
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 33);
+}
+
+// Hashes of everything a style or a mesh decides of the pixels, by content and never by
+// address (a record let go by Graphics::clear comes back at the same address with other
+// contents). A bitmap fill's bitmap counts by its serial and its pixels' version now.
+uint64_t contentHash(const LineStyle& s);
+uint64_t contentHash(const GradientStyle& g);
+uint64_t contentHash(const BitmapStyle& b);
+uint64_t contentHash(const TriangleData& t);
 
 enum class GraphicsOp : uint8_t {
     BeginFill,             // color, alpha

@@ -164,18 +164,12 @@ void GLRenderer::Impl::flush() {
         discardBatch();
         return;
     }
-    if (reuse.enabled) {
-        double pixels = 0;
-        const uint64_t h = batchHash(pixels);
-        if (!(h ? opRuns(h, pixels) : volatileOpRuns())) {
-            discardBatch();
-            opDone();
-            return;
-        }
-    }
-    if (needsCompositing(blend)) compositeBatch();
+    double pixels = 0;
+    const uint64_t h = reuse.enabled ? batchHash(pixels) : 0;
+    const PixelWrite write(*this, h, pixels);
+    if (!write) discardBatch();
+    else if (needsCompositing(blend)) compositeBatch();
     else drawBatch(blend);
-    opDone();
 }
 
 void GLRenderer::Impl::drawBatch(BlendMode m) {

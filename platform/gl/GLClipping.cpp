@@ -69,8 +69,7 @@ void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
         glClearStencil(0);
-        if (volatileOpRuns()) glClear(GL_STENCIL_BUFFER_BIT);
-        opDone();
+        if (const PixelWrite write(*this, 0); write) glClear(GL_STENCIL_BUFFER_BIT);
     }
     stencilQuad(c.quad, GL_INCR);
     ++stencilDepth;

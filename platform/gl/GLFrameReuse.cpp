@@ -3,8 +3,35 @@
 #include "platform/gl/GLRendererImpl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
+
+GLRenderer::Impl::PixelWrite::PixelWrite(Impl& impl, uint64_t hash, double pixels) : impl_(impl), op_(true) {
+    ++gWritesOpen;
+    FrameReuse& r = impl.reuse;
+    if (!hash || !impl.atTopLevel()) {
+        hash = r.unique = frameMix(r.unique + 1, 0x5eedull);
+        pixels = 0;
+    }
+    runs_ = impl.opRuns(hash, pixels);
+}
+
+GLRenderer::Impl::PixelWrite::PixelWrite(Impl& impl, Picture) : impl_(impl), op_(false), runs_(true) {
+    ++gWritesOpen;
+}
+
+GLRenderer::Impl::PixelWrite::~PixelWrite() {
+    if (op_) impl_.opDone();
+    --gWritesOpen;
+}
+
+void GLRenderer::Impl::checkInsideWrite(const char* call) {
+    if (gWritesOpen > 0) return;
+    std::fprintf(stderr, "GLRenderer: %s outside a PixelWrite: the kept picture cannot follow it\n", call);
+    std::abort();
+}
 
 bool GLRenderer::Impl::opRuns(uint64_t h, double pixels) {
     FrameReuse& r = reuse;
@@ -41,6 +68,9 @@ void GLRenderer::Impl::endCapture(bool kept) {
     if (!r.capturing) return;
     r.capturing = false;
     if (!kept) {
+        // The frame was drawn over the picture it started from: short of that picture's
+        // operations, what it skipped is gone.
+        if (r.skipping && r.sums.size() < r.keptOps) r.failed = true;
         r.keptOps = 0;
         r.keptSums.clear();
     }
@@ -177,6 +207,7 @@ void GLRenderer::Impl::drawKept() {
     // A quad of the picture, texel for pixel, on the flat program at full alpha without blending:
     // on a software rasteriser the scanline path copies that straight through, where a blit into
     // the window converts every pixel and costs as much as a blended quad over it.
+    const PixelWrite picture(*this, PixelWrite::kPicture);
     Program* flat = flatProgram();
     if (!flat) {
         copyFrame(reuse.kept.fbo, 0);

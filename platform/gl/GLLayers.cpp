@@ -59,8 +59,7 @@ void GLRenderer::Impl::useStencilFrame() {
     if (windowStencil) return;
     flush();
     const GLuint fbo = sized(stencilFrame).fbo;
-    if (volatileOpRuns()) copyFrame(0, fbo);
-    opDone();
+    if (const PixelWrite write(*this, 0); write) copyFrame(0, fbo);
     baseFbo = fbo;
     bindTarget(fbo);
 }
@@ -68,9 +67,11 @@ void GLRenderer::Impl::useStencilFrame() {
 void GLRenderer::Impl::endStencilFrame() {
     if (!baseFbo) return;
     flush();
-    if (volatileOpRuns()) copyFrame(baseFbo, 0);
-    baseFbo = 0;
-    opDone();
+    {
+        const PixelWrite write(*this, 0);
+        if (write) copyFrame(baseFbo, 0);
+        baseFbo = 0;  // the write ends in the window
+    }
     bindTarget(0);
 }
 

@@ -46,23 +46,18 @@ bool GLRenderer::Impl::clearRect(double x, double y, double w, double h, const M
     cutToScissor(x0, y0, x1, y1);
     if (x1 <= x0 || y1 <= y0) return true;
     flush();
-    bool runs = true;
-    if (reuse.enabled) {
-        const auto bits = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
-        uint64_t h = frameMix(0x636c656172ull, bits(x0) << 32 | bits(y0));
-        h = frameMix(h, bits(x1) << 32 | bits(y1));
-        h = frameMix(h, floatBits(r) << 32 | floatBits(g));
-        h = frameMix(h, floatBits(b));
-        runs = atTopLevel() ? opRuns(h, double(x1 - x0) * double(y1 - y0)) : volatileOpRuns();
-    }
-    if (runs) {
+    const auto bits = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
+    uint64_t key = frameMix(0x636c656172ull, bits(x0) << 32 | bits(y0));
+    key = frameMix(key, bits(x1) << 32 | bits(y1));
+    key = frameMix(key, floatBits(r) << 32 | floatBits(g));
+    key = frameMix(key, floatBits(b));
+    if (const PixelWrite write(*this, key, double(x1 - x0) * double(y1 - y0)); write) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, flipY ? H - y1 : y0, x1 - x0, y1 - y0);
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         applyScissor();
     }
-    opDone();
     return true;
 }
 

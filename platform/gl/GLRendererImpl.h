@@ -4,7 +4,8 @@
 // GLPrograms.cpp, GLTextures.cpp (textures, pack pages, tinted copies), GLBatching.cpp,
 // GLBlending.cpp (exact blending), GLQuads.cpp (quads and meshes into the batch),
 // GLVectorRuns.cpp, GLClipping.cpp, GLLayers.cpp (offscreen layers), GLFrameReuse.cpp (the
-// frame's unchanged start) and GLTraversal.cpp.
+// frame's unchanged start, and PixelWrite, which every draw and clear is made in) and
+// GLTraversal.cpp.
 // What a quad costs is in the functions defined here in the class: they are inlined into every
 // source that draws.
 
@@ -13,6 +14,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/GraphicsShader.h"
+#include "platform/system/Sanitizer.h"
 
 #include <epoxy/gl.h>
 
@@ -757,22 +759,38 @@ struct GLRenderer::Impl {
     FrameReuse reuse;
 
     // Folds v into the hash h: the frame's operations and the vector runs' commands.
-    static uint64_t frameMix(uint64_t h, uint64_t v) {
-        h ^= v;
-        h *= 0xff51afd7ed558ccdull;
-        return h ^ (h >> 33);
-    }
+    static uint64_t frameMix(uint64_t h, uint64_t v) { return hashMix(h, v); }
     static uint64_t floatBits(float f) {
         uint32_t u;
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
-    // Whether an operation of this hash, covering `pixels`, is to be carried out; false when its
-    // pixels are already in the kept picture, or the frame is to be drawn again anyway. Each
-    // operation asked about is then followed by opDone().
+    // Every write of pixels into the frame (a draw call, a clear, a copy between targets) is made
+    // inside one of these, and only when it says so: it sums the write up into the frame's hash
+    // (a hash of 0, or a write off the top level, is one the hash cannot follow, never the same
+    // twice), tells whether the write is to be carried out (not when its pixels are in the kept
+    // picture already, nor when the frame is to be drawn again anyway), and when it closes, marks
+    // where a picture may be kept and takes the picture there. Builds with KELVOR_GL_CHECKS stop
+    // at a draw or clear made outside one (the GL calls below).
+    class PixelWrite {
+    public:
+        PixelWrite(Impl& impl, uint64_t hash, double pixels = 0);
+        // The kept picture's own writes (drawn into the window), which are no operation.
+        enum Picture { kPicture };
+        PixelWrite(Impl& impl, Picture);
+        ~PixelWrite();
+        PixelWrite(const PixelWrite&) = delete;
+        PixelWrite& operator=(const PixelWrite&) = delete;
+        explicit operator bool() const { return runs_; }
+
+    private:
+        Impl& impl_;
+        bool op_, runs_;
+    };
+    static inline int gWritesOpen = 0;
+    static void checkInsideWrite(const char* call);
+    // PixelWrite's halves: the operation's hash folded in and whether it runs; and its end.
     bool opRuns(uint64_t h, double pixels);
-    // An operation the hash cannot sum up.
-    bool volatileOpRuns() { return opRuns(reuse.unique = frameMix(reuse.unique + 1, 0x5eedull), 0); }
     void opDone();
     // The hash of the batch about to be drawn (0 when it cannot be summed up), and the pixels its
     // quads' bounds cover. Uploads the shader's other textures, as the draw would.
@@ -792,7 +810,9 @@ struct GLRenderer::Impl {
     // The picture as the window's first pixels.
     void drawKept();
     // Stops drawing into the picture and goes on in the window from a copy of it; unless `kept`,
-    // the picture is let go (a stencil clip or the frame's end came before the cut).
+    // the picture is let go (a stencil clip or the frame's end came before the cut). Drawing into
+    // it had overwritten the picture the frame started from: when that picture's operations are
+    // not all done yet, the frame is drawn again from the start.
     void endCapture(bool kept);
 
     // ---- traversal
@@ -804,3 +824,31 @@ struct GLRenderer::Impl {
 };
 
 } // namespace platform
+
+// Every draw call and clear in the renderer is made inside a PixelWrite (see there). Checked in
+// debug and sanitizer builds, where these calls are routed through the check.
+#if !defined(NDEBUG) || KELVOR_SANITIZED
+#define KELVOR_GL_CHECKS 1
+#endif
+#if defined(KELVOR_GL_CHECKS)
+#undef glDrawArrays
+#undef glDrawElements
+#undef glDrawRangeElements
+#undef glClear
+#undef glClearBufferfv
+#undef glClearBufferiv
+#undef glClearBufferuiv
+#undef glClearBufferfi
+#undef glBlitFramebuffer
+#define KELVOR_GL_WRITE(call, ...) \
+    (::platform::GLRenderer::Impl::checkInsideWrite(#call), epoxy_##call(__VA_ARGS__))
+#define glDrawArrays(...) KELVOR_GL_WRITE(glDrawArrays, __VA_ARGS__)
+#define glDrawElements(...) KELVOR_GL_WRITE(glDrawElements, __VA_ARGS__)
+#define glDrawRangeElements(...) KELVOR_GL_WRITE(glDrawRangeElements, __VA_ARGS__)
+#define glClear(...) KELVOR_GL_WRITE(glClear, __VA_ARGS__)
+#define glClearBufferfv(...) KELVOR_GL_WRITE(glClearBufferfv, __VA_ARGS__)
+#define glClearBufferiv(...) KELVOR_GL_WRITE(glClearBufferiv, __VA_ARGS__)
+#define glClearBufferuiv(...) KELVOR_GL_WRITE(glClearBufferuiv, __VA_ARGS__)
+#define glClearBufferfi(...) KELVOR_GL_WRITE(glClearBufferfi, __VA_ARGS__)
+#define glBlitFramebuffer(...) KELVOR_GL_WRITE(glBlitFramebuffer, __VA_ARGS__)
+#endif

@@ -52,8 +52,7 @@ void GLRenderer::Impl::renderObject(DisplayObject& obj, const Paint& parent) {
             stencilDepth = 0;
             bindTarget(a.fbo);
             glClearColor(0, 0, 0, 0);
-            if (volatileOpRuns()) glClear(GL_COLOR_BUFFER_BIT);
-            opDone();
+            if (const PixelWrite write(*this, 0); write) glClear(GL_COLOR_BUFFER_BIT);
             paint.blend = BlendMode::NORMAL;
             if (group) {
                 groupAlpha = static_cast<float>(paint.alpha);
@@ -87,8 +86,7 @@ void GLRenderer::Impl::renderObject(DisplayObject& obj, const Paint& parent) {
             Target& to = pool[static_cast<std::size_t>(dst)];
             bindTarget(to.fbo);
             glClearColor(0, 0, 0, 0);
-            if (volatileOpRuns()) glClear(GL_COLOR_BUFFER_BIT);
-            opDone();
+            if (const PixelWrite write(*this, 0); write) glClear(GL_COLOR_BUFFER_BIT);
             glDisable(GL_SCISSOR_TEST);
             fullQuad(p, fs, pool[static_cast<std::size_t>(src)].tex, BlendMode::NORMAL);
             std::swap(src, dst);
@@ -145,8 +143,8 @@ void GLRenderer::Impl::drawFrame(Stage& stage, bool mayReuse) {
     startFrame(mayReuse);
     const uint32_t c = stage.color();
     glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
-    if (opRuns(frameMix(0x7374616765ull, c), 0)) glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    opDone();
+    if (const PixelWrite write(*this, frameMix(0x7374616765ull, c)); write)
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     Paint root;
     const auto& kids = stage.children();
     bool sm = false;

@@ -62,21 +62,17 @@ void GLRenderer::Impl::drawVectorRun(Graphics& g, std::size_t runIndex, const Gr
 }
 
 uint64_t GLRenderer::Impl::hashCommand(uint64_t h, const GraphicsCommand& c) {
+    // Everything the raster reads of the command: its styles and mesh by content (a record let go
+    // by clear() comes back at the same address with other contents). Shader fills are not
+    // rasterised.
     h = frameMix(h, static_cast<uint64_t>(c.op));
     for (double d : c.v) h = frameMix(h, bitsOf(d));
     h = frameMix(h, c.color);
     h = frameMix(h, bitsOf(c.alpha));
-    if (c.op == GraphicsOp::LineStyle) {
-        h = frameMix(h, bitsOf(c.line.thickness));
-        h = frameMix(h, c.line.color);
-        h = frameMix(h, bitsOf(c.line.alpha));
-        h = frameMix(h, static_cast<uint64_t>(c.line.caps) * 7 + static_cast<uint64_t>(c.line.joints));
-    }
-    h = frameMix(h, reinterpret_cast<std::uintptr_t>(c.gradient.get()));
-    if (c.bitmap) {
-        h = frameMix(h, reinterpret_cast<std::uintptr_t>(c.bitmap->bitmap.get()));
-        if (c.bitmap->bitmap) h = frameMix(h, c.bitmap->bitmap->version());
-    }
+    if (c.op == GraphicsOp::LineStyle) h = frameMix(h, contentHash(c.line));
+    if (c.gradient) h = frameMix(h, contentHash(*c.gradient));
+    if (c.bitmap) h = frameMix(h, contentHash(*c.bitmap));
+    if (c.triangles) h = frameMix(h, c.triangles->hash ? c.triangles->hash : contentHash(*c.triangles));
     return h;
 }
 

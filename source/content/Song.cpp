@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 RT_REGISTER_CLASS(Song)
@@ -55,10 +58,46 @@ std::string readChartText(const std::string& file, std::string& path) {
     }
     if (platform::Assets::exists(path))
         if (auto text = platform::Assets::getText(path)) return std::move(*text);
-    throw rt::Error("Cannot find the chart file " + file + " in the mods or the assets");
+    throw rt::Error("Cannot find the chart file " + rt::traceQuote(file) + " in the mods or the assets");
+}
+
+// The files the charts still alive were read from, the latest last; a chart outlives its load
+// (the play state, the chart editor), so it is known by its record.
+struct ChartFiles {
+    std::mutex lock;
+    std::vector<std::pair<std::weak_ptr<rt::RecordData>, std::string>> files;
+    static constexpr std::size_t kKept = 16;
+
+    void remember(const rt::Dynamic& chart, const std::string& path) {
+        if (!chart.isRecord()) return;
+        std::lock_guard hold(lock);
+        std::erase_if(files, [](const auto& f) { return f.first.expired(); });
+        if (files.size() >= kKept) files.erase(files.begin());
+        files.emplace_back(chart.asRecord(), path);
+    }
+    std::string find(const rt::Dynamic& chart) {
+        if (!chart.isRecord()) return {};
+        std::lock_guard hold(lock);
+        for (auto f = files.rbegin(); f != files.rend(); ++f)
+            if (f->first.lock() == chart.asRecord()) return f->second;
+        return {};
+    }
+};
+
+ChartFiles& chartFiles() {
+    static ChartFiles files;
+    return files;
 }
 
 }  // namespace
+
+std::string Song::fileOf(const rt::Dynamic& chart) { return chartFiles().find(chart); }
+
+std::string Song::chartName(const rt::Dynamic& chart) {
+    const std::string file = fileOf(chart);
+    if (!file.empty()) return file;
+    return "the chart \"" + rt::traceQuote(chart.field("song").toString()) + "\" (read from no file)";
+}
 
 std::string_view Song::cleanChartText(std::string_view text) {
     std::size_t b = 0, e = text.size();
@@ -324,7 +363,7 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     // Outside the playable tempos the beat and step lengths stop being countable.
     const rt::Dynamic bpm = chart.field("bpm");
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
-        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + bpm.toString() + "; a tempo " + Conductor::tempoRange() + ")");
+        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + rt::traceQuote(bpm.toString()) + "; a tempo " + Conductor::tempoRange() + ")");
     const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
     mergeStackedNotes(chart, "The chart " + path);
     if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)
@@ -339,12 +378,13 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
 rt::Dynamic Song::loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder) {
     const std::string key = Paths::formatToSongPath(folder.value_or("")) + "/" + Paths::formatToSongPath(jsonInput);
     const std::string file = "data/" + key + ".json";
-    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + file + " leaves the data folder");
+    if (!Paths::isSafeKey(file)) throw rt::Error("The chart name " + rt::traceQuote(file) + " leaves the data folder");
     std::string path;
     const std::string text = readChartText(file, path);
     // The events file holds events only: it needs no tempo and chooses no stage.
     const bool isEvents = jsonInput == "events";
     const rt::Dynamic chart = readChart(text, path, !isEvents);
+    chartFiles().remember(chart, path);
     if (!isEvents) StageData::loadDirectory(chart);
     onLoadJson(chart);
     return chart;

@@ -35,6 +35,12 @@ public:
     // song: the mods tree first, then the assets tree. Throws rt::Error naming the file when it
     // is missing, unreadable, not JSON or not shaped like a chart.
     static rt::Dynamic loadFromJson(const std::string& jsonInput, const std::optional<std::string>& folder = std::nullopt);
+    // The file loadFromJson read the chart (or events file) from, as the log names it
+    // ("mods/<mod>/data/<song>/<chart>.json"); empty for a chart read from no file (a new one of
+    // the chart editor, its autosave).
+    static std::string fileOf(const rt::Dynamic& chart);
+    // How a log line names the chart: its file, else "the chart \"<song>\" (read from no file)".
+    static std::string chartName(const rt::Dynamic& chart);
     // The "song" object of a chart text, with "validScore" true. Throws rt::Error on bad text.
     static rt::Dynamic parseJSONshit(const std::string& rawJson);
     // Older layouts in place: "player3" becomes "gfVersion"; note entries with a negative value
@@ -87,7 +93,7 @@ public:
     // Leaves out each note entry that lies within kStackedNoteMs of an earlier kept one of its
     // lane, side, singer and type (the kept one holds the longest hold of them). Chords of other
     // lanes stay. Answers how many entries were left out; when any were, a line says so of
-    // `named` (as "The chart <file>").
+    // `named` (the chart as the log names it).
     static int64_t mergeStackedNotes(const rt::Dynamic& chart, const std::string& named);
     // Events a chart (or an events file) may hold in all, each name with its two values counting
     // one, well past any real song's: each is asked of the scripts when the song loads and sent

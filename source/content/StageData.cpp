@@ -5,6 +5,7 @@
 #include "runtime/Trace.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/content/Song.h"
 
 #include <array>
 #include <string_view>
@@ -69,7 +70,7 @@ rt::Dynamic StageData::parseStageFile(const std::string& text, const std::string
 rt::Dynamic StageData::getStageFile(const std::string& stage) {
     const std::string key = "stages/" + stage + ".json";
     if (!Paths::isSafeKey(key)) {
-        RT_TRACE("Stage name " + stage + " leaves the stages folder; no stage file is read");
+        RT_TRACE("Stage name " + rt::traceQuote(stage) + " leaves the stages folder; no stage file is read");
         return {};
     }
     std::string path = Paths::modFolders(key);
@@ -82,9 +83,16 @@ rt::Dynamic StageData::getStageFile(const std::string& stage) {
 
 void StageData::loadDirectory(const rt::Dynamic& SONG) {
     std::string stage = "stage";
-    if (const rt::Dynamic named = SONG.field("stage"); !named.isNull())
+    if (const rt::Dynamic named = SONG.field("stage"); !named.isNull()) {
         stage = named.toString();
-    else if (const rt::Dynamic song = SONG.field("song"); !song.isNull())
+        // Said of the chart that names it: a stage name alone does not tell which chart is wrong.
+        if (!Paths::isSafeKey("stages/" + stage + ".json")) {
+            FieldTrace::badValue(Song::chartName(SONG), "stage", "is \"" + rt::traceQuote(stage) + "\", which leaves the stages folder",
+                                 "no stage file is read");
+            forceNextDirectory = "";
+            return;
+        }
+    } else if (const rt::Dynamic song = SONG.field("song"); !song.isNull())
         stage = stageForSong(song.toString());
     rt::Dynamic file;
     try {

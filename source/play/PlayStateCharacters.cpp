@@ -17,8 +17,7 @@ void PlayState::addCharacterToList(const std::string& newCharacter, int32_t type
     const PxSpriteGroupPtr group = type == 0 ? boyfriendGroup : type == 1 ? dadGroup : type == 2 ? gfGroup : nullptr;
     if (!map || !group || map->exists(newCharacter)) return;
     if (boyfriendMap->size() + dadMap->size() + gfMap->size() >= kMaxSwapCharacters) {
-        RT_TRACE("The character " + newCharacter.substr(0, std::min<std::size_t>(newCharacter.size(), 64)) +
-                 " is not built to swap in: a song builds at most " +
+        RT_TRACE("The character " + rt::traceQuote(newCharacter) + " is not built to swap in: a song builds at most " +
                  std::to_string(kMaxSwapCharacters) + " characters for its swaps");
         return;
     }

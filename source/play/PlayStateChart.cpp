@@ -17,6 +17,7 @@
 #include "source/play/Conductor.h"
 #include "source/play/Note.h"
 #include "source/play/NoteLanes.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/content/Song.h"
 
@@ -47,7 +48,8 @@ double PlayState::chartSpeed(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("speed");
     const double speed = v.isNumber() ? v.asFloat() : 0;
     if (Song::isPlayableSpeed(speed)) return speed;
-    RT_TRACE("The chart's scroll speed " + v.toString() + " is not " + Song::speedRange() + "; speed 1 is used");
+    FieldTrace::badValue(Song::chartName(song), "speed", "is " + rt::traceQuote(v.toString()) + ", which is not " + Song::speedRange(),
+                         "speed 1 is used");
     return 1;
 }
 
@@ -55,7 +57,8 @@ double PlayState::chartTempo(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("bpm");
     const double bpm = v.isNumber() ? v.asFloat() : 0;
     if (Conductor::isUsableTempo(bpm)) return bpm;
-    RT_TRACE("The chart's tempo " + v.toString() + " is not " + Conductor::tempoRange() + "; 100 BPM is used");
+    FieldTrace::badValue(Song::chartName(song), "bpm", "is " + rt::traceQuote(v.toString()) + ", which is not " + Conductor::tempoRange(),
+                         "100 BPM is used");
     return 100;
 }
 
@@ -89,7 +92,8 @@ void PlayState::generateSong(const std::string&) {
     if (Paths::isSafeKey(eventsKey) && (platform::FileSystem::exists(Paths::modFolders(eventsKey)) ||
                                         platform::FileSystem::exists(Paths::getPath(eventsKey, "TEXT")))) {
         try {
-            mergeEvents(Song::loadFromJson("events", songPath).field("events"), "its events file");
+            const rt::Dynamic file = Song::loadFromJson("events", songPath);
+            mergeEvents(file.field("events"), Song::chartName(file));
         } catch (const std::exception& e) {
             RT_TRACE(std::string("The song's events file is not used: ") + e.what());
         }
@@ -97,14 +101,14 @@ void PlayState::generateSong(const std::string&) {
 
     const rt::Dynamic sections = SONG.field("notes");
     // Charts from files were merged and counted when read; one handed over otherwise is here.
-    Song::mergeStackedNotes(SONG, "The chart of " + curSong);
+    Song::mergeStackedNotes(SONG, Song::chartName(SONG));
     const int64_t made = Song::keepPlayableNotes(SONG, Conductor::stepCrochet);
     if (made > Song::kMaxNotesAndPieces)
-        RT_TRACE("The chart of " + curSong + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
+        RT_TRACE(Song::chartName(SONG) + ": its notes would make " + std::to_string(made) + " notes and hold pieces, more than " +
                  std::to_string(Song::kMaxNotesAndPieces) + "; its notes past that are left out");
     if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
-    mergeEvents(SONG.field("events"), "its chart");
+    mergeEvents(SONG.field("events"), Song::chartName(SONG));
 
     std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
                      [this](const Ptr<Note>& a, const Ptr<Note>& b) { return sortByShit(a, b) < 0; });
@@ -129,25 +133,26 @@ constexpr std::size_t kMaxEventText = 8192;
 // Unusable events of one file named one by one in the log, each cut to a line's worth; the rest
 // are counted, so a file of many cannot fill the log.
 constexpr int64_t kNamedUnusableEvents = 10;
-constexpr std::size_t kUnusableEventShown = 200;
 }  // namespace
 
 void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) {
     if (!events.isArray() || !events.asArray()) return;
     int64_t leftOut = 0, unusable = 0;
-    for (const rt::Dynamic& event : *events.asArray()) {
+    const rt::Array list = events.asArray();  // held: the range must outlive the loop
+    for (std::size_t at = 0; at < list->size(); ++at) {
+        const rt::Dynamic event = (*list)[at];
+        const std::string field = FieldTrace::entryField("events", at);
         const rt::Dynamic timeValue = event.at(0);
         const rt::Dynamic triples = event.at(1);
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         if (!std::isfinite(time) || !triples.isArray() || !triples.asArray()) {
-            if (++unusable <= kNamedUnusableEvents) {
-                std::string shown = event.toString();
-                if (shown.size() > kUnusableEventShown) shown = shown.substr(0, kUnusableEventShown) + "...";
-                RT_TRACE("A chart event of " + from + " " + shown + " has no usable time or list; it is left out");
-            }
+            if (++unusable <= kNamedUnusableEvents)
+                FieldTrace::badValue(from, field, rt::traceQuote(event.toString()) + " has no usable time or list", "it is left out");
             continue;
         }
-        for (const rt::Dynamic& triple : *triples.asArray()) {
+        const rt::Array entries = triples.asArray();
+        for (std::size_t k = 0; k < entries->size(); ++k) {
+            const rt::Dynamic& triple = (*entries)[k];
             const auto text = [&triple](std::size_t i) {
                 const rt::Dynamic v = triple.at(i);
                 return v.isNull() ? std::string() : v.toString();
@@ -159,10 +164,11 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
             EventNote note{time, text(0), text(1), text(2)};
             const std::size_t longest = std::max({note.event.size(), note.value1.size(), note.value2.size()});
             if (longest > kMaxEventText) {
-                RT_TRACE("An event of " + from + " at " + rt::floatToText(time) + " ms (" +
-                         note.event.substr(0, std::min<std::size_t>(note.event.size(), 40)) + ") has a name or value of " +
-                         std::to_string(longest) + " bytes, longer than " + std::to_string(kMaxEventText) +
-                         "; it is left out");
+                FieldTrace::badValue(from, field + "[1][" + std::to_string(k) + "]",
+                                     "at " + rt::floatToText(time) + " ms (" + rt::traceQuote(note.event) +
+                                         ") has a name or value of " + std::to_string(longest) + " bytes, longer than " +
+                                         std::to_string(kMaxEventText),
+                                     "it is left out");
                 continue;
             }
             note.strumTime = time + ClientPrefs::noteOffset - eventNoteEarlyTrigger(note);
@@ -171,11 +177,11 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
         }
     }
     if (unusable > kNamedUnusableEvents)
-        RT_TRACE(std::to_string(unusable - kNamedUnusableEvents) + " more chart events of " + from +
-                 " have no usable time or list; they are left out");
+        RT_TRACE(from + ": " + std::to_string(unusable - kNamedUnusableEvents) +
+                 " more \"events\" have no usable time or list; they are left out");
     if (leftOut > 0)
-        RT_TRACE("The song " + curSong + " has more than " + std::to_string(Song::kMaxEvents) + " events; " +
-                 std::to_string(leftOut) + " of " + from + " are left out");
+        RT_TRACE(from + ": the song " + rt::traceQuote(curSong) + " has more than " + std::to_string(Song::kMaxEvents) +
+                 " events; " + std::to_string(leftOut) + " of this file's \"events\" are left out");
 }
 
 double PlayState::eventNoteEarlyTrigger(const EventNote& event) {

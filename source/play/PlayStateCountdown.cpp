@@ -216,7 +216,8 @@ void PlayState::playSilently() {
     const std::string modFile = Paths::modsSongs(Paths::formatToSongPath(song) + "/Inst");
     const PxSoundSource source = Paths::inst(song);
     const std::string file = platform::FileSystem::exists(modFile) ? modFile : source.key.value_or(modFile);
-    RT_TRACE("The instrumental " + file + " of " + song + " cannot be played; the song goes on in silence");
+    RT_TRACE("The instrumental " + rt::traceQuote(file) + " of " + rt::traceQuote(song) +
+             " cannot be played; the song goes on in silence");
 }
 
 void PlayState::resyncVocals() {

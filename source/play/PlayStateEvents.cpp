@@ -55,9 +55,8 @@ double playEventOr(double v, double fallback) { return std::isnan(v) ? fallback 
 
 // A value an event cannot act on: traced with the event, the value and what happens instead.
 void playEventRefused(const char* event, const char* field, const rt::Dynamic& value, const std::string& why) {
-    std::string text = playEventText(value);
-    if (text.size() > 64) text = text.substr(0, 64) + "...";
-    RT_TRACE("The event \"" + std::string(event) + "\" " + field + " " + text + " is refused: " + why);
+    RT_TRACE("The event \"" + std::string(event) + "\" " + field + " " + rt::traceQuote(playEventText(value)) +
+             " is refused: " + why);
 }
 
 // Camera zooms an event may leave: past these the screen shows nothing of the stage or the HUD.

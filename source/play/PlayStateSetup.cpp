@@ -39,6 +39,7 @@
 #include "source/play/NoteSplash.h"
 #include "source/content/Paths.h"
 #include "source/play/PlaySongLoop.h"
+#include "source/content/FieldTrace.h"
 #include "source/content/Song.h"
 #include "source/content/StageData.h"
 #include "source/play/StrumNote.h"
@@ -57,13 +58,15 @@ std::string playStateSetupGirlfriend(const std::string& stage) {
     return "gf";
 }
 
-// A name the chart gives for a file of its own kind: one plain name, else the fallback.
-std::string playStateSetupSingleName(const rt::Dynamic& value, const std::string& what, const std::string& fallback) {
+// A name the chart's field gives for a file of its own kind: one plain name, else the fallback.
+std::string playStateSetupSingleName(const rt::Dynamic& chart, const char* field, const std::string& fallback) {
+    const rt::Dynamic value = chart.field(field);
     if (value.isNull()) return fallback;
     const std::string name = value.toString();
     if (name.empty()) return fallback;
     if (Paths::isSafeName(name)) return name;
-    RT_TRACE("The chart's " + what + " \"" + name + "\" is not a plain name; \"" + fallback + "\" is used");
+    FieldTrace::badValue(Song::chartName(chart), field, "is \"" + rt::traceQuote(name) + "\", which is not a plain name",
+                         "\"" + fallback + "\" is used");
     return fallback;
 }
 }  // namespace
@@ -112,7 +115,7 @@ void PlayState::create() {
     const rt::Dynamic chartStage = SONG.field("stage");
     curStage = chartStage.isNull() || chartStage.toString().empty()
                    ? StageData::stageForSong(SONG.field("song").toString())
-                   : playStateSetupSingleName(chartStage, "stage", "stage");
+                   : playStateSetupSingleName(SONG, "stage", "stage");
     loadStageData();
 
     boyfriendGroup = std::make_shared<PxSpriteGroup>(BF_X, BF_Y);
@@ -239,8 +242,8 @@ void PlayState::loadStageData() {
         RT_TRACE(std::string(e.what()) + "; " + standIn);
     }
     if (stage.isNull() && !builtIn && !SONG.field("stage").isNull())
-        RT_TRACE("The chart's stage \"" + curStage + "\" has no file stages/" + curStage + ".json in the mods or the assets; " +
-                 standIn);
+        FieldTrace::missingFile(Song::chartName(SONG), "stage", "stages/" + rt::traceQuote(curStage) + ".json",
+                                standIn);
     if (stage.isNull()) stage = StageData::defaultStageFile();
     const rt::Dynamic zoom = stage.field("defaultZoom");
     defaultCamZoom = zoom.isNumber() ? zoom.asFloat() : 0.9;
@@ -281,8 +284,7 @@ void PlayState::makeBlackOverlay() {
 }
 
 void PlayState::makeCharacters() {
-    const std::string gfVersion = playStateSetupSingleName(SONG.field("gfVersion"), "girlfriend",
-                                                           playStateSetupGirlfriend(curStage));
+    const std::string gfVersion = playStateSetupSingleName(SONG, "gfVersion", playStateSetupGirlfriend(curStage));
     SONG.setField("gfVersion", rt::Dynamic(gfVersion));
 
     gf = std::make_shared<Character>(0, 0, gfVersion);
@@ -290,12 +292,12 @@ void PlayState::makeCharacters() {
     gf->scrollFactor->set(0.95, 0.95);
     startCharacterLua(gf->curCharacter);
 
-    dad = std::make_shared<Character>(0, 0, playStateSetupSingleName(SONG.field("player2"), "opponent", "dad"));
+    dad = std::make_shared<Character>(0, 0, playStateSetupSingleName(SONG, "player2", "dad"));
     startCharacterPos(dad, true);
     dadGroup->add(dad);
     startCharacterLua(dad->curCharacter);
 
-    boyfriend = std::make_shared<Boyfriend>(0, 0, playStateSetupSingleName(SONG.field("player1"), "player", "bf"));
+    boyfriend = std::make_shared<Boyfriend>(0, 0, playStateSetupSingleName(SONG, "player1", "bf"));
     startCharacterPos(boyfriend);
     boyfriendGroup->add(boyfriend);
     startCharacterLua(boyfriend->curCharacter);

@@ -34,6 +34,7 @@
 #include "source/content/CoolUtil.h"
 #include "source/play/HealthIcon.h"
 #include "source/content/Highscore.h"
+#include "source/content/Song.h"
 #include "source/play/Note.h"
 #include "source/play/NoteLanes.h"
 #include "source/play/PlaySongLoop.h"
@@ -251,7 +252,7 @@ void PlayState::updateZooms(double elapsed) {
 void PlayState::spawnNotes() {
     if (!notes || !NoteLanes::spawnDue(*notes, unspawnNotes, songSpeed) || liveNotesCapped_) return;
     liveNotesCapped_ = true;
-    RT_TRACE("The chart of " + curSong + " has more than " + std::to_string(NoteLanes::kMaxLiveNotes) +
+    RT_TRACE(Song::chartName(SONG) + ": it has more than " + std::to_string(NoteLanes::kMaxLiveNotes) +
              " notes in play at once; the notes past that wait until some have gone");
 }
 

@@ -29,6 +29,7 @@
 #include "source/content/Paths.h"
 #include "source/play/PlayState.h"
 #include "source/screens/ResetScoreSubState.h"
+#include "source/screens/ShownColour.h"
 #include "source/screens/ScreenNotice.h"
 #include "source/content/Song.h"
 #include "source/content/WeekData.h"
@@ -144,7 +145,8 @@ void FreeplayState::create() {
     if (curSelected >= static_cast<int32_t>(songs.size())) curSelected = 0;
     if (!songs.empty()) {
         bg->set_color(songs[curSelected]->color);
-        intendedColor = bg->color;
+        // As the songs' colours are kept, alpha and all, so that the same song compares equal.
+        intendedColor = colourWithAlpha(*bg);
     }
     if (lastDifficultyName.empty()) lastDifficultyName = CoolUtil::defaultDifficulty;
     curDifficulty = std::max(0, freeplayIndexOf(CoolUtil::defaultDifficulties, lastDifficultyName));
@@ -201,7 +203,8 @@ void FreeplayState::changeSelection(int32_t change, bool playSound) {
         options->set("onComplete", rt::func([self](rt::Dynamic) {
             if (auto s = self.lock()) s->colorTween = nullptr;
         }));
-        colorTween = PxTween::color(bg, 1, bg->color, intendedColor, options);
+        // From the colour on screen: the stored one has no alpha, and would fade through black.
+        colorTween = PxTween::color(bg, 1, colourWithAlpha(*bg), intendedColor, options);
     }
     intendedScore = Highscore::getScore(song->songName, curDifficulty);
     intendedRating = Highscore::getRating(song->songName, curDifficulty);
@@ -309,12 +312,12 @@ void FreeplayState::update(double elapsed) {
 rt::Dynamic FreeplayState::loadSelectedChart() {
     const std::string song = Paths::formatToSongPath(songs[curSelected]->songName);
     const std::string key = Highscore::formatSong(song, curDifficulty);
-    RT_TRACE(key);
+    RT_TRACE(rt::traceQuote(key));
     try {
         return Song::loadFromJson(key, song);
     } catch (const rt::Error& e) {
         // A missing or broken chart leaves the player on this screen, told why.
-        ScreenNotice::post("Cannot load the chart " + key + ": " + e.what());
+        ScreenNotice::post("Cannot load the chart " + rt::traceQuote(key) + ": " + e.what());
         if (PxG::sound) PxG::sound->play(Paths::sound("cancelMenu"));
         return {};
     }

@@ -9,6 +9,7 @@
 #include "source/input/ClientPrefs.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
+#include "source/screens/ScreenNotice.h"
 
 #include <cmath>
 
@@ -91,12 +92,10 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
 }
 
 std::string MenuCharacter::lackingLine(const std::string& subject, const std::vector<std::string>& items) {
-    // What fits one line of the notice at its full letter size.
-    constexpr std::size_t kLongest = 110;
     if (items.empty()) return {};
     std::string all = subject + " lacks " + items[0];
     for (std::size_t i = 1; i < items.size(); ++i) all += ", " + items[i];
-    if (all.size() <= kLongest || items.size() == 1) return all;
+    if (items.size() == 1 || ScreenNotice::fitsWhole(all)) return all;
     return subject + " lacks " + std::to_string(items.size()) + " files: " + items[0] + " and " +
            std::to_string(items.size() - 1) + " more";
 }

@@ -31,8 +31,8 @@ public:
     // or "a usable FILE" for one that is there but cannot be used; empty when nothing stands in.
     std::string lacking;
 
-    // One short line saying what `subject` lacks: every item when they fit the screen, else
-    // their count and the first.
+    // One line saying what `subject` lacks: every item when the whole line fits the screen at the
+    // notice's full letter size, else their count and the first.
     static std::string lackingLine(const std::string& subject, const std::vector<std::string>& items);
 
     // A file's scale is 0 (the file's rule for none) or of a size from kMinScale to kMaxScale either

@@ -33,6 +33,8 @@ std::string oneLine(std::string line) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return line;
 }
+
+double roomOnScreen() { return PxG::width - 2 * kSideMargin; }
 }  // namespace
 
 // Sized to its text, so that its width tells whether the line fits.
@@ -44,8 +46,15 @@ ScreenNotice::ScreenNotice() : PxText(0, 0, 0, "", kSize) {
     visible = false;
 }
 
+bool ScreenNotice::fitsWhole(const std::string& line) {
+    if (line.size() > kMaxBytes) return false;
+    const auto probe = std::make_shared<ScreenNotice>();
+    probe->set_text(oneLine(line));
+    return probe->get_width() <= roomOnScreen();
+}
+
 void ScreenNotice::show(const std::string& line) {
-    const double room = PxG::width - 2 * kSideMargin;
+    const double room = roomOnScreen();
     std::string text = oneLine(line);
     const bool cut = rt::str::cutUtf8(text, kMaxBytes);
     set_size(kSize);

@@ -26,6 +26,9 @@ public:
     // The current screen's notice, added to it on first use; null while there is no screen.
     static std::shared_ptr<ScreenNotice> ofCurrentScreen();
 
+    // Whether the line shows whole on the screen at the notice's full letter size.
+    static bool fitsWhole(const std::string& line);
+
     // Shows the line from now on (no trace).
     void show(const std::string& line);
     // Takes the shown line off at once.

@@ -9,6 +9,7 @@
 #include "engine/input/keyboard/PxKeyList.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/math/PxPoint.h"
+#include "engine/system/frontEnds/BitmapFrontEnd.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
 #include "engine/tweens/PxTween.h"
@@ -93,9 +94,8 @@ std::vector<StoryMenuMissingPicture> storyMenuMissingPictures(const WeekData& we
     std::vector<StoryMenuMissingPicture> missing;
     if (Paths::isSafeKey(name) && !Paths::imageExists("storymenu/" + name))
         missing.push_back({"images/storymenu/" + name + ".png", ""});
-    const std::string& bg = week.weekBackground;
-    if (!bg.empty() && Paths::isSafeKey(bg) && !Paths::imageExists("menubackgrounds/menu_" + bg))
-        missing.push_back({"images/menubackgrounds/menu_" + bg + ".png", "weekBackground"});
+    if (std::string bg = StoryMenuState::missingBackground(week.weekBackground); !bg.empty())
+        missing.push_back({std::move(bg), "weekBackground"});
     return missing;
 }
 
@@ -324,8 +324,19 @@ void StoryMenuState::changeWeek(int32_t change) {
     }
 
     bgSprite->set_visible(true);
-    if (!week || week->weekBackground.empty()) bgSprite->set_visible(false);
-    else bgSprite->loadGraphic(Paths::image("menubackgrounds/menu_" + week->weekBackground));
+    if (!week || week->weekBackground.empty()) {
+        bgSprite->set_visible(false);
+    } else {
+        // A picture that does not load shows the placeholder, not the last week's picture.
+        if (auto picture = PxG::bitmap().add(Paths::image("menubackgrounds/menu_" + week->weekBackground))) {
+            bgSprite->loadGraphic(picture);
+        } else {
+            // The frame drawn last stays drawn until another replaces it: let go of it too.
+            bgSprite->set_frames(nullptr);
+            bgSprite->set_drawnFrame(nullptr);
+            bgSprite->checkEmptyFrame();
+        }
+    }
     PlayState::storyWeek = curWeek;
 
     CoolUtil::difficulties = CoolUtil::defaultDifficulties;
@@ -341,6 +352,12 @@ void StoryMenuState::changeWeek(int32_t change) {
         noticeWeek_ = curWeek;
         showWeekNotice();
     }
+}
+
+std::string StoryMenuState::missingBackground(const std::string& weekBackground) {
+    const std::string key = "menubackgrounds/menu_" + weekBackground;
+    if (weekBackground.empty() || !Paths::isSafeKey(weekBackground) || Paths::imageExists(key)) return {};
+    return "images/" + key + ".png";
 }
 
 void StoryMenuState::showWeekNotice() {

@@ -62,6 +62,11 @@ public:
     static std::shared_ptr<rt::StringMap> weekCompleted;
     static std::string lastDifficultyName;
 
+    // The picture a week's "weekBackground" names when it is not there (the menu shows a
+    // placeholder for it), as "images/menubackgrounds/menu_NAME.png"; empty when the week names
+    // none or it is there.
+    static std::string missingBackground(const std::string& weekBackground);
+
 private:
     // The week at an index of the list; null when there is none.
     static std::shared_ptr<WeekData> weekAt(int32_t index);

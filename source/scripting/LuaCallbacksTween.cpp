@@ -11,6 +11,7 @@
 #include "runtime/Reflect.h"
 #include "runtime/Str.h"
 #include "source/scripting/ModchartSprite.h"
+#include "source/screens/ShownColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +52,7 @@ void startTween(const std::string& tag, const rt::Dynamic& target, const std::st
 
 // The sprite's colour with its alpha as the top byte.
 int32_t colourWithAlpha(const rt::Dynamic& target) {
-    const uint32_t rgb = static_cast<uint32_t>(wholeOf(target.field("color"))) & 0xFFFFFFu;
-    const double alpha = target.field("alpha").toNumber();
-    const double scaled = std::isnan(alpha) ? 0 : std::clamp(std::round(alpha * 255), 0.0, 255.0);
-    return static_cast<int32_t>((static_cast<uint32_t>(scaled) << 24) | rgb);
+    return ::colourWithAlpha(wholeOf(target.field("color")), target.field("alpha").toNumber());
 }
 
 // A tween or timer under the tag: cancelled, destroyed and its tag freed, without its hook.

@@ -105,7 +105,7 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
     EXPECT_TRUE(dir.traced({"The chart " + file + " holds 102601 events, more than 10000; its events past that are left out"}));
     EXPECT_EQ(play->eventNotes.size(), std::size_t(Song::kMaxEvents) - 1) << "all but the one of a 1 MB name";
-    EXPECT_TRUE(dir.traced({"An event of its chart at 1000 ms (Play Animation) has a name or value of 1048576 bytes"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[", "]\" at 1000 ms (Play Animation) has a name or value of 1048576 bytes"}));
     const std::size_t built = play->boyfriendMap->size() + play->dadMap->size() + play->gfMap->size();
     EXPECT_EQ(built, PlayState::kMaxSwapCharacters);
     EXPECT_TRUE(dir.traced({"The character nobody", "is not built to swap in: a song builds at most 16 characters"}));
@@ -311,8 +311,8 @@ TEST_F(HostileSongTest, StackedNotesPlayAsOneAndTheNotesInPlayStayBounded) {
     EXPECT_TRUE(play->endingSong) << "the song reached its end at " << Conductor::songPosition;
     EXPECT_FALSE(play->isDead);
     EXPECT_EQ(most, NoteLanes::kMaxLiveNotes) << "the stacked notes fill the bound, and no frame goes past it";
-    EXPECT_TRUE(dir.traced({"The chart of Hostile Song has more than 1000 notes in play at once; the notes past that "
-                            "wait until some have gone"}));
+    EXPECT_TRUE(dir.traced({file + ": it has more than 1000 notes in play at once; the notes past that wait until "
+                            "some have gone"}));
     EXPECT_EQ(tracesWith("notes in play at once"), 1u);
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_EQ(play->songHits, 24 + 3 + 1);

@@ -2,6 +2,7 @@
 
 #include <numbers>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "platform/display/BitmapData.h"
@@ -352,4 +353,91 @@ TEST(GraphicsRaster, DrawablesGetIdentityWhenNoMatrix) {
     bmp->dispose();
     bmp->draw(d);
     EXPECT_EQ(d.calls, 2);  // a disposed target does not ask for drawing
+}
+
+TEST(GraphicsRaster, ContentHashesFollowEveryFieldAndNeverTheRecordsAddress) {
+    // What the renderer keys its kept rasters by: each field a change of which can change the
+    // pixels (or does in another renderer) changes the hash; the same contents in another record
+    // hash the same.
+    const auto tile = BitmapData::create(8, 8, true, 0xFF204080);
+    const auto other = BitmapData::create(8, 8, true, 0xFF204080);
+    struct LineRow { const char* what; void (*change)(LineStyle&); };
+    const LineRow lines[] = {
+        {"thickness", [](LineStyle& s) { s.thickness = 5; }},
+        {"colour", [](LineStyle& s) { s.color = 0x00FF00; }},
+        {"alpha", [](LineStyle& s) { s.alpha = 0.5; }},
+        {"pixel hinting", [](LineStyle& s) { s.pixelHinting = true; }},
+        {"scale mode", [](LineStyle& s) { s.scaleMode = LineScaleMode::NONE; }},
+        {"caps", [](LineStyle& s) { s.caps = CapsStyle::SQUARE; }},
+        {"joints", [](LineStyle& s) { s.joints = JointStyle::MITER; }},
+        {"miter limit", [](LineStyle& s) { s.miterLimit = 20; }},
+    };
+    LineStyle baseLine;
+    baseLine.thickness = 2;
+    for (const auto& row : lines) {
+        LineStyle changed = baseLine;
+        row.change(changed);
+        EXPECT_NE(contentHash(changed), contentHash(baseLine)) << "line " << row.what;
+    }
+    EXPECT_EQ(contentHash(LineStyle(baseLine)), contentHash(baseLine));
+
+    GradientStyle baseGradient;
+    baseGradient.colors = {0xFF0000, 0x0000FF};
+    baseGradient.alphas = {1, 1};
+    baseGradient.ratios = {0, 255};
+    struct GradientRow { const char* what; void (*change)(GradientStyle&); };
+    const GradientRow gradients[] = {
+        {"type", [](GradientStyle& g) { g.type = GradientType::RADIAL; }},
+        {"colours", [](GradientStyle& g) { g.colors[0] = 0x00FF00; }},
+        {"a colour more", [](GradientStyle& g) { g.colors.push_back(0); }},
+        {"alphas", [](GradientStyle& g) { g.alphas[1] = 0.5; }},
+        {"ratios", [](GradientStyle& g) { g.ratios[0] = 10; }},
+        {"matrix", [](GradientStyle& g) { g.matrix.tx = 3; }},
+        {"spread", [](GradientStyle& g) { g.spread = SpreadMethod::REPEAT; }},
+        {"interpolation", [](GradientStyle& g) { g.interpolation = InterpolationMethod::LINEAR_RGB; }},
+        {"focal point", [](GradientStyle& g) { g.focalPointRatio = 0.5; }},
+    };
+    for (const auto& row : gradients) {
+        GradientStyle changed = baseGradient;
+        row.change(changed);
+        EXPECT_NE(contentHash(changed), contentHash(baseGradient)) << "gradient " << row.what;
+    }
+    EXPECT_EQ(contentHash(*std::make_shared<GradientStyle>(baseGradient)), contentHash(baseGradient));
+
+    BitmapStyle baseBitmap;
+    baseBitmap.bitmap = tile;
+    struct BitmapRow { const char* what; std::function<void(BitmapStyle&)> change; };
+    const BitmapRow bitmaps[] = {
+        {"another bitmap of the same pixels", [&](BitmapStyle& b) { b.bitmap = other; }},
+        {"matrix", [](BitmapStyle& b) { b.matrix.ty = 5; }},
+        {"repeat", [](BitmapStyle& b) { b.repeat = false; }},
+        {"smoothing", [](BitmapStyle& b) { b.smooth = true; }},
+    };
+    for (const auto& row : bitmaps) {
+        BitmapStyle changed = baseBitmap;
+        row.change(changed);
+        EXPECT_NE(contentHash(changed), contentHash(baseBitmap)) << "bitmap " << row.what;
+    }
+    const uint64_t before = contentHash(baseBitmap);
+    EXPECT_EQ(contentHash(BitmapStyle(baseBitmap)), before);
+    tile->setPixel32(1, 1, 0xFFFFFFFF);
+    EXPECT_NE(contentHash(baseBitmap), before) << "bitmap pixels";
+    EXPECT_NE(tile->serial(), other->serial());
+
+    TriangleData baseMesh;
+    baseMesh.vertices = {0, 0, 10, 0, 0, 10};
+    baseMesh.uvtData = {0, 0, 1, 0, 0, 1};
+    struct MeshRow { const char* what; void (*change)(TriangleData&); };
+    const MeshRow meshes[] = {
+        {"vertices", [](TriangleData& t) { t.vertices[3] = 4; }},
+        {"indices", [](TriangleData& t) { t.indices = {0, 1, 2}; }},
+        {"uv data", [](TriangleData& t) { t.uvtData[2] = 0.5; }},
+        {"culling", [](TriangleData& t) { t.culling = TriangleCulling::NEGATIVE; }},
+    };
+    for (const auto& row : meshes) {
+        TriangleData changed = baseMesh;
+        row.change(changed);
+        EXPECT_NE(contentHash(changed), contentHash(baseMesh)) << "triangles " << row.what;
+    }
+    EXPECT_EQ(contentHash(TriangleData(baseMesh)), contentHash(baseMesh));
 }

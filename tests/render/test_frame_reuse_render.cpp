@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,8 @@ struct Scene {
     std::shared_ptr<GraphicsShader> tint;
     std::shared_ptr<Sprite> holder = Sprite::create();
 
+    int stopAt = 1 << 30;  // the front stands still from this frame on
+
     explicit Scene(Stage& stage) {
         auto white = BitmapData::create(200, 150, true, 0xFFFFFFFF);
         veil = Bitmap::create(white);
@@ -65,6 +68,7 @@ struct Scene {
         stage.addChild(front);
     }
     void step(int frame) {
+        frame = std::min(frame, stopAt);
         front->setX(7 + frame * 13 % 160);
         front->setY(10 + frame * 7 % 110);
     }
@@ -80,13 +84,13 @@ constexpr int kFrames = 34, kChangeAt = 16;
 // The scene over kFrames frames, `setUp` applied once it is built, `change` at frame `changeAt`.
 FrameRun play(Stage& stage, bool reuse, const std::function<void(Scene&, Stage&)>& setUp,
               const std::function<void(Scene&, Stage&)>& change, const std::function<BitmapDataPtr()>& capture,
-              Window& window, int changeAt = kChangeAt) {
+              Window& window, int changeAt = kChangeAt, int frames = kFrames) {
     window.renderer().setFrameReuse(reuse);
     stage.removeChildren();
     Scene scene(stage);
     if (setUp) setUp(scene, stage);
     FrameRun run;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         if (i == changeAt && change) change(scene, stage);
         scene.step(i);
         run.frames.push_back(capture());
@@ -190,4 +194,48 @@ TEST_F(FrameReuseTest, NothingIsKeptFromAStencilClipOnAndTheFramesStayWhole) {
         }
         EXPECT_GT(testsupport::paintedPixels(*whole.frames[kFrames - 1]), 15000) << c.what;
     }
+}
+
+TEST_F(FrameReuseTest, AFrameThatKeepsALongerPictureAndEndsOrClipsBeforeTheOldOnesEndIsDrawnWhole) {
+    // The backdrop, layer and veil are kept under the moving front; once the front stands still,
+    // a longer picture (with the front) is drawn on some frame, over the picture that frame started
+    // from. The frame that does so may end, or meet a stencil clip, before the old picture's
+    // operations: tried on every frame of the stretch, every frame must be the one drawn whole.
+    constexpr int kStop = 14;
+    const auto still = [](Scene& s, Stage&) { s.stopAt = kStop; };
+    Stage& stage = window_->stage();
+    const auto capture = [] { return captureFrame(); };
+    const FrameRun plain = play(stage, true, still, nullptr, capture, *window_);
+    int longer = -1;
+    for (int i = kStop; i < kFrames && longer < 0; ++i)
+        if (plain.stats[i].picturesKept) longer = i;
+    ASSERT_GT(longer, kStop) << "a longer picture is kept once the front stands still";
+    ASSERT_GT(plain.stats[longer - 1].opsKept, 0) << "and the frame drawing it starts from the older one";
+    using Step = std::function<void(Scene&, Stage&)>;
+    struct Case { const char* what; Step change; };
+    const Case cases[] = {
+        {"the layers over the backdrop taken away: the frame ends before the old picture's end",
+         [](Scene& s, Stage&) {
+             s.front->setVisible(false);
+             s.mid->setVisible(false);
+             s.veil->setVisible(false);
+         }},
+        {"the backdrop clipped with the stencil, ahead of the old picture's end",
+         [](Scene& s, Stage&) {
+             s.holder->setScrollRect(Rectangle(0, 0, 150, 120));
+             s.holder->setRotation(8);
+         }},
+    };
+    for (const auto& c : cases)
+        for (int at = kStop; at <= std::min(longer + 2, kFrames - 1); ++at) {
+            // A few frames past the change: the frames before it are those of the plain run.
+            const int frames = std::min(kFrames, at + 3);
+            const FrameRun whole = play(stage, false, still, c.change, capture, *window_, at, frames);
+            const FrameRun reused = play(stage, true, still, c.change, capture, *window_, at, frames);
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ(testsupport::differingPixels(*whole.frames[i], *reused.frames[i]), 0)
+                    << c.what << ", changed on frame " << at << " (the longer picture on " << longer << "), frame "
+                    << i;
+            EXPECT_EQ(reused.stats[at].redraws, 1) << c.what << ", changed on frame " << at;
+        }
 }

@@ -144,6 +144,11 @@ TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
         {"del\x7f", "del\\x7f"},
         {"c1 \xc2\x9b" "2J next\xc2\x85line \xc2\x80", "c1 \\u009b2J next\\u0085line \\u0080"},
         {"raw csi \x9b" "2J, cut \xe2\x82, bad \xff", "raw csi \\x9b2J, cut \\xe2\\x82, bad \\xff"},
+        // Marks that reorder what a reader sees: an override, embeddings, isolates, the two marks.
+        {"file \u202egnp.exe\u202c \u202a\u202b\u202d \u2066\u2067\u2068\u2069 \u200e\u200f",
+         "file \\u202egnp.exe\\u202c \\u202a\\u202b\\u202d \\u2066\\u2067\\u2068\\u2069 \\u200e\\u200f"},
+        // Their neighbours are text: a zero-width joiner, the line separator, a word joiner.
+        {"\u200d \u2028 \u2029 \u2060 \u206a", "\u200d \u2028 \u2029 \u2060 \u206a"},
         {"kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5", "kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5"},
     };
     for (const auto& [text, shown] : cases) {
@@ -156,6 +161,24 @@ TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
     testing::internal::CaptureStdout();
     rt::trace("Week.cpp", 4, "\x1b[2J\nnext");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Week.cpp:4: \\x1b[2J\\nnext\n") << "one line on the terminal";
+}
+
+// A mod's text quoted in a line: whole when short, else a line's worth (never half a character)
+// with its length, so a name of megabytes costs the log a line.
+TEST(TraceQuote, ALongTextIsCutToALinesWorthWithItsLength) {
+    const std::string huge(1 << 20, 'n');
+    const std::string wide = std::string(rt::kQuoteBytes - 1, 'a') + "\xc3\xa9" + "tail";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"short name", "short name"},
+        {std::string(rt::kQuoteBytes, 'x'), std::string(rt::kQuoteBytes, 'x')},
+        {huge, std::string(rt::kQuoteBytes, 'n') + "... (1048576 bytes)"},
+        {wide, std::string(rt::kQuoteBytes - 1, 'a') + "... (" + std::to_string(wide.size()) + " bytes)"},
+    };
+    for (const auto& [text, quoted] : cases) {
+        SCOPED_TRACE(quoted);
+        EXPECT_EQ(rt::traceQuote(text), quoted);
+    }
 }
 
 }  // namespace

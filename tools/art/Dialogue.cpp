@@ -25,9 +25,11 @@ constexpr double kBoxX = 70, kBoxY = 370, kBoxScale = 0.9, kFlippedDrop = 10;
 constexpr double kTextLeft = 182, kTextRight = 1231, kTextTop = 479, kTextBottom = 641, kTextMargin = 10;
 constexpr double kOutline = 8, kCorner = 40;
 // A shouted bubble's spikes reach out by kSpikeSide at the sides, where the screen's edge is near,
-// and by kSpikeSide + kSpikeTop above and below, every other one half as far, 15% more or less
-// as it shakes; its tail stands taller, to show above them.
-constexpr double kSpikeSide = 16, kSpikeTop = 18, kSpikeShake = 0.15;
+// by kSpikeSide + kSpikeTop above and by kSpikeSide + kSpikeBelow below, where the screen's foot
+// is near (the left speaker's bubble sits kFlippedDrop lower), every other one half as far, 15%
+// more or less as it shakes; its tail stands taller, to show above them.
+constexpr double kSpikeSide = 16, kSpikeTop = 18, kSpikeBelow = 8, kSpikeShake = 0.15;
+constexpr double kScreenHeight = 720;
 double tailHeight(bool angry) { return angry ? 72 : 48; }
 constexpr int kOpenFrames = 4, kRestFrames = 2;
 
@@ -80,8 +82,8 @@ EdgePoint roundedEdge(double a, double b, double r, double t) {
 
 // The bubble's outline, its body grown by `grow` (0..1) about its middle. The tail points up to
 // the speaker: at the right (the box mirrors the bubble for left speakers) or in the middle. A
-// shouted bubble's edge is jagged: spikes stand out from the body, longer above and below than
-// at the sides, where the screen's edge is near.
+// shouted bubble's edge is jagged: spikes stand out from the body, longest above, shortest at the
+// sides, where the screen's edges are near.
 void bubblePath(cairo_t* cr, const Body& body, bool angry, bool middle, double grow, double wobble) {
     const double a = body.a * grow, b = body.b * grow, r = kCorner * grow;
     cairo_new_path(cr);
@@ -93,7 +95,8 @@ void bubblePath(cairo_t* cr, const Body& body, bool angry, bool middle, double g
             const int spike = i / (2 * steps);
             const double rise = 1 - std::abs(double(i % (2 * steps)) / steps - 1);  // 0 at a notch, 1 at a tip
             const EdgePoint e = roundedEdge(a, b, r, perimeter * i / (spikes * 2 * steps));
-            const double reach = (kSpikeSide + kSpikeTop * std::abs(e.ny)) * (spike % 2 ? 0.5 : 1.0) *
+            const double vertical = e.ny < 0 ? kSpikeTop : kSpikeBelow;
+            const double reach = (kSpikeSide + vertical * std::abs(e.ny)) * (spike % 2 ? 0.5 : 1.0) *
                                  (1 + kSpikeShake * std::sin(wobble + spike));
             const double out = rise * reach * grow;
             cairo_line_to(cr, body.cx + e.x + e.nx * out, body.cy + e.y + e.ny * out);
@@ -138,9 +141,14 @@ void speechBubble(const std::filesystem::path& images) {
         const Body body = bodyFor(w, l.h, l.ox, l.oy);
         const double shake = 1 + kSpikeShake, side = kOutline + (l.angry ? kSpikeSide * shake : 0);
         const double above = kOutline + (l.angry ? (kSpikeSide + kSpikeTop) * shake : 0);
+        const double below = kOutline + (l.angry ? (kSpikeSide + kSpikeBelow) * shake : 0);
         if (body.a + side > w / 2.0 - 2 || body.cy - body.b - std::max(above, tailHeight(l.angry) + kOutline) < 2 ||
-            body.cy + body.b + above > l.h - 2)
+            body.cy + body.b + below > l.h - 2)
             throw std::runtime_error(std::string("the bubble \"") + l.rest + "\" does not fit its frame");
+        // The lower, mirrored bubble's foot on the screen, outline and all.
+        const double foot = kBoxY - l.oy + kFlippedDrop + (1 - kBoxScale) / 2 * l.h + kBoxScale * (body.cy + body.b + below);
+        if (foot > kScreenHeight - 2)
+            throw std::runtime_error(std::string("the bubble \"") + l.rest + "\" runs past the screen's foot");
         a.animation(l.open, kOpenFrames, w, l.h, [l, body](cairo_t* cr, int f) {
             drawBubble(cr, body, l.angry, l.middle, 0.4 + 0.6 * (f + 1) / kOpenFrames, 0);
         });

@@ -23,6 +23,7 @@
 #include "source/screens/MenuCharacter.h"
 #include "source/screens/MenuItem.h"
 #include "source/screens/ScreenNotice.h"
+#include "source/screens/StoryMenuState.h"
 
 RT_REGISTER_CLASS(WeekEditorState)
 
@@ -285,7 +286,7 @@ void WeekEditorState::reloadAllShit() {
     reloadBG();
     reloadWeekThing();
     updateText();
-    showCharacterNotice();
+    showLackingNotice();
 }
 
 void WeekEditorState::reloadBG() {
@@ -333,7 +334,7 @@ void WeekEditorState::updateText() {
     txtWeekTitle->set_x(PxG::width - (txtWeekTitle->get_width() + 10));
 }
 
-void WeekEditorState::showCharacterNotice() {
+void WeekEditorState::showLackingNotice() {
     std::vector<std::string> missing;
     std::string reason;
     for (int32_t i = 0; i < grpWeekCharacters->length; ++i) {
@@ -341,6 +342,11 @@ void WeekEditorState::showCharacterNotice() {
         if (!c || c->lacking.empty()) continue;
         missing.push_back(c->lacking);
         reason = c->fallbackReason;
+    }
+    // The background the story menu would show a placeholder for.
+    if (std::string bg = StoryMenuState::missingBackground(EditorFile::text(weekFile, "weekBackground")); !bg.empty()) {
+        missing.push_back(bg);
+        reason = MenuCharacter::lackingLine("The week", {bg});
     }
     const auto notice = ScreenNotice::ofCurrentScreen();
     if (!notice) return;
@@ -373,10 +379,11 @@ void WeekEditorState::getEvent(const std::string& id, const rt::Dynamic& sender,
     } else if (f == opponentInputText || f == boyfriendInputText || f == girlfriendInputText) {
         writeCharacters();
         updateText();
-        showCharacterNotice();
+        showLackingNotice();
     } else if (f == backgroundInputText) {
         set("weekBackground");
         reloadBG();
+        showLackingNotice();
     } else if (f == displayNameInputText) {
         set("storyName");
         updateText();

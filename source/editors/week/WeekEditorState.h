@@ -73,6 +73,7 @@ public:
 private:
     PxUIInputTextPtr field(double x, double y, int32_t width);
     void writeCharacters();
-    // The notice says which of the three characters have no usable file, or goes when all do.
-    void showCharacterNotice();
+    // The notice says which of the three characters have no usable file and whether the
+    // background picture is missing (as the story menu counts them), or goes when nothing is.
+    void showLackingNotice();
 };

@@ -67,6 +67,33 @@ Miss missesInFill(PxSprite& bubble, const gametest::InkBox& r) {
     return miss;
 }
 
+// Each bubble as the box shows it, calm and shouting, at the side and in the middle, resting and
+// opening, unflipped and flipped: `visit(name, flipped, frame)` on every frame of each, or only
+// on an opening's last one (which the first letters appear on). Returns how many were visited.
+template <class Visit>
+int forEachBubble(DialogueBoxOrvel& box, bool everyOpeningFrame, Visit visit) {
+    PxSprite& bubble = *box.box;
+    int visited = 0;
+    for (const char* side : {"", "center-"})
+        for (const char* type : {"normal", "angry"})
+            for (const char* run : {"", "Open"})
+                for (bool flip : {false, true}) {
+                    const std::string name = std::string(side) + type + run;
+                    bubble.animation->play(name, true);
+                    bubble.set_flipX(flip);
+                    DialogueBoxOrvel::updateBoxOffsets(box.box);
+                    const auto& anim = bubble.animation->get_curAnim();
+                    EXPECT_TRUE(anim && anim->get_numFrames() > 0) << name;
+                    if (!anim) continue;
+                    const int frames = anim->get_numFrames();
+                    for (int f = *run && !everyOpeningFrame ? frames - 1 : 0; f < frames; ++f, ++visited) {
+                        anim->set_curFrame(f);
+                        visit(name, flip, f);
+                    }
+                }
+    return visited;
+}
+
 TEST_F(DialogueBubbleFillTest, TheLongestWrappedTextLiesInsideTheFillOfEveryBubbleOfEverySideAndFlip) {
     startGame(1280, 720);
     PlayerSettings::init();
@@ -87,28 +114,36 @@ TEST_F(DialogueBubbleFillTest, TheLongestWrappedTextLiesInsideTheFillOfEveryBubb
     // Each side's bubble as the box shows it, and the centre's flipped too: resting, and the
     // opening's last frame, which the first letters appear on.
     PxSprite& bubble = *box->box;
-    int checked = 0;
-    for (const char* side : {"", "center-"})
-        for (const char* type : {"normal", "angry"})
-            for (const char* run : {"", "Open"})
-                for (bool flip : {false, true}) {
-                    const std::string name = std::string(side) + type + run;
-                    bubble.animation->play(name, true);
-                    bubble.set_flipX(flip);
-                    DialogueBoxOrvel::updateBoxOffsets(box->box);
-                    const auto& anim = bubble.animation->get_curAnim();
-                    ASSERT_TRUE(anim && anim->get_numFrames() > 0) << name;
-                    const int frames = anim->get_numFrames();
-                    for (int f = *run ? frames - 1 : 0; f < frames; ++f, ++checked) {
-                        anim->set_curFrame(f);
-                        const Miss miss = missesInFill(bubble, text);
-                        EXPECT_EQ(miss.count, 0) << name << (flip ? " flipped" : "") << ", frame " << f << ": the text ("
-                                                 << text.left << "-" << text.right << " x " << text.top << "-"
-                                                 << text.bottom << " with its margin) leaves the fill first at "
-                                                 << miss.x << ", " << miss.y;
-                    }
-                }
+    const int checked = forEachBubble(*box, false, [&](const std::string& name, bool flip, int f) {
+        const Miss miss = missesInFill(bubble, text);
+        EXPECT_EQ(miss.count, 0) << name << (flip ? " flipped" : "") << ", frame " << f << ": the text ("
+                                 << text.left << "-" << text.right << " x " << text.top << "-" << text.bottom
+                                 << " with its margin) leaves the fill first at " << miss.x << ", " << miss.y;
+    });
     EXPECT_GE(checked, 16);
+}
+
+// Every bubble of the built atlas, as the box shows it for a speaker on either side (flipped for
+// the left one) and in the middle: the whole of its drawn outline, spike tips and tail included,
+// lies inside the 1280 x 720 window.
+TEST_F(DialogueBubbleFillTest, EveryBubblesOutlineStaysInsideTheWindowOnEitherSide) {
+    startGame(1280, 720);
+    PlayerSettings::init();
+    auto box = std::make_shared<DialogueBoxOrvel>(dialogueOf("Hi"));
+    current()->add(box);
+    PxSprite& bubble = *box->box;
+    const int checked = forEachBubble(*box, true, [&](const std::string& name, bool flip, int f) {
+        const gametest::InkBox ink = gametest::inkOf(bubble, 1);
+        ASSERT_FALSE(ink.empty()) << name << ", frame " << f;
+        // The box holds texel middles; a texel reaches half the scale further.
+        const double half = bubble.scale->x / 2;
+        const std::string where = name + (flip ? " flipped" : "") + ", frame " + std::to_string(f);
+        EXPECT_GE(ink.left - half, 0) << where;
+        EXPECT_LE(ink.right + half, 1280) << where;
+        EXPECT_GE(ink.top - half, 0) << where;
+        EXPECT_LE(ink.bottom + half, 720) << where;
+    });
+    EXPECT_GE(checked, 48);
 }
 
 }  // namespace

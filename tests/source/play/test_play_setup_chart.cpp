@@ -232,7 +232,7 @@ TEST_F(PlaySetupChartTest, ManyUnusableEventsAreNamedTenThenCounted) {
         }
     }
     EXPECT_EQ(named, 10u);
-    EXPECT_TRUE(dir.traced({"4990 more chart events of its chart have no usable time or list"}));
+    EXPECT_TRUE(dir.traced({"the chart \"Test\" (read from no file): 4990 more \"events\" have no usable time or list"}));
     EXPECT_LT(bytes, 16u * 1024) << "not 5 MB of log";
 }
 
