@@ -18,6 +18,10 @@ namespace {
 // No output device plays below 8 kHz: a slower stream would only stretch a song into silence.
 constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 384000;
+// The widest layout Vorbis names (7.1), which is folded to stereo. A stream of more channels
+// (up to 255) costs a decode of each of them for two that play: a song would fall to a few
+// frames a second.
+constexpr int kMaxChannels = 8;
 
 struct FileSource {
     std::FILE* file = nullptr;
@@ -175,6 +179,11 @@ bool VorbisDecoder::open(std::string& error) {
     vorbis_info* info = ov_info(&m.vf, -1);
     if (!info || info->channels < 1) {
         error = "no audio channels";
+        return false;
+    }
+    if (info->channels > kMaxChannels) {
+        error = std::to_string(info->channels) + " channels, more than the " + std::to_string(kMaxChannels) +
+                " a sound may have (it plays in one or two)";
         return false;
     }
     if (info->rate < kMinRate || info->rate > kMaxRate) {

@@ -1,7 +1,7 @@
 #pragma once
 // Ogg Vorbis decoder over a file or a byte buffer, giving interleaved 16-bit frames in one or
-// two channels (wider layouts are folded to stereo). Broken input gives an error text, never
-// a crash.
+// two channels (layouts of up to eight are folded to stereo; a stream of more is refused). Broken
+// input gives an error text, never a crash.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -111,22 +111,28 @@ void NoteLanes::addSection(const rt::Dynamic& section, std::vector<NotePtr>& uns
     }
 }
 
-void NoteLanes::spawnDue(NoteGroup& notes, std::vector<NotePtr>& unspawn, double speed) {
-    if (unspawn.empty() || !unspawn.front()) return;
+bool NoteLanes::spawnDue(NoteGroup& notes, std::vector<NotePtr>& unspawn, double speed) {
+    if (unspawn.empty() || !unspawn.front()) return false;
     const double rounded = PxMath::roundDecimal(speed, 2);
     double window = 1500;
     if (rounded < 1) window /= rounded;
     // The due notes leave the list in one cut: one at a time from its front would move the
     // whole list once per note.
     std::size_t due = 0;
+    bool full = false;
     for (; due < unspawn.size() && unspawn[due]; ++due) {
         const NotePtr& next = unspawn[due];
         // A time that is no number is never due and would hold back every note after it.
         if (std::isnan(next->strumTime)) continue;
         if (!(next->strumTime - Conductor::songPosition < window)) break;
+        if (notes.slotCount() >= kMaxLiveNotes) {
+            full = true;
+            break;
+        }
         notes.insert(0, next);
     }
     unspawn.erase(unspawn.begin(), unspawn.begin() + static_cast<std::ptrdiff_t>(due));
+    return full;
 }
 
 void NoteLanes::place(Note& n, const StrumNote& strum, double speed, double beatMs, double chartBpm) {

@@ -45,9 +45,13 @@ public:
                            double from = -std::numeric_limits<double>::infinity(),
                            double songEnd = std::numeric_limits<double>::infinity(), bool untypedIsPlain = false);
 
+    // Notes (and hold pieces) in play at once, well past any real chart's screenful: each is
+    // placed and drawn every frame, so past it a stacked chart would hold the frame.
+    static constexpr int32_t kMaxLiveNotes = 1000;
     // Moves the notes due within the spawn window of `speed` from the front of `unspawn` to the
-    // front of `notes`; a note whose time is no number is dropped.
-    static void spawnDue(NoteGroup& notes, std::vector<NotePtr>& unspawn, double speed);
+    // front of `notes`; a note whose time is no number is dropped. While `notes` holds
+    // kMaxLiveNotes the rest wait in `unspawn` (true when a due note had to wait).
+    static bool spawnDue(NoteGroup& notes, std::vector<NotePtr>& unspawn, double speed);
 
     // Places a live note on its receptor: x, angle and alpha copied as the note asks, y from its
     // time at `speed` (rounded) with the hold piece corrections of `beatMs` and the chart tempo,

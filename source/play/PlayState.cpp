@@ -75,6 +75,7 @@ int32_t PlayState::campaignMisses = 0;
 bool PlayState::seenCutscene = false;
 int32_t PlayState::deathCounter = 0;
 int32_t PlayState::scriptRestarts = 0;
+bool PlayState::scriptRestartPending_ = false;
 double PlayState::daPixelZoom = 6;
 PlayState* PlayState::instance = nullptr;
 

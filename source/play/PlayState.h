@@ -290,12 +290,15 @@ public:
     // While the screen is being destroyed its scripts' "onDestroy" may still ask to end, leave or
     // restart the song: refused with a trace naming the script (true when refused).
     bool refusedWhileLeaving(const std::string& what) const;
-    // Restarts scripts asked for with no frame of play since: a script restarting the song from
-    // "onCreate" would restart it for good. Past kMaxScriptRestarts in a row the next is refused
-    // with a trace naming the script (true when refused; a restart let through is counted).
+    // Restarts scripts asked for, in a row, each within kRestartSpacingMs of play of the song
+    // (or of the script's last ask): a script restarting the song from "onCreate", or after a
+    // frame of it, would restart it for good and keep the player from pausing. Past
+    // kMaxScriptRestarts the next is refused with a trace naming the script (true when refused).
+    // A restart asked for later than that starts the count again.
     static int32_t scriptRestarts;
     static constexpr int32_t kMaxScriptRestarts = 3;
-    bool refusedRestartLoop(const std::string& script) const;
+    static constexpr double kRestartSpacingMs = 2000;
+    bool refusedRestartLoop(const std::string& script);
     int32_t lastStepHit = -1;
     int32_t lightningStrikeBeat = 0;
     int32_t lightningOffset = 8;
@@ -501,6 +504,14 @@ private:
     // The instrumental could not be played: the song runs on the program clock in silence and
     // ends after its last note.
     bool silentInst_ = false;
+    // The line saying notes waited for room in play was written (once a song).
+    bool liveNotesCapped_ = false;
+    // Play of this song (ms of frames not paused) since it began or a script last asked to
+    // restart it; whether a refused restart was said.
+    double playedSinceRestartAsk_ = 0;
+    bool restartRefusalTraced_ = false;
+    // The screen being made is the restart a script asked for: its count goes on.
+    static bool scriptRestartPending_;
     bool leaving_ = false;         // destroy() has begun
     std::string leavingScript_;    // the script whose "onDestroy" runs now
 

@@ -18,6 +18,7 @@
 #include "engine/util/PxTimer.h"
 #include "platform/system/FileSystem.h"
 #include "platform/utils/Assets.h"
+#include "runtime/Num.h"
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/play/BGSprite.h"
@@ -71,6 +72,10 @@ std::string playStateSetupSingleName(const rt::Dynamic& chart, const char* field
 }  // namespace
 
 void PlayState::create() {
+    // Only restarts scripts asked for count in a row: another song, or the pause menu's restart,
+    // starts again.
+    if (!scriptRestartPending_) scriptRestarts = 0;
+    scriptRestartPending_ = false;
     Paths::destroyLoadedImages();
     exploding = false;
     instance = this;
@@ -475,13 +480,20 @@ bool PlayState::refusedWhileLeaving(const std::string& what) const {
     return true;
 }
 
-bool PlayState::refusedRestartLoop(const std::string& script) const {
+bool PlayState::refusedRestartLoop(const std::string& script) {
+    // Each ask, refused or not, starts the spacing again: a script asking every frame stays refused.
+    const bool tooSoon = playedSinceRestartAsk_ < kRestartSpacingMs;
+    playedSinceRestartAsk_ = 0;
+    if (!tooSoon) scriptRestarts = 0;
     if (scriptRestarts < kMaxScriptRestarts) {
-        ++scriptRestarts;
+        if (tooSoon) ++scriptRestarts;
+        scriptRestartPending_ = true;
         return false;
     }
-    RT_TRACE("Script " + script + ": restartSong is refused: the song was restarted " + std::to_string(scriptRestarts) +
-             " times in a row with no frame of play between");
+    if (!restartRefusalTraced_)
+        RT_TRACE("Script " + script + ": restartSong is refused: the song was restarted " + std::to_string(scriptRestarts) +
+                 " times in a row, each within " + rt::floatToText(kRestartSpacingMs / 1000) + " s of play");
+    restartRefusalTraced_ = true;
     return true;
 }
 

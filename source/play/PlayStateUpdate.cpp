@@ -34,6 +34,7 @@
 #include "source/content/CoolUtil.h"
 #include "source/play/HealthIcon.h"
 #include "source/content/Highscore.h"
+#include "source/content/Song.h"
 #include "source/play/Note.h"
 #include "source/play/NoteLanes.h"
 #include "source/play/PlaySongLoop.h"
@@ -52,7 +53,7 @@ using playloop::startsWith;
 
 void PlayState::update(double elapsed) {
     // A restart pauses the song: a frame that is not paused is one of play.
-    if (!paused) scriptRestarts = 0;
+    if (!paused) playedSinceRestartAsk_ += std::max(0.0, elapsed) * 1000;
     startWaitingLuas();
     callHook("onUpdate", {elapsed});
     updateStage(elapsed);
@@ -249,7 +250,10 @@ void PlayState::updateZooms(double elapsed) {
 }
 
 void PlayState::spawnNotes() {
-    if (notes) NoteLanes::spawnDue(*notes, unspawnNotes, songSpeed);
+    if (!notes || !NoteLanes::spawnDue(*notes, unspawnNotes, songSpeed) || liveNotesCapped_) return;
+    liveNotesCapped_ = true;
+    RT_TRACE(Song::chartName(SONG) + ": it has more than " + std::to_string(NoteLanes::kMaxLiveNotes) +
+             " notes in play at once; the notes past that wait until some have gone");
 }
 
 void PlayState::updateSpecialCamera() {

@@ -13,9 +13,12 @@
 #include "source/content/Song.h"
 #include "source/screens/FreeplayState.h"
 #include "source/play/Character.h"
+#include "source/play/NoteLanes.h"
+#include "source/play/PauseSubState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +47,46 @@ struct HostileSongTest : e2e::PlaySongTest {
                       return !p || PxG::get_state() != p;
                   },
                   frames);
+    }
+    // The song's screens as the game shows them, for `frames` at most or until `done`: each new one
+    // is kept (so no later one can take its address).
+    void collectScreens(std::vector<std::shared_ptr<PlayState>>& songs, int frames, const std::function<bool()>& done = {}) {
+        for (int i = 0; i < frames && !(done && done()); ++i) {
+            app->runFrames(1);
+            auto shown = std::dynamic_pointer_cast<PlayState>(PxG::get_state());
+            if (shown && (songs.empty() || shown != songs.back())) songs.push_back(shown);
+        }
+    }
+    // A chart of 40 beats and the script mods/scripts/restart.lua, started as free play starts it.
+    std::shared_ptr<PlayState> startWithScript(const std::string& lua) {
+        writeChart(hostile::chart(40, {}));
+        dir.write("mods/scripts/restart.lua", lua);
+        return startSong(hostile::kSong);
+    }
+    // A key pressed and let go at the platform, a frame each.
+    void press(SDL_Keycode key) {
+        e2e::laneKey(*app, key, true);
+        app->runFrames(1);
+        e2e::laneKey(*app, key, false);
+        app->runFrames(1);
+    }
+    // The pause menu over the song, opened with `key` (Return or Escape) once the song lets it.
+    std::shared_ptr<PauseSubState> pauseWith(const std::shared_ptr<PlayState>& song, SDL_Keycode key) {
+        for (int i = 0; i < 300; ++i) {
+            if (auto menu = std::dynamic_pointer_cast<PauseSubState>(song->subState)) return menu;
+            press(key);
+        }
+        return nullptr;
+    }
+    // Chooses a row of the open pause menu as a player does: Down to it, then Return.
+    void choose(PauseSubState& menu, const std::string& row) {
+        int32_t at = -1;
+        for (std::size_t i = 0; i < menu.menuItems->size(); ++i)
+            if ((*menu.menuItems)[i].toString() == row) at = static_cast<int32_t>(i);
+        ASSERT_GE(at, 0) << row;
+        for (int i = 0; i < 20 && menu.curSelected != at; ++i) press(SDLK_DOWN);
+        ASSERT_EQ(menu.curSelected, at);
+        press(SDLK_RETURN);
     }
     std::size_t tracesWith(const std::string& piece) const {
         return std::size_t(std::count_if(dir.traces.begin(), dir.traces.end(),
@@ -206,6 +249,168 @@ TEST_F(HostileSongTest, TheEndOfASongFromOnDestroyIsRefused) {
     const std::string row = Highscore::formatSong("Hostile Song", PlayState::storyDifficulty);
     EXPECT_FALSE(Highscore::songScores->exists(row)) << "no score row for the song that was left: " << Highscore::songScores->keys()[0];
     EXPECT_FALSE(dir.traced({"Giving achievement"}));
+}
+
+// The stacked chart: a player note on each of 24 beats, a real chord and a hold; 30,000 opponent
+// notes at one time in one lane; 5,000 player notes within 1 ms in one lane, the last with a hold;
+// and 1,800 opponent notes a millisecond apart in one lane, all within 1.8 s (each its own note).
+// 36,827 entries: past the chart's 30,000 before its stacks are merged.
+std::string stackedChart() {
+    std::string extra;
+    const auto add = [&extra](double time, int lane, double hold) {
+        if (!extra.empty()) extra += ',';
+        extra += "[" + rt::floatToText(time) + "," + std::to_string(lane) + "," + rt::floatToText(hold) + "]";
+    };
+    add(1800, 0, 0);
+    add(1800, 3, 0);
+    add(2600, 1, 800);
+    for (int i = 0; i < 30000; ++i) add(4000, 5, 0);
+    for (int i = 0; i < 5000; ++i) add(4400 + i * 0.0001, 0, i == 4999 ? 400 : 0);
+    for (int i = 0; i < 1800; ++i) add(6000 + i, 6, 0);
+    return hostile::chart(24, {}, "1", extra);
+}
+
+// Stacked notes are one note, with a line naming the chart and the count; the notes in play are
+// bounded, with a line naming the chart. The budget: no frame places or draws more than
+// NoteLanes::kMaxLiveNotes notes (the group's slots each frame visits). The chord, the holds and
+// every beat are played as charted, without a miss, to the song's end.
+TEST_F(HostileSongTest, StackedNotesPlayAsOneAndTheNotesInPlayStayBounded) {
+    writeChart(stackedChart());
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
+    EXPECT_TRUE(dir.traced({"The chart " + file + " has 34998 notes stacked on another of their lane, side and type "
+                            "(within 1 ms); each stack is played as one note"}));
+    EXPECT_FALSE(dir.traced({"notes and hold pieces, more than"})) << "nothing cut once the stacks are merged";
+    int heads = 0, pieces = 0, chord = 0, opponentStack = 0, playerStack = 0, spaced = 0;
+    double stackHold = -1;
+    for (const auto& n : play->unspawnNotes) {
+        if (n->isSustainNote) {
+            ++pieces;
+            continue;
+        }
+        ++heads;
+        if (n->strumTime == 1800) ++chord;
+        if (!n->mustPress && n->strumTime == 4000) ++opponentStack;
+        if (n->mustPress && n->noteData == 0 && n->strumTime >= 4400 && n->strumTime < 4401) {
+            ++playerStack;
+            stackHold = n->sustainLength;
+        }
+        if (!n->mustPress && n->noteData == 2 && n->strumTime >= 6000) ++spaced;
+    }
+    EXPECT_EQ(chord, 2) << "a chord of two lanes stays";
+    EXPECT_EQ(opponentStack, 1);
+    EXPECT_EQ(playerStack, 1);
+    EXPECT_DOUBLE_EQ(stackHold, 400) << "the merged note keeps the stack's hold";
+    EXPECT_EQ(spaced, 1800) << "notes a millisecond apart are notes of their own";
+    EXPECT_EQ(heads, 24 + 3 + 1 + 1 + 1800);
+    EXPECT_GT(pieces, 0);
+
+    int most = 0;
+    playToEnd(play, 60 * 20, [&](PlayState& p) { most = std::max(most, p.notes ? p.notes->slotCount() : 0); });
+    EXPECT_TRUE(play->endingSong) << "the song reached its end at " << Conductor::songPosition;
+    EXPECT_FALSE(play->isDead);
+    EXPECT_EQ(most, NoteLanes::kMaxLiveNotes) << "the stacked notes fill the bound, and no frame goes past it";
+    EXPECT_TRUE(dir.traced({file + ": it has more than 1000 notes in play at once; the notes past that wait until "
+                            "some have gone"}));
+    EXPECT_EQ(tracesWith("notes in play at once"), 1u);
+    EXPECT_EQ(play->songMisses, 0);
+    EXPECT_EQ(play->songHits, 24 + 3 + 1);
+}
+
+// While the stacked notes fill the bound a SIGTERM ends the game at the next frame: the window's
+// handler asks the loop to quit, and a frame is bounded.
+TEST_F(HostileSongTest, ASigtermEndsTheGameWhileStackedNotesAreInPlay) {
+    writeChart(stackedChart());
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    struct sigaction current {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "a SIGTERM would end the test itself";
+    playUntil(e2e::pressesFor(*play), [&] { return play->notes && play->notes->slotCount() >= NoteLanes::kMaxLiveNotes; }, 60 * 10);
+    ASSERT_EQ(play->notes->slotCount(), NoteLanes::kMaxLiveNotes);
+    ASSERT_TRUE(app->running());
+    std::raise(SIGTERM);
+    app->runFrames(1);
+    EXPECT_FALSE(app->running()) << "the game ends";
+}
+
+// A script restarting the song after one frame of play: three restarts, then the next is refused
+// with a line naming the script, and the song plays on. Return opens the pause menu, whose
+// restart still works (the script's next three are let through again, then refused), and after
+// it Escape opens the menu and "Exit to menu" leaves for free play.
+TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
+    auto first = startWithScript("function onUpdatePost(elapsed) restartSong(true) end\n");
+    ASSERT_TRUE(first);
+    std::vector<std::shared_ptr<PlayState>> songs{first};
+    collectScreens(songs, 120);
+    EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
+    const std::string refused = "Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 "
+                                "times in a row, each within 2 s of play";
+    EXPECT_TRUE(dir.traced({refused}));
+    EXPECT_EQ(tracesWith("restartSong is refused"), 1u) << "said once, not every frame";
+    const auto song = songs.back();
+    const double at = Conductor::songPosition;
+    app->runFrames(60);
+    EXPECT_EQ(std::dynamic_pointer_cast<PlayState>(PxG::get_state()), song) << "no restart since";
+    EXPECT_GT(Conductor::songPosition, at + 900) << "the song plays";
+
+    auto menu = pauseWith(song, SDLK_RETURN);
+    ASSERT_TRUE(menu) << "Return opens the pause menu";
+    choose(*menu, "Restart Song");
+    menu.reset();
+    std::vector<std::shared_ptr<PlayState>> again{song};
+    collectScreens(again, 300);
+    again.erase(again.begin());
+    ASSERT_FALSE(again.empty()) << "the pause menu's restart made a new song screen";
+    EXPECT_EQ(again.size(), std::size_t(1 + PlayState::kMaxScriptRestarts)) << "a player's restart starts the count again";
+    EXPECT_EQ(tracesWith("restartSong is refused"), 2u);
+
+    menu = pauseWith(again.back(), SDLK_ESCAPE);
+    ASSERT_TRUE(menu) << "Escape opens the pause menu";
+    choose(*menu, "Exit to menu");
+    menu.reset();
+    e2e::playUntil(*app, {}, [&] { return std::dynamic_pointer_cast<FreeplayState>(PxG::get_state()) != nullptr; }, 60 * 10);
+    EXPECT_TRUE(std::dynamic_pointer_cast<FreeplayState>(PxG::get_state())) << "the player left for free play";
+}
+
+// A script's honest restarts, each after 2.5 s of play, are all let through.
+TEST_F(HostileSongTest, RestartsSpacedApartAreLetThrough) {
+    auto first = startWithScript("function onUpdatePost(elapsed) if getSongPosition() >= 500 then restartSong(true) end end\n");
+    ASSERT_TRUE(first);
+    std::vector<std::shared_ptr<PlayState>> songs{first};
+    const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
+    collectScreens(songs, 60 * 20, [&] { return songs.size() >= wanted; });
+    EXPECT_EQ(songs.size(), wanted) << "each restart made a new screen";
+    EXPECT_FALSE(dir.traced({"restartSong is refused"}));
+}
+
+// An instrumental of 255 channels is refused with a line naming the file and the count, and the
+// song goes on in silence to its end; its stereo vocal track plays as it is.
+TEST_F(HostileSongTest, AnInstrumentalOfTwoHundredFiftyFiveChannelsIsRefused) {
+    const int beats = 12;
+    writeChart(hostile::chart(beats, {}));
+    const std::string folder = "mods/songs/" + hostile::kSong;
+    dir.mkdir(folder);
+    testsupport::OggOptions wide;
+    wide.channels = 255;
+    wide.rate = 8000;
+    ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/" + folder + "/Inst.ogg",
+                                        testsupport::encodeOgg(testsupport::sineWave(440, 0.25, 8000, 255), wide)));
+    testsupport::OggOptions stereo;
+    stereo.channels = 2;
+    ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/" + folder + "/Voices.ogg",
+                                        testsupport::encodeOgg(testsupport::sineWave(440, 6, 44100, 2), stereo)));
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(dir.traced({folder + "/Inst.ogg", "255 channels, more than the 8 a sound may have"}));
+    ASSERT_TRUE(play->vocals);
+    EXPECT_NEAR(play->vocals->get_length(), 6000, 5) << "the stereo track is read";
+    playToEnd(play, 60 * 12);
+    EXPECT_TRUE(dir.traced({"The instrumental " + folder + "/Inst.ogg of Hostile Song cannot be played; the song goes on in silence"}));
+    EXPECT_TRUE(play->endingSong);
+    EXPECT_EQ(play->songMisses, 0);
+    EXPECT_EQ(play->songHits, beats);
 }
 
 }  // namespace

@@ -120,6 +120,34 @@ TEST(SoundLoad, LengthMatchesTheEncodedSamples) {
     }
 }
 
+// Vorbis names layouts up to 7.1, which play folded to stereo; a stream of more channels (up to
+// 255) would cost a decode of each for two that play, and is refused saying how many it has.
+TEST(SoundLoad, StreamsOfMoreChannelsThanAnyLayoutAreRefused) {
+    for (int channels : {1, 2, 6, 8, 9, 255}) {
+        SCOPED_TRACE(channels);
+        const std::vector<uint8_t> ogg = toneOgg(0.25, channels, 8000);
+        ASSERT_FALSE(ogg.empty()) << "the encoder writes the stream";
+        std::string error;
+        auto s = Sound::fromBytes(ogg, &error);
+        if (channels <= 8) {
+            ASSERT_TRUE(s) << error;
+            EXPECT_EQ(s->channelCount(), std::min(channels, 2));
+            EXPECT_NEAR(s->get_length(), 250.0, 3.0);
+        } else {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_NE(error.find(std::to_string(channels) + " channels, more than the 8 a sound may have"),
+                      std::string::npos)
+                << error;
+        }
+    }
+    const std::string path = soundTempPath("wide.ogg");
+    ASSERT_TRUE(testsupport::writeBytes(path, toneOgg(0.25, 255, 8000)));
+    std::string error;
+    EXPECT_EQ(Sound::fromFile(path, &error), nullptr);
+    EXPECT_NE(error.find("\"" + path + "\": 255 channels"), std::string::npos) << error;
+    std::remove(path.c_str());
+}
+
 TEST(SoundLoad, FromFileAndTags) {
     OggOptions o;
     o.title = "Brass Overture";
