@@ -356,7 +356,7 @@ TEST_F(HugeNameNotice, TheStoryMenuCutsTheNoticeOfAHugeSongNameToTheScreen) {
     const auto& notice = *lines[0];
     const std::string shown = notice.get_text();
     // The name is quoted cut, with its length: the line then fits and ends as the message does.
-    EXPECT_TRUE(shown.ends_with(" bytes) in the mods or the assets") || shown.ends_with("\u2026")) << shown;
+    EXPECT_TRUE(shown.ends_with(" bytes) in the mods or the assets")) << shown;
     EXPECT_GT(shown.size(), 40u) << "as much as the screen shows: " << shown;
     EXPECT_LT(shown.size(), 1024u);
     EXPECT_EQ(shown.find_first_of("\x1b\r\n"), std::string::npos) << "one line, nothing a terminal acts on";
