@@ -204,13 +204,9 @@ std::string escapeControls(std::string_view s) {
         } else if (b == '\n' || b == '\r') {
             out += b == '\n' ? "\\n" : "\\r";
             ++i;
-        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
-            const auto c = static_cast<unsigned char>(s[i + 1]);
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-            i += 2;
-        } else if (n == 3 && isBidiControl(s, i)) {
+        } else if ((n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) ||
+                   (n == 3 && isBidiControl(s, i))) {
+            // A C1 control or a mark that reorders the text: its code point, as \uNNNN.
             const char32_t c = decodeNext(s, i);
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
