@@ -144,11 +144,14 @@ TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
         {"del\x7f", "del\\x7f"},
         {"c1 \xc2\x9b" "2J next\xc2\x85line \xc2\x80", "c1 \\u009b2J next\\u0085line \\u0080"},
         {"raw csi \x9b" "2J, cut \xe2\x82, bad \xff", "raw csi \\x9b2J, cut \\xe2\\x82, bad \\xff"},
-        // Marks that reorder what a reader sees: an override, embeddings, isolates, the two marks.
-        {"file \u202egnp.exe\u202c \u202a\u202b\u202d \u2066\u2067\u2068\u2069 \u200e\u200f",
-         "file \\u202egnp.exe\\u202c \\u202a\\u202b\\u202d \\u2066\\u2067\\u2068\\u2069 \\u200e\\u200f"},
-        // Their neighbours are text: a zero-width joiner, the line separator, a word joiner.
-        {"\u200d \u2028 \u2029 \u2060 \u206a", "\u200d \u2028 \u2029 \u2060 \u206a"},
+        // Marks that reorder what a reader sees: an override, embeddings, isolates, the marks
+        // (the Arabic letter mark too), and the line and paragraph separators a viewer breaks at.
+        {"file \u202egnp.exe\u202c \u202a\u202b\u202d \u2066\u2067\u2068\u2069 \u200e\u200f \u061c",
+         "file \\u202egnp.exe\\u202c \\u202a\\u202b\\u202d \\u2066\\u2067\\u2068\\u2069 \\u200e\\u200f \\u061c"},
+        {"mod\u2028name\u2029 next", "mod\\u2028name\\u2029 next"},
+        // Their neighbours are text: a zero-width joiner, a word joiner, an Arabic semicolon, a
+        // hyphenation point, a narrow space.
+        {"\u200d \u2060 \u206a \u061b \u2027 \u202f", "\u200d \u2060 \u206a \u061b \u2027 \u202f"},
         {"kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5", "kept\tas it is: caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x8e\xb5"},
     };
     for (const auto& [text, shown] : cases) {
