@@ -97,6 +97,17 @@ Repeats& repeats() {
     return r;
 }
 
+// The text cut to kQuoteBytes between `open` and `close`, the length of a cut one after them.
+std::string cutBetween(std::string_view text, std::string_view open, std::string_view close) {
+    std::string out(open);
+    out.append(text.substr(0, std::min(text.size(), kQuoteBytes + 1)));
+    const bool cut = str::cutUtf8(out, open.size() + kQuoteBytes);
+    out += cut ? "..." : "";
+    out.append(close);
+    if (cut) out += " (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 void emit(const std::vector<std::string>& out) {
     const TraceSink s = sink();
     for (const std::string& l : out) {
@@ -111,11 +122,9 @@ void emit(const std::vector<std::string>& out) {
 }
 }  // namespace
 
-std::string traceQuote(std::string_view text) {
-    std::string out(text.substr(0, std::min(text.size(), kQuoteBytes + 1)));
-    if (!str::cutUtf8(out, kQuoteBytes)) return out;
-    return out + "... (" + std::to_string(text.size()) + " bytes)";
-}
+std::string traceQuote(std::string_view text) { return cutBetween(text, "\"", "\""); }
+
+std::string traceCut(std::string_view text) { return cutBetween(text, {}, {}); }
 
 std::string traceLine(std::string_view file, int line, std::string_view text) {
     const auto slash = file.find_last_of("/\\");

@@ -4,7 +4,7 @@
 // A sink can take the lines instead (tests, an in-game console).
 // Lines carry mods' text, so control characters are written escaped (rt::str::escapeControls),
 // but for line breaks at the end of the text, which are left off; a mod's text is quoted in a
-// line through traceQuote, so a line stays a line's worth.
+// line through traceQuote, so a line stays a line's worth and shows where the text ends.
 // A line written again within kRepeatMs of when it was last shown is counted, not written: one
 // line a kRepeatMs at most says how many times it came ("... [repeated N more times]"), so a
 // flood of one line costs the log a line a second. The first time a line comes it is written.
@@ -33,9 +33,13 @@ inline constexpr std::size_t kRepeatQuote = 160;
 
 // Bytes of a mod's text (a name, a value) a line quotes: a longer one is cut, with its length.
 inline constexpr std::size_t kQuoteBytes = 200;
-// The text as a line quotes it: whole when it fits kQuoteBytes, else its start (never cut inside
-// a character), "..." and its length: "abcd... (102400 bytes)". A mod's text may be megabytes.
+// The text as a line quotes it, in double quotes: whole when it fits kQuoteBytes, else its start
+// (never cut inside a character) and "...", with its length after the quotes:
+// "abcd..." (102400 bytes). A mod's text may be megabytes.
 std::string traceQuote(std::string_view text);
+// The same without the quotes (abcd... (102400 bytes)): for the text inside a path the line
+// names, or a line that is the text alone.
+std::string traceCut(std::string_view text);
 
 // The line without its newline: "<base name of file>:<line>: <text>".
 std::string traceLine(std::string_view file, int line, std::string_view text);

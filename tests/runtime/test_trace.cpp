@@ -166,21 +166,29 @@ TEST(TraceEscapes, ControlCharactersAreWrittenAsVisibleEscapes) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Week.cpp:4: \\x1b[2J\\nnext\n") << "one line on the terminal";
 }
 
-// A mod's text quoted in a line: whole when short, else a line's worth (never half a character)
-// with its length, so a name of megabytes costs the log a line.
-TEST(TraceQuote, ALongTextIsCutToALinesWorthWithItsLength) {
+// A mod's text quoted in a line: in quotes, whole when short, else a line's worth (never half a
+// character) with its length after the quotes, so a name of megabytes costs the log a line and
+// the quotes show where the text ends. traceCut is the same without the quotes.
+TEST(TraceQuote, ALongTextIsCutToALinesWorthWithItsLengthAfterTheQuotes) {
     const std::string huge(1 << 20, 'n');
     const std::string wide = std::string(rt::kQuoteBytes - 1, 'a') + "\xc3\xa9" + "tail";
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""},
-        {"short name", "short name"},
-        {std::string(rt::kQuoteBytes, 'x'), std::string(rt::kQuoteBytes, 'x')},
-        {huge, std::string(rt::kQuoteBytes, 'n') + "... (1048576 bytes)"},
-        {wide, std::string(rt::kQuoteBytes - 1, 'a') + "... (" + std::to_string(wide.size()) + " bytes)"},
+    const std::string one = std::string(rt::kQuoteBytes, 'x');
+    struct Case {
+        std::string text, quoted, cut;
     };
-    for (const auto& [text, quoted] : cases) {
-        SCOPED_TRACE(quoted);
-        EXPECT_EQ(rt::traceQuote(text), quoted);
+    const Case cases[] = {
+        {"", "\"\"", ""},
+        {"short name", "\"short name\"", "short name"},
+        {one, "\"" + one + "\"", one},
+        {one + "y", "\"" + one + "...\" (201 bytes)", one + "... (201 bytes)"},
+        {huge, "\"" + std::string(rt::kQuoteBytes, 'n') + "...\" (1048576 bytes)", std::string(rt::kQuoteBytes, 'n') + "... (1048576 bytes)"},
+        {wide, "\"" + std::string(rt::kQuoteBytes - 1, 'a') + "...\" (" + std::to_string(wide.size()) + " bytes)",
+         std::string(rt::kQuoteBytes - 1, 'a') + "... (" + std::to_string(wide.size()) + " bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        EXPECT_EQ(rt::traceQuote(c.text), c.quoted);
+        EXPECT_EQ(rt::traceCut(c.text), c.cut);
     }
 }
 
