@@ -108,15 +108,17 @@ std::string cutBetween(std::string_view text, std::string_view open, std::string
     return out;
 }
 
+// Writes a line as it is (escaped already) and its newline.
+void putLine(std::FILE* to, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
+}
+
 void emit(const std::vector<std::string>& out) {
     const TraceSink s = sink();
     for (const std::string& l : out) {
-        if (s) {
-            s(l);
-            continue;
-        }
-        std::fwrite(l.data(), 1, l.size(), stdout);
-        std::fputc('\n', stdout);
+        if (s) s(l);
+        else putLine(stdout, l);
     }
     if (!s && !out.empty()) std::fflush(stdout);
 }
@@ -165,6 +167,11 @@ void flushTraceRepeats(bool all) {
     std::lock_guard lock(traceLock());
     repeats().due(traceNow(), all, out);
     emit(out);
+}
+
+void writeLogLine(std::FILE* to, std::string_view line) {
+    putLine(to, str::escapeControls(line));
+    std::fflush(to);
 }
 
 TraceSink setTraceSink(TraceSink s) {

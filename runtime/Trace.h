@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ void flushTraceRepeats(bool all = false);
 TraceSink setTraceSink(TraceSink sink);
 // The clock repeats are counted on (an empty one: the steady clock); gives the previous one.
 TraceClock setTraceClock(TraceClock clock);
+
+// Writes the line, escaped, and a newline to `to` (standard output or error) straight away:
+// for what the game writes to a terminal besides its trace lines.
+void writeLogLine(std::FILE* to, std::string_view line);
 
 namespace detail {
 template <class... A>

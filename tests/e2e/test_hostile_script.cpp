@@ -9,6 +9,7 @@
 #include "source/play/PlayState.h"
 #include "llua/ScriptBudget.h"
 #include "platform/app/Timer.h"
+#include "runtime/Str.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,29 @@ TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCou
     }
     EXPECT_EQ(counted, 180u * 2000) << "the counts say how often it came";
     EXPECT_FALSE(play->luaArray.empty());
+}
+
+// A global script failing to load with an error that holds what a terminal acts on: the alert's
+// echo on standard error is one line with all of it escaped, however many lines its box has.
+TEST_F(HostileScriptTest, AnAlertsEchoInTheLogIsEscapedOnOneLine) {
+    dir.write("mods/scripts/terminal.lua", "error('\\27[2J\\27]0;TITLE\\7\\27[31mred \\226\\128\\174gnp.exe \\226\\129\\166x', 0)\n");
+    dir.write("mods/scripts/marks.lua", "error(string.rep('\\226\\128\\143', 33333), 0)\n");
+    ::testing::internal::CaptureStderr();
+    auto play = startSong("tutorial");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(play);
+    for (const char* raw : {"\x1b", "\x07", "\u202e", "\u2066", "\u200f"})
+        EXPECT_EQ(log.find(raw), std::string::npos) << "nothing raw: " << rt::str::escapeControls(raw);
+    std::size_t echoes = 0;
+    for (const std::string& line : rt::str::split(log, "\n")) {
+        if (!line.starts_with("Error on .LUA script!: ")) continue;
+        ++echoes;
+        if (line.find("terminal.lua") != std::string::npos)
+            EXPECT_NE(line.find("\\x1b[2J\\x1b]0;TITLE\\x07\\x1b[31mred \\u202egnp.exe \\u2066x"), std::string::npos) << line;
+        else
+            EXPECT_NE(line.find("\\u200f\\u200f\\u200f"), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_EQ(echoes, 2u) << "one line an alert: " << log.substr(0, 400);
 }
 
 }  // namespace
