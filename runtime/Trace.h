@@ -8,6 +8,9 @@
 // A line written again within kRepeatMs of when it was last shown is counted, not written: one
 // line a kRepeatMs at most says how many times it came ("... [repeated N more times]"), so a
 // flood of one line costs the log a line a second. The first time a line comes it is written.
+// Lines of one place (file, line and source) that differ only in their numbers are counted the
+// same way once kNumberVariants of them were written within kRepeatMs: the count comes with the
+// last of them in full ("... 10.5 [N more with other numbers; this is the last]").
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,11 @@ inline constexpr int64_t kRepeatMs = 1000;
 inline constexpr std::size_t kRepeatLines = 256;
 // Bytes of the line a count of its repeats quotes.
 inline constexpr std::size_t kRepeatQuote = 160;
+// Distinct lines of one place that differ only in their numbers written within kRepeatMs before
+// the rest are counted. The game names up to ten things of one kind one by one (the unusable
+// events of a chart) and a script printing a value a few times a second stays under it; a flood
+// costs these ten once, then a line a second.
+inline constexpr std::size_t kNumberVariants = 10;
 
 // Bytes of a mod's text (a name, a value) a line quotes: a longer one is cut, with its length.
 inline constexpr std::size_t kQuoteBytes = 200;
@@ -44,7 +52,8 @@ std::string traceCut(std::string_view text);
 
 // The line without its newline: "<base name of file>:<line>: <text>".
 std::string traceLine(std::string_view file, int line, std::string_view text);
-// Writes the line, escaped, unless it is a repeat being counted (then false). `source` names
+// Writes the line, escaped, unless it is counted (then false): a repeat, or one more of its
+// place's lines that differ in their numbers. `source` names
 // what the line is from where its text does not (the script a printed line is from): the same
 // line from two sources is counted apart.
 bool trace(std::string_view file, int line, std::string_view text, std::string_view source = {});
