@@ -174,12 +174,19 @@ std::string fromUtf32(std::u32string_view s) {
 }
 
 namespace {
-// U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069: marks that reorder the text around them.
-bool isBidiControl(std::string_view s, size_t i) noexcept {
-    if (static_cast<unsigned char>(s[i]) != 0xE2) return false;
+// A C1 control, or a mark that reorders the text around it or breaks its line in a viewer:
+// U+061C, U+200E, U+200F, U+2028, U+2029, U+202A to U+202E and U+2066 to U+2069. `n` is the
+// length of the valid sequence at i.
+bool isShownAsCodePoint(std::string_view s, size_t i, size_t n) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (n == 2) {
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        return (b0 == 0xC2 && b1 < 0xA0) || (b0 == 0xD8 && b1 == 0x9C);
+    }
+    if (n != 3 || b0 != 0xE2) return false;
     const auto b1 = static_cast<unsigned char>(s[i + 1]);
     const auto b2 = static_cast<unsigned char>(s[i + 2]);
-    if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE);
+    if (b1 == 0x80) return b2 == 0x8E || b2 == 0x8F || (b2 >= 0xA8 && b2 <= 0xAE);
     return b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;
 }
 }  // namespace
@@ -204,9 +211,8 @@ std::string escapeControls(std::string_view s) {
         } else if (b == '\n' || b == '\r') {
             out += b == '\n' ? "\\n" : "\\r";
             ++i;
-        } else if ((n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) ||
-                   (n == 3 && isBidiControl(s, i))) {
-            // A C1 control or a mark that reorders the text: its code point, as \uNNNN.
+        } else if (isShownAsCodePoint(s, i, n)) {
+            // Its code point, as \uNNNN.
             const char32_t c = decodeNext(s, i);
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];

@@ -24,8 +24,9 @@ bool isValidUtf8(std::string_view s) noexcept;
 bool cutUtf8(std::string& s, size_t maxBytes);
 // The text with what a terminal would act on shown instead: a line break as \n or \r, another
 // control character (C0 but the tab, DEL) as \xNN, a C1 one or a mark that reorders the text
-// around it (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as \uNNNN, and a byte that is
-// not valid UTF-8 as \xNN. Valid text, tabs included, stays as it is.
+// around it or breaks its line (U+061C, U+200E, U+200F, U+2028, U+2029, U+202A to U+202E,
+// U+2066 to U+2069) as \uNNNN, and a byte that is not valid UTF-8 as \xNN. Valid text, tabs
+// included, stays as it is.
 std::string escapeControls(std::string_view s);
 
 size_t length(std::string_view s) noexcept;

@@ -11,6 +11,7 @@
 #include "platform/media/AudioDevice.h"
 #include "platform/net/FileReference.h"
 #include "platform/ui/GameInput.h"
+#include "runtime/Trace.h"
 
 #include <SDL2/SDL.h>
 
@@ -326,19 +327,17 @@ void Application::setMessageBox(MessageBox box) {
 }
 
 void Application::showFatalError(const std::string& text) {
-    std::fprintf(stderr, "Error: %s\n", text.c_str());
-    std::fflush(stderr);
+    // Standard error is a terminal as the log is: a mod's text in it is shown escaped, on one line.
+    rt::writeLogLine(stderr, "Error: " + text);
     showBox("Error", text);
 }
 
 void Application::alert(const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    rt::writeLogLine(stderr, title + ": " + text);
     if (Clock::now() - lastBoxClosed < kAlertQuietMs) {
-        std::fprintf(stderr, "(no box for this alert: another was just shown)\n");
-        std::fflush(stderr);
+        rt::writeLogLine(stderr, "(no box for this alert: another was just shown)");
         return;
     }
-    std::fflush(stderr);
     showBox(title, text);
     lastBoxClosed = Clock::now();
 }

@@ -3,6 +3,7 @@
 #include "platform/gl/GLRendererImpl.h"
 
 #include "platform/gl/GLSLTranslator.h"
+#include "runtime/Trace.h"
 
 #include <cstdio>
 
@@ -163,7 +164,7 @@ std::shared_ptr<GLRenderer::Impl::Program> GLRenderer::Impl::link(const std::str
     if (f) glDeleteShader(f);
     if (!p->id) {
         if (log.empty()) log = "shader did not compile";
-        std::fprintf(stderr, "Shader error: %s\n", log.c_str());
+        rt::writeLogLine(stderr, "Shader error: " + log);
         return p;
     }
     introspect(*p, s);

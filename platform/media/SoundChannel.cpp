@@ -12,6 +12,7 @@
 #include "platform/app/Timer.h"
 #include "platform/media/SoundData.h"
 #include "platform/media/VorbisDecoder.h"
+#include "runtime/Trace.h"
 
 namespace platform {
 
@@ -132,7 +133,7 @@ bool SoundChannel::beginStream() {
     std::string error;
     decoder_ = d.openDecoder(error);
     if (!decoder_) {
-        std::fprintf(stderr, "SoundChannel: %s\n", error.c_str());
+        rt::writeLogLine(stderr, "SoundChannel: " + error);
         return false;
     }
     if (decoder_->channels() != d.channels || decoder_->sampleRate() != d.rate) {
@@ -153,7 +154,7 @@ bool SoundChannel::beginStream() {
         return true;
     }
     if (startFrame_ > 0 && !decoder_->seek(startFrame_)) {
-        std::fprintf(stderr, "SoundChannel: cannot seek: %s\n", decoder_->error().c_str());
+        rt::writeLogLine(stderr, "SoundChannel: cannot seek: " + decoder_->error());
         streamEnded_ = true;
         return true;
     }
@@ -183,8 +184,7 @@ bool SoundChannel::queueStreamLocked() {
             long n = decoder_->read(dst + got * ch, static_cast<long>(chunkFrames_ - got));
             if (n <= 0) {
                 if (n < 0)
-                    std::fprintf(stderr, "SoundChannel: stream ends early: %s\n",
-                                 decoder_->error().c_str());
+                    rt::writeLogLine(stderr, "SoundChannel: stream ends early: " + decoder_->error());
                 wrapPending_ = true;
                 break;
             }

@@ -150,7 +150,7 @@ bool isModFolder(const std::string& name) {
 
 bool Paths::setCurrentModDirectory(const std::string& name) {
     if (!name.empty() && !isModFolder(name)) {
-        RT_TRACE("Refused \"" + rt::traceQuote(name) + "\" as the active mod folder: it is not the name of a folder in mods/");
+        RT_TRACE("Refused " + rt::traceQuote(name) + " as the active mod folder: it is not the name of a folder in mods/");
         return false;
     }
     currentModDirectory = name;

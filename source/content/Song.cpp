@@ -96,7 +96,7 @@ std::string Song::fileOf(const rt::Dynamic& chart) { return chartFiles().find(ch
 std::string Song::chartName(const rt::Dynamic& chart) {
     const std::string file = fileOf(chart);
     if (!file.empty()) return file;
-    return "the chart \"" + rt::traceQuote(chart.field("song").toString()) + "\" (read from no file)";
+    return "the chart " + rt::traceQuote(chart.field("song").toString()) + " (read from no file)";
 }
 
 std::string_view Song::cleanChartText(std::string_view text) {

@@ -87,7 +87,7 @@ void StageData::loadDirectory(const rt::Dynamic& SONG) {
         stage = named.toString();
         // Said of the chart that names it: a stage name alone does not tell which chart is wrong.
         if (!Paths::isSafeKey("stages/" + stage + ".json")) {
-            FieldTrace::badValue(Song::chartName(SONG), "stage", "is \"" + rt::traceQuote(stage) + "\", which leaves the stages folder",
+            FieldTrace::badValue(Song::chartName(SONG), "stage", "is " + rt::traceQuote(stage) + ", which leaves the stages folder",
                                  "no stage file is read");
             forceNextDirectory = "";
             return;

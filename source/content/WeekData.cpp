@@ -50,7 +50,7 @@ std::vector<std::string> weekNames(const std::string& listFile) {
     for (const std::string& name : CoolUtil::coolTextFile(listFile)) {
         if (name.empty()) continue;
         if (Paths::isSafeName(name)) names.push_back(name);
-        else RT_TRACE("Week name \"" + rt::traceQuote(name) + "\" in " + listFile + " is not a plain file name; skipped");
+        else RT_TRACE("Week name " + rt::traceQuote(name) + " in " + listFile + " is not a plain file name; skipped");
     }
     return names;
 }
@@ -84,7 +84,7 @@ std::vector<Folder> contentFolders() {
             }
             if (name.empty()) continue;
             if (!Paths::isSafeName(name)) {
-                RT_TRACE("Mod name \"" + rt::traceQuote(name) + "\" in modsList.txt is not a plain folder name; skipped");
+                RT_TRACE("Mod name " + rt::traceQuote(name) + " in modsList.txt is not a plain folder name; skipped");
                 continue;
             }
             const std::string path = Paths::mods(name + "/");

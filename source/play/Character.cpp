@@ -132,7 +132,7 @@ Character::Character(double x, double y, const std::string& character, bool isPl
 std::string Character::characterFilePath(const std::string& name) {
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     if (!Paths::isSafeKey(name)) {
-        RT_TRACE("Refused the character name \"" + rt::traceQuote(name) + "\" (it leaves the assets and mods trees); using " +
+        RT_TRACE("Refused the character name " + rt::traceQuote(name) + " (it leaves the assets and mods trees); using " +
                  fallback);
         return fallback;
     }
@@ -158,8 +158,7 @@ void Character::build(const std::string& character, bool player, const rt::Dynam
     const std::string path = characterFilePath(curCharacter);
     const std::string fallback = "assets/characters/" + DEFAULT_CHARACTER + ".json";
     if (path == fallback && curCharacter != DEFAULT_CHARACTER && Paths::isSafeKey(curCharacter)) {
-        const std::string name = rt::traceQuote(curCharacter);
-        fallbackReason = "The character \"" + name + "\" has no file characters/" + name +
+        fallbackReason = "The character " + rt::traceQuote(curCharacter) + " has no file characters/" + rt::traceCut(curCharacter) +
                          ".json in the mods or the assets; using " + DEFAULT_CHARACTER;
         RT_TRACE(fallbackReason);
     }
@@ -189,7 +188,7 @@ void Character::applyRecord(const rt::Dynamic& record) {
     const rt::Dynamic image = field("image");
     std::string imageKey = recordString(image);
     if (!imageKey.empty() && !Paths::isSafeKey(imageKey)) {
-        RT_TRACE("Refused the image \"" + rt::traceQuote(imageKey) + "\" of the character " + rt::traceQuote(curCharacter) +
+        RT_TRACE("Refused the image " + rt::traceQuote(imageKey) + " of the character " + rt::traceQuote(curCharacter) +
                  " (it leaves the assets and mods trees)");
         imageKey.clear();
     }

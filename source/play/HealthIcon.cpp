@@ -18,7 +18,7 @@ HealthIcon::HealthIcon(const std::string& character, bool player) : PxSprite(0, 
 
 std::string HealthIcon::iconImageKey(const std::string& character) {
     if (!Paths::isSafeKey(character)) {
-        RT_TRACE("Refused the icon \"" + rt::traceQuote(character) + "\" (it leaves the assets and mods trees)");
+        RT_TRACE("Refused the icon " + rt::traceQuote(character) + " (it leaves the assets and mods trees)");
         return "icons/icon-face";
     }
     if (Paths::imageExists("icons/" + character)) return "icons/" + character;

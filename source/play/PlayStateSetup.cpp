@@ -65,7 +65,7 @@ std::string playStateSetupSingleName(const rt::Dynamic& chart, const char* field
     const std::string name = value.toString();
     if (name.empty()) return fallback;
     if (Paths::isSafeName(name)) return name;
-    FieldTrace::badValue(Song::chartName(chart), field, "is \"" + rt::traceQuote(name) + "\", which is not a plain name",
+    FieldTrace::badValue(Song::chartName(chart), field, "is " + rt::traceQuote(name) + ", which is not a plain name",
                          "\"" + fallback + "\" is used");
     return fallback;
 }
@@ -242,7 +242,7 @@ void PlayState::loadStageData() {
         RT_TRACE(std::string(e.what()) + "; " + standIn);
     }
     if (stage.isNull() && !builtIn && !SONG.field("stage").isNull())
-        FieldTrace::missingFile(Song::chartName(SONG), "stage", "stages/" + rt::traceQuote(curStage) + ".json",
+        FieldTrace::missingFile(Song::chartName(SONG), "stage", "stages/" + rt::traceCut(curStage) + ".json",
                                 standIn);
     if (stage.isNull()) stage = StageData::defaultStageFile();
     const rt::Dynamic zoom = stage.field("defaultZoom");

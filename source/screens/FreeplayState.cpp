@@ -312,7 +312,7 @@ void FreeplayState::update(double elapsed) {
 rt::Dynamic FreeplayState::loadSelectedChart() {
     const std::string song = Paths::formatToSongPath(songs[curSelected]->songName);
     const std::string key = Highscore::formatSong(song, curDifficulty);
-    RT_TRACE(rt::traceQuote(key));
+    RT_TRACE(rt::traceCut(key));
     try {
         return Song::loadFromJson(key, song);
     } catch (const rt::Error& e) {

@@ -82,7 +82,7 @@ void TitleState::readModList() {
         if (line.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1) != "1") continue;
         const std::string name = line.substr(0, bar);
         if (!Paths::isSafeName(name)) {
-            RT_TRACE("Mod name \"" + rt::traceQuote(name) + "\" in modsList.txt is not a plain folder name; skipped");
+            RT_TRACE("Mod name " + rt::traceQuote(name) + " in modsList.txt is not a plain folder name; skipped");
             continue;
         }
         Paths::currentModDirectory = name;

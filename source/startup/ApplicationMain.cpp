@@ -135,7 +135,7 @@ void ApplicationMain::start(platform::Stage& stage) {
             stage.dispatchEvent(full);
         }
     } catch (const std::exception& e) {
-        std::printf("%s\n", e.what());
+        rt::writeLogLine(stdout, e.what());
         throw;
     }
 }

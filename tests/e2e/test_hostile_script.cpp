@@ -9,18 +9,37 @@
 #include "source/play/PlayState.h"
 #include "llua/ScriptBudget.h"
 #include "platform/app/Timer.h"
+#include "runtime/Str.h"
+#include "runtime/Trace.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <string>
 
 namespace {
 
+// The scripts' budget on the game's own manual clock while it lives: 2000 calls a frame are slow
+// in a sanitizer build on a busy machine, and the tests that make them are about the log.
+struct BudgetOnGameClock {
+    BudgetOnGameClock() { llua::ScriptBudget::setClock([] { return static_cast<int64_t>(platform::Clock::now()); }); }
+    ~BudgetOnGameClock() { llua::ScriptBudget::setClock(nullptr); }
+};
+
 struct HostileScriptTest : e2e::PlaySongTest {
+    // Each trace line so far (the song's first frames ran as it started), then each of the
+    // following frames' lines as its frame ends.
+    void eachTraceOver(int frames, const std::function<void(const std::string&)>& each) {
+        for (int frame = 0; frame <= frames; ++frame) {
+            if (frame > 0) app->runFrames(1);
+            for (const std::string& l : dir.traces) each(l);
+            dir.traces.clear();
+        }
+    }
     // A tap of the key, the way the window hands it to the game.
     void tap(SDL_Keycode code) {
         e2e::laneKey(*app, code, true);
@@ -99,12 +118,7 @@ TEST_F(HostileScriptTest, AfterEveryCallbackWithValuesOfTheWrongKindTheGameOverS
 // refusal once and then a count of its repeats once a second, and a line the script prints in
 // the middle of the flood is written in that frame.
 TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCounted) {
-    // The scripts' budget on the game's own manual clock: 2000 refusals a frame are slow in a
-    // sanitizer build on a busy machine, and this test is about the log, not the budget.
-    llua::ScriptBudget::setClock([] { return static_cast<int64_t>(platform::Clock::now()); });
-    struct RestoreClock {
-        ~RestoreClock() { llua::ScriptBudget::setClock(nullptr); }
-    } restoreClock;
+    const BudgetOnGameClock budget;
     dir.write("mods/scripts/stubborn.lua",
               "local frames = 0\n"
               "function onUpdate()\n"
@@ -117,19 +131,12 @@ TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCou
     ASSERT_TRUE(play);
     const std::string refusal = "Script mods/scripts/stubborn.lua: ClientPrefs.framerate takes 60 to 240; 1000000000 is not written";
     std::vector<std::string> lines;
-    // The song's first frames ran as it started.
-    for (const std::string& l : dir.traces)
-        if (l.find(refusal) != std::string::npos) lines.push_back(l);
     bool printedInItsFrame = false;
-    for (int frame = 0; frame < 300; ++frame) {
-        dir.traces.clear();
-        app->runFrames(1);
-        for (const std::string& l : dir.traces) {
-            if (l.find(refusal) != std::string::npos) lines.push_back(l);
-            // The refusals of frame 90 come before the print in the same frame.
-            if (l.ends_with("in the flood, frame 90")) printedInItsFrame = true;
-        }
-    }
+    eachTraceOver(300, [&](const std::string& l) {
+        if (l.find(refusal) != std::string::npos) lines.push_back(l);
+        // The refusals of frame 90 come before the print in the same frame.
+        if (l.ends_with("in the flood, frame 90")) printedInItsFrame = true;
+    });
     EXPECT_TRUE(printedInItsFrame) << "a distinct line in a flood is written at once";
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(lines[0].ends_with(refusal)) << "first the line itself: " << lines[0];
@@ -142,6 +149,56 @@ TEST_F(HostileScriptTest, ALineRepeatedThousandsOfTimesAFrameIsWrittenOnceAndCou
     }
     EXPECT_EQ(counted, 180u * 2000) << "the counts say how often it came";
     EXPECT_FALSE(play->luaArray.empty());
+}
+
+// A script that triggers "Add Camera Zoom" hundreds of times a frame with values the event
+// refuses, each with a fresh number: the log has the first few refusals whole, then a line a second.
+TEST_F(HostileScriptTest, RefusalsThatDifferInTheirNumbersCostTheLogALineASecond) {
+    const BudgetOnGameClock budget;
+    dir.write("mods/scripts/zoom.lua",
+              "local n = 0\n"
+              "function onUpdate()\n"
+              "  for i = 1, 300 do n = n + 1 triggerEvent('Add Camera Zoom', tostring(9 + n / 1e7), '0') end\n"
+              "end\n");
+    auto play = startSong("tutorial");
+    ASSERT_TRUE(play);
+    const std::string refusal = "The event \"Add Camera Zoom\" value 1 \"";
+    std::vector<std::string> lines;
+    const int seconds = 3;
+    eachTraceOver(seconds * 60, [&](const std::string& l) {
+        if (l.find(refusal) != std::string::npos) lines.push_back(l);
+    });
+    std::size_t bytes = 0;
+    for (const std::string& l : lines) bytes += l.size() + 1;
+    ASSERT_GE(lines.size(), rt::kNumberVariants + 1);
+    for (std::size_t i = 0; i < rt::kNumberVariants; ++i)
+        EXPECT_NE(lines[i].find("\" is refused: it would leave the zoom at 10.0"), std::string::npos) << "whole: " << lines[i];
+    EXPECT_NE(lines.back().find(" more with other numbers; this is the last]"), std::string::npos) << lines.back();
+    EXPECT_LE(lines.size(), rt::kNumberVariants + seconds + 2) << "a line a second";
+    EXPECT_LE(bytes, 200u * (rt::kNumberVariants + seconds + 2));
+}
+
+// A global script failing to load with an error that holds what a terminal acts on: the alert's
+// echo on standard error is one line with all of it escaped, however many lines its box has.
+TEST_F(HostileScriptTest, AnAlertsEchoInTheLogIsEscapedOnOneLine) {
+    dir.write("mods/scripts/terminal.lua", "error('\\27[2J\\27]0;TITLE\\7\\27[31mred \\226\\128\\174gnp.exe \\226\\129\\166x', 0)\n");
+    dir.write("mods/scripts/marks.lua", "error(string.rep('\\226\\128\\143', 33333), 0)\n");
+    ::testing::internal::CaptureStderr();
+    auto play = startSong("tutorial");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(play);
+    for (const char* raw : {"\x1b", "\x07", "\u202e", "\u2066", "\u200f"})
+        EXPECT_EQ(log.find(raw), std::string::npos) << "nothing raw: " << rt::str::escapeControls(raw);
+    std::size_t echoes = 0;
+    for (const std::string& line : rt::str::split(log, "\n")) {
+        if (!line.starts_with("Error on .LUA script!: ")) continue;
+        ++echoes;
+        if (line.find("terminal.lua") != std::string::npos)
+            EXPECT_NE(line.find("\\x1b[2J\\x1b]0;TITLE\\x07\\x1b[31mred \\u202egnp.exe \\u2066x"), std::string::npos) << line;
+        else
+            EXPECT_NE(line.find("\\u200f\\u200f\\u200f"), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_EQ(echoes, 2u) << "one line an alert: " << log.substr(0, 400);
 }
 
 }  // namespace

@@ -105,10 +105,10 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
     EXPECT_TRUE(dir.traced({"The chart " + file + " holds 102601 events, more than 10000; its events past that are left out"}));
     EXPECT_EQ(play->eventNotes.size(), std::size_t(Song::kMaxEvents) - 1) << "all but the one of a 1 MB name";
-    EXPECT_TRUE(dir.traced({file + ": \"events[", "]\" at 1000 ms (Play Animation) has a name or value of 1048576 bytes"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[", "]\" at 1000 ms (\"Play Animation\") has a name or value of 1048576 bytes"}));
     const std::size_t built = play->boyfriendMap->size() + play->dadMap->size() + play->gfMap->size();
     EXPECT_EQ(built, PlayState::kMaxSwapCharacters);
-    EXPECT_TRUE(dir.traced({"The character nobody", "is not built to swap in: a song builds at most 16 characters"}));
+    EXPECT_TRUE(dir.traced({"The character \"nobody", "is not built to swap in: a song builds at most 16 characters"}));
 
     double largestZoom = 0;
     playToEnd(play, 60 * 60, [&](PlayState& p) {
@@ -120,7 +120,7 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_TRUE(play->eventNotes.empty());
     EXPECT_LE(largestZoom, 10);
-    EXPECT_TRUE(dir.traced({"The event \"Add Camera Zoom\" value 1 1e308 is refused"}));
+    EXPECT_TRUE(dir.traced({"The event \"Add Camera Zoom\" value 1 \"1e308\" is refused"}));
     EXPECT_TRUE(dir.traced({"The event \"Screen Shake\"", "is refused: a shake needs a finite duration"}));
 }
 
@@ -150,8 +150,8 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_GT(PxMath::roundDecimal(lowest, 2), 0);
     EXPECT_LE(highest, Song::kMaxScrollSpeed);
     EXPECT_DOUBLE_EQ(at13, 1.5) << "the change after the flood holds";
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 1e308 is refused: it gives the scroll speed 1e+308"}));
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 -1 is refused"}));
+    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 \"1e308\" is refused: it gives the scroll speed 1e+308"}));
+    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 \"-1\" is refused"}));
 }
 
 // A chart of scroll speed 1e308 and notes in lanes no note field holds (2^32 and past, -2^32):
@@ -201,7 +201,7 @@ TEST_F(HostileSongTest, AnInstrumentalWithNoSamplesGoesOnInSilenceForTheChartsLe
     playToEnd(play, 60 * 20, [&](PlayState& p) {
         if (endedAt < 0 && p.endingSong) endedAt = Conductor::songPosition;
     });
-    EXPECT_TRUE(dir.traced({"The instrumental mods/songs/" + hostile::kSong + "/Inst.ogg of Hostile Song cannot be played; the song goes on in silence"}));
+    EXPECT_TRUE(dir.traced({"The instrumental \"mods/songs/" + hostile::kSong + "/Inst.ogg\" of \"Hostile Song\" cannot be played; the song goes on in silence"}));
     EXPECT_TRUE(play->endingSong);
     EXPECT_FALSE(play->isDead);
     EXPECT_EQ(play->songMisses, 0);
@@ -407,7 +407,7 @@ TEST_F(HostileSongTest, AnInstrumentalOfTwoHundredFiftyFiveChannelsIsRefused) {
     ASSERT_TRUE(play->vocals);
     EXPECT_NEAR(play->vocals->get_length(), 6000, 5) << "the stereo track is read";
     playToEnd(play, 60 * 12);
-    EXPECT_TRUE(dir.traced({"The instrumental " + folder + "/Inst.ogg of Hostile Song cannot be played; the song goes on in silence"}));
+    EXPECT_TRUE(dir.traced({"The instrumental \"" + folder + "/Inst.ogg\" of \"Hostile Song\" cannot be played; the song goes on in silence"}));
     EXPECT_TRUE(play->endingSong);
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_EQ(play->songHits, beats);

@@ -311,9 +311,9 @@ TEST_F(MenuNotices, TheLogNamesTheChartsFileAndFieldAndQuotesAHugeSongNameCut) {
 
     EXPECT_TRUE(dir.traced({chart + ": \"stage\" names stages/nowhere.json, which is not there;",
                             "the song uses the default stage's places and camera zoom"}));
-    EXPECT_TRUE(dir.traced({chart + ": \"events[1]\" [soon,[[Hey!,,]]] has no usable time or list; it is left out"}));
-    const std::string quoted = "Loud\\u202e" + name.substr(7, 190);
-    EXPECT_TRUE(dir.traced({quoted, "... (" + std::to_string(name.size()) + " bytes)"}));
+    EXPECT_TRUE(dir.traced({chart + ": \"events[1]\" \"[soon,[[Hey!,,]]]\" has no usable time or list; it is left out"}));
+    const std::string quoted = "\"Loud\\u202e" + name.substr(7, 190);
+    EXPECT_TRUE(dir.traced({quoted, "...\" (" + std::to_string(name.size()) + " bytes)"}));
     std::size_t bytes = 0;
     for (const std::string& line : dir.traces) {
         bytes += line.size();
@@ -357,6 +357,7 @@ TEST_F(HugeNameNotice, TheStoryMenuCutsTheNoticeOfAHugeSongNameToTheScreen) {
     const std::string shown = notice.get_text();
     // The name is quoted cut, with its length: the line then fits and ends as the message does.
     EXPECT_TRUE(shown.ends_with(" bytes) in the mods or the assets")) << shown;
+    EXPECT_NE(shown.find("...\" ("), std::string::npos) << "the length after the quotes: " << shown;
     EXPECT_GT(shown.size(), 40u) << "as much as the screen shows: " << shown;
     EXPECT_LT(shown.size(), 1024u);
     EXPECT_EQ(shown.find_first_of("\x1b\r\n"), std::string::npos) << "one line, nothing a terminal acts on";
@@ -364,8 +365,8 @@ TEST_F(HugeNameNotice, TheStoryMenuCutsTheNoticeOfAHugeSongNameToTheScreen) {
     EXPECT_LE(notice.x + notice.get_width(), PxG::width) << "the line fits the screen";
     EXPECT_GT(notice.get_width(), PxG::width / 2.0) << "and is not blank";
     // The log quotes the name's start, escaped, in one line, and says how long it is.
-    EXPECT_TRUE(dir.traced({"Cannot find the chart file data/\\x1b[2j\\x1b[hhuge\\r\\nname" + name.substr(17, 100),
-                            " bytes) in the mods or the assets"}));
+    EXPECT_TRUE(dir.traced({"Cannot find the chart file \"data/\\x1b[2j\\x1b[hhuge\\r\\nname" + name.substr(17, 100),
+                            "...\" (", " bytes) in the mods or the assets"}));
     for (const std::string& line : dir.traces) {
         EXPECT_EQ(line.find_first_of("\x1b\r\n"), std::string::npos) << line.substr(0, 200);
         EXPECT_LT(line.size(), 1024u) << line.substr(0, 200);

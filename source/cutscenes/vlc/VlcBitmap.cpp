@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 std::vector<std::string> VlcBitmap::instanceArgs;
 std::optional<bool> VlcBitmap::audioOutput;
@@ -68,7 +67,7 @@ VlcNativePlayer::VlcNativePlayer() {
 VlcNativePlayer::~VlcNativePlayer() { release(); }
 
 bool VlcNativePlayer::setPath(const std::string& location, bool withSound) {
-    std::cout << "settin' path: " << location << std::endl;
+    rt::writeLogLine(stdout, "settin' path: " + location);
     if (!instance) return false;
     // Local files open by path, so no part of the name is read as URI syntax.
     media = vlcHasScheme(location) ? libvlc_media_new_location(instance, location.c_str())

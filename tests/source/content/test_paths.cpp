@@ -162,7 +162,7 @@ TEST_F(PathsTest, InstrumentalsThatDoNotDecodeGiveNoPlayableTrackAndTheSongNames
         dir.clearTraces();
         auto play = std::make_shared<PlayState>();
         play->playSilently();
-        EXPECT_TRUE(dir.traced({"The instrumental mods/songs/my-song/Inst.ogg of My Song cannot be played"}));
+        EXPECT_TRUE(dir.traced({"The instrumental \"mods/songs/my-song/Inst.ogg\" of \"My Song\" cannot be played"}));
         EXPECT_DOUBLE_EQ(play->songLength, 0);
     }
 }

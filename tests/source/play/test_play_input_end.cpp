@@ -53,7 +53,7 @@ TEST_F(PlayEndTest, ASongWithoutAPlayableInstrumentalRunsOnTheProgramClockToItsL
     frame(20);
     ASSERT_FALSE(play->startingSong);
     EXPECT_DOUBLE_EQ(play->songLength, 1800) << "the chart's last note ends the song";
-    EXPECT_TRUE(traced("The instrumental songs:assets/songs/fixture/Inst.ogg of Fixture cannot be played"));
+    EXPECT_TRUE(traced("The instrumental \"songs:assets/songs/fixture/Inst.ogg\" of \"Fixture\" cannot be played"));
     for (int i = 0; i < 50; ++i) frame(20);
     EXPECT_NEAR(Conductor::songPosition, 1000, 1) << "the clock is not pulled back to the silent track";
     EXPECT_FALSE(play->endingSong);

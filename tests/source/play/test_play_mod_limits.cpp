@@ -315,7 +315,11 @@ TEST_F(PlayModLimitsTest, WhatAScriptWritesToTheLogAndTheScreenIsBounded) {
             print('short', 1)
         end
         function onUpdate() error(string.rep('e', 16 * 1024 * 1024), 0) end
-        function flood() local s = string.rep('p', 100000) for i = 1, 2000 do print(i .. s) end end
+        -- Lines that differ in more than a number: those that do are counted, not written.
+        function flood()
+            local s = string.rep('p', 100000)
+            for i = 1, 2000 do print(string.char(97 + i % 26, 97 + math.floor(i / 26) % 26, 97 + math.floor(i / 676)) .. s) end
+        end
         function again() print(string.rep('q', 100000)) end
     )");
     auto p = play(playscene::simpleChart());
