@@ -290,11 +290,11 @@ public:
     // While the screen is being destroyed its scripts' "onDestroy" may still ask to end, leave or
     // restart the song: refused with a trace naming the script (true when refused).
     bool refusedWhileLeaving(const std::string& what) const;
-    // Restarts scripts asked for, in a row, each within kRestartSpacingMs of play of the song
-    // (or of the script's last ask): a script restarting the song from "onCreate", or after a
-    // frame of it, would restart it for good and keep the player from pausing. Past
-    // kMaxScriptRestarts the next is refused with a trace naming the script (true when refused).
-    // A restart asked for later than that starts the count again.
+    // Restarts scripts asked for, in a row, each before kRestartSpacingMs of the song had played
+    // (since it started, or since the script's last ask; the count-in and pauses are no play): a
+    // script restarting the song from "onCreate", "onSongStart" or a timer would restart it for
+    // good and keep the player from pausing. Past kMaxScriptRestarts the next is refused with a
+    // trace naming the script (true when refused). A restart asked for later starts the count again.
     static int32_t scriptRestarts;
     static constexpr int32_t kMaxScriptRestarts = 3;
     static constexpr double kRestartSpacingMs = 2000;
@@ -506,8 +506,8 @@ private:
     bool silentInst_ = false;
     // The line saying notes waited for room in play was written (once a song).
     bool liveNotesCapped_ = false;
-    // Play of this song (ms of frames not paused) since it began or a script last asked to
-    // restart it; whether a refused restart was said.
+    // Song time played (ms of frames after the count-in, not paused) since the song started or a
+    // script last asked to restart it; whether a refused restart was said.
     double playedSinceRestartAsk_ = 0;
     bool restartRefusalTraced_ = false;
     // The screen being made is the restart a script asked for: its count goes on.

@@ -24,6 +24,9 @@
 
 namespace {
 
+const std::string kRestartRefused = "Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 "
+                                    "times in a row, each before 2 s of the song had played";
+
 struct HostileSongTest : e2e::PlaySongTest {
     void TearDown() override {
         // A failed case shows the game's last lines, which say what it refused.
@@ -87,6 +90,31 @@ struct HostileSongTest : e2e::PlaySongTest {
         for (int i = 0; i < 20 && menu.curSelected != at; ++i) press(SDLK_DOWN);
         ASSERT_EQ(menu.curSelected, at);
         press(SDLK_RETURN);
+    }
+    // Starts the song with the script and lets it restart: each restart is let through, one more
+    // than the refusal's count, all making new screens.
+    void expectRestartsLetThrough(const std::string& lua, const std::string& what) {
+        auto first = startWithScript(lua);
+        ASSERT_TRUE(first);
+        std::vector<std::shared_ptr<PlayState>> songs{first};
+        const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
+        collectScreens(songs, 60 * 30, [&] { return songs.size() >= wanted; });
+        EXPECT_EQ(songs.size(), wanted) << what;
+        EXPECT_FALSE(dir.traced({"restartSong is refused"}));
+    }
+    // Starts the song with the script and lets it restart: the fourth restart in a row is refused
+    // with its line, and the song then plays on past its first 2 s. Gives the song's last screen.
+    std::shared_ptr<PlayState> expectRefusedAtTheFourth(const std::string& lua) {
+        auto first = startWithScript(lua);
+        EXPECT_TRUE(first);
+        std::vector<std::shared_ptr<PlayState>> songs{first};
+        collectScreens(songs, 60 * 20, [&] { return dir.traced({"restartSong is refused"}); });
+        EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
+        EXPECT_TRUE(dir.traced({kRestartRefused}));
+        app->runFrames(60 * 3);
+        EXPECT_EQ(std::dynamic_pointer_cast<PlayState>(PxG::get_state()), songs.back()) << "no restart since";
+        EXPECT_GT(Conductor::songPosition, 2500) << "the song plays on past its first 2 s";
+        return songs.back();
     }
     std::size_t tracesWith(const std::string& piece) const {
         return std::size_t(std::count_if(dir.traces.begin(), dir.traces.end(),
@@ -345,8 +373,7 @@ TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
     std::vector<std::shared_ptr<PlayState>> songs{first};
     collectScreens(songs, 120);
     EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
-    const std::string refused = "Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 "
-                                "times in a row, each within 2 s of play";
+    const std::string refused = kRestartRefused;
     EXPECT_TRUE(dir.traced({refused}));
     EXPECT_EQ(tracesWith("restartSong is refused"), 1u) << "said once, not every frame";
     const auto song = songs.back();
@@ -374,15 +401,52 @@ TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
     EXPECT_TRUE(std::dynamic_pointer_cast<FreeplayState>(PxG::get_state())) << "the player left for free play";
 }
 
-// A script's honest restarts, each after 2.5 s of play, are all let through.
+// A script's honest restarts, each 2.5 s into the song, are all let through.
 TEST_F(HostileSongTest, RestartsSpacedApartAreLetThrough) {
-    auto first = startWithScript("function onUpdatePost(elapsed) if getSongPosition() >= 500 then restartSong(true) end end\n");
-    ASSERT_TRUE(first);
-    std::vector<std::shared_ptr<PlayState>> songs{first};
-    const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
-    collectScreens(songs, 60 * 20, [&] { return songs.size() >= wanted; });
-    EXPECT_EQ(songs.size(), wanted) << "each restart made a new screen";
-    EXPECT_FALSE(dir.traced({"restartSong is refused"}));
+    expectRestartsLetThrough("function onUpdatePost(elapsed) if getSongPosition() >= 2500 then restartSong(true) end end\n",
+                             "each restart made a new screen");
+}
+
+// Three restarts in a row as the song starts (counted across screens in a static the script may
+// write), then one asked 10 s into the song: that one is later than the count's 2 s, so it is let
+// through and starts the count again.
+TEST_F(HostileSongTest, ARestartTenSecondsIntoTheSongIsLetThroughAfterThreeTooSoon) {
+    PlayState::deathCounter = 0;
+    expectRestartsLetThrough(R"(
+function onSongStart()
+    local n = getPropertyFromClass('PlayState', 'deathCounter')
+    if n < 3 then
+        setPropertyFromClass('PlayState', 'deathCounter', n + 1)
+        restartSong(true)
+    end
+end
+function onUpdatePost(elapsed) if getSongPosition() >= 10000 then restartSong(true) end end
+)",
+                             "the restart 10 s in made a new screen");
+    PlayState::deathCounter = 0;
+}
+
+// Restarts as the song starts: the count-in is no play, so the fourth in a row is refused; the
+// song plays on, and the pause menu's restart works and starts the count again.
+TEST_F(HostileSongTest, ARestartOnSongStartIsRefusedAtTheFourth) {
+    const auto song = expectRefusedAtTheFourth("function onSongStart() restartSong(true) end\n");
+    ASSERT_TRUE(song);
+    auto menu = pauseWith(song, SDLK_RETURN);
+    ASSERT_TRUE(menu) << "Return opens the pause menu";
+    choose(*menu, "Restart Song");
+    menu.reset();
+    std::vector<std::shared_ptr<PlayState>> again{song};
+    collectScreens(again, 60 * 20, [&] { return tracesWith("restartSong is refused") >= 2; });
+    again.erase(again.begin());
+    EXPECT_EQ(again.size(), std::size_t(1 + PlayState::kMaxScriptRestarts)) << "a player's restart starts the count again";
+    EXPECT_EQ(tracesWith("restartSong is refused"), 2u);
+}
+
+// A script restarting the song every 2.1 s from its start, inside the count-in of each: refused at
+// the fourth, and the song then gets past "Go".
+TEST_F(HostileSongTest, RestartsSpacedByTheCountInAreRefusedAtTheFourth) {
+    expectRefusedAtTheFourth("function onCreatePost() runTimer('again', 2.1) end\n"
+                             "function onTimerCompleted(tag) restartSong(true) end\n");
 }
 
 // An instrumental of 255 channels is refused with a line naming the file and the count, and the
