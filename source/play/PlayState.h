@@ -60,6 +60,13 @@ struct EventNote {
     std::string event;
     std::string value1;
     std::string value2;
+    // Where a chart's event stands, for the line about values it cannot use: the file, its entry
+    // in "events", the [name, value 1, value 2] in that entry and the time written there. No
+    // file: a script gave it.
+    std::shared_ptr<const std::string> file{};
+    int32_t entry = -1;
+    int32_t triple = -1;
+    double chartTime = 0;
 };
 
 namespace rt {
@@ -329,7 +336,8 @@ public:
     void reservePoolReturns();
     void eventPushed(const EventNote& event);
     // Adds the events of a chart's or events file's list (entries without a finite time or a list
-    // of events are left out with a trace line) and pushes each.
+    // of events are left out with a trace line) and pushes each; each keeps the file `from` and
+    // its place there, which a line about its values names.
     void mergeEvents(const rt::Dynamic& events, const std::string& from);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
@@ -615,10 +623,21 @@ private:
     void beatHitPhilly();
     EventTarget eventTargetByWord(const rt::Dynamic& value, bool trimmed) const;
     std::shared_ptr<Character> eventCharacter(EventTarget target) const;
-    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value);
+    // Fires one event; `from` is the chart's event (null: a script's), and `report` says whether
+    // values it cannot use get their line (not for the events the game fires itself).
+    void fireEvent(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2,
+                   const EventNote* from, bool report);
+    // What the firing event cannot use of its values and does instead, for its one line.
+    void eventValueProblem(std::string problem);
+    void sayEventProblems(const std::string& eventName, const EventNote* from, const std::vector<std::string>& problems);
+    std::vector<std::string> eventProblems_;
+    // The chart events whose line was said (by file and place), and how many lines this song said.
+    std::vector<std::string> eventLinesSaid_;
+    int32_t eventLinesNamed_ = 0;
+    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value, int32_t valueNumber);
     void changeScrollSpeed(const rt::Dynamic& value1, const rt::Dynamic& value2);
-    void hey(const rt::Dynamic& value1, double duration);
-    void changeCharacter(const rt::Dynamic& value1, const std::string& name);
+    void hey(const rt::Dynamic& value1, const rt::Dynamic& value2);
+    void changeCharacter(const rt::Dynamic& value1, const rt::Dynamic& value2);
     void blammedLights(int32_t lightId);
     void continueAfterCutscene();
     void thornsIntro(const std::shared_ptr<DialogueBox>& dialogueBox, const std::shared_ptr<PxSprite>& red,

@@ -138,6 +138,7 @@ constexpr int64_t kNamedUnusableEvents = 10;
 void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) {
     if (!events.isArray() || !events.asArray()) return;
     int64_t leftOut = 0, unusable = 0;
+    const auto file = std::make_shared<const std::string>(from);
     const rt::Array list = events.asArray();  // held: the range must outlive the loop
     for (std::size_t at = 0; at < list->size(); ++at) {
         const rt::Dynamic event = (*list)[at];
@@ -161,7 +162,7 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
                 ++leftOut;
                 continue;
             }
-            EventNote note{time, text(0), text(1), text(2)};
+            EventNote note{time, text(0), text(1), text(2), file, static_cast<int32_t>(at), static_cast<int32_t>(k), time};
             const std::size_t longest = std::max({note.event.size(), note.value1.size(), note.value2.size()});
             if (longest > kMaxEventText) {
                 FieldTrace::badValue(from, field + "[1][" + std::to_string(k) + "]",

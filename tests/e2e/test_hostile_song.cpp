@@ -148,8 +148,10 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_TRUE(play->eventNotes.empty());
     EXPECT_LE(largestZoom, 10);
-    EXPECT_TRUE(dir.traced({"The event \"Add Camera Zoom\" value 1 1e308 is refused"}));
-    EXPECT_TRUE(dir.traced({"The event \"Screen Shake\"", "is refused: a shake needs a finite duration"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[0][1][0]\" at 0 ms (Add Camera Zoom): value 1 \"1e308\" would take the game "
+                            "camera's zoom to 1e+308"}));
+    EXPECT_EQ(tracesWith("): value "), 32u) << "the first events with values the game cannot use are named";
+    EXPECT_EQ(tracesWith("past the first 32 they are not named"), 1u);
 }
 
 // Two hundred speed changes of values such as 0/0, -1 and 1e308, instant and tweened, one on
@@ -178,8 +180,55 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_GT(PxMath::roundDecimal(lowest, 2), 0);
     EXPECT_LE(highest, Song::kMaxScrollSpeed);
     EXPECT_DOUBLE_EQ(at13, 1.5) << "the change after the flood holds";
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 1e308 is refused: it gives the scroll speed 1e+308"}));
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 -1 is refused"}));
+    const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
+    EXPECT_TRUE(dir.traced({file + ": \"events[2][1][0]\" at 1640 ms (Change Scroll Speed): value 1 \"1e308\" is refused: it "
+                            "gives the scroll speed 1e+308"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[1][1][0]\" at 1620 ms (Change Scroll Speed): value 1 \"-1\" is refused"}));
+}
+
+// A modder's chart whose events hold values the game cannot use, played from free play: each such
+// event gets one line naming the chart (or the song's events file), its place and what the game
+// does instead; empty values and the mod's own event get none, and an event a script fires says it
+// is in no chart.
+TEST_F(HostileSongTest, EventsOfValuesTheGameCannotUseAreNamedByFileAndPlace) {
+    writeChart(hostile::chart(12, {hostile::eventEntry(300, "Change Character", "bf", "nobody2"),
+                                   hostile::eventEntry(400, "Change Scroll Speed", "-5", "1"),
+                                   R"([500,[["Hey!",5,6]]])",
+                                   hostile::eventEntry(600, "Add Camera Zoom", "abc", "def"),
+                                   hostile::eventEntry(700, "Play Animation", "nosuchanim", "dad"),
+                                   R"([800,[["Hey!","",""],["Add Camera Zoom","",""],["My Own Event","abc","-5"]]])"}));
+    const std::string folder = "mods/data/" + hostile::kSong + "/";
+    dir.write(folder + "events.json", R"({"song":{"notes":[],"events":[[900,[["Set GF Speed","fast",""]]]]}})");
+    dir.write("mods/scripts/events.lua", "function onSongStart() triggerEvent('Hey!', 'everyone', '') end\n");
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    playUntil(e2e::pressesFor(*play), [&] { return Conductor::songPosition >= 1500; }, 60 * 10);
+    ASSERT_GE(Conductor::songPosition, 1500);
+
+    const std::string chart = folder + hostile::kSong + ".json";
+    struct Named {
+        std::string file;
+        int entry;
+        std::string said;
+    };
+    const Named named[] = {
+        {chart, 0, "at 300 ms (Change Character): value 2 \"nobody2\" has no usable character file, so bf stands in"},
+        {chart, 1, "at 400 ms (Change Scroll Speed): value 1 \"-5\" is refused: it gives the scroll speed -5"},
+        {chart, 2, "at 500 ms (Hey!): value 1 \"5\" names no one (bf, gf, or 0, 1), so both cheer"},
+        {chart, 3, "at 600 ms (Add Camera Zoom): value 1 \"abc\" is not a number, so the game camera's zoom step is 0.015; "
+                   "value 2 \"def\" is not a number, so the HUD camera's zoom step is 0.03"},
+        {chart, 4, "at 700 ms (Play Animation): value 1 \"nosuchanim\" is no animation of dad, so nothing plays"},
+        {folder + "events.json", 0, "at 900 ms (Set GF Speed): value 1 \"fast\" is not a whole number, so the speed is 1"},
+    };
+    for (const Named& n : named) {
+        const std::string place = n.file + ": \"events[" + std::to_string(n.entry) + "][1][0]\" ";
+        EXPECT_EQ(tracesWith(place), 1u) << place;
+        EXPECT_TRUE(dir.traced({place + n.said})) << n.said;
+    }
+    EXPECT_EQ(tracesWith("\"events[5]"), 0u) << "empty values and an event the game does not know";
+    EXPECT_EQ(tracesWith("My Own Event"), 0u);
+    EXPECT_EQ(tracesWith("The event \"Hey!\" a script gave (in no chart): value 1 \"everyone\" names no one"), 1u);
+    EXPECT_EQ(tracesWith("][1][0]\" at "), std::size(named)) << "one line an event";
 }
 
 // A chart of scroll speed 1e308 and notes in lanes no note field holds (2^32 and past, -2^32):
