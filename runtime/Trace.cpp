@@ -194,6 +194,11 @@ std::string traceQuote(std::string_view text) { return cutBetween(text, "\"", "\
 
 std::string traceCut(std::string_view text) { return cutBetween(text, {}, {}); }
 
+std::string traceValue(const Dynamic& value) {
+    const std::string text = value.toString();
+    return value.isString() ? traceQuote(text) : traceCut(text);
+}
+
 std::string traceLine(std::string_view file, int line, std::string_view text) {
     const auto slash = file.find_last_of("/\\");
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);

@@ -49,6 +49,9 @@ std::string traceQuote(std::string_view text);
 // The same without the quotes (abcd... (102400 bytes)): for the text inside a path the line
 // names, or a line that is the text alone.
 std::string traceCut(std::string_view text);
+// A value a file gave, of any kind: a string quoted (traceQuote), anything else's text cut bare,
+// so a line tells the number 0 from the text "0".
+std::string traceValue(const Dynamic& value);
 
 // The line without its newline: "<base name of file>:<line>: <text>".
 std::string traceLine(std::string_view file, int line, std::string_view text);

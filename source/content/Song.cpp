@@ -363,7 +363,7 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     // Outside the playable tempos the beat and step lengths stop being countable.
     const rt::Dynamic bpm = chart.field("bpm");
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
-        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + rt::traceQuote(bpm.toString()) + "; a tempo " + Conductor::tempoRange() + ")");
+        throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + rt::traceValue(bpm) + "; a tempo " + Conductor::tempoRange() + ")");
     const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
     mergeStackedNotes(chart, "The chart " + path);
     if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)

@@ -60,6 +60,13 @@ struct EventNote {
     std::string event;
     std::string value1;
     std::string value2;
+    // Where a chart's event stands, for the line about values it cannot use: the file, its entry
+    // in "events", the [name, value 1, value 2] in that entry and the time written there. No
+    // file: a script gave it.
+    std::shared_ptr<const std::string> file{};
+    int32_t entry = -1;
+    int32_t triple = -1;
+    double chartTime = 0;
 };
 
 namespace rt {
@@ -290,11 +297,11 @@ public:
     // While the screen is being destroyed its scripts' "onDestroy" may still ask to end, leave or
     // restart the song: refused with a trace naming the script (true when refused).
     bool refusedWhileLeaving(const std::string& what) const;
-    // Restarts scripts asked for, in a row, each within kRestartSpacingMs of play of the song
-    // (or of the script's last ask): a script restarting the song from "onCreate", or after a
-    // frame of it, would restart it for good and keep the player from pausing. Past
-    // kMaxScriptRestarts the next is refused with a trace naming the script (true when refused).
-    // A restart asked for later than that starts the count again.
+    // Restarts scripts asked for, in a row, each before kRestartSpacingMs of the song had played
+    // (since it started, or since the script's last ask; the count-in and pauses are no play): a
+    // script restarting the song from "onCreate", "onSongStart" or a timer would restart it for
+    // good and keep the player from pausing. Past kMaxScriptRestarts the next is refused with a
+    // trace naming the script (true when refused). A restart asked for later starts the count again.
     static int32_t scriptRestarts;
     static constexpr int32_t kMaxScriptRestarts = 3;
     static constexpr double kRestartSpacingMs = 2000;
@@ -329,7 +336,8 @@ public:
     void reservePoolReturns();
     void eventPushed(const EventNote& event);
     // Adds the events of a chart's or events file's list (entries without a finite time or a list
-    // of events are left out with a trace line) and pushes each.
+    // of events are left out with a trace line) and pushes each; each keeps the file `from` and
+    // its place there, which a line about its values names.
     void mergeEvents(const rt::Dynamic& events, const std::string& from);
     double eventNoteEarlyTrigger(const EventNote& event);
     int32_t sortByShit(const Ptr<Note>& obj1, const Ptr<Note>& obj2);
@@ -506,8 +514,8 @@ private:
     bool silentInst_ = false;
     // The line saying notes waited for room in play was written (once a song).
     bool liveNotesCapped_ = false;
-    // Play of this song (ms of frames not paused) since it began or a script last asked to
-    // restart it; whether a refused restart was said.
+    // Song time played (ms of frames after the count-in, not paused) since the song started or a
+    // script last asked to restart it; whether a refused restart was said.
     double playedSinceRestartAsk_ = 0;
     bool restartRefusalTraced_ = false;
     // The screen being made is the restart a script asked for: its count goes on.
@@ -615,10 +623,21 @@ private:
     void beatHitPhilly();
     EventTarget eventTargetByWord(const rt::Dynamic& value, bool trimmed) const;
     std::shared_ptr<Character> eventCharacter(EventTarget target) const;
-    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value);
+    // Fires one event; `from` is the chart's event (null: a script's), and `report` says whether
+    // values it cannot use get their line (not for the events the game fires itself).
+    void fireEvent(const std::string& eventName, const rt::Dynamic& value1, const rt::Dynamic& value2,
+                   const EventNote* from, bool report);
+    // What the firing event cannot use of its values and does instead, for its one line.
+    void eventValueProblem(std::string problem);
+    void sayEventProblems(const std::string& eventName, const EventNote* from, const std::vector<std::string>& problems);
+    std::vector<std::string> eventProblems_;
+    // The chart events whose line was said (by file and place), and how many lines this song said.
+    std::vector<std::string> eventLinesSaid_;
+    int32_t eventLinesNamed_ = 0;
+    void screenShake(const std::shared_ptr<PxCamera>& camera, const rt::Dynamic& value, int32_t valueNumber);
     void changeScrollSpeed(const rt::Dynamic& value1, const rt::Dynamic& value2);
-    void hey(const rt::Dynamic& value1, double duration);
-    void changeCharacter(const rt::Dynamic& value1, const std::string& name);
+    void hey(const rt::Dynamic& value1, const rt::Dynamic& value2);
+    void changeCharacter(const rt::Dynamic& value1, const rt::Dynamic& value2);
     void blammedLights(int32_t lightId);
     void continueAfterCutscene();
     void thornsIntro(const std::shared_ptr<DialogueBox>& dialogueBox, const std::shared_ptr<PxSprite>& red,

@@ -48,7 +48,7 @@ double PlayState::chartSpeed(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("speed");
     const double speed = v.isNumber() ? v.asFloat() : 0;
     if (Song::isPlayableSpeed(speed)) return speed;
-    FieldTrace::badValue(Song::chartName(song), "speed", "is " + rt::traceQuote(v.toString()) + ", which is not " + Song::speedRange(),
+    FieldTrace::badValue(Song::chartName(song), "speed", "is " + rt::traceValue(v) + ", which is not " + Song::speedRange(),
                          "speed 1 is used");
     return 1;
 }
@@ -57,7 +57,7 @@ double PlayState::chartTempo(const rt::Dynamic& song) {
     const rt::Dynamic v = song.field("bpm");
     const double bpm = v.isNumber() ? v.asFloat() : 0;
     if (Conductor::isUsableTempo(bpm)) return bpm;
-    FieldTrace::badValue(Song::chartName(song), "bpm", "is " + rt::traceQuote(v.toString()) + ", which is not " + Conductor::tempoRange(),
+    FieldTrace::badValue(Song::chartName(song), "bpm", "is " + rt::traceValue(v) + ", which is not " + Conductor::tempoRange(),
                          "100 BPM is used");
     return 100;
 }
@@ -138,6 +138,7 @@ constexpr int64_t kNamedUnusableEvents = 10;
 void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) {
     if (!events.isArray() || !events.asArray()) return;
     int64_t leftOut = 0, unusable = 0;
+    const auto file = std::make_shared<const std::string>(from);
     const rt::Array list = events.asArray();  // held: the range must outlive the loop
     for (std::size_t at = 0; at < list->size(); ++at) {
         const rt::Dynamic event = (*list)[at];
@@ -147,7 +148,7 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
         const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
         if (!std::isfinite(time) || !triples.isArray() || !triples.asArray()) {
             if (++unusable <= kNamedUnusableEvents)
-                FieldTrace::badValue(from, field, rt::traceQuote(event.toString()) + " has no usable time or list", "it is left out");
+                FieldTrace::badValue(from, field, rt::traceValue(event) + " has no usable time or list", "it is left out");
             continue;
         }
         const rt::Array entries = triples.asArray();
@@ -161,7 +162,7 @@ void PlayState::mergeEvents(const rt::Dynamic& events, const std::string& from) 
                 ++leftOut;
                 continue;
             }
-            EventNote note{time, text(0), text(1), text(2)};
+            EventNote note{time, text(0), text(1), text(2), file, static_cast<int32_t>(at), static_cast<int32_t>(k), time};
             const std::size_t longest = std::max({note.event.size(), note.value1.size(), note.value2.size()});
             if (longest > kMaxEventText) {
                 FieldTrace::badValue(from, field + "[1][" + std::to_string(k) + "]",

@@ -492,7 +492,7 @@ bool PlayState::refusedRestartLoop(const std::string& script) {
     }
     if (!restartRefusalTraced_)
         RT_TRACE("Script " + script + ": restartSong is refused: the song was restarted " + std::to_string(scriptRestarts) +
-                 " times in a row, each within " + rt::floatToText(kRestartSpacingMs / 1000) + " s of play");
+                 " times in a row, each before " + rt::floatToText(kRestartSpacingMs / 1000) + " s of the song had played");
     restartRefusalTraced_ = true;
     return true;
 }

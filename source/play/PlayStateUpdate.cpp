@@ -52,8 +52,8 @@ using playloop::endsWith;
 using playloop::startsWith;
 
 void PlayState::update(double elapsed) {
-    // A restart pauses the song: a frame that is not paused is one of play.
-    if (!paused) playedSinceRestartAsk_ += std::max(0.0, elapsed) * 1000;
+    // The song's own time: neither the count-in nor a pause (a restart pauses the song) is play.
+    if (!paused && !startingSong) playedSinceRestartAsk_ += std::max(0.0, elapsed) * 1000;
     startWaitingLuas();
     callHook("onUpdate", {elapsed});
     updateStage(elapsed);

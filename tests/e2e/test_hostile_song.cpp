@@ -24,6 +24,9 @@
 
 namespace {
 
+const std::string kRestartRefused = "Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 "
+                                    "times in a row, each before 2 s of the song had played";
+
 struct HostileSongTest : e2e::PlaySongTest {
     void TearDown() override {
         // A failed case shows the game's last lines, which say what it refused.
@@ -88,6 +91,31 @@ struct HostileSongTest : e2e::PlaySongTest {
         ASSERT_EQ(menu.curSelected, at);
         press(SDLK_RETURN);
     }
+    // Starts the song with the script and lets it restart: each restart is let through, one more
+    // than the refusal's count, all making new screens.
+    void expectRestartsLetThrough(const std::string& lua, const std::string& what) {
+        auto first = startWithScript(lua);
+        ASSERT_TRUE(first);
+        std::vector<std::shared_ptr<PlayState>> songs{first};
+        const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
+        collectScreens(songs, 60 * 30, [&] { return songs.size() >= wanted; });
+        EXPECT_EQ(songs.size(), wanted) << what;
+        EXPECT_FALSE(dir.traced({"restartSong is refused"}));
+    }
+    // Starts the song with the script and lets it restart: the fourth restart in a row is refused
+    // with its line, and the song then plays on past its first 2 s. Gives the song's last screen.
+    std::shared_ptr<PlayState> expectRefusedAtTheFourth(const std::string& lua) {
+        auto first = startWithScript(lua);
+        EXPECT_TRUE(first);
+        std::vector<std::shared_ptr<PlayState>> songs{first};
+        collectScreens(songs, 60 * 20, [&] { return dir.traced({"restartSong is refused"}); });
+        EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
+        EXPECT_TRUE(dir.traced({kRestartRefused}));
+        app->runFrames(60 * 3);
+        EXPECT_EQ(std::dynamic_pointer_cast<PlayState>(PxG::get_state()), songs.back()) << "no restart since";
+        EXPECT_GT(Conductor::songPosition, 2500) << "the song plays on past its first 2 s";
+        return songs.back();
+    }
     std::size_t tracesWith(const std::string& piece) const {
         return std::size_t(std::count_if(dir.traces.begin(), dir.traces.end(),
                                          [&](const std::string& line) { return line.find(piece) != std::string::npos; }));
@@ -120,8 +148,10 @@ TEST_F(HostileSongTest, AChartOfAHundredThousandEventsPlaysToItsEnd) {
     EXPECT_EQ(play->songMisses, 0);
     EXPECT_TRUE(play->eventNotes.empty());
     EXPECT_LE(largestZoom, 10);
-    EXPECT_TRUE(dir.traced({"The event \"Add Camera Zoom\" value 1 \"1e308\" is refused"}));
-    EXPECT_TRUE(dir.traced({"The event \"Screen Shake\"", "is refused: a shake needs a finite duration"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[0][1][0]\" at 0 ms (Add Camera Zoom): value 1 \"1e308\" would take the game "
+                            "camera's zoom to 1e+308"}));
+    EXPECT_EQ(tracesWith("): value "), 32u) << "the first events with values the game cannot use are named";
+    EXPECT_EQ(tracesWith("past the first 32 they are not named"), 1u);
 }
 
 // Two hundred speed changes of values such as 0/0, -1 and 1e308, instant and tweened, one on
@@ -150,8 +180,55 @@ TEST_F(HostileSongTest, ScrollSpeedEventsOfAbsurdValuesLeaveTheSongPlayable) {
     EXPECT_GT(PxMath::roundDecimal(lowest, 2), 0);
     EXPECT_LE(highest, Song::kMaxScrollSpeed);
     EXPECT_DOUBLE_EQ(at13, 1.5) << "the change after the flood holds";
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 \"1e308\" is refused: it gives the scroll speed 1e+308"}));
-    EXPECT_TRUE(dir.traced({"The event \"Change Scroll Speed\" value 1 \"-1\" is refused"}));
+    const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
+    EXPECT_TRUE(dir.traced({file + ": \"events[2][1][0]\" at 1640 ms (Change Scroll Speed): value 1 \"1e308\" is refused: it "
+                            "gives the scroll speed 1e+308"}));
+    EXPECT_TRUE(dir.traced({file + ": \"events[1][1][0]\" at 1620 ms (Change Scroll Speed): value 1 \"-1\" is refused"}));
+}
+
+// A modder's chart whose events hold values the game cannot use, played from free play: each such
+// event gets one line naming the chart (or the song's events file), its place and what the game
+// does instead; empty values and the mod's own event get none, and an event a script fires says it
+// is in no chart.
+TEST_F(HostileSongTest, EventsOfValuesTheGameCannotUseAreNamedByFileAndPlace) {
+    writeChart(hostile::chart(12, {hostile::eventEntry(300, "Change Character", "bf", "nobody2"),
+                                   hostile::eventEntry(400, "Change Scroll Speed", "-5", "1"),
+                                   R"([500,[["Hey!",5,6]]])",
+                                   hostile::eventEntry(600, "Add Camera Zoom", "abc", "def"),
+                                   hostile::eventEntry(700, "Play Animation", "nosuchanim", "dad"),
+                                   R"([800,[["Hey!","",""],["Add Camera Zoom","",""],["My Own Event","abc","-5"]]])"}));
+    const std::string folder = "mods/data/" + hostile::kSong + "/";
+    dir.write(folder + "events.json", R"({"song":{"notes":[],"events":[[900,[["Set GF Speed","fast",""]]]]}})");
+    dir.write("mods/scripts/events.lua", "function onSongStart() triggerEvent('Hey!', 'everyone', '') end\n");
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    playUntil(e2e::pressesFor(*play), [&] { return Conductor::songPosition >= 1500; }, 60 * 10);
+    ASSERT_GE(Conductor::songPosition, 1500);
+
+    const std::string chart = folder + hostile::kSong + ".json";
+    struct Named {
+        std::string file;
+        int entry;
+        std::string said;
+    };
+    const Named named[] = {
+        {chart, 0, "at 300 ms (Change Character): value 2 \"nobody2\" has no usable character file, so bf stands in"},
+        {chart, 1, "at 400 ms (Change Scroll Speed): value 1 \"-5\" is refused: it gives the scroll speed -5"},
+        {chart, 2, "at 500 ms (Hey!): value 1 \"5\" names no one (bf, gf, or 0, 1), so both cheer"},
+        {chart, 3, "at 600 ms (Add Camera Zoom): value 1 \"abc\" is not a number, so the game camera's zoom step is 0.015; "
+                   "value 2 \"def\" is not a number, so the HUD camera's zoom step is 0.03"},
+        {chart, 4, "at 700 ms (Play Animation): value 1 \"nosuchanim\" is no animation of \"dad\", so nothing plays"},
+        {folder + "events.json", 0, "at 900 ms (Set GF Speed): value 1 \"fast\" is not a whole number, so the speed is 1"},
+    };
+    for (const Named& n : named) {
+        const std::string place = n.file + ": \"events[" + std::to_string(n.entry) + "][1][0]\" ";
+        EXPECT_EQ(tracesWith(place), 1u) << place;
+        EXPECT_TRUE(dir.traced({place + n.said})) << n.said;
+    }
+    EXPECT_EQ(tracesWith("\"events[5]"), 0u) << "empty values and an event the game does not know";
+    EXPECT_EQ(tracesWith("My Own Event"), 0u);
+    EXPECT_EQ(tracesWith("The event \"Hey!\" a script gave (in no chart): value 1 \"everyone\" names no one"), 1u);
+    EXPECT_EQ(tracesWith("][1][0]\" at "), std::size(named)) << "one line an event";
 }
 
 // A chart of scroll speed 1e308 and notes in lanes no note field holds (2^32 and past, -2^32):
@@ -345,8 +422,7 @@ TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
     std::vector<std::shared_ptr<PlayState>> songs{first};
     collectScreens(songs, 120);
     EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
-    const std::string refused = "Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 "
-                                "times in a row, each within 2 s of play";
+    const std::string refused = kRestartRefused;
     EXPECT_TRUE(dir.traced({refused}));
     EXPECT_EQ(tracesWith("restartSong is refused"), 1u) << "said once, not every frame";
     const auto song = songs.back();
@@ -374,15 +450,52 @@ TEST_F(HostileSongTest, ARestartLoopIsRefusedAfterThreeAndThePlayerCanLeave) {
     EXPECT_TRUE(std::dynamic_pointer_cast<FreeplayState>(PxG::get_state())) << "the player left for free play";
 }
 
-// A script's honest restarts, each after 2.5 s of play, are all let through.
+// A script's honest restarts, each 2.5 s into the song, are all let through.
 TEST_F(HostileSongTest, RestartsSpacedApartAreLetThrough) {
-    auto first = startWithScript("function onUpdatePost(elapsed) if getSongPosition() >= 500 then restartSong(true) end end\n");
-    ASSERT_TRUE(first);
-    std::vector<std::shared_ptr<PlayState>> songs{first};
-    const std::size_t wanted = 2 + PlayState::kMaxScriptRestarts;
-    collectScreens(songs, 60 * 20, [&] { return songs.size() >= wanted; });
-    EXPECT_EQ(songs.size(), wanted) << "each restart made a new screen";
-    EXPECT_FALSE(dir.traced({"restartSong is refused"}));
+    expectRestartsLetThrough("function onUpdatePost(elapsed) if getSongPosition() >= 2500 then restartSong(true) end end\n",
+                             "each restart made a new screen");
+}
+
+// Three restarts in a row as the song starts (counted across screens in a static the script may
+// write), then one asked 10 s into the song: that one is later than the count's 2 s, so it is let
+// through and starts the count again.
+TEST_F(HostileSongTest, ARestartTenSecondsIntoTheSongIsLetThroughAfterThreeTooSoon) {
+    PlayState::deathCounter = 0;
+    expectRestartsLetThrough(R"(
+function onSongStart()
+    local n = getPropertyFromClass('PlayState', 'deathCounter')
+    if n < 3 then
+        setPropertyFromClass('PlayState', 'deathCounter', n + 1)
+        restartSong(true)
+    end
+end
+function onUpdatePost(elapsed) if getSongPosition() >= 10000 then restartSong(true) end end
+)",
+                             "the restart 10 s in made a new screen");
+    PlayState::deathCounter = 0;
+}
+
+// Restarts as the song starts: the count-in is no play, so the fourth in a row is refused; the
+// song plays on, and the pause menu's restart works and starts the count again.
+TEST_F(HostileSongTest, ARestartOnSongStartIsRefusedAtTheFourth) {
+    const auto song = expectRefusedAtTheFourth("function onSongStart() restartSong(true) end\n");
+    ASSERT_TRUE(song);
+    auto menu = pauseWith(song, SDLK_RETURN);
+    ASSERT_TRUE(menu) << "Return opens the pause menu";
+    choose(*menu, "Restart Song");
+    menu.reset();
+    std::vector<std::shared_ptr<PlayState>> again{song};
+    collectScreens(again, 60 * 20, [&] { return tracesWith("restartSong is refused") >= 2; });
+    again.erase(again.begin());
+    EXPECT_EQ(again.size(), std::size_t(1 + PlayState::kMaxScriptRestarts)) << "a player's restart starts the count again";
+    EXPECT_EQ(tracesWith("restartSong is refused"), 2u);
+}
+
+// A script restarting the song every 2.1 s from its start, inside the count-in of each: refused at
+// the fourth, and the song then gets past "Go".
+TEST_F(HostileSongTest, RestartsSpacedByTheCountInAreRefusedAtTheFourth) {
+    expectRefusedAtTheFourth("function onCreatePost() runTimer('again', 2.1) end\n"
+                             "function onTimerCompleted(tag) restartSong(true) end\n");
 }
 
 // An instrumental of 255 channels is refused with a line naming the file and the count, and the

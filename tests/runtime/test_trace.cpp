@@ -200,6 +200,11 @@ TEST(TraceQuote, ALongTextIsCutToALinesWorthWithItsLengthAfterTheQuotes) {
         EXPECT_EQ(rt::traceQuote(c.text), c.quoted);
         EXPECT_EQ(rt::traceCut(c.text), c.cut);
     }
+    // A value of a file: only a string is quoted, so the number 0 and the text "0" read apart.
+    EXPECT_EQ(rt::traceValue(rt::Dynamic("0")), "\"0\"");
+    EXPECT_EQ(rt::traceValue(rt::Dynamic(0.0)), "0");
+    EXPECT_EQ(rt::traceValue(rt::Dynamic(true)), "true");
+    EXPECT_EQ(rt::traceValue(rt::Dynamic(huge)), "\"" + std::string(rt::kQuoteBytes, 'n') + "...\" (1048576 bytes)");
 }
 
 // Lines of one place that differ only in their numbers: a few are each written, a flood of them

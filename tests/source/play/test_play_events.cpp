@@ -5,8 +5,10 @@
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
 #include "engine/math/PxPoint.h"
+#include "platform/system/FileSystem.h"
 #include "source/input/ClientPrefs.h"
 #include "source/scripting/ModchartSprite.h"
+#include "tests/support/TraceCount.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,19 @@ struct PlayEventsTest : playtest::PlayStateFixture {
     void fire(const std::string& name, const std::string& v1 = "", const std::string& v2 = "") {
         play->triggerEventNote(name, rt::Dynamic(v1), rt::Dynamic(v2));
     }
+    // A chart's event as the chart loader makes it: from the file, entry `entry` of its "events".
+    EventNote chartEvent(int32_t entry, const std::string& name, const std::string& v1, const std::string& v2) const {
+        return EventNote{0, name, v1, v2, chartFile, entry, 0, 1234};
+    }
+    // Fires the event as its time comes, as often as asked.
+    void fireFromChart(const EventNote& event, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            play->eventNotes.push_back(event);
+            play->checkEventNote();
+        }
+    }
+    int linesOfChart() const { return testsupport::timesTraced(dir.traces, "mods/data/test/test.json: "); }
+    std::shared_ptr<const std::string> chartFile = std::make_shared<const std::string>("mods/data/test/test.json");
 };
 
 TEST_F(PlayEventsTest, DueEventsFireInListOrderAndLaterOnesWait) {
@@ -260,6 +275,87 @@ TEST_F(PlayEventsTest, BlammedLightsDarkenTheStageColourTheCharactersAndSwitchOf
         fire("Blammed Lights", off);
         EXPECT_EQ(play->curLightEvent, 0) << off;
     }
+}
+
+// A value an event cannot use gets one line naming the chart, the event's place and what the game
+// does instead, however often the event fires; an empty value and an event the game does not
+// know get none.
+TEST_F(PlayEventsTest, AValueAnEventCannotUseGetsOneLineNamingTheChartAndPlace) {
+    struct Case {
+        const char* name;
+        const char* v1;
+        const char* v2;
+        const char* said;  // nullptr: no line
+    };
+    const Case cases[] = {
+        {"Add Camera Zoom", "abc", "def",
+         "value 1 \"abc\" is not a number, so the game camera's zoom step is 0.015; value 2 \"def\" is not a number, so the "
+         "HUD camera's zoom step is 0.03"},
+        {"Add Camera Zoom", "20", "", "value 1 \"20\" would take the game camera's zoom to 21, not above 0 and at most 10, so it stays 1"},
+        {"Add Camera Zoom", "", " ", nullptr},
+        {"Alt Idle Animation", "nobody", "-alt",
+         "value 1 \"nobody\" names no character (bf, gf, dad, or 1, 2, 0), so the opponent's idle changes; value 2 \"-alt\" gives "
+         "no animation of \"dad\""},
+        {"Alt Idle Animation", "gf", "", nullptr},
+        {"Blammed Lights", "red", "", "value 1 \"red\" is not a light number, so it counts as 0: the lights are off"},
+        {"Camera Follow Pos", "left", "", "value 1 \"left\" is not a number, so the camera is let go to follow the song"},
+        {"Camera Follow Pos", "left", "300", "value 1 \"left\" is not a number, so x 0 is used"},
+        {"Camera Follow Pos", "", "", nullptr},
+        {"Change Character", "Dad", "pico", "value 1 \"Dad\" names no side (gf, girlfriend, dad, opponent in lower case, or 0, 1, 2), "
+                                            "so the player's character changes"},
+        {"Change Character", "7", "pico", "value 1 \"7\" names no side (gf, girlfriend, dad, opponent, or 0, 1, 2), so no character changes"},
+        {"Change Character", "dad", "nobody2", "value 2 \"nobody2\" has no usable character file, so bf stands in"},
+        {"Change Character", "BF", "pico", nullptr},
+        {"Change Scroll Speed", "-5", "1", "value 1 \"-5\" is refused: it gives the scroll speed -10, not above 0 and at most 100"},
+        {"Change Scroll Speed", "fast", "soon",
+         "value 1 \"fast\" is not a number, so the multiplier is 1; value 2 \"soon\" is not a number, so the change is made at once"},
+        {"Change Scroll Speed", "", "", nullptr},
+        {"ExplosionEvent", "", "", nullptr},  // its swap to a character of no file is the game's own
+        {"Hey!", "5", "6", "value 1 \"5\" names no one (bf, gf, or 0, 1), so both cheer"},
+        {"Hey!", " GF ", "x", "value 2 \"x\" is not a duration above 0, so it is 0.6 s"},
+        {"Hey!", "bf", "", nullptr},
+        {"Play Animation", "nosuchanim", "gf", "value 1 \"nosuchanim\" is no animation of \"gf\", so nothing plays"},
+        {"Play Animation", "hey", "nobody", "value 2 \"nobody\" names no character (bf, gf, dad, or 1, 2, 0), so the opponent plays it"},
+        {"Play Animation", "hey", " bf ", nullptr},
+        {"Screen Shake", "0.5", "", "value 1 \"0.5\" is not a duration and an intensity (as in \"0.5, 0.01\"), so the game camera does not shake"},
+        {"Screen Shake", "", "1, 5", "value 2 \"1, 5\" is refused: a shake needs a finite duration and an intensity from -1 to 1"},
+        {"Screen Shake", "0", "0.5, 0.01", nullptr},
+        {"Set GF Speed", "fast", "", "value 1 \"fast\" is not a whole number, so the speed is 1"},
+        {"Set GF Speed", "2", "", nullptr},
+        {"My Mod Event", "abc", "-5", nullptr},
+    };
+    // The default character, which stands in for one of no file.
+    dir.write("assets/characters/bf.json", platform::FileSystem::getContent("mods/characters/bf.json"));
+    int entry = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.v1 + " / " + c.v2);
+        dir.clearTraces();
+        play->camGame->set_zoom(1);
+        const EventNote event = chartEvent(entry, c.name, c.v1, c.v2);
+        fireFromChart(event, 2);
+        EXPECT_EQ(linesOfChart(), c.said ? 1 : 0) << "once, though it fired twice";
+        if (c.said)
+            EXPECT_TRUE(dir.traced({"mods/data/test/test.json: \"events[" + std::to_string(entry) + "][1][0]\" at 1234 ms (" +
+                                        c.name + "): " + c.said}));
+        ++entry;
+    }
+    PlayState::exploding = false;
+}
+
+// An event a script fires is in no chart: its line says so, each time it is fired.
+TEST_F(PlayEventsTest, AScriptsEventWithAValueItCannotUseSaysItIsInNoChart) {
+    fire("Hey!", "everyone", "");
+    EXPECT_TRUE(dir.traced({"The event \"Hey!\" a script gave (in no chart): value 1 \"everyone\" names no one"}));
+    EXPECT_EQ(linesOfChart(), 0);
+}
+
+// A chart full of such events names the first ones, then says once that it names no more.
+TEST_F(PlayEventsTest, LinesAboutEventValuesStopAfterTheFirstOnes) {
+    for (int i = 0; i < 40; ++i) fireFromChart(chartEvent(i, "Set GF Speed", "fast", ""));
+    EXPECT_EQ(testsupport::timesTraced(dir.traces, "(Set GF Speed): value 1"), 32);
+    EXPECT_EQ(testsupport::timesTraced(dir.traces, "has more events with values the game cannot use; past the first 32 they are not named"), 1);
+    EXPECT_TRUE(dir.traced({"\"events[31][1][0]\""}));
+    EXPECT_FALSE(dir.traced({"\"events[32][1][0]\""}));
 }
 
 }  // namespace

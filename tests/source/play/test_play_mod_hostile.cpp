@@ -324,7 +324,7 @@ TEST_F(PlayModHostileTest, ASongItsScriptRestartsFromOnCreateIsRestartedAFewTime
     }
     EXPECT_EQ(songs.size(), std::size_t(1 + PlayState::kMaxScriptRestarts));
     EXPECT_TRUE(dir.traced({"Script mods/scripts/restart.lua: restartSong is refused: the song was restarted 3 times in a "
-                            "row, each within 2 s of play"}));
+                            "row, each before 2 s of the song had played"}));
     const auto& song = songs.back();
     std::shared_ptr<KelvorLua> beats;
     for (const auto& lua : song->luaArray)
