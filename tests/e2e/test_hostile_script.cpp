@@ -162,7 +162,7 @@ TEST_F(HostileScriptTest, RefusalsThatDifferInTheirNumbersCostTheLogALineASecond
               "end\n");
     auto play = startSong("tutorial");
     ASSERT_TRUE(play);
-    const std::string refusal = "The event \"Add Camera Zoom\" value 1 \"";
+    const std::string refusal = "The event \"Add Camera Zoom\" a script gave (in no chart): value 1 \"";
     std::vector<std::string> lines;
     const int seconds = 3;
     eachTraceOver(seconds * 60, [&](const std::string& l) {
@@ -172,7 +172,7 @@ TEST_F(HostileScriptTest, RefusalsThatDifferInTheirNumbersCostTheLogALineASecond
     for (const std::string& l : lines) bytes += l.size() + 1;
     ASSERT_GE(lines.size(), rt::kNumberVariants + 1);
     for (std::size_t i = 0; i < rt::kNumberVariants; ++i)
-        EXPECT_NE(lines[i].find("\" is refused: it would leave the zoom at 10.0"), std::string::npos) << "whole: " << lines[i];
+        EXPECT_NE(lines[i].find("\" would take the game camera's zoom to 10.0"), std::string::npos) << "whole: " << lines[i];
     EXPECT_NE(lines.back().find(" more with other numbers; this is the last]"), std::string::npos) << lines.back();
     EXPECT_LE(lines.size(), rt::kNumberVariants + seconds + 2) << "a line a second";
     EXPECT_LE(bytes, 200u * (rt::kNumberVariants + seconds + 2));

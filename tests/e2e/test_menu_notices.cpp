@@ -311,7 +311,7 @@ TEST_F(MenuNotices, TheLogNamesTheChartsFileAndFieldAndQuotesAHugeSongNameCut) {
 
     EXPECT_TRUE(dir.traced({chart + ": \"stage\" names stages/nowhere.json, which is not there;",
                             "the song uses the default stage's places and camera zoom"}));
-    EXPECT_TRUE(dir.traced({chart + ": \"events[1]\" \"[soon,[[Hey!,,]]]\" has no usable time or list; it is left out"}));
+    EXPECT_TRUE(dir.traced({chart + ": \"events[1]\" [soon,[[Hey!,,]]] has no usable time or list; it is left out"}));
     const std::string quoted = "\"Loud\\u202e" + name.substr(7, 190);
     EXPECT_TRUE(dir.traced({quoted, "...\" (" + std::to_string(name.size()) + " bytes)"}));
     std::size_t bytes = 0;

@@ -351,7 +351,9 @@ TEST_F(PlayEventsTest, AScriptsEventWithAValueItCannotUseSaysItIsInNoChart) {
 
 // A chart full of such events names the first ones, then says once that it names no more.
 TEST_F(PlayEventsTest, LinesAboutEventValuesStopAfterTheFirstOnes) {
-    for (int i = 0; i < 40; ++i) fireFromChart(chartEvent(i, "Set GF Speed", "fast", ""));
+    // A second apart, as a song's events come: the log folds a burst of lines that differ only in
+    // their numbers, and it is the song's own bound that is tested here.
+    for (int i = 0; i < 40; ++i, dir.traceNow += rt::kRepeatMs) fireFromChart(chartEvent(i, "Set GF Speed", "fast", ""));
     EXPECT_EQ(testsupport::timesTraced(dir.traces, "(Set GF Speed): value 1"), 32);
     EXPECT_EQ(testsupport::timesTraced(dir.traces, "has more events with values the game cannot use; past the first 32 they are not named"), 1);
     EXPECT_TRUE(dir.traced({"\"events[31][1][0]\""}));
