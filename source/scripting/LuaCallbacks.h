@@ -192,9 +192,13 @@ inline constexpr double kMaxCameraAlpha = 100;
 // into a field the game draws or scores by: a camera's zoom, alpha and angle, the x and y of the
 // points the game camera scrolls to (camFollow, camFollowPos), the play state's ratingPercent
 // (0 to 1), totalNotesHit and defaultCamZoom, a note's hitHealth and
-// missHealth. True when it is past that field's bounds (NaN and infinities always are), with the
-// line "<what> takes <lo> to <hi>; <value> is not written" on the script's log; the field keeps
-// its value. False for any other field or value.
+// missHealth. Any other field of numbers (declared as a fractional number, or a record's or loosely
+// typed field that holds a number) takes every finite number: NaN and infinities there (the song
+// position, a speed, a note's time) stop what the field drives. True when the value is past the
+// field's bounds (NaN and infinities always are), with the line "<what> takes <lo> to <hi>; <value>
+// is not written" on the script's log; the field keeps its value. False for any other field or
+// value, and for the fields whose own setter refuses such numbers with its own line (Conductor's
+// bpm, crochet and stepCrochet, an animation's frameRate).
 bool numberRefused(ScriptLog* log, std::string_view what, const rt::Dynamic& target, std::string_view name,
                    const rt::Dynamic& value);
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);
