@@ -18,6 +18,7 @@
 
 class KelvorLua;
 class ScriptLog;
+class ScriptKeeps;
 class Character;
 class PxCamera;
 class PxSprite;
@@ -111,16 +112,22 @@ void cancelTimer(const std::string& tag);
 // Cancels the tween under the tag, then gives the object the tween path names (spaces dropped;
 // the first part a text tag, else a sprite tag, else the root's property).
 rt::Dynamic tweenShit(const std::string& tag, std::string_view path);
-// doTweenX and its kin: `property` of the object at the path toward `target`.
-void doTweenProperty(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
-                     const std::string& property, const rt::Dynamic& target, double duration,
-                     const std::optional<std::string>& ease);
+// doTweenX and its kin (`callback`): `property` of the object at the path toward `target`.
+// Each tween and timer counts against what its script may keep alive (ScriptKeeps); past that
+// none is started (the tag's old one is cancelled all the same). A null host counts nothing.
+void doTweenProperty(KelvorLua* host, std::string_view callback, const std::string& tag,
+                     const std::optional<std::string>& path, const std::string& property, const rt::Dynamic& target,
+                     double duration, const std::optional<std::string>& ease);
 void doTweenColor(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
                   const std::optional<std::string>& colour, double duration, const std::optional<std::string>& ease);
 // noteTweenX and its kin: a receptor of the strum line, the index clamped and wrapped.
-void noteTween(const std::string& tag, int32_t index, const std::string& property, const rt::Dynamic& target,
-               double duration, const std::optional<std::string>& ease);
-void runTimer(const std::string& tag, double seconds, int32_t loops);
+void noteTween(KelvorLua* host, std::string_view callback, const std::string& tag, int32_t index,
+               const std::string& property, const rt::Dynamic& target, double duration,
+               const std::optional<std::string>& ease);
+void runTimer(KelvorLua* host, const std::string& tag, double seconds, int32_t loops);
+// Cancels the tweens and timers a script made that still run (a script stopped for its cost),
+// freeing their tags where those still name them.
+void cancelMadeBy(const ScriptKeeps& keeps);
 
 // ---- script sprites ----
 

@@ -51,6 +51,11 @@ void ModchartText::draw() {
     PxText::draw();
 }
 
+void ModchartText::destroy() {
+    kept.reset();
+    PxText::destroy();
+}
+
 void ModchartText::describe(rt::ClassBuilder<ModchartText>& c) {
     c.name("ModchartText").parent<PxText>();
     c.constructor<double, double, std::string, double>({"x", "y", "text", "width"});
