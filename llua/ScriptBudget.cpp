@@ -158,7 +158,8 @@ BudgetAccount* budgetAccountOf(lua_State* l) {
 // hits a later call.
 std::atomic<uint64_t> budgetGeneration{0};
 std::atomic<int64_t> budgetStart{0};
-pthread_t budgetThread;
+// The script thread: set by it at each outermost call, read by the watchdog to signal it.
+std::atomic<pthread_t> budgetThread{};
 // The script thread's own CPU clock and its reading at the start of the outermost call.
 std::atomic<clockid_t> budgetCpuClock{CLOCK_THREAD_CPUTIME_ID};
 std::atomic<int64_t> budgetCpuStart{0};
@@ -267,7 +268,7 @@ void budgetWatch() {
         budgetReadCodeRanges();
         sigval value;
         value.sival_ptr = reinterpret_cast<void*>(uintptr_t(generation));
-        pthread_sigqueue(budgetThread, budgetSignal(), value);
+        pthread_sigqueue(budgetThread.load(std::memory_order_acquire), budgetSignal(), value);
     }
 }
 
@@ -490,7 +491,7 @@ void budgetStartClocks() {
     budgetStart.store(ScriptBudget::now() - spentWall, std::memory_order_relaxed);
     if (!budgetClockDriven()) {
         clockid_t cpu = CLOCK_THREAD_CPUTIME_ID;
-        if (pthread_getcpuclockid(budgetThread, &cpu) != 0) cpu = CLOCK_MONOTONIC_COARSE;
+        if (pthread_getcpuclockid(budgetThread.load(std::memory_order_relaxed), &cpu) != 0) cpu = CLOCK_MONOTONIC_COARSE;
         budgetCpuClock.store(cpu, std::memory_order_relaxed);
         budgetCpuStart.store(budgetMs(cpu) - spentCpu, std::memory_order_relaxed);
     }
@@ -498,13 +499,13 @@ void budgetStartClocks() {
 
 void budgetArm() {
     budgetStartWatchdog();
-    budgetThread = pthread_self();
+    budgetThread.store(pthread_self(), std::memory_order_release);
     budgetExpired = 0;
     budgetStartClocks();
     budgetGeneration.fetch_add(1, std::memory_order_release);
 }
 
-// A work (ScriptBudget::beginWork) is being timed.
+// Work (ScriptBudget::Work) is being timed.
 bool budgetWorking = false;
 
 void budgetDisarm() {
@@ -641,22 +642,25 @@ int ScriptBudget::pcall(lua_State* l, int nargs, int nresults) {
     return status;
 }
 
-bool ScriptBudget::beginWork(lua_State* l) {
+ScriptBudget::Work::Work(lua_State* l) : state_(l) {
     // Inside a call the work is the call's own, and counted with it.
-    if (budgetFrameCount > 0) return !budgetExpired;
+    if (budgetFrameCount > 0) {
+        may_ = !budgetExpired;
+        return;
+    }
     const BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
-    if (account && (account->overTime || account->overMemory || account->overLoad != Exceeded::None)) return false;
-    if (budgetWorking || frameSpent()) return false;
-    budgetThread = pthread_self();
+    if (account && (account->overTime || account->overMemory || account->overLoad != Exceeded::None)) return;
+    if (budgetWorking || frameSpent()) return;
+    budgetThread.store(pthread_self(), std::memory_order_release);
     budgetStartClocks();
     budgetWorking = true;
-    return true;
+    may_ = timed_ = true;
 }
 
-void ScriptBudget::endWork(lua_State* l) {
-    if (!budgetWorking) return;
+ScriptBudget::Work::~Work() {
+    if (!timed_) return;
     budgetWorking = false;
-    BudgetAccount* account = l ? budgetAccountOf(l) : nullptr;
+    BudgetAccount* account = state_ ? budgetAccountOf(state_) : nullptr;
     const bool spent = budgetFrame != 0 && budgetSpent();
     budgetFrameRecord(account);
     if (spent && account && account->overLoad == Exceeded::None) account->overTime = 1;

@@ -114,14 +114,26 @@ public:
     // kSkipped.
     static int pcall(lua_State* l, int nargs, int nresults);
 
-    // Brackets work the game does for a state outside its calls (laying out the texts a script
-    // made, at draw time): timed as one of its outermost calls, so it spends the frame's budget,
-    // counts in the song's load, and puts the state past the budget (Exceeded::Time) when it ends
-    // past the frame's (the work itself is never cut short). beginWork() gives false when the work
-    // should wait for a later frame: the frame's budget is spent, or the state is past a budget. A
-    // null state's work spends the frame's budget only. Work begun inside a call is the call's own.
-    static bool beginWork(lua_State* l);
-    static void endWork(lua_State* l);
+    // Work the game does for a state outside its calls (laying out the texts a script made, at
+    // draw time), for as long as it lives: timed as one of the state's outermost calls, so it
+    // spends the frame's budget, counts in the song's load, and puts the state past the budget
+    // (Exceeded::Time) when it ends past the frame's (the work itself is never cut short). It ends
+    // however the work is left, a throw included. False when the work should wait for a later
+    // frame: the frame's budget is spent, the state is past a budget, or other work is being timed.
+    // A null state's work spends the frame's budget only. Work begun inside a call is the call's own.
+    class Work {
+    public:
+        explicit Work(lua_State* l);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        explicit operator bool() const noexcept { return may_; }
+
+    private:
+        lua_State* state_;
+        bool may_ = false;    // the work may run now
+        bool timed_ = false;  // timed here (not inside a call)
+    };
 
     // Brackets native code called from a script: the script cannot be left from inside it.
     // leaveNative() gives false when the budget ran out meanwhile (the caller raises kTimeMessage).

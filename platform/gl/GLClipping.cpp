@@ -16,12 +16,34 @@ void GLRenderer::Impl::applyScissor() {
     glScissor(top->sx, y, std::max(0, top->sw), std::max(0, top->sh));
 }
 
-void GLRenderer::Impl::stencilQuad(const float* quad, GLenum op) {
+namespace {
+
+// Writes only the stencil while it lives: colour writes are off, and the frame's reuse keeps no
+// picture meanwhile. Both come back however the write ends.
+class StencilOnly {
+public:
+    explicit StencilOnly(bool& masked) : masked_(masked) {
+        masked_ = true;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+    ~StencilOnly() {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        masked_ = false;
+    }
+    StencilOnly(const StencilOnly&) = delete;
+    StencilOnly& operator=(const StencilOnly&) = delete;
+
+private:
+    bool& masked_;
+};
+
+}  // namespace
+
+void GLRenderer::Impl::stencilQuad(const float* quad, int ref, GLenum op) {
     flush();
-    reuse.masked = true;
+    const StencilOnly stencilOnly(reuse.masked);
     Program* p = defaultProgram();
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
+    glStencilFunc(GL_EQUAL, ref, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, op);
     float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .vertices = 4});
     const Matrix id;
@@ -32,8 +54,6 @@ void GLRenderer::Impl::stencilQuad(const float* quad, GLenum op) {
     }
     quadIndices();
     flush();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    reuse.masked = false;
 }
 
 void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
@@ -71,7 +91,7 @@ void GLRenderer::Impl::pushClip(const Rectangle& r, const Matrix& m) {
         glClearStencil(0);
         if (const PixelWrite write(*this, 0); write) glClear(GL_STENCIL_BUFFER_BIT);
     }
-    stencilQuad(c.quad, GL_INCR);
+    stencilQuad(c.quad, stencilDepth, GL_INCR);
     ++stencilDepth;
     glStencilFunc(GL_EQUAL, stencilDepth, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -87,24 +107,7 @@ void GLRenderer::Impl::popClip() {
         return;
     }
     --stencilDepth;
-    glStencilFunc(GL_EQUAL, stencilDepth + 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    {
-        reuse.masked = true;
-        Program* p = defaultProgram();
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        float* v = begin({.program = p, .shader = defaultShader.get(), .texture = white, .vertices = 4});
-        const Matrix id;
-        const ColorTransform ct;
-        for (int k = 0; k < 4; ++k) {
-            writeVertex(v, c.quad[k * 2], c.quad[k * 2 + 1], id, 0.5f, 0.5f, 1.0f, ct);
-            v += p->stride;
-        }
-        quadIndices();
-        flush();
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        reuse.masked = false;
-    }
+    stencilQuad(c.quad, stencilDepth + 1, GL_DECR);
     if (stencilDepth == 0) {
         glDisable(GL_STENCIL_TEST);
     } else {

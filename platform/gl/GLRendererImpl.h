@@ -685,7 +685,8 @@ struct GLRenderer::Impl {
     }
     void applyScissor();
 
-    void stencilQuad(const float* quad, GLenum op);
+    // Writes the quad into the stencil only, where it holds `ref`, by `op`.
+    void stencilQuad(const float* quad, int ref, GLenum op);
 
     void pushClip(const Rectangle& r, const Matrix& m);
 

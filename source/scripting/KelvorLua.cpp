@@ -15,6 +15,7 @@
 #include "source/play/Conductor.h"
 #include "source/presence/DiscordClient.h"
 #include "source/play/GameOverSubstate.h"
+#include "source/scripting/LuaCallbacks.h"
 #include "source/scripting/LuaLibrary.h"
 #include "source/scripting/ScriptSandbox.h"
 #include "source/content/Paths.h"
@@ -303,6 +304,7 @@ bool KelvorLua::closeForBudget(const std::string& what, int base) {
     // A lost state's stack is not to be touched; the state closes once no code of this host runs.
     if (!lost_) lua_settop(lua, base);
     stop();
+    lualib::cancelMadeBy(keeps_);
     return true;
 }
 

@@ -50,6 +50,7 @@
 
 #include "llua/Lua_helper.h"
 #include "runtime/Containers.h"
+#include "source/scripting/ScriptKeeps.h"
 #include "source/scripting/ScriptSandbox.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Object.h"
@@ -131,6 +132,11 @@ public:
 
     // What the script writes to the log (ScriptLog: each line cut, a share of bytes a second).
     ScriptLog& log() noexcept { return log_; }
+    // What the script keeps alive in the song (its tweens, timers, sprites and texts), bounded.
+    // A script stopped for going past its time or memory budget has its tweens and timers
+    // cancelled; one that closes itself leaves them running. (A failed load stops a script before
+    // it has any callbacks, so before it can make any.)
+    ScriptKeeps& keeps() noexcept { return keeps_; }
 
     // Shows the load-failure alert (title, text); tests replace it.
     static std::function<void(const std::string&, const std::string&)> alert;
@@ -160,6 +166,7 @@ private:
     std::string lastHook_;  // the last hook that ran, which a stop between calls names
     bool stoppedByBudget_ = false;
     ScriptLog log_;
+    ScriptKeeps keeps_;
     std::unordered_set<std::string> reportedHooks_;
     friend struct KelvorLuaRun;
 };

@@ -18,6 +18,7 @@
 
 class KelvorLua;
 class ScriptLog;
+class ScriptKeeps;
 class Character;
 class PxCamera;
 class PxSprite;
@@ -111,16 +112,22 @@ void cancelTimer(const std::string& tag);
 // Cancels the tween under the tag, then gives the object the tween path names (spaces dropped;
 // the first part a text tag, else a sprite tag, else the root's property).
 rt::Dynamic tweenShit(const std::string& tag, std::string_view path);
-// doTweenX and its kin: `property` of the object at the path toward `target`.
-void doTweenProperty(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
-                     const std::string& property, const rt::Dynamic& target, double duration,
-                     const std::optional<std::string>& ease);
+// doTweenX and its kin (`callback`): `property` of the object at the path toward `target`.
+// Each tween and timer counts against what its script may keep alive (ScriptKeeps); past that
+// none is started (the tag's old one is cancelled all the same). A null host counts nothing.
+void doTweenProperty(KelvorLua* host, std::string_view callback, const std::string& tag,
+                     const std::optional<std::string>& path, const std::string& property, const rt::Dynamic& target,
+                     double duration, const std::optional<std::string>& ease);
 void doTweenColor(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
                   const std::optional<std::string>& colour, double duration, const std::optional<std::string>& ease);
 // noteTweenX and its kin: a receptor of the strum line, the index clamped and wrapped.
-void noteTween(const std::string& tag, int32_t index, const std::string& property, const rt::Dynamic& target,
-               double duration, const std::optional<std::string>& ease);
-void runTimer(const std::string& tag, double seconds, int32_t loops);
+void noteTween(KelvorLua* host, std::string_view callback, const std::string& tag, int32_t index,
+               const std::string& property, const rt::Dynamic& target, double duration,
+               const std::optional<std::string>& ease);
+void runTimer(KelvorLua* host, const std::string& tag, double seconds, int32_t loops);
+// Cancels the tweens and timers a script made that still run (a script stopped for its cost),
+// freeing their tags where those still name them.
+void cancelMadeBy(const ScriptKeeps& keeps);
 
 // ---- script sprites ----
 
@@ -192,9 +199,13 @@ inline constexpr double kMaxCameraAlpha = 100;
 // into a field the game draws or scores by: a camera's zoom, alpha and angle, the x and y of the
 // points the game camera scrolls to (camFollow, camFollowPos), the play state's ratingPercent
 // (0 to 1), totalNotesHit and defaultCamZoom, a note's hitHealth and
-// missHealth. True when it is past that field's bounds (NaN and infinities always are), with the
-// line "<what> takes <lo> to <hi>; <value> is not written" on the script's log; the field keeps
-// its value. False for any other field or value.
+// missHealth. Any other field of numbers (declared as a fractional number, or a record's or loosely
+// typed field that holds a number) takes every finite number: NaN and infinities there (the song
+// position, a speed, a note's time) stop what the field drives. True when the value is past the
+// field's bounds (NaN and infinities always are), with the line "<what> takes <lo> to <hi>; <value>
+// is not written" on the script's log; the field keeps its value. False for any other field or
+// value, and for the fields whose own setter refuses such numbers with its own line (Conductor's
+// bpm, crochet and stepCrochet, an animation's frameRate).
 bool numberRefused(ScriptLog* log, std::string_view what, const rt::Dynamic& target, std::string_view name,
                    const rt::Dynamic& value);
 void characterPlayAnim(const std::optional<std::string>& who, const std::string& animation, bool forced);

@@ -3,6 +3,7 @@
 #include "source/scripting/LuaCallbacks.h"
 
 #include "engine/PxCamera.h"
+#include "engine/animation/PxAnimation.h"
 #include "engine/group/PxTypedGroupBase.h"
 #include "engine/math/PxPoint.h"
 #include "engine/text/PxText.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lualib {
 
@@ -136,6 +138,26 @@ struct NumberBounds {
     bool anyValue = false;
 };
 
+// Number fields whose own setter refuses a number it cannot take, with a line saying what it takes.
+bool checksItsOwnNumbers(const rt::Dynamic& target, std::string_view name) {
+    if (target.isClass())
+        return target.asClass() == rt::findClass("Conductor") && (name == "bpm" || name == "crochet" || name == "stepCrochet");
+    return name == "frameRate" && target.isObject() && dynamic_cast<PxAnimation*>(target.asObject().get());
+}
+
+// A field of numbers: declared as a fractional number, or a loosely typed one (a record's, a
+// Dynamic member's) that holds a number now. Whole-number fields have a rule of their own.
+bool isNumberField(const rt::Dynamic& target, std::string_view name) {
+    const std::string kind = declaredKind(target, name);
+    if (kind == "Float" || kind == "Null<Float>") return true;
+    if (kind != "Dynamic" && !target.isRecord()) return false;
+    return target.field(name).isNumber();
+}
+
+// Every finite number: what a number field takes that has no bounds of its own. A NaN or an
+// infinity read back by the game (the song position, a speed, an event's time) stops what it drives.
+constexpr NumberBounds kFinite{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+
 // The bounds of the field; none for other fields.
 std::optional<NumberBounds> numberBounds(const rt::Dynamic& target, std::string_view name) {
     if (!target.isObject()) return std::nullopt;
@@ -221,9 +243,13 @@ bool settingRefused(ScriptLog* log, const rt::ClassInfo* cls, std::span<const st
 
 bool numberRefused(ScriptLog* log, std::string_view what, const rt::Dynamic& target, std::string_view name,
                    const rt::Dynamic& value) {
-    const auto bounds = numberBounds(target, name);
-    if (!bounds) return false;
+    std::optional<NumberBounds> bounds = numberBounds(target, name);
     std::optional<double> number = writtenNumber(target, name, value);
+    if (!bounds) {
+        if (!number || std::isfinite(*number) || !isNumberField(target, name) || checksItsOwnNumbers(target, name))
+            return false;
+        bounds = kFinite;
+    }
     if (!number && bounds->anyValue) number = value.toNumber();
     if (!number || (*number >= bounds->lo && *number <= bounds->hi)) return false;
     refusedRange(log, std::string(what), bounds->lo, bounds->hi, value);

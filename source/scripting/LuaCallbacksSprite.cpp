@@ -37,10 +37,16 @@ bool safeImage(KelvorLua* host, const std::string& key) {
     return false;
 }
 
-ModchartSpritePtr freshSprite(const std::string& givenTag, double x, double y, std::string& tag) {
+// A new sprite under the tag (the old one there ended first); null when the script keeps as many
+// sprites as it may.
+ModchartSpritePtr freshSprite(KelvorLua* host, std::string_view callback, const std::string& givenTag, double x,
+                              double y, std::string& tag) {
     tag = rt::str::replace(givenTag, ".", "");
     resetSpriteTag(tag);
+    ScriptKeeps::Share kept;
+    if (host && !(kept = host->keeps().take(ScriptKeeps::Kind::Sprite, host->log(), callback))) return nullptr;
     auto sprite = std::make_shared<ModchartSprite>(x, y);
+    sprite->kept = std::move(kept);
     sprite->set_antialiasing(ClientPrefs::globalAntialiasing);
     return sprite;
 }
@@ -86,7 +92,8 @@ PxCameraPtr cameraFromString(const std::optional<std::string>& name) {
 void makeLuaSprite(KelvorLua* host, const std::string& givenTag, const std::optional<std::string>& image, double x,
                    double y) {
     std::string tag;
-    auto sprite = freshSprite(givenTag, x, y, tag);
+    auto sprite = freshSprite(host, "makeLuaSprite", givenTag, x, y, tag);
+    if (!sprite) return;
     if (image && !image->empty() && safeImage(host, *image)) sprite->loadGraphic(Paths::image(*image));
     setTagged(Tags::Sprites, tag, rt::Dynamic(sprite));
 }
@@ -94,7 +101,8 @@ void makeLuaSprite(KelvorLua* host, const std::string& givenTag, const std::opti
 void makeAnimatedLuaSprite(KelvorLua* host, const std::string& givenTag, const std::optional<std::string>& image,
                            double x, double y) {
     std::string tag;
-    auto sprite = freshSprite(givenTag, x, y, tag);
+    auto sprite = freshSprite(host, "makeAnimatedLuaSprite", givenTag, x, y, tag);
+    if (!sprite) return;
     const std::string key = image.value_or("null");
     if (safeImage(host, key)) sprite->set_frames(Paths::getSparrowAtlas(key));
     setTagged(Tags::Sprites, tag, rt::Dynamic(sprite));

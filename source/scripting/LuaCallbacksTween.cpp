@@ -12,6 +12,7 @@
 #include "runtime/Str.h"
 #include "source/scripting/KelvorLua.h"
 #include "source/scripting/ModchartSprite.h"
+#include "source/scripting/ScriptKeeps.h"
 #include "source/screens/ShownColour.h"
 
 #include <algorithm>
@@ -21,9 +22,18 @@ namespace lualib {
 
 namespace {
 
-// The handlers hold only the tag: the script that started the tween may be gone when it ends.
-rt::Function tweenFinished(const std::string& tag, bool removeBeforeHook) {
-    return rt::func([tag, removeBeforeHook](rt::Dynamic) {
+// A share of the calling script's count for a new tween or timer (ScriptKeeps); false when the
+// script or the song keeps as many as it may. The game's own calls (no host) are not counted.
+bool admitted(KelvorLua* host, ScriptKeeps::Kind kind, std::string_view callback, ScriptKeeps::Share& share) {
+    if (!host) return true;
+    share = host->keeps().take(kind, host->log(), callback);
+    return share != nullptr;
+}
+
+// The handlers hold only the tag (the script that started the tween may be gone when it ends) and
+// the share of its count, given back when the tween ends or is cancelled.
+rt::Function tweenFinished(const std::string& tag, bool removeBeforeHook, ScriptKeeps::Share share) {
+    return rt::func([tag, removeBeforeHook, share](rt::Dynamic) {
         if (removeBeforeHook) removeTagged(Tags::Tweens, tag);
         callOnLuas("onTweenCompleted", rt::makeArray({tag}));
         if (!removeBeforeHook) removeTagged(Tags::Tweens, tag);
@@ -44,11 +54,20 @@ bool tweenable(const rt::Dynamic& target, const std::string& property) {
     return member && member->setFn;
 }
 
-void startTween(const std::string& tag, const rt::Dynamic& target, const std::string& property,
-                const rt::Dynamic& value, double duration, const std::optional<std::string>& ease) {
+// Keeps the tween (or timer) under its tag, its share naming where it runs.
+void keepTagged(Tags map, const std::string& tag, const rt::ObjectPtr& running, const ScriptKeeps::Share& share) {
+    ScriptKeeps::runsUnder(share, tag, running);
+    setTagged(map, tag, rt::Dynamic(running));
+}
+
+void startTween(KelvorLua* host, std::string_view callback, const std::string& tag, const rt::Dynamic& target,
+                const std::string& property, const rt::Dynamic& value, double duration,
+                const std::optional<std::string>& ease) {
+    ScriptKeeps::Share share;
+    if (!admitted(host, ScriptKeeps::Kind::Tween, callback, share)) return;
     auto tween = PxTween::tween(target, rt::makeRecord({{property, value}}), duration,
-                                tweenOptions(ease, tweenFinished(tag, false)));
-    setTagged(Tags::Tweens, tag, rt::Dynamic(tween));
+                                tweenOptions(ease, tweenFinished(tag, false, share)));
+    keepTagged(Tags::Tweens, tag, tween, share);
 }
 
 // The sprite's colour with its alpha as the top byte.
@@ -56,16 +75,32 @@ int32_t colourWithAlpha(const rt::Dynamic& target) {
     return ::colourWithAlpha(wholeOf(target.field("color")), target.field("alpha").toNumber());
 }
 
+template <class T>
+void endRunning(const std::shared_ptr<T>& running) {
+    if (!running) return;
+    running->cancel();
+    running->destroy();
+}
+
 // A tween or timer under the tag: cancelled, destroyed and its tag freed, without its hook.
 template <class T>
 void cancelTagged(Tags map, const std::string& tag) {
     const rt::Dynamic held = tagged(map, tag);
     if (held.isNull()) return;
-    if (auto running = objectAs<T>(held)) {
-        running->cancel();
-        running->destroy();
-    }
+    endRunning(objectAs<T>(held));
     removeTagged(map, tag);
+}
+
+// One a script made: its tag is freed only while the tag still names it (another script may have
+// put its own there since).
+template <class T>
+void cancelMade(Tags map, const ScriptKeeps::Running& made) {
+    const auto running = std::dynamic_pointer_cast<T>(made.object.lock());
+    if (!running) return;
+    const rt::Dynamic held = tagged(map, made.tag);
+    const bool underTag = held.isObject() && held.asObject() == running;
+    endRunning(running);
+    if (underTag) removeTagged(map, made.tag);
 }
 
 }  // namespace
@@ -84,9 +119,16 @@ rt::Dynamic tweenShit(const std::string& tag, std::string_view path) {
     return object;
 }
 
-void doTweenProperty(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
-                     const std::string& property, const rt::Dynamic& target, double duration,
-                     const std::optional<std::string>& ease) {
+void cancelMadeBy(const ScriptKeeps& keeps) {
+    for (const ScriptKeeps::Running& made : keeps.running()) {
+        if (made.kind == ScriptKeeps::Kind::Tween) cancelMade<PxTween>(Tags::Tweens, made);
+        else cancelMade<PxTimer>(Tags::Timers, made);
+    }
+}
+
+void doTweenProperty(KelvorLua* host, std::string_view callback, const std::string& tag,
+                     const std::optional<std::string>& path, const std::string& property, const rt::Dynamic& target,
+                     double duration, const std::optional<std::string>& ease) {
     const std::string where = path.value_or("");
     const rt::Dynamic object = tweenShit(tag, where);
     if (!tweenable(object, property)) {
@@ -95,7 +137,7 @@ void doTweenProperty(KelvorLua* host, const std::string& tag, const std::optiona
     }
     // The tween writes every value on the way: an end past the field's bounds is refused at the start.
     if (numberRefused(host ? &host->log() : nullptr, where + "." + property, object, property, target)) return;
-    startTween(tag, object, property, target, duration, ease);
+    startTween(host, callback, tag, object, property, target, duration, ease);
 }
 
 void doTweenColor(KelvorLua* host, const std::string& tag, const std::optional<std::string>& path,
@@ -106,14 +148,17 @@ void doTweenColor(KelvorLua* host, const std::string& tag, const std::optional<s
         trace(host, "Couldnt find object: " + where);
         return;
     }
+    ScriptKeeps::Share share;
+    if (!admitted(host, ScriptKeeps::Kind::Tween, "doTweenColor", share)) return;
     const rt::ObjectPtr sprite = object.isObject() ? object.asObject<PxSprite>() : nullptr;
     auto tween = PxTween::color(sprite, duration, colourWithAlpha(object), colorFromText(colour),
-                                tweenOptions(ease, tweenFinished(tag, true)));
-    setTagged(Tags::Tweens, tag, rt::Dynamic(tween));
+                                tweenOptions(ease, tweenFinished(tag, true, share)));
+    keepTagged(Tags::Tweens, tag, tween, share);
 }
 
-void noteTween(const std::string& tag, int32_t index, const std::string& property, const rt::Dynamic& target,
-               double duration, const std::optional<std::string>& ease) {
+void noteTween(KelvorLua* host, std::string_view callback, const std::string& tag, int32_t index,
+               const std::string& property, const rt::Dynamic& target, double duration,
+               const std::optional<std::string>& ease) {
     cancelTween(tag);
     const auto line = strumLineNotes();
     // No receptors yet: there is nothing to wrap the index onto.
@@ -121,20 +166,22 @@ void noteTween(const std::string& tag, int32_t index, const std::string& propert
     const int32_t slot = std::max(0, index) % line->slotCount();
     const rt::Dynamic receptor(line->memberAt(slot));
     if (!tweenable(receptor, property)) return;
-    startTween(tag, receptor, property, target, duration, ease);
+    startTween(host, callback, tag, receptor, property, target, duration, ease);
 }
 
-void runTimer(const std::string& tag, double seconds, int32_t loops) {
+void runTimer(KelvorLua* host, const std::string& tag, double seconds, int32_t loops) {
     cancelTimer(tag);
+    ScriptKeeps::Share share;
+    if (!admitted(host, ScriptKeeps::Kind::Timer, "runTimer", share)) return;
     auto timer = std::make_shared<PxTimer>();
-    timer->start(seconds, rt::func([tag](rt::Dynamic self) {
+    timer->start(seconds, rt::func([tag, share](rt::Dynamic self) {
                      auto t = self.isObject() ? self.asObject<PxTimer>() : nullptr;
                      if (!t) return;
                      if (t->finished) removeTagged(Tags::Timers, tag);
                      callOnLuas("onTimerCompleted", rt::makeArray({tag, t->loops, t->get_loopsLeft()}));
                  }),
                  loops);
-    setTagged(Tags::Timers, tag, rt::Dynamic(timer));
+    keepTagged(Tags::Timers, tag, timer, share);
 }
 
 }  // namespace lualib

@@ -228,10 +228,10 @@ void registerTweenCallbacks(KelvorLua& host) {
     const std::pair<const char*, const char*> objectTweens[] = {
         {"doTweenX", "x"}, {"doTweenY", "y"}, {"doTweenAngle", "angle"}, {"doTweenAlpha", "alpha"}, {"doTweenZoom", "zoom"}};
     for (const auto& [name, property] : objectTweens) {
-        const std::string prop = property;
+        const std::string prop = property, callback = name;
         host.addCallback(name, {text(), text(), value(), number(), text()},
-                         [h, prop](Text tag, Text path, rt::Dynamic target, double duration, Text ease) {
-                             lualib::doTweenProperty(h, tagText(tag), path, prop, target, duration, ease);
+                         [h, prop, callback](Text tag, Text path, rt::Dynamic target, double duration, Text ease) {
+                             lualib::doTweenProperty(h, callback, tagText(tag), path, prop, target, duration, ease);
                          });
     }
     host.addCallback("doTweenColor", {text(), text(), text(), number(), text()},
@@ -241,15 +241,15 @@ void registerTweenCallbacks(KelvorLua& host) {
     const std::pair<const char*, const char*> noteTweens[] = {
         {"noteTweenX", "x"}, {"noteTweenY", "y"}, {"noteTweenAngle", "angle"}, {"noteTweenAlpha", "alpha"}};
     for (const auto& [name, property] : noteTweens) {
-        const std::string prop = property;
+        const std::string prop = property, callback = name;
         host.addCallback(name, {text(), whole(), value(), number(), text()},
-                         [prop](Text tag, int32_t index, rt::Dynamic target, double duration, Text ease) {
-                             lualib::noteTween(tagText(tag), index, prop, target, duration, ease);
+                         [h, prop, callback](Text tag, int32_t index, rt::Dynamic target, double duration, Text ease) {
+                             lualib::noteTween(h, callback, tagText(tag), index, prop, target, duration, ease);
                          });
     }
     host.addCallback("cancelTween", {text()}, [](Text tag) { lualib::cancelTween(tagText(tag)); });
     host.addCallback("runTimer", {text(), number(1.0), whole(1)},
-                     [](Text tag, double seconds, int32_t loops) { lualib::runTimer(tagText(tag), seconds, loops); });
+                     [h](Text tag, double seconds, int32_t loops) { lualib::runTimer(h, tagText(tag), seconds, loops); });
     host.addCallback("cancelTimer", {text()}, [](Text tag) { lualib::cancelTimer(tagText(tag)); });
 }
 

@@ -4,6 +4,11 @@
 
 ModchartSprite::ModchartSprite(double x, double y, const PxGraphicAsset& simpleGraphic) : PxSprite(x, y, simpleGraphic) {}
 
+void ModchartSprite::destroy() {
+    kept.reset();
+    PxSprite::destroy();
+}
+
 RT_REGISTER_CLASS(ModchartSprite)
 
 void ModchartSprite::describe(rt::ClassBuilder<ModchartSprite>& c) {

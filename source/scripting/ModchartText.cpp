@@ -32,17 +32,28 @@ void ModchartText::draw() {
     lua_State* state = host && !host->closed() ? host->state() : nullptr;
     // The texts of a script stopped for its cost keep what they show; others wait, shown as they
     // were, until a frame has room for their layout.
-    if ((host && host->stoppedByBudget()) || !llua::ScriptBudget::beginWork(state)) {
+    bool laidOut = false;
+    if (!host || !host->stoppedByBudget()) {
+        // Timed until the layout ends, a throw out of it included.
+        if (const llua::ScriptBudget::Work work(state); work) {
+            regenGraphic();
+            laidOut = true;
+        }
+    }
+    if (!laidOut) {
         _regen = false;
         PxText::draw();
         _regen = true;
         return;
     }
-    regenGraphic();
-    llua::ScriptBudget::endWork(state);
     if (host && llua::ScriptBudget::exceeded(state) != llua::ScriptBudget::Exceeded::None)
         host->closeIfOverBudget("laying out its texts");
     PxText::draw();
+}
+
+void ModchartText::destroy() {
+    kept.reset();
+    PxText::destroy();
 }
 
 void ModchartText::describe(rt::ClassBuilder<ModchartText>& c) {

@@ -87,7 +87,10 @@ void registerScriptTextCallbacks(KelvorLua& host) {
                          if (!texts) return;
                          const std::string key = rt::str::replace(scriptTextTag(tag), ".", "");
                          ScriptTexts::reset(key);
+                         ScriptKeeps::Share kept = host.keeps().take(ScriptKeeps::Kind::Text, host.log(), "makeLuaText");
+                         if (!kept) return;
                          auto made = std::make_shared<ModchartText>(x, y, scriptTextContent(host, "makeLuaText", content), scriptTextSide(width));
+                         made->kept = std::move(kept);
                          made->owner = std::static_pointer_cast<KelvorLua>(host.weak_from_this().lock());
                          texts->set(key, rt::Dynamic(std::move(made)));
                      });

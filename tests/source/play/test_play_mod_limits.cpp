@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -701,5 +703,47 @@ TEST_F(PlayModLimitsTest, AChangedTextIsLaidOutOnceAChange) {
     EXPECT_TRUE(alerts.empty());
 }
 
-}  // namespace
+// A text field whose next drawing throws, as a layout that runs out of memory does.
+struct FailingField : platform::TextField {
+    bool fails = true;
+    void drawInto(platform::BitmapData& target, const platform::Matrix& matrix, const platform::ColorTransform* colour,
+                  platform::BlendMode blend, const platform::Rectangle* clip, bool smoothing) override {
+        if (std::exchange(fails, false)) throw std::runtime_error("no memory for the layout");
+        TextField::drawInto(target, matrix, colour, blend, clip, smoothing);
+    }
+};
 
+// A script text whose layout throws when it is drawn: the budget's timing of it ends with it, so
+// the texts changed after it are laid out and drawn in the next frames, its own included.
+TEST_F(PlayModLimitsTest, ATextWhoseLayoutThrowsLeavesLaterTextsDrawn) {
+    dir.write("mods/scripts/texts.lua", R"(
+        function onCreate() for i = 1, 2 do makeLuaText('t' .. i, 'start', 300, 10, 30 * i) addLuaText('t' .. i) end end
+        function change(i, text) setTextString('t' .. i, text) end
+    )");
+    auto p = play(playscene::simpleChart(150, 64));
+    ASSERT_TRUE(p);
+    PxGame::drawing = true;
+    frame(17);
+    const auto failing = KelvorLua::getTextObject("t1");
+    ASSERT_TRUE(failing);
+    auto field = std::make_shared<FailingField>();
+    field->setWidth(300);
+    failing->textField = field;
+    failing->set_text("boom");
+    EXPECT_THROW(failing->draw(), std::runtime_error);
+
+    const auto other = scriptTextFields(2).at(1);
+    const uint64_t before = other->layouts();
+    p->luaArray[0]->call("change", {2, "after"});
+    for (int f = 0; f < 3; ++f) frame(17);
+    EXPECT_GT(other->layouts(), before) << "a text changed after the throw is laid out";
+    EXPECT_EQ(KelvorLua::getTextObject("t2")->get_text(), "after");
+    failing->set_text("again");
+    const uint64_t own = field->layouts();
+    frame(17);
+    EXPECT_GT(field->layouts(), own) << "and so is the one that threw, once it is changed again";
+    EXPECT_FALSE(p->luaArray[0]->closed());
+    EXPECT_TRUE(alerts.empty());
+}
+
+}  // namespace

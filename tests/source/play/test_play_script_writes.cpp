@@ -224,3 +224,63 @@ TEST_F(PlayScriptWritesTest, CameraAndRatingNumbersPastTheirBoundsAreRefused) {
 }
 
 }  // namespace
+
+// A script whose onCreatePost writes NaN to the song position, and NaN or infinities to other
+// number fields along every path a write by name takes: each is refused with the line naming the
+// script and the field, the field keeps its value, finite writes still go in, and the song plays
+// on: notes come and go by, beats are hit, the song position moves.
+TEST_F(PlayScriptWritesTest, NonNumbersWrittenToNumberFieldsAreRefusedAndTheSongPlaysOn) {
+    dir.write("mods/scripts/nan.lua", R"(
+        function onCreatePost()
+            makeLuaSprite('logo', '', 10, 20)
+            setPropertyFromClass('Conductor', 'songPosition', 0/0)
+            print('songPosition now ' .. getPropertyFromClass('Conductor', 'songPosition'))
+            setProperty('songSpeed', 0/0)
+            setProperty('boyfriend.x', math.huge)
+            setProperty('logo.y', -math.huge)
+            setPropertyFromGroup('unspawnNotes', 1, 'strumTime', 0/0)
+            setPropertyFromClass('PlayState', 'SONG.speed', 0/0)
+            setPropertyLuaSprite('logo', 'x', 0/0)
+            doTweenX('away', 'logo', 0/0, 1, 'linear')
+            setProperty('gf.y', 123.5)
+            setPropertyFromClass('PlayState', 'SONG.bpm', 151)
+        end
+        function onBeatHit() beat() end
+        function noteMiss() missed() end
+    )");
+    auto p = play(playscene::simpleChart(150, 16));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->luaArray.size(), 1u);
+    const auto& host = p->luaArray[0];
+    int beats = 0, misses = 0;
+    host->addCallback("beat", {}, [&] { ++beats; });
+    host->addCallback("missed", {}, [&] { ++misses; });
+    const std::string finite = " takes -1.79769313486232e+308 to 1.79769313486232e+308; ";
+    for (const char* line : {"songPosition", "songSpeed", "boyfriend.x", "logo.y", "strumTime", "SONG.speed", "x"}) {
+        SCOPED_TRACE(line);
+        const bool infinite = std::string_view(line) == "boyfriend.x" || std::string_view(line) == "logo.y";
+        EXPECT_EQ(linesWith({"Script mods/scripts/nan.lua: " + std::string(line) + finite,
+                             infinite ? "Infinity is not written" : "NaN is not written"}),
+                  1);
+    }
+    EXPECT_EQ(linesWith({"Script mods/scripts/nan.lua: logo.x" + finite + "NaN is not written"}), 1) << "the tween's end";
+    EXPECT_FALSE(p->modchartTweens->exists("away"));
+    EXPECT_EQ(linesWith({"songPosition now nan"}), 0);
+    EXPECT_EQ(p->songSpeed, 1);
+    EXPECT_TRUE(std::isfinite(p->boyfriend->x));
+    EXPECT_TRUE(std::isfinite(p->unspawnNotes[1]->strumTime));
+    EXPECT_EQ(PlayState::SONG.field("speed").toNumber(), 1);
+    const auto logo = p->modchartSprites->get("logo").asObject<PxSprite>();
+    EXPECT_EQ(logo->x, 10);
+    EXPECT_EQ(logo->y, 20);
+    EXPECT_EQ(p->gf->y, 123.5) << "finite numbers are written";
+    EXPECT_EQ(PlayState::SONG.field("bpm").toNumber(), 151);
+
+    run(4000);
+    EXPECT_TRUE(std::isfinite(Conductor::songPosition));
+    EXPECT_GT(Conductor::songPosition, 2000) << "the song moves on";
+    EXPECT_GE(beats, 4) << "beats are hit";
+    EXPECT_GE(misses, 3) << "notes came and went by";
+    EXPECT_FALSE(host->closed());
+    EXPECT_TRUE(p->exists);
+}
