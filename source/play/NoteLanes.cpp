@@ -204,6 +204,74 @@ bool NoteLanes::hittableAt(const Note& n, double position) {
     return n.strumTime > position - zone && n.strumTime < position + zone * n.earlyHitMult;
 }
 
+bool NoteLanes::pressCandidates(NoteGroup& notes, int32_t lane, double time, std::vector<NotePtr>& sorted,
+                                const std::function<void(const Note&)>& found) {
+    bool any = false;
+    notes.forEachAlive([&](const NotePtr& n) {
+        if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
+        if (!hittableAt(*n, time)) return;
+        any = true;
+        if (n->noteData != lane) return;
+        if (found) found(*n);
+        // Kept in time order as they come (an insertion: no buffer is made). By the exact time,
+        // so the earliest note of a stack comes first and is always hit.
+        const auto at = std::upper_bound(sorted.begin(), sorted.end(), n->strumTime,
+                                         [](double t, const NotePtr& b) { return t < b->strumTime; });
+        sorted.insert(at, n);
+    });
+    return any;
+}
+
+int32_t NoteLanes::Bounds::press(const std::vector<NotePtr>& sorted, const std::function<void(const NotePtr&)>& hit) {
+    int32_t hits = 0;
+    double earliest = 0, latest = 0;
+    for (const NotePtr& n : sorted) {
+        // Read before the hit: a hook may move the note.
+        const double t = n->strumTime;
+        // Less than 1 ms from every note hit so far is less than 1 ms from the earliest and the latest.
+        if (hits > 0 && !(t - earliest < 1 && latest - t < 1)) break;
+        if (hits == kMaxStackHits) {
+            if (!saidPress_) {
+                saidPress_ = true;
+                RT_TRACE(Song::chartName(PlayState::SONG) + ": a press meets more than " + std::to_string(kMaxStackHits) +
+                         " notes stacked within 1 ms in lane " + std::to_string(n->noteData) + "; it hits " +
+                         std::to_string(kMaxStackHits) + " of them, the others stay for the next presses");
+            }
+            break;
+        }
+        hit(n);
+        earliest = hits == 0 ? t : std::min(earliest, t);
+        latest = hits == 0 ? t : std::max(latest, t);
+        ++hits;
+    }
+    return hits;
+}
+
+bool NoteLanes::Bounds::frameHasRoom() {
+    if (frameLeft_ > 0) return true;
+    if (!saidFrame_) {
+        saidFrame_ = true;
+        RT_TRACE(Song::chartName(PlayState::SONG) + ": more than " + std::to_string(kMaxJudgedPerFrame) +
+                 " notes are due a hit or a miss in one frame; the others wait for the next frames");
+    }
+    return false;
+}
+
+int32_t NoteLanes::removeTwins(NoteGroup& notes, const NotePtr& note, double withinMs) {
+    int32_t removed = 0;
+    for (int32_t i = 0; i < notes.slotCount();) {
+        NotePtr other = notes.memberAt(i);
+        if (other && other != note && other->exists && other->alive && other->noteData == note->noteData &&
+            other->isSustainNote == note->isSustainNote && std::abs(other->strumTime - note->strumTime) < withinMs) {
+            remove(&notes, other);
+            ++removed;
+            continue;
+        }
+        ++i;
+    }
+    return removed;
+}
+
 void NoteLanes::remove(NoteGroup* notes, const NotePtr& note) {
     note->active = false;
     note->visible = false;
@@ -245,7 +313,11 @@ void NoteLanes::spawnSplash(PxTypedGroup<NoteSplash>& splashes, double x, double
         sat = note->noteSplashSat;
         brt = note->noteSplashBrt;
     }
-    std::shared_ptr<NoteSplash> splash = splashes.recycle([] { return std::make_shared<NoteSplash>(); });
+    std::shared_ptr<NoteSplash> splash;
+    if (splashes.length >= kMaxSplashes && !splashes.getFirstAvailable())
+        splash = splashes.getFirstAlive();
+    else
+        splash = splashes.recycle([] { return std::make_shared<NoteSplash>(); });
     if (!splash) return;
     splash->setupNoteSplash(x, y, data, texture, hue, sat, brt);
     splashes.add(splash);
