@@ -257,6 +257,40 @@ bool NoteLanes::Bounds::frameHasRoom() {
     return false;
 }
 
+void NoteLanes::coverStacked(NoteGroup& notes) {
+    // The last head drawn of each lane, the opponent's first.
+    Note* drawn[8] = {};
+    for (int32_t i = 0; i < notes.slotCount(); ++i) {
+        const NotePtr n = notes.memberAt(i);
+        if (!n) continue;
+        n->coveredBy.reset();
+        if (n->isSustainNote || !n->exists || !n->visible || n->noteData < 0 || n->noteData > 3) continue;
+        Note*& last = drawn[(n->mustPress ? 4 : 0) + n->noteData];
+        if (last && covers(*last, *n))
+            n->coveredBy = std::static_pointer_cast<Note>(last->shared_from_this());
+        else
+            last = n.get();
+    }
+}
+
+bool NoteLanes::covers(const Note& over, const Note& note) {
+    if (!over.exists || !over.visible || over.isSustainNote || note.isSustainNote) return false;
+    if (over.mustPress != note.mustPress || over.noteData != note.noteData) return false;
+    if (!(std::abs(over.x - note.x) < kCoveredPx && std::abs(over.y - note.y) < kCoveredPx)) return false;
+    if (over._frame.get() != note._frame.get() || !over._frame.get() || over.clipRect || note.clipRect) return false;
+    if (over.alpha != note.alpha || over.angle != note.angle || over.flipX != note.flipX || over.flipY != note.flipY)
+        return false;
+    if (over.scale->x != note.scale->x || over.scale->y != note.scale->y || over.blend != note.blend) return false;
+    if (over.useColorTransform != note.useColorTransform ||
+        (over.useColorTransform && !(over.colorTransform && note.colorTransform && *over.colorTransform == *note.colorTransform)))
+        return false;
+    const ColorSwap* a = over.colorSwap.get();
+    const ColorSwap* b = note.colorSwap.get();
+    const bool ownShaders = a && b && over.shader == a->shader && note.shader == b->shader;
+    if (!(over.shader == note.shader || ownShaders)) return false;
+    return !ownShaders || (a->hue == b->hue && a->saturation == b->saturation && a->brightness == b->brightness);
+}
+
 int32_t NoteLanes::removeTwins(NoteGroup& notes, const NotePtr& note, double withinMs) {
     int32_t removed = 0;
     for (int32_t i = 0; i < notes.slotCount();) {

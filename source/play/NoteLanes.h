@@ -101,6 +101,19 @@ public:
         bool saidFrame_ = false;
     };
 
+    // Heads of one lane closer than this in both directions, alike in picture and look, are drawn as
+    // one: the later ones would show nothing new, and a stack of a thousand would fill each of its
+    // pixels a thousand times (a frame's time on a software rasteriser). Real notes this close
+    // (under 9 ms apart at speed 1) cannot be seen apart anyway.
+    static constexpr double kCoveredPx = 4;
+    // After the frame's pass: each live head that the last head drawn before it of its lane and
+    // side covers (see covers) is drawn not at all this frame; the others are drawn as ever.
+    static void coverStacked(NoteGroup& notes);
+    // Whether `over`, drawn, shows all that `note` would: both heads of one lane and side, shown
+    // with the same picture, alpha, angle, scale, flips, tint, colour shift and blend, within
+    // kCoveredPx of each other and neither clipped.
+    static bool covers(const Note& over, const Note& note);
+
     // Takes a note out of play: inactive, hidden, killed, out of the group (its slot removed), destroyed.
     static void remove(NoteGroup* notes, const NotePtr& note);
     // Takes out of play the note's twins, a doubled chart note: the other live notes of its lane and

@@ -296,6 +296,7 @@ void PlayState::updateNotes() {
         if (note && notes->memberAt(i) != note) continue;
         ++i;
     }
+    NoteLanes::coverStacked(*notes);
 }
 
 void PlayState::updateNote(const NotePtr& note, double fakeCrochet, double speed) {

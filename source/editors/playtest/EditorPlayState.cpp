@@ -267,6 +267,7 @@ void EditorPlayState::updateNotes() {
         if (note && notes->memberAt(i) != note) continue;
         ++i;
     }
+    NoteLanes::coverStacked(*notes);
 }
 
 void EditorPlayState::passNote(const std::shared_ptr<Note>& note, double beatMs, double speed) {
