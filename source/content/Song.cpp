@@ -9,7 +9,6 @@
 #include "runtime/Str.h"
 #include "runtime/Trace.h"
 #include "source/play/Conductor.h"
-#include "source/play/NoteLanes.h"
 #include "source/content/FieldTrace.h"
 #include "source/content/Paths.h"
 #include "source/content/StageData.h"
@@ -20,8 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -212,116 +209,6 @@ int64_t Song::keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet) {
     return walkNotes(chart, stepCrochet, kMaxNotesAndPieces, true);
 }
 
-namespace {
-// A note entry as the lanes read it: where it plays, who sings it and its type, for finding the
-// notes stacked on one another.
-struct StackedEntry {
-    int32_t lane;
-    int32_t side;  // player or opponent, and the opponent's singer
-    int32_t type;
-    double time;
-    uint32_t section;
-    uint32_t index;
-};
-
-// A small number for each note type an entry gives: equal types (the same text or number, or
-// none) share one. Texts are not copied: they live as long as the chart.
-class TypeIds {
-public:
-    int32_t of(const rt::Dynamic& type) {
-        if (type.isNull()) return 0;
-        if (type.isString()) return idOf(texts_, std::string_view(type.asString()));
-        if (type.isNumber() && !std::isnan(type.asFloat())) return idOf(numbers_, type.asFloat());
-        return 1;  // a kind no type is read from: no type, as the lanes see it
-    }
-
-private:
-    template <class Map, class Key>
-    int32_t idOf(Map& ids, const Key& key) {
-        const auto [at, fresh] = ids.try_emplace(key, next_);
-        if (fresh) ++next_;
-        return at->second;
-    }
-    std::unordered_map<std::string_view, int32_t> texts_;
-    std::unordered_map<double, int32_t> numbers_;
-    int32_t next_ = 2;
-};
-
-double entrySustain(const rt::Array& entry) {
-    const rt::Dynamic v = entryAt(entry, 2);
-    const double sustain = v.isNumber() ? v.asFloat() : 0;
-    return std::isfinite(sustain) && sustain > 0 ? sustain : 0;
-}
-}  // namespace
-
-int64_t Song::mergeStackedNotes(const rt::Dynamic& chart, const std::string& named) {
-    const rt::Dynamic notes = chart.field("notes");
-    if (!notes.isArray()) return 0;
-    const rt::ArrayData& sections = *notes.asArray();
-    std::vector<StackedEntry> entries;
-    TypeIds types;
-    for (std::size_t s = 0; s < sections.size(); ++s) {
-        const rt::Dynamic& section = sections[s];
-        const rt::Dynamic list = section.isRecord() ? section.field("sectionNotes") : rt::Dynamic();
-        if (!list.isArray()) continue;
-        const bool mustHit = section.field("mustHitSection").isTruthy();
-        const bool gfSection = section.field("gfSection").isTruthy();
-        const rt::ArrayData& items = *list.asArray();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!items[i].isArray()) continue;
-            const rt::Array& entry = items[i].asArray();
-            const rt::Dynamic timeValue = entryAt(entry, 0), dataValue = entryAt(entry, 1);
-            const double time = timeValue.isNumber() ? timeValue.asFloat() : NAN;
-            const double data = dataValue.isNumber() ? dataValue.asFloat() : NAN;
-            // Entries the lanes leave out (with their own line) are not merged either.
-            if (!std::isfinite(time) || !(data >= 0 && data <= NoteLanes::kMaxLane)) continue;
-            const bool mustPress = data > 3 ? !mustHit : mustHit;
-            const int32_t side = (mustPress ? 2 : 0) + (gfSection && data < 4 ? 1 : 0);
-            entries.push_back({static_cast<int32_t>(std::fmod(data, 4.0)), side, types.of(entryAt(entry, 3)), time,
-                               static_cast<uint32_t>(s), static_cast<uint32_t>(i)});
-        }
-    }
-    if (entries.size() < 2) return 0;
-    std::sort(entries.begin(), entries.end(), [](const StackedEntry& a, const StackedEntry& b) {
-        return std::tie(a.lane, a.side, a.type, a.time, a.section, a.index) <
-               std::tie(b.lane, b.side, b.type, b.time, b.section, b.index);
-    });
-    // Per section, the entries left out; a section with none gets no list.
-    std::vector<std::vector<bool>> leftOut(sections.size());
-    int64_t merged = 0;
-    std::size_t kept = 0;
-    for (std::size_t j = 1; j < entries.size(); ++j) {
-        const StackedEntry& k = entries[kept];
-        const StackedEntry& e = entries[j];
-        if (e.lane != k.lane || e.side != k.side || e.type != k.type || !(e.time - k.time < kStackedNoteMs)) {
-            kept = j;
-            continue;
-        }
-        const rt::Array keptEntry = sections[k.section].field("sectionNotes").asArray()->at(k.index).asArray();
-        const rt::Array& dropped = sections[e.section].field("sectionNotes").asArray()->at(e.index).asArray();
-        if (entrySustain(dropped) > entrySustain(keptEntry)) {
-            if (keptEntry->size() < 3) keptEntry->resize(3, rt::Dynamic(0.0));
-            (*keptEntry)[2] = rt::Dynamic(entrySustain(dropped));
-        }
-        std::vector<bool>& marks = leftOut[e.section];
-        if (marks.empty()) marks.resize(sections[e.section].field("sectionNotes").asArray()->size());
-        marks[e.index] = true;
-        ++merged;
-    }
-    for (std::size_t s = 0; s < sections.size(); ++s) {
-        if (leftOut[s].empty()) continue;
-        rt::ArrayData& items = *sections[s].field("sectionNotes").asArray();
-        std::size_t to = 0;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (!leftOut[s][i]) items[to++] = std::move(items[i]);
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(to), items.end());
-    }
-    if (merged > 0)
-        RT_TRACE(named + " has " + std::to_string(merged) +
-                 " notes stacked on another of their lane, side and type (within 1 ms); each stack is played as one note");
-    return merged;
-}
-
 int64_t Song::keepPlayableEvents(const rt::Dynamic& chart) {
     const rt::Dynamic events = chart.field("events");
     if (!events.isArray()) return 0;
@@ -365,7 +252,6 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
         throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + rt::traceValue(bpm) + "; a tempo " + Conductor::tempoRange() + ")");
     const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
-    mergeStackedNotes(chart, "The chart " + path);
     if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)
         RT_TRACE("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
                  std::to_string(kMaxNotesAndPieces) + "; its notes past that are left out");

@@ -87,14 +87,6 @@ public:
     // kMaxNotesAndPieces; the sections themselves stay (their tempo and camera). Answers the notes
     // and pieces the chart would have made in all, before the cut.
     static int64_t keepPlayableNotes(const rt::Dynamic& chart, double stepCrochet);
-    // Notes of one lane, side, singer and note type closer than this are one note: a press hits
-    // them together, and drawn over one another thousands of times they would hold a frame.
-    static constexpr double kStackedNoteMs = 1;
-    // Leaves out each note entry that lies within kStackedNoteMs of an earlier kept one of its
-    // lane, side, singer and type (the kept one holds the longest hold of them). Chords of other
-    // lanes stay. Answers how many entries were left out; when any were, a line says so of
-    // `named` (the chart as the log names it).
-    static int64_t mergeStackedNotes(const rt::Dynamic& chart, const std::string& named);
     // Events a chart (or an events file) may hold in all, each name with its two values counting
     // one, well past any real song's: each is asked of the scripts when the song loads and sent
     // to them when it fires.

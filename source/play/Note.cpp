@@ -1,4 +1,5 @@
 #include "source/play/Note.h"
+#include "source/play/NoteLanes.h"
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
@@ -288,6 +289,11 @@ void Note::update(double elapsed) {
         if (strumTime <= position) wasGoodHit = true;
     }
     if (tooLate && !inEditor && alpha > 0.3) set_alpha(0.3);
+}
+
+void Note::draw() {
+    if (const NotePtr over = coveredBy.lock(); over && NoteLanes::covers(*over, *this)) return;
+    PxSprite::draw();
 }
 
 void Note::destroy() {

@@ -85,7 +85,12 @@ public:
     void loadNoteAnims();
     void loadPixelNoteAnims();
     void update(double elapsed) override;
+    // Not drawn while the head it lies under (coveredBy, see NoteLanes::coverStacked) still shows
+    // all of it.
+    void draw() override;
     void destroy() override;
+    // The head drawn over this one in play this frame, if any.
+    std::weak_ptr<Note> coveredBy;
     // The rectangle the play state clips this piece with: taken from the pool once and put back
     // when the note is destroyed (a clip rectangle belongs to whoever gave it, not to the sprite).
     const PxRectPtr& playClip();

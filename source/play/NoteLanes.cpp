@@ -204,6 +204,108 @@ bool NoteLanes::hittableAt(const Note& n, double position) {
     return n.strumTime > position - zone && n.strumTime < position + zone * n.earlyHitMult;
 }
 
+bool NoteLanes::pressCandidates(NoteGroup& notes, int32_t lane, double time, std::vector<NotePtr>& sorted,
+                                const std::function<void(const Note&)>& found) {
+    bool any = false;
+    notes.forEachAlive([&](const NotePtr& n) {
+        if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
+        if (!hittableAt(*n, time)) return;
+        any = true;
+        if (n->noteData != lane) return;
+        if (found) found(*n);
+        // Kept in time order as they come (an insertion: no buffer is made). By the exact time,
+        // so the earliest note of a stack comes first and is always hit.
+        const auto at = std::upper_bound(sorted.begin(), sorted.end(), n->strumTime,
+                                         [](double t, const NotePtr& b) { return t < b->strumTime; });
+        sorted.insert(at, n);
+    });
+    return any;
+}
+
+int32_t NoteLanes::Bounds::press(const std::vector<NotePtr>& sorted, const std::function<void(const NotePtr&)>& hit) {
+    int32_t hits = 0;
+    double earliest = 0, latest = 0;
+    for (const NotePtr& n : sorted) {
+        // Read before the hit: a hook may move the note.
+        const double t = n->strumTime;
+        // Less than 1 ms from every note hit so far is less than 1 ms from the earliest and the latest.
+        if (hits > 0 && !(t - earliest < 1 && latest - t < 1)) break;
+        if (hits == kMaxStackHits) {
+            if (!saidPress_) {
+                saidPress_ = true;
+                RT_TRACE(Song::chartName(PlayState::SONG) + ": a press meets more than " + std::to_string(kMaxStackHits) +
+                         " notes stacked within 1 ms in lane " + std::to_string(n->noteData) + "; it hits " +
+                         std::to_string(kMaxStackHits) + " of them, the others stay for the next presses");
+            }
+            break;
+        }
+        hit(n);
+        earliest = hits == 0 ? t : std::min(earliest, t);
+        latest = hits == 0 ? t : std::max(latest, t);
+        ++hits;
+    }
+    return hits;
+}
+
+bool NoteLanes::Bounds::frameHasRoom() {
+    if (frameLeft_ > 0) return true;
+    if (!saidFrame_) {
+        saidFrame_ = true;
+        RT_TRACE(Song::chartName(PlayState::SONG) + ": more than " + std::to_string(kMaxJudgedPerFrame) +
+                 " notes are due a hit or a miss in one frame; the others wait for the next frames");
+    }
+    return false;
+}
+
+void NoteLanes::coverStacked(NoteGroup& notes) {
+    // The last head drawn of each lane, the opponent's first.
+    Note* drawn[8] = {};
+    for (int32_t i = 0; i < notes.slotCount(); ++i) {
+        const NotePtr n = notes.memberAt(i);
+        if (!n) continue;
+        n->coveredBy.reset();
+        if (n->isSustainNote || !n->exists || !n->visible || n->noteData < 0 || n->noteData > 3) continue;
+        Note*& last = drawn[(n->mustPress ? 4 : 0) + n->noteData];
+        if (last && covers(*last, *n))
+            n->coveredBy = std::static_pointer_cast<Note>(last->shared_from_this());
+        else
+            last = n.get();
+    }
+}
+
+bool NoteLanes::covers(const Note& over, const Note& note) {
+    if (!over.exists || !over.visible || over.isSustainNote || note.isSustainNote) return false;
+    if (over.mustPress != note.mustPress || over.noteData != note.noteData) return false;
+    if (!(std::abs(over.x - note.x) < kCoveredPx && std::abs(over.y - note.y) < kCoveredPx)) return false;
+    if (over._frame.get() != note._frame.get() || !over._frame.get() || over.clipRect || note.clipRect) return false;
+    if (over.alpha != note.alpha || over.angle != note.angle || over.flipX != note.flipX || over.flipY != note.flipY)
+        return false;
+    if (over.scale->x != note.scale->x || over.scale->y != note.scale->y || over.blend != note.blend) return false;
+    if (over.useColorTransform != note.useColorTransform ||
+        (over.useColorTransform && !(over.colorTransform && note.colorTransform && *over.colorTransform == *note.colorTransform)))
+        return false;
+    const ColorSwap* a = over.colorSwap.get();
+    const ColorSwap* b = note.colorSwap.get();
+    const bool ownShaders = a && b && over.shader == a->shader && note.shader == b->shader;
+    if (!(over.shader == note.shader || ownShaders)) return false;
+    return !ownShaders || (a->hue == b->hue && a->saturation == b->saturation && a->brightness == b->brightness);
+}
+
+int32_t NoteLanes::removeTwins(NoteGroup& notes, const NotePtr& note, double withinMs) {
+    int32_t removed = 0;
+    for (int32_t i = 0; i < notes.slotCount();) {
+        NotePtr other = notes.memberAt(i);
+        if (other && other != note && other->exists && other->alive && other->noteData == note->noteData &&
+            other->isSustainNote == note->isSustainNote && std::abs(other->strumTime - note->strumTime) < withinMs) {
+            remove(&notes, other);
+            ++removed;
+            continue;
+        }
+        ++i;
+    }
+    return removed;
+}
+
 void NoteLanes::remove(NoteGroup* notes, const NotePtr& note) {
     note->active = false;
     note->visible = false;
@@ -245,7 +347,11 @@ void NoteLanes::spawnSplash(PxTypedGroup<NoteSplash>& splashes, double x, double
         sat = note->noteSplashSat;
         brt = note->noteSplashBrt;
     }
-    std::shared_ptr<NoteSplash> splash = splashes.recycle([] { return std::make_shared<NoteSplash>(); });
+    std::shared_ptr<NoteSplash> splash;
+    if (splashes.length >= kMaxSplashes && !splashes.getFirstAvailable())
+        splash = splashes.getFirstAlive();
+    else
+        splash = splashes.recycle([] { return std::make_shared<NoteSplash>(); });
     if (!splash) return;
     splash->setupNoteSplash(x, y, data, texture, hue, sat, brt);
     splashes.add(splash);

@@ -9,6 +9,7 @@
 #include "runtime/Convert.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
+#include "source/play/NoteLanes.h"
 #include "source/screens/MusicBeatState.h"
 
 #include <array>
@@ -427,6 +428,10 @@ public:
     bool getControl(const std::string& key) const;
 
     // Judgement, score and rating.
+    // Rating pictures and combo digits in the air at once, well past a real chart's (a few hundred
+    // at the densest and slowest): past it a hit starts one of them again rather than adding one,
+    // so notes hit together by the thousand draw no more than this.
+    static constexpr std::size_t kMaxPopUps = 512;
     void popUpScore(const Ptr<Note>& note);
     void popUpScoreAt(const Ptr<Note>& note, double time);
     // What a hit on `note` at `time` ms of the song scores: "sick", "good", "bad" or "shit".
@@ -475,16 +480,26 @@ private:
         int32_t key = -1;  // picture index, see popUpKey
         double age = 0;
         double delay = 0;  // seconds shown before the fade
+        bool free = false;  // in the free list of its picture
     };
     static constexpr int32_t kPopUpPictures = 14;  // four ratings, ten digits
     static int32_t popUpKey(bool pixel, int32_t picture);
     std::size_t takePopUp(int32_t key, double delay);
-    // Turns a free pop-up to another picture; false when that picture's graphic is gone.
+    // A free pop-up of the picture (or, turned to it, of another of its kind); none when no
+    // picture of the kind is free.
+    std::optional<std::size_t> takeFreePopUp(int32_t key);
+    // Turns a pop-up to another picture; false when that picture's graphic is gone.
     bool showPopUpPicture(PxSprite& sprite, int32_t key);
+    // Loads the picture into the sprite, sized, and keeps its frames for showPopUpPicture.
+    void loadPopUpPicture(PxSprite& sprite, int32_t key);
     void sizePopUp(PxSprite& sprite, int32_t key);
     void updatePopUps(double elapsed);
     void bumpScoreTexts();
     std::vector<PopUp> popUps_;
+    // The pop-ups of each picture that have faded, by popUpKey: a hit takes one without a search.
+    std::array<std::vector<std::size_t>, 2 * kPopUpPictures> freePopUps_{};
+    // While all kMaxPopUps fly, the one a hit starts again (round the pool, so about the oldest).
+    std::size_t restartedPopUp_ = 0;
     // The frames each picture was loaded as, by popUpKey.
     std::array<std::shared_ptr<PxFramesCollection>, 2 * kPopUpPictures> popUpPictures_{};
     // Seconds since the score line's bump on a hit; negative when it rests at scale 1.
@@ -498,7 +513,8 @@ private:
 
     // Reused buffers: a key press and a frame fill them without allocating.
     std::vector<Ptr<Note>> pressCandidates_;
-    std::vector<Ptr<Note>> pressHits_;
+    // The notes a press hits and a frame ends, bounded.
+    NoteLanes::Bounds noteBounds_;
     std::string animNameBuf_;
     std::string scoreLine_;
     int32_t shownScore_ = -1;

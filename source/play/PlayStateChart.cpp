@@ -100,8 +100,7 @@ void PlayState::generateSong(const std::string&) {
     }
 
     const rt::Dynamic sections = SONG.field("notes");
-    // Charts from files were merged and counted when read; one handed over otherwise is here.
-    Song::mergeStackedNotes(SONG, Song::chartName(SONG));
+    // Charts from files were cut when read; one handed over otherwise is cut here.
     const int64_t made = Song::keepPlayableNotes(SONG, Conductor::stepCrochet);
     if (made > Song::kMaxNotesAndPieces)
         RT_TRACE(Song::chartName(SONG) + ": its notes would make " + std::to_string(made) + " notes and hold pieces, more than " +

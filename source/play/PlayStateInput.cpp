@@ -34,11 +34,6 @@ using playloop::laneOf;
 
 namespace {
 
-// Whole milliseconds between two strum times, saturated: notes under 1 ms apart compare equal.
-int32_t playInputWholeMsApart(const Note& a, const Note& b) {
-    return PlayState::saturatingInt(a.strumTime - b.strumTime);
-}
-
 bool playInputHasAnim(const Character& c, const std::string& name) {
     return c.animOffsets && c.animOffsets->exists(name);
 }
@@ -66,31 +61,10 @@ void PlayState::onKeyPress(platform::KeyboardEvent& event) {
 
         // Hittable at the key's own time: the notes' flags are from the last frame.
         pressCandidates_.clear();
-        notes->forEachAlive([&](const NotePtr& n) {
-            if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote) return;
-            if (!NoteLanes::hittableAt(*n, pressTime)) return;
-            canMiss = true;
-            if (n->noteData != lane) return;
-            // Kept in time order as they come (an insertion sort: no buffer is made).
-            auto at = std::upper_bound(pressCandidates_.begin(), pressCandidates_.end(), n,
-                                       [](const NotePtr& a, const NotePtr& b) {
-                                           return playInputWholeMsApart(*a, *b) < 0;
-                                       });
-            pressCandidates_.insert(at, n);
-        });
-
-        pressHits_.clear();
-        for (const NotePtr& n : pressCandidates_) {
-            const bool apart = std::any_of(pressHits_.begin(), pressHits_.end(), [&](const NotePtr& hit) {
-                return std::abs(hit->strumTime - n->strumTime) >= 1;
-            });
-            if (apart) break;
-            goodNoteHitAt(n, pressTime);
-            pressHits_.push_back(n);
-        }
+        if (NoteLanes::pressCandidates(*notes, lane, pressTime, pressCandidates_)) canMiss = true;
+        noteBounds_.press(pressCandidates_, [this, pressTime](const NotePtr& n) { goodNoteHitAt(n, pressTime); });
         const bool hitNothing = pressCandidates_.empty();
         pressCandidates_.clear();
-        pressHits_.clear();
 
         if (hitNothing && canMiss) {
             noteMissPress(lane);
@@ -264,18 +238,8 @@ int32_t PlayState::noteIndex(const NotePtr& note) const {
 void PlayState::noteMiss(const NotePtr& daNote) {
     if (!daNote) return;
     Note& n = *daNote;
-    if (n.mustPress && notes) {
-        // A doubled chart note costs one miss: its twins go without a word.
-        for (int32_t i = 0; i < notes->slotCount();) {
-            NotePtr other = std::dynamic_pointer_cast<Note>(notes->memberAt(i));
-            if (other && other != daNote && other->exists && other->alive && other->noteData == n.noteData &&
-                other->isSustainNote == n.isSustainNote && std::abs(other->strumTime - n.strumTime) < 1) {
-                removeNote(other);
-                continue;
-            }
-            ++i;
-        }
-    }
+    // A doubled chart note costs one miss: its twins go without a word.
+    if (n.mustPress && notes) NoteLanes::removeTwins(*notes, daNote, 1);
     combo = 0;
     health -= n.missHealth * healthLoss;
     if (instakillOnMiss) {

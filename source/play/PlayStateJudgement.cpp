@@ -103,37 +103,29 @@ int32_t PlayState::popUpKey(bool pixel, int32_t picture) { return (pixel ? kPopU
 
 std::size_t PlayState::takePopUp(int32_t key, double delay) {
     // A faded pop-up comes back: of the same picture when one is free, else turned to this
-    // picture. Once the pool holds what is on screen at one time, hits load and allocate nothing.
-    const bool pixel = key >= kPopUpPictures;
-    const std::size_t none = popUps_.size();
-    std::size_t index = none, other = none;
-    for (std::size_t i = 0; i < popUps_.size(); ++i) {
-        const PopUp& p = popUps_[i];
-        if (p.sprite->exists || !p.sprite->graphic) continue;
-        if (p.key == key) {
-            index = i;
-            break;
-        }
-        if (other == none && (p.key >= kPopUpPictures) == pixel) other = i;
+    // picture. Once the pool holds what is on screen at one time, hits load and allocate nothing;
+    // once it holds kMaxPopUps, a hit starts one in the air again.
+    std::optional<std::size_t> taken = takeFreePopUp(key);
+    if (!taken && popUps_.size() >= kMaxPopUps) {
+        taken = restartedPopUp_++ % popUps_.size();
+        PopUp& p = popUps_[*taken];
+        if (p.key != key && !showPopUpPicture(*p.sprite, key)) loadPopUpPicture(*p.sprite, key);
+        p.key = key;
     }
-    if (index == none && other != none && showPopUpPicture(*popUps_[other].sprite, key)) {
-        index = other;
-        popUps_[index].key = key;
-    }
-    if (index == none) {
-        static const char* const pictures[kPopUpPictures] = {"sick", "good", "bad", "shit", "num0", "num1", "num2",
-                                                             "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
-        const int32_t picture = key % kPopUpPictures;
+    if (!taken) {
         auto sprite = std::make_shared<PxSprite>();
-        sprite->loadGraphic(Paths::image(std::string(pixel ? "pixelUI/" : "") + pictures[picture] + (pixel ? "-pixel" : "")));
-        popUpPictures_[static_cast<std::size_t>(key)] = sprite->frames;
+        loadPopUpPicture(*sprite, key);
         if (camHUD) sprite->set_cameras(std::make_shared<std::vector<PxCameraPtr>>(std::vector<PxCameraPtr>{camHUD}));
-        sizePopUp(*sprite, key);
-        if (!pixel) sprite->set_antialiasing(ClientPrefs::globalAntialiasing);
         insert(playJudgementReceptorSlot(*this), sprite);
-        popUps_.push_back({sprite, key, 0, 0});
+        taken = popUps_.size();
+        popUps_.push_back({sprite, key, 0, 0, false});
+        // Any picture of its kind may come to hold every pop-up as free: room made now, while a
+        // new one allocates anyway, so putting them away never does.
+        const std::size_t first = key >= kPopUpPictures ? kPopUpPictures : 0;
+        for (std::size_t k = first; k < first + kPopUpPictures; ++k)
+            if (freePopUps_[k].capacity() < popUps_.size()) freePopUps_[k].reserve(std::max<std::size_t>(16, 2 * popUps_.size()));
     }
-    PopUp& p = popUps_[index];
+    PopUp& p = popUps_[*taken];
     p.age = 0;
     p.delay = delay;
     PxSprite& s = *p.sprite;
@@ -143,7 +135,51 @@ std::size_t PlayState::takePopUp(int32_t key, double delay) {
     s.acceleration->set(0, 0);
     s.screenCenter();
     s.visible = !ClientPrefs::hideHud;
-    return index;
+    return *taken;
+}
+
+std::optional<std::size_t> PlayState::takeFreePopUp(int32_t key) {
+    // The free pop-ups of a picture, the last first; one a script brought back, or whose graphic
+    // is gone, is not free after all and leaves the list.
+    const auto freeOf = [this](int32_t of) -> std::optional<std::size_t> {
+        auto& list = freePopUps_[static_cast<std::size_t>(of)];
+        while (!list.empty()) {
+            PopUp& p = popUps_[list.back()];
+            if (p.key == of && !p.sprite->exists && p.sprite->graphic) return list.back();
+            p.free = false;
+            list.pop_back();
+        }
+        return std::nullopt;
+    };
+    const auto take = [this](int32_t of) {
+        const std::size_t at = freePopUps_[static_cast<std::size_t>(of)].back();
+        freePopUps_[static_cast<std::size_t>(of)].pop_back();
+        popUps_[at].free = false;
+        return at;
+    };
+    if (freeOf(key)) return take(key);
+    // Another picture's, turned to this one, when that picture still shows elsewhere: the last
+    // sprite of a picture would let its graphic go, and the next hit would load it again.
+    const int32_t first = key >= kPopUpPictures ? kPopUpPictures : 0;
+    for (int32_t other = first; other < first + kPopUpPictures; ++other) {
+        if (other == key) continue;
+        const std::optional<std::size_t> at = freeOf(other);
+        if (!at || popUps_[*at].sprite->graphic->get_useCount() < 2) continue;
+        if (!showPopUpPicture(*popUps_[*at].sprite, key)) return std::nullopt;
+        popUps_[*at].key = key;
+        return take(other);
+    }
+    return std::nullopt;
+}
+
+void PlayState::loadPopUpPicture(PxSprite& sprite, int32_t key) {
+    static const char* const pictures[kPopUpPictures] = {"sick", "good", "bad", "shit", "num0", "num1", "num2",
+                                                         "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
+    const bool pixel = key >= kPopUpPictures;
+    sprite.loadGraphic(Paths::image(std::string(pixel ? "pixelUI/" : "") + pictures[key % kPopUpPictures] + (pixel ? "-pixel" : "")));
+    popUpPictures_[static_cast<std::size_t>(key)] = sprite.frames;
+    sizePopUp(sprite, key);
+    if (!pixel) sprite.set_antialiasing(ClientPrefs::globalAntialiasing);
 }
 
 bool PlayState::showPopUpPicture(PxSprite& sprite, int32_t key) {
@@ -185,13 +221,17 @@ void PlayState::updatePopUps(double elapsed) {
         if (k >= 1) scoreBumpAge_ = -1;
     }
     // Each stays for its delay, fades out over 0.2 s, and is put away for the next hit.
-    for (PopUp& p : popUps_) {
-        if (!p.sprite->exists) continue;
-        p.age += elapsed;
-        if (p.age >= p.delay + 0.2)
+    for (std::size_t i = 0; i < popUps_.size(); ++i) {
+        PopUp& p = popUps_[i];
+        if (p.sprite->exists) {
+            p.age += elapsed;
+            if (p.age > p.delay && p.age < p.delay + 0.2) p.sprite->set_alpha(1 - (p.age - p.delay) / 0.2);
+            if (p.age < p.delay + 0.2) continue;
             p.sprite->kill();
-        else if (p.age > p.delay)
-            p.sprite->set_alpha(1 - (p.age - p.delay) / 0.2);
+        }
+        if (p.free) continue;
+        p.free = true;
+        freePopUps_[static_cast<std::size_t>(p.key)].push_back(i);
     }
 }
 

@@ -287,6 +287,7 @@ void PlayState::updateNotes() {
     const double bpm = SONG.field("bpm").toNumber();
     const double fakeCrochet = 60 / bpm * 1000;
     const double speed = PxMath::roundDecimal(songSpeed, 2);
+    noteBounds_.beginFrame();
     // By slot, staying on a slot whose note left it: the next note moved into it and must still
     // be placed this frame, or it would stand still for one frame.
     for (int32_t i = 0; i < notes->slotCount();) {
@@ -295,6 +296,7 @@ void PlayState::updateNotes() {
         if (note && notes->memberAt(i) != note) continue;
         ++i;
     }
+    NoteLanes::coverStacked(*notes);
 }
 
 void PlayState::updateNote(const NotePtr& note, double fakeCrochet, double speed) {
@@ -303,14 +305,28 @@ void PlayState::updateNote(const NotePtr& note, double fakeCrochet, double speed
     const int32_t lane = playloop::laneOf(n.noteData);
     if (StrumNotePtr strum = strums && lane >= 0 ? strums->memberAt(lane) : nullptr)
         NoteLanes::place(n, *strum, speed, fakeCrochet, SONG.field("bpm").toNumber());
-    if (!n.mustPress && n.wasGoodHit && !n.hitByOpponent && !n.ignoreNote) opponentNoteHit(note);
-    if (n.mustPress && cpuControlled) {
-        if (n.isSustainNote ? n.canBeHit : Conductor::songPosition >= n.strumTime) goodNoteHit(note);
+    // Past the frame's bound a note due a hit or a miss waits, as it is, for the next frame.
+    const bool opponentDue = !n.mustPress && n.wasGoodHit && !n.hitByOpponent && !n.ignoreNote;
+    const bool botDue = n.mustPress && cpuControlled && !n.wasGoodHit &&
+                        (n.isSustainNote ? n.canBeHit : Conductor::songPosition >= n.strumTime);
+    if ((opponentDue || botDue) && !noteBounds_.frameHasRoom()) return;
+    if (opponentDue) {
+        opponentNoteHit(note);
+        noteBounds_.ended(1);
+    }
+    if (botDue) {
+        goodNoteHit(note);
+        if (n.wasGoodHit) noteBounds_.ended(1);  // bot play leaves ignored and hurt notes alone
     }
     const bool offScreen = ClientPrefs::downScroll ? n.y > PxG::height : n.y < -n.height;
     const bool hitSustainGone = ClientPrefs::keSustains && n.isSustainNote && n.wasGoodHit;
     if (!n.exists || !(offScreen || hitSustainGone)) return;
-    if (n.mustPress && !cpuControlled && !n.ignoreNote && !endingSong && (n.tooLate || !n.wasGoodHit)) noteMiss(note);
+    const bool missDue = n.mustPress && !cpuControlled && !n.ignoreNote && !endingSong && (n.tooLate || !n.wasGoodHit);
+    if (missDue && !noteBounds_.frameHasRoom()) return;
+    if (missDue) {
+        noteMiss(note);  // its twins go with it
+        noteBounds_.ended(1);
+    }
     removeNote(note);
 }
 

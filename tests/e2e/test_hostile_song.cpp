@@ -15,6 +15,9 @@
 #include "source/play/Character.h"
 #include "source/play/NoteLanes.h"
 #include "source/play/PauseSubState.h"
+#include "source/play/GameOverSubstate.h"
+#include "source/play/NoteSplash.h"
+#include "source/scripting/KelvorLua.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,84 +331,156 @@ TEST_F(HostileSongTest, TheEndOfASongFromOnDestroyIsRefused) {
     EXPECT_FALSE(dir.traced({"Giving achievement"}));
 }
 
-// The stacked chart: a player note on each of 24 beats, a real chord and a hold; 30,000 opponent
-// notes at one time in one lane; 5,000 player notes within 1 ms in one lane, the last with a hold;
-// and 1,800 opponent notes a millisecond apart in one lane, all within 1.8 s (each its own note).
-// 36,827 entries: past the chart's 30,000 before its stacks are merged.
-std::string stackedChart() {
+// The two charts made to hold the game with notes. The load keeps a chart's first 30,000 notes
+// and hold pieces and leaves the rest out, so a chart a little past that plays exactly as the
+// full one does (1,000,000 notes, or 120,000), and keeps the test quick.
+constexpr int kPastTheCut = Song::kMaxNotesAndPieces + 100;
+
+// 1,000,000 notes within 60 s, 0.06 ms apart over the eight lanes (both sides, each lane's every
+// 0.48 ms), from 2 s on, after a player note on each of 4 beats.
+std::string denseChart() {
     std::string extra;
-    const auto add = [&extra](double time, int lane, double hold) {
-        if (!extra.empty()) extra += ',';
-        extra += "[" + rt::floatToText(time) + "," + std::to_string(lane) + "," + rt::floatToText(hold) + "]";
-    };
-    add(1800, 0, 0);
-    add(1800, 3, 0);
-    add(2600, 1, 800);
-    for (int i = 0; i < 30000; ++i) add(4000, 5, 0);
-    for (int i = 0; i < 5000; ++i) add(4400 + i * 0.0001, 0, i == 4999 ? 400 : 0);
-    for (int i = 0; i < 1800; ++i) add(6000 + i, 6, 0);
+    for (int i = 0; i < kPastTheCut; ++i)
+        extra += (i ? "," : "") + std::string("[") + rt::floatToText(2000 + i * 0.06) + "," + std::to_string(i % 8) + ",0]";
+    return hostile::chart(4, {}, "1", extra);
+}
+
+// 120,000 opponent notes at one moment (4.2 s, lane 1) in a song of a player note on each of 24
+// beats (the last at 9.6 s).
+std::string floodChart() {
+    std::string extra;
+    for (int i = 0; i < kPastTheCut; ++i) extra += (i ? "," : "") + std::string("[4200,5,0]");
     return hostile::chart(24, {}, "1", extra);
 }
 
-// Stacked notes are one note, with a line naming the chart and the count; the notes in play are
-// bounded, with a line naming the chart. The budget: no frame places or draws more than
-// NoteLanes::kMaxLiveNotes notes (the group's slots each frame visits). The chord, the holds and
-// every beat are played as charted, without a miss, to the song's end.
-TEST_F(HostileSongTest, StackedNotesPlayAsOneAndTheNotesInPlayStayBounded) {
-    writeChart(stackedChart());
+// Counts the notes each frame judges as the scripts hear of them: a hit, the opponent's or a
+// miss, between one frame's end and the next's.
+const char* const kJudgedCounter = R"(
+    judged, most, sung = 0, 0, 0
+    function goodNoteHit() judged = judged + 1 end
+    function opponentNoteHit() judged = judged + 1 sung = sung + 1 end
+    function noteMiss() judged = judged + 1 end
+    function onUpdatePost() if judged > most then most = judged end judged = 0 end
+    function mostJudged() return most end
+    function opponentHits() return sung end
+)";
+
+// The bounds a frame keeps to, whatever the chart: the notes it places and draws, the rating
+// pictures, digits and splashes it draws. What it judges the counter script tells.
+struct FrameBudget {
+    int mostNotes = 0, mostPictures = 0, mostSplashes = 0;
+    double mostJudged = 0, opponentHits = 0;
+    void see(const PlayState& p) {
+        if (!p.luaArray.empty()) {
+            mostJudged = p.luaArray.front()->call("mostJudged").toNumber();
+            opponentHits = p.luaArray.front()->call("opponentHits").toNumber();
+        }
+        mostNotes = std::max(mostNotes, p.notes ? p.notes->slotCount() : 0);
+        mostSplashes = std::max(mostSplashes, p.grpNoteSplashes ? p.grpNoteSplashes->length : 0);
+        int pictures = 0;
+        for (const auto& m : *p.members) {
+            if (m == std::static_pointer_cast<PxBasic>(p.strumLineNotes)) break;
+            pictures += m && m->exists;
+        }
+        mostPictures = std::max(mostPictures, pictures);
+    }
+    void expectKept() const {
+        EXPECT_LE(mostNotes, NoteLanes::kMaxLiveNotes);
+        EXPECT_LE(mostSplashes, NoteLanes::kMaxSplashes);
+        EXPECT_LE(mostPictures, static_cast<int>(PlayState::kMaxPopUps) + 64) << "the pictures and the stage below the receptors";
+        EXPECT_GE(mostJudged, NoteLanes::kMaxJudgedPerFrame) << "the chart fills a frame's bound";
+        EXPECT_LE(mostJudged, NoteLanes::kMaxJudgedPerFrame + NoteLanes::kMaxStackHits) << "a frame's, and a press's between";
+    }
+};
+
+// The dense chart, no key pressed: each note is its own, the notes in play, what a frame judges
+// and what it draws stay bounded, each with a line naming the chart; Escape opens the pause menu
+// in the middle of the flood, the song resumes, and the player loses as one who presses nothing.
+TEST_F(HostileSongTest, AMillionNotesHalfAMillisecondApartKeepEachFrameBounded) {
+    writeChart(denseChart());
+    dir.write("mods/scripts/count.lua", kJudgedCounter);
     auto play = startSong(hostile::kSong);
     ASSERT_TRUE(play);
     const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
-    EXPECT_TRUE(dir.traced({"The chart " + file + " has 34998 notes stacked on another of their lane, side and type "
-                            "(within 1 ms); each stack is played as one note"}));
-    EXPECT_FALSE(dir.traced({"notes and hold pieces, more than"})) << "nothing cut once the stacks are merged";
-    int heads = 0, pieces = 0, chord = 0, opponentStack = 0, playerStack = 0, spaced = 0;
-    double stackHold = -1;
-    for (const auto& n : play->unspawnNotes) {
-        if (n->isSustainNote) {
-            ++pieces;
-            continue;
-        }
-        ++heads;
-        if (n->strumTime == 1800) ++chord;
-        if (!n->mustPress && n->strumTime == 4000) ++opponentStack;
-        if (n->mustPress && n->noteData == 0 && n->strumTime >= 4400 && n->strumTime < 4401) {
-            ++playerStack;
-            stackHold = n->sustainLength;
-        }
-        if (!n->mustPress && n->noteData == 2 && n->strumTime >= 6000) ++spaced;
-    }
-    EXPECT_EQ(chord, 2) << "a chord of two lanes stays";
-    EXPECT_EQ(opponentStack, 1);
-    EXPECT_EQ(playerStack, 1);
-    EXPECT_DOUBLE_EQ(stackHold, 400) << "the merged note keeps the stack's hold";
-    EXPECT_EQ(spaced, 1800) << "notes a millisecond apart are notes of their own";
-    EXPECT_EQ(heads, 24 + 3 + 1 + 1 + 1800);
-    EXPECT_GT(pieces, 0);
-
-    int most = 0;
-    playToEnd(play, 60 * 20, [&](PlayState& p) { most = std::max(most, p.notes ? p.notes->slotCount() : 0); });
-    EXPECT_TRUE(play->endingSong) << "the song reached its end at " << Conductor::songPosition;
-    EXPECT_FALSE(play->isDead);
-    EXPECT_EQ(most, NoteLanes::kMaxLiveNotes) << "the stacked notes fill the bound, and no frame goes past it";
-    EXPECT_TRUE(dir.traced({file + ": it has more than 1000 notes in play at once; the notes past that wait until "
-                            "some have gone"}));
-    EXPECT_EQ(tracesWith("notes in play at once"), 1u);
-    EXPECT_EQ(play->songMisses, 0);
-    EXPECT_EQ(play->songHits, 24 + 3 + 1);
+    EXPECT_TRUE(dir.traced({"The chart " + file + " would make " + std::to_string(4 + kPastTheCut) +
+                            " notes and hold pieces, more than 30000; its notes past that are left out"}));
+    EXPECT_EQ(play->unspawnNotes.size(), std::size_t(Song::kMaxNotesAndPieces)) << "stacked notes are notes of their own";
+    FrameBudget budget;
+    playUntil({}, [&] {
+        budget.see(*play);
+        return play->notes->slotCount() >= NoteLanes::kMaxLiveNotes && Conductor::songPosition > 2000;
+    }, 60 * 10);
+    auto menu = pauseWith(play, SDLK_ESCAPE);
+    ASSERT_TRUE(menu) << "Escape opens the pause menu";
+    choose(*menu, "Resume");
+    menu.reset();
+    playUntil({}, [&] {
+        budget.see(*play);
+        return play->isDead;
+    }, 60 * 10);
+    EXPECT_TRUE(play->isDead) << "a player who presses nothing loses";
+    budget.expectKept();
+    EXPECT_TRUE(dir.traced({file + ": it has more than 1000 notes in play at once"}));
+    EXPECT_TRUE(dir.traced({file + ": more than 128 notes are due a hit or a miss in one frame"}));
+    EXPECT_EQ(tracesWith("in one frame; the others wait"), 1u) << "said once";
+    app->runFrames(2);
+    EXPECT_TRUE(GameOverSubstate::instance) << "the game-over screen opens";
 }
 
-// While the stacked notes fill the bound a SIGTERM ends the game at the next frame: the window's
+// The flood chart, its beats pressed: the opponent's notes in play at their moment are hit, a
+// frame's worth at a time, and those that come into play only after they have left the screen
+// leave unhit (as any note that late); Return opens the pause menu during the flood; the song
+// plays to its end. The player's notes behind the flood wait for room in play and come late:
+// those of its second pass unhit, those before and after it are hit.
+TEST_F(HostileSongTest, OpponentNotesByTheHundredThousandAtOneMomentKeepEachFrameBounded) {
+    writeChart(floodChart());
+    dir.write("mods/scripts/count.lua", kJudgedCounter);
+    auto play = startSong(hostile::kSong);
+    ASSERT_TRUE(play);
+    ASSERT_EQ(play->unspawnNotes.size(), std::size_t(Song::kMaxNotesAndPieces));
+    const std::vector<e2e::SongPress> presses = e2e::pressesFor(*play);
+    FrameBudget budget;
+    double floodGone = 0;
+    const auto watch = [&](PlayState& p) {
+        budget.see(p);
+        const bool flooding = std::any_of(p.unspawnNotes.begin(), p.unspawnNotes.end(), [](const NotePtr& n) { return !n->mustPress; });
+        if (floodGone == 0 && !flooding && p.notes->slotCount() < 10) floodGone = Conductor::songPosition;
+    };
+    playUntil(presses, [&] {
+        watch(*play);
+        return Conductor::songPosition > 4300;
+    }, 60 * 10);
+    auto menu = pauseWith(play, SDLK_RETURN);
+    ASSERT_TRUE(menu) << "Return opens the pause menu";
+    choose(*menu, "Resume");
+    menu.reset();
+    playToEnd(play, 60 * 20, watch);
+    EXPECT_TRUE(play->endingSong) << "the song reached its end at " << Conductor::songPosition;
+    EXPECT_FALSE(play->isDead);
+    budget.expectKept();
+    EXPECT_GE(budget.opponentHits, NoteLanes::kMaxLiveNotes) << "the flood's notes in play at its moment are sung";
+    ASSERT_GT(floodGone, 4200);
+    int32_t before = 0, after = 0;
+    for (const e2e::SongPress& p : presses) {
+        before += p.down < 4200;
+        after += p.down > floodGone + 1500;
+    }
+    EXPECT_GT(after, 0) << "the song goes on past the flood";
+    EXPECT_GE(play->songHits, before + after) << "the notes before the flood and after it are hit";
+    EXPECT_EQ(play->songHits + play->songMisses, 24) << "each player note is hit or missed, once";
+}
+
+// While the flood fills the notes in play a SIGTERM ends the game at the next frame: the window's
 // handler asks the loop to quit, and a frame is bounded.
-TEST_F(HostileSongTest, ASigtermEndsTheGameWhileStackedNotesAreInPlay) {
-    writeChart(stackedChart());
+TEST_F(HostileSongTest, ASigtermEndsTheGameWhileAFloodOfNotesIsInPlay) {
+    writeChart(floodChart());
     auto play = startSong(hostile::kSong);
     ASSERT_TRUE(play);
     struct sigaction current {};
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
     ASSERT_NE(current.sa_handler, SIG_DFL) << "a SIGTERM would end the test itself";
-    playUntil(e2e::pressesFor(*play), [&] { return play->notes && play->notes->slotCount() >= NoteLanes::kMaxLiveNotes; }, 60 * 10);
-    ASSERT_EQ(play->notes->slotCount(), NoteLanes::kMaxLiveNotes);
+    playUntil(e2e::pressesFor(*play), [&] { return Conductor::songPosition > 4250; }, 60 * 10);
+    ASSERT_GE(play->notes->slotCount(), NoteLanes::kMaxLiveNotes - NoteLanes::kMaxJudgedPerFrame) << "the flood fills play";
     ASSERT_TRUE(app->running());
     std::raise(SIGTERM);
     app->runFrames(1);

@@ -3,6 +3,7 @@
 #include "engine/PxCamera.h"
 #include "engine/PxG.h"
 #include "engine/PxSprite.h"
+#include "engine/group/PxTypedGroup.h"
 #include "platform/display/BitmapData.h"
 #include "platform/utils/AssetLibrary.h"
 #include "platform/utils/AssetManifest.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -377,6 +379,55 @@ TEST_F(HoldTrailRender, AHoldTrailIsOneEvenStrokeInBothScrollDirections) {
             }
             PlayState::instance = nullptr;
         }
+    }
+}
+
+// A stack of a lane's notes where one lies: drawn as the notes in play are (covered ones found
+// first), the three hundred give the very pixels of the bottom one alone, where each drawn over
+// the others would thicken its soft edge. A note a little farther away, or faded, is its own.
+TEST_F(NoteRender, AStackOfNotesInOnePlaceDrawsAsOne) {
+    PxTypedGroup<Note> group;
+    const auto note = [&](double x, double y) {
+        auto n = std::make_shared<Note>(0, 1);
+        n->mustPress = true;
+        n->x = x;
+        n->y = y;
+        group.add(n);
+        return n;
+    };
+    const auto bottom = note(300, 100);
+    for (int i = 1; i < 300; ++i) note(300 + (i % 7) * 0.5, 100 + (i % 5) * 0.7);
+    std::vector<PxSpritePtr> all;
+    group.forEach([&](const std::shared_ptr<Note>& n) { all.push_back(n); });
+    NoteLanes::coverStacked(group);
+    const auto differing = [](const platform::BitmapData& a, const platform::BitmapData& b) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) n += a.getPixel32(x, y) != b.getPixel32(x, y);
+        return n;
+    };
+    const auto alone = render({bottom});
+    EXPECT_EQ(differing(*render(all), *alone), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(Note&)> change;
+    };
+    const Case apart[] = {
+        {"5 px lower", [](Note& n) { n.y += 5; }},
+        {"faded", [](Note& n) { n.alpha = 0.5; }},
+        {"the opponent's", [](Note& n) { n.mustPress = false; }},
+    };
+    for (const Case& c : apart) {
+        SCOPED_TRACE(c.what);
+        const auto own = note(300, 100);
+        c.change(*own);
+        all.push_back(own);
+        NoteLanes::coverStacked(group);
+        EXPECT_TRUE(own->coveredBy.expired());
+        EXPECT_GT(differing(*render(all), *alone), 0) << "drawn over the stack";
+        group.remove(own, true);
+        all.pop_back();
     }
 }
 

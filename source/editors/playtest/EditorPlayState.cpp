@@ -258,6 +258,7 @@ void EditorPlayState::update(double elapsed) {
 
 void EditorPlayState::updateNotes() {
     const double beatMs = 60 / bpm_ * 1000;
+    noteBounds_.beginFrame();
     // By slot, staying on a slot whose note left it: the note that moved into it is placed this
     // frame too.
     for (int32_t i = 0; i < notes->slotCount();) {
@@ -266,6 +267,7 @@ void EditorPlayState::updateNotes() {
         if (note && notes->memberAt(i) != note) continue;
         ++i;
     }
+    NoteLanes::coverStacked(*notes);
 }
 
 void EditorPlayState::passNote(const std::shared_ptr<Note>& note, double beatMs, double speed) {
@@ -280,7 +282,10 @@ void EditorPlayState::passNote(const std::shared_ptr<Note>& note, double beatMs,
     }
     NoteLanes::place(n, *strum, speed, beatMs, bpm_);
 
+    // Past the frame's bound a note due a hit or a miss waits, as it is, for the next frame.
     if (!n.mustPress && n.wasGoodHit && !n.hitByOpponent && !n.ignoreNote) {
+        if (!noteBounds_.frameHasRoom()) return;
+        noteBounds_.ended(1);
         if (PlayState::SONG.field("needsVoices").isTruthy() && vocals) vocals->set_volume(1);
         const double t = n.isSustainNote && !endsWith(animName(n), "end") ? 0.3 : 0.15;
         StrumPlayAnim(true, lane, t);
@@ -294,16 +299,10 @@ void EditorPlayState::passNote(const std::shared_ptr<Note>& note, double beatMs,
     const bool passed = ClientPrefs::downScroll ? n.y > PxG::height : n.y < -n.height;
     if (!passed) return;
     if (n.mustPress && (n.tooLate || !n.wasGoodHit)) {
+        if (!noteBounds_.frameHasRoom()) return;
+        noteBounds_.ended(1);
         // A doubled chart note costs one miss: its twins go without one.
-        for (int32_t i = 0; i < notes->slotCount();) {
-            std::shared_ptr<Note> other = notes->memberAt(i);
-            if (other && other != note && other->exists && other->alive && other->noteData == n.noteData &&
-                other->isSustainNote == n.isSustainNote && std::abs(other->strumTime - n.strumTime) < 10) {
-                removeNote(other);
-                continue;
-            }
-            ++i;
-        }
+        NoteLanes::removeTwins(*notes, note, 10);
         if (!n.ignoreNote) {
             songMisses = rt::addInt(songMisses, 1);
             if (vocals) vocals->set_volume(0);

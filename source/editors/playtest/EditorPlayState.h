@@ -16,6 +16,7 @@
 #include "engine/group/PxTypedGroup.h"
 #include "runtime/Containers.h"
 #include "runtime/Reflect.h"
+#include "source/play/NoteLanes.h"
 #include "source/screens/MusicBeatState.h"
 
 #include <cstdint>
@@ -120,4 +121,5 @@ private:
     double speed_ = 1;
     double bpm_ = 100;
     std::vector<std::shared_ptr<Note>> candidates_;
+    NoteLanes::Bounds noteBounds_;
 };

@@ -64,25 +64,10 @@ void EditorPlayState::onKeyPress(platform::KeyboardEvent& event) {
                                                                                 : Conductor::songPosition;
 
         RT_TRACE("test!");
-        // Hittable at the key's own time, in time order; notes under 1 ms apart count as one time.
         candidates_.clear();
-        notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
-            if (!n->mustPress || n->tooLate || n->wasGoodHit || n->isSustainNote || n->noteData != lane) return;
-            if (!NoteLanes::hittableAt(*n, pressTime)) return;
-            RT_TRACE("pushed note!");
-            const auto at = std::upper_bound(candidates_.begin(), candidates_.end(), n,
-                                             [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
-                                                 return PlayState::saturatingInt(a->strumTime - b->strumTime) < 0;
-                                             });
-            candidates_.insert(at, n);
-        });
-        // The earliest note and those stacked on it (less than 1 ms away) are hit together.
-        const double first = candidates_.empty() ? 0 : candidates_.front()->strumTime;
+        NoteLanes::pressCandidates(*notes, lane, pressTime, candidates_, [](const Note&) { RT_TRACE("pushed note!"); });
+        noteBounds_.press(candidates_, [this, pressTime](const std::shared_ptr<Note>& n) { goodNoteHitAt(n, pressTime); });
         const bool hitNothing = candidates_.empty();
-        for (const std::shared_ptr<Note>& n : candidates_) {
-            if (std::abs(n->strumTime - first) >= 1) break;
-            goodNoteHitAt(n, pressTime);
-        }
         candidates_.clear();
         if (hitNothing && !ClientPrefs::ghostTapping) noteMiss(lane);
     }

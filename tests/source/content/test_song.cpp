@@ -223,50 +223,19 @@ TEST_F(SongTest, AChartsNotesPastTheLimitAreLeftOutNamingTheFile) {
     EXPECT_NE(loadError("song").find("no usable \"bpm\""), std::string::npos);
 }
 
-// Notes of one lane, side, singer and type less than 1 ms apart are one note: the first kept, with
-// the longest hold of them; everything that makes another note stays.
-TEST_F(SongTest, StackedNotesAreMergedIntoOneKeepingChordsAndTheLongestHold) {
-    struct Case {
-        const char* what;
-        std::string sections;  // the chart's "notes"
-        int64_t merged;
-        std::string kept;  // the sections' entries after the merge
-    };
-    const auto section = [](const std::string& entries, bool mustHit = true, bool gf = false) {
-        return std::string(R"({"mustHitSection":)") + (mustHit ? "true" : "false") + R"(,"gfSection":)" +
-               (gf ? "true" : "false") + R"(,"sectionNotes":[)" + entries + "]}";
-    };
-    const Case cases[] = {
-        {"within 1 ms of the first kept", "[" + section("[100,0,0],[100.5,0,0],[100.99,0,0],[101,0,0],[101.5,0,0]") + "]", 3,
-         "[[[100,0,0],[101,0,0]]]"},
-        {"a chord of two lanes, and each side's", "[" + section("[100,0,0],[100,1,0],[100,4,0]") + "]", 0,
-         "[[[100,0,0],[100,1,0],[100,4,0]]]"},
-        {"lanes 4 and 8 are one lane of one side", "[" + section("[100,8,0],[100,4,0],[100,0,0]") + "]", 1, "[[[100,8,0],[100,0,0]]]"},
-        {"the longest hold is kept", "[" + section("[100,0,0],[100,0,500],[100.5,0,300]") + "]", 2, "[[[100,0,500]]]"},
-        {"a hold given to an entry without one", "[" + section("[100,0],[100,0,250]") + "]", 1, "[[[100,0,250]]]"},
-        {"types apart", "[" + section(R"([100,0,0,"Hurt Note"],[100,0,0],[100.2,0,0,"Hurt Note"],[100,0,0,3],[100,0,0,3])") + "]", 2,
-         R"([[[100,0,0,"Hurt Note"],[100,0,0],[100,0,0,3]]])"},
-        {"across sections: one side", "[" + section("[100,0,0]") + "," + section("[100,4,0]", false) + "]", 1,
-         "[[[100,0,0]],[]]"},
-        {"the opponent's and the girlfriend's", "[" + section("[100,0,0]", false, true) + "," + section("[100,0,0]", false) + "]", 0,
-         "[[[100,0,0]],[[100,0,0]]]"},
-        {"events and unusable entries", "[" + section(R"([100,-1,"Hey!","",""],[100,-1,"Hey!","",""],["x",0,0],["x",0,0])") + "]", 0,
-         R"([[[100,-1,"Hey!","",""],[100,-1,"Hey!","",""],["x",0,0],["x",0,0]]])"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        dir.traces.clear();
-        const rt::Dynamic chart = Song::parseJSONshit(R"({"song":{"song":"s","bpm":100,"notes":)" + c.sections + "}}");
-        // Each case's own name: a line repeated within a second is only counted.
-        const std::string named = std::string("The chart ") + c.what;
-        EXPECT_EQ(Song::mergeStackedNotes(chart, named), c.merged);
-        rt::Array kept = rt::makeArray();
-        for (const rt::Dynamic& s : *chart.field("notes").asArray()) kept->push_back(s.field("sectionNotes"));
-        EXPECT_EQ(rt::json::stringify(rt::Dynamic(kept)), c.kept);
-        EXPECT_EQ(dir.traced({named + " has " + std::to_string(c.merged) + " notes stacked on another of their lane, "
-                              "side and type (within 1 ms); each stack is played as one note"}),
-                  c.merged > 0);
-    }
+// A chart is read note for note: notes stacked on one another (a doubled note, a stack of one
+// lane, side, singer and type, each with its own hold) are the chart's and stay as written.
+TEST_F(SongTest, StackedNotesAreReadAsTheChartHoldsThem) {
+    const std::string sections =
+        R"([{"mustHitSection":true,"gfSection":false,"sectionNotes":[[100,0,0],[100,0,0],[100.5,0,300],[100.99,0,0,"Hurt Note"],)"
+        R"([100.99,0,0,"Hurt Note"],[100,4,0],[100,8,0]]},{"mustHitSection":false,"sectionNotes":[[100,4,0],[100,0,250]]}])";
+    dir.write("assets/data/song/song.json", chartText("stacked", R"("notes": )" + sections));
+    const rt::Dynamic song = Song::loadFromJson("song", "song");
+    rt::Array read = rt::makeArray();
+    for (const rt::Dynamic& s : *song.field("notes").asArray()) read->push_back(s.field("sectionNotes"));
+    EXPECT_EQ(rt::json::stringify(rt::Dynamic(read)),
+              R"([[[100,0,0],[100,0,0],[100.5,0,300],[100.99,0,0,"Hurt Note"],[100.99,0,0,"Hurt Note"],[100,4,0],[100,8,0]],)"
+              R"([[100,4,0],[100,0,250]]])");
 }
 
 TEST(SongPieces, AHoldCoversItsWholeStepsCutAtTheMostAPieceChainMayHave) {

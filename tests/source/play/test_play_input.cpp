@@ -5,10 +5,14 @@
 
 #include "engine/animation/PxAnimation.h"
 #include "engine/animation/PxAnimationController.h"
+#include "engine/PxSprite.h"
+#include "source/play/NoteLanes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,95 @@ TEST_F(PlayInputTest, OnePressHitsNotesStackedUnderAMillisecondAndNoMore) {
     EXPECT_DOUBLE_EQ(play->notes->memberAt(0)->strumTime, 1001.2);
     tap(0);
     EXPECT_EQ(play->combo, 3);
+    EXPECT_EQ(play->notes->length, 0);
+}
+
+// A stack of one lane past any real chart's: a press hits NoteLanes::kMaxStackHits of it (each
+// judged, scored and sent to the scripts), the others stay for the next press, and the line
+// naming the chart comes once.
+TEST_F(PlayInputTest, APressHitsABoundedPartOfAHugeStackAndTheNextPressTheRest) {
+    ClientPrefs::ghostTapping = false;
+    const int32_t stack = NoteLanes::kMaxStackHits + 8;
+    for (int32_t i = 0; i < stack; ++i) addNote(1000 + i * 0.01, 0);
+    Conductor::songPosition = 1000;
+    tap(0);
+    EXPECT_EQ(play->combo, NoteLanes::kMaxStackHits);
+    EXPECT_EQ(play->sicks, NoteLanes::kMaxStackHits);
+    EXPECT_EQ(play->songScore, 350 * NoteLanes::kMaxStackHits);
+    EXPECT_EQ(play->notes->length, 8);
+    play->notes->forEach([](const NotePtr& n) { EXPECT_FALSE(n->wasGoodHit); });
+    EXPECT_TRUE(traced("a press meets more than 32 notes stacked within 1 ms in lane 0; it hits 32 of them, the others "
+                       "stay for the next presses"));
+    tap(0);
+    EXPECT_EQ(play->combo, stack);
+    EXPECT_EQ(play->notes->length, 0);
+    EXPECT_EQ(play->songMisses, 0);
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](const std::string& t) { return t.find("a press meets more than") != std::string::npos; }),
+              1) << "said once a song";
+}
+
+// Notes hit together by the hundred: every one is judged, but the rating pictures, combo digits
+// and splashes in the air stay within their bounds, and once the first have faded the next hits
+// take them again rather than adding more.
+TEST_F(PlayInputTest, ThePicturesOfNotesHitTogetherStayBounded) {
+    play->add(play->grpNoteSplashes);
+    const auto shown = [&] {
+        int32_t n = 0;
+        for (const auto& m : *play->members) {
+            if (m == std::static_pointer_cast<PxBasic>(play->strumLineNotes)) break;
+            n += std::dynamic_pointer_cast<PxSprite>(m) && m->exists;
+        }
+        return n;
+    };
+    const auto pressAll = [&](double at) {
+        Conductor::songPosition = at;
+        for (int32_t lane = 0; lane < 4; ++lane) tap(lane);
+    };
+    play->combo = 100;  // three digits a hit
+    for (int32_t lane = 0; lane < 4; ++lane)
+        for (int32_t i = 0; i < 2 * NoteLanes::kMaxStackHits; ++i) addNote(1000, lane);
+    pressAll(1000);
+    pressAll(1000);
+    EXPECT_EQ(play->sicks, 8 * NoteLanes::kMaxStackHits) << "every note is judged";
+    EXPECT_EQ(shown(), static_cast<int32_t>(PlayState::kMaxPopUps)) << "a picture and three digits a hit, at most";
+    EXPECT_LE(play->grpNoteSplashes->length, NoteLanes::kMaxSplashes);
+    const int32_t members = play->length;
+    for (int i = 0; i < 200; ++i) frame(10);  // the pictures fade out
+    EXPECT_EQ(shown(), 0);
+    for (int32_t lane = 0; lane < 4; ++lane)
+        for (int32_t i = 0; i < 2 * NoteLanes::kMaxStackHits; ++i) addNote(4000, lane);
+    pressAll(4000);
+    pressAll(4000);
+    EXPECT_EQ(shown(), static_cast<int32_t>(PlayState::kMaxPopUps));
+    EXPECT_EQ(play->length, members) << "faded pictures serve the next hits";
+    EXPECT_LE(play->grpNoteSplashes->length, NoteLanes::kMaxSplashes);
+}
+
+// What one frame judges is bounded: the opponent's notes of one moment, by the hundred, are hit
+// NoteLanes::kMaxJudgedPerFrame a frame, each once, the others waiting as they are; and a
+// player's stack of hundreds that passes unhit still costs one miss, its twins taken in the
+// same frame.
+TEST_F(PlayInputTest, AFrameJudgesABoundedNumberOfNotesAndTheOthersWait) {
+    const int32_t many = 2 * NoteLanes::kMaxJudgedPerFrame + 44;
+    std::vector<NotePtr> sung;
+    for (int32_t i = 0; i < many; ++i) sung.push_back(addNote(1000, 2, false));
+    Conductor::songPosition = 995;
+    frame(10);  // the notes see that their moment has come
+    std::vector<int32_t> hitPerFrame;
+    for (int i = 0; i < 5; ++i) {
+        const int32_t left = play->notes->length;
+        frame(10);
+        hitPerFrame.push_back(left - play->notes->length);
+    }
+    const std::vector<int32_t> want{NoteLanes::kMaxJudgedPerFrame, NoteLanes::kMaxJudgedPerFrame, 44, 0, 0};
+    EXPECT_EQ(hitPerFrame, want);
+    for (const NotePtr& n : sung) EXPECT_TRUE(n->hitByOpponent);
+    EXPECT_TRUE(traced("more than 128 notes are due a hit or a miss in one frame; the others wait for the next frames"));
+
+    for (int32_t i = 0; i < many; ++i) addNote(2000 + i * 0.001, 1);
+    while (play->notes->length > 0 && Conductor::songPosition < 4000) frame(10);
+    EXPECT_EQ(play->songMisses, 1) << "a stack is one doubled note: its twins go with its miss";
     EXPECT_EQ(play->notes->length, 0);
 }
 

@@ -12,7 +12,10 @@
 #include "tests/support/DrivenClock.h"
 #include "tests/support/OggWriter.h"
 #include "source/input/ClientPrefs.h"
+#include "source/play/NoteLanes.h"
 #include "source/play/PlaySongLoop.h"
+#include "source/content/Song.h"
+#include "runtime/Num.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +113,68 @@ TEST_F(EditorPlayStateTest, PressesHitTheEarliestNoteAndItsStackAndCountTowardTh
     tap(1);
     EXPECT_EQ(ps->songHits, 4);
     EXPECT_EQ(ps->scoreTxt->get_text(), "Hits: 4 | Misses: 0");
+}
+
+// Two notes of one lane read from a chart file, a press on the first: under 1 ms apart both are
+// hit (two ratings, the first hit's digits 0 0 0, combo 2); 1 ms apart or more only the earlier,
+// and the next press the other. The chart is read note for note, as the chart editor reads it.
+TEST_F(EditorPlayStateTest, OnePressHitsTheNotesOfAStackReadFromTheChartFile) {
+    struct Case {
+        double gap;
+        int32_t hits;  // by the first press
+    };
+    for (const Case& c : {Case{0.5, 2}, Case{1, 1}, Case{5, 1}}) {
+        SCOPED_TRACE(std::to_string(c.gap) + " ms apart");
+        if (game) endGame();
+        dir.traces.clear();
+        dir.write("mods/data/brass-test/brass-test.json",
+                  R"({"song":{"song":"Brass Test","bpm":120,"speed":1,"needsVoices":false,"notes":[)"
+                  R"({"mustHitSection":true,"sectionNotes":[[1000,0,0],[)" + rt::floatToText(1000 + c.gap) + R"(,0,0]]}]}})");
+        auto ps = play(Song::loadFromJson("brass-test", "brass-test"), 1000);
+        ASSERT_TRUE(ps);
+        ASSERT_EQ(ps->unspawnNotes.size(), 2u) << "both notes are read";
+        runTo(1000);
+        const int32_t members = ps->length, ratings = ps->comboGroup->length;
+        tap(0);
+        EXPECT_EQ(ps->songHits, c.hits);
+        EXPECT_EQ(ps->combo, c.hits);
+        EXPECT_EQ(ps->comboGroup->length - ratings, c.hits) << "a rating a hit";
+        EXPECT_EQ(ps->length - members, 3) << "the first hit's digits 0 0 0; a hit at combo 1 shows none";
+        EXPECT_EQ(ps->notes->length, 2 - c.hits);
+        if (c.hits < 2) tap(0);
+        EXPECT_EQ(ps->songHits, 2) << "the next press hits what the first left";
+        frame(17);
+        EXPECT_EQ(ps->scoreTxt->get_text(), "Hits: 2 | Misses: 0");
+    }
+}
+
+// A stack past any real chart's: a press hits NoteLanes::kMaxStackHits of it, the next press
+// the rest; the opponent's notes of one moment, by the hundred, are hit
+// NoteLanes::kMaxJudgedPerFrame a frame, each once.
+TEST_F(EditorPlayStateTest, WhatAPressAndAFrameJudgeIsBounded) {
+    std::vector<rt::Dynamic> entries;
+    const int32_t stack = NoteLanes::kMaxStackHits + 5, sung = NoteLanes::kMaxJudgedPerFrame + 30;
+    for (int32_t i = 0; i < stack; ++i) entries.push_back(entry(1000 + i * 0.01, 0));
+    for (int32_t i = 0; i < sung; ++i) entries.push_back(entry(1500, 6));
+    auto ps = play(chart({section(entries)}), 1000);
+    ASSERT_TRUE(ps);
+    runTo(1000);
+    tap(0);
+    EXPECT_EQ(ps->songHits, NoteLanes::kMaxStackHits);
+    tap(0);
+    EXPECT_EQ(ps->songHits, stack);
+    EXPECT_TRUE(dir.traced({"a press meets more than 32 notes stacked within 1 ms in lane 0"}));
+    const auto opponentLeft = [&] {
+        int32_t n = 0;
+        ps->notes->forEachAlive([&](const std::shared_ptr<Note>& note) { n += !note->mustPress; });
+        return n;
+    };
+    while (opponentLeft() == sung && Conductor::songPosition < 2000) frame(17);
+    EXPECT_EQ(opponentLeft(), 30) << "one frame's worth hit";
+    frame(17);
+    EXPECT_EQ(opponentLeft(), 0) << "the others the next frame";
+    EXPECT_TRUE(dir.traced({"more than 128 notes are due a hit or a miss in one frame"}));
+    EXPECT_EQ(ps->songMisses, 0);
 }
 
 TEST_F(EditorPlayStateTest, MissesFromEmptyPressesAndFromNotesThatPassUnhit) {
