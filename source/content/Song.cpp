@@ -365,7 +365,6 @@ rt::Dynamic Song::readChart(std::string_view text, const std::string& path, bool
     if (needsTempo && (!bpm.isNumber() || !Conductor::isUsableTempo(bpm.toNumber())))
         throw rt::Error("The chart " + path + " has no usable \"bpm\" (" + rt::traceQuote(bpm.toString()) + "; a tempo " + Conductor::tempoRange() + ")");
     const double stepCrochet = needsTempo ? 60000 / bpm.toNumber() / 4 : 0;
-    mergeStackedNotes(chart, "The chart " + path);
     if (const int64_t made = keepPlayableNotes(chart, stepCrochet); made > kMaxNotesAndPieces)
         RT_TRACE("The chart " + path + " would make " + std::to_string(made) + " notes and hold pieces, more than " +
                  std::to_string(kMaxNotesAndPieces) + "; its notes past that are left out");
