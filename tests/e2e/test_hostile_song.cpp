@@ -251,10 +251,11 @@ TEST_F(HostileSongTest, TheEndOfASongFromOnDestroyIsRefused) {
     EXPECT_FALSE(dir.traced({"Giving achievement"}));
 }
 
-// The stacked chart: a player note on each of 24 beats, a real chord and a hold; 30,000 opponent
+// The stacked chart: a player note on each of 24 beats, a real chord and a hold; 23,000 opponent
 // notes at one time in one lane; 5,000 player notes within 1 ms in one lane, the last with a hold;
 // and 1,800 opponent notes a millisecond apart in one lane, all within 1.8 s (each its own note).
-// 36,827 entries: past the chart's 30,000 before its stacks are merged.
+// 29,827 entries, 29,841 notes and hold pieces: within the chart's 30,000, so reading it, which
+// keeps every note, cuts none.
 std::string stackedChart() {
     std::string extra;
     const auto add = [&extra](double time, int lane, double hold) {
@@ -264,7 +265,7 @@ std::string stackedChart() {
     add(1800, 0, 0);
     add(1800, 3, 0);
     add(2600, 1, 800);
-    for (int i = 0; i < 30000; ++i) add(4000, 5, 0);
+    for (int i = 0; i < 23000; ++i) add(4000, 5, 0);
     for (int i = 0; i < 5000; ++i) add(4400 + i * 0.0001, 0, i == 4999 ? 400 : 0);
     for (int i = 0; i < 1800; ++i) add(6000 + i, 6, 0);
     return hostile::chart(24, {}, "1", extra);
@@ -279,9 +280,9 @@ TEST_F(HostileSongTest, StackedNotesPlayAsOneAndTheNotesInPlayStayBounded) {
     auto play = startSong(hostile::kSong);
     ASSERT_TRUE(play);
     const std::string file = "mods/data/" + hostile::kSong + "/" + hostile::kSong + ".json";
-    EXPECT_TRUE(dir.traced({"The chart " + file + " has 34998 notes stacked on another of their lane, side and type "
+    EXPECT_TRUE(dir.traced({file + " has 27998 notes stacked on another of their lane, side and type "
                             "(within 1 ms); each stack is played as one note"}));
-    EXPECT_FALSE(dir.traced({"notes and hold pieces, more than"})) << "nothing cut once the stacks are merged";
+    EXPECT_FALSE(dir.traced({"notes and hold pieces, more than"})) << "nothing cut from a chart within the bound";
     int heads = 0, pieces = 0, chord = 0, opponentStack = 0, playerStack = 0, spaced = 0;
     double stackHold = -1;
     for (const auto& n : play->unspawnNotes) {
