@@ -3,18 +3,27 @@
 // both sides) beside a chord, opened in the chart editor from free play (Shift and Enter) and
 // saved through the Song page's "Save": the saved notes are the file's, entry by entry, and stay
 // so after every other way the editor reads the chart again (its events file, "Reload JSON", the
-// play-test and back, "Load Autosave").
+// play-test and back, "Load Autosave", the hub's Chart Editor).
 #include "tests/e2e/ChartEditorClicks.h"
 #include "tests/e2e/ScratchRootRun.h"
 #include "tests/support/FakeDialogProgram.h"
 #include "tests/support/OggWriter.h"
+#include "tests/support/PixelAssert.h"
 
+#include "platform/app/Window.h"
+#include "platform/text/FPS.h"
+#include "platform/display/BitmapData.h"
+#include "platform/gl/GLRenderer.h"
 #include "platform/system/FileSystem.h"
 #include "runtime/Json.h"
+#include "runtime/Num.h"
+#include "source/content/Song.h"
+#include "source/editors/MasterEditorMenu.h"
 #include "source/editors/chart/ChartingState.h"
 #include "source/editors/playtest/EditorPlayState.h"
 #include "source/play/PlayState.h"
 #include "source/screens/FreeplayState.h"
+#include "source/startup/Main.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +31,7 @@
 
 namespace {
 
-// 120 BPM: a step is 125 ms, a section 2000 ms.
+// 120 BPM: a step is 125 ms, a section 2000 ms (a pixel of the grid 3.125 ms).
 const char* const kChart = R"({"song": {
   "song": "Stacked", "bpm": 120, "speed": 1, "needsVoices": false,
   "player1": "bf", "player2": "dad", "gfVersion": "gf", "stage": "stage",
@@ -47,14 +56,29 @@ const char* const kChart = R"({"song": {
 const char* const kEvents = R"({"song": {"song": "Stacked", "bpm": 120, "notes": [],
   "events": [[750, [["Hey!", "GF", ""]]], [1500, [["Add Camera Zoom", "", ""]]]]}})";
 
+// A chart of `perSpot` notes on each of eight spots (one a lane, 0.0001 ms apart, holds of 100
+// and 50 ms in lanes 1 and 5, typed in lanes 2 and 6) and an empty second section.
+std::string spotsChart(int perSpot) {
+    std::string notes;
+    for (int lane = 0; lane < 8; ++lane)
+        for (int i = 0; i < perSpot; ++i) {
+            const bool held = lane % 4 == 1, typed = lane % 4 == 2;
+            notes += std::string(notes.empty() ? "" : ",") + "[" + rt::floatToText(250.0 * (lane + 1) + i * 1e-4) + "," +
+                     std::to_string(lane) + "," + (held ? (i % 2 ? "50" : "100") : "0") + (typed ? R"(,"Hurt Note")" : "") + "]";
+        }
+    return R"({"song": {"song": "Stacked", "bpm": 120, "speed": 1, "needsVoices": false, "player1": "bf",)"
+           R"( "player2": "dad", "gfVersion": "gf", "stage": "stage", "events": [], "notes": [)"
+           R"({"lengthInSteps": 16, "mustHitSection": true, "bpm": 120, "changeBPM": false, "sectionNotes": [)" +
+           notes + R"(]}, {"lengthInSteps": 16, "mustHitSection": true, "bpm": 120, "changeBPM": false, "sectionNotes": []}]}})";
+}
+
 struct ChartEditorStacks : e2e::ScratchRootRun {
     testsupport::FakeDialogProgram dialog;
     int saves = 0;
 
     void SetUp() override {
         ScratchRootRun::SetUp();
-        for (const char* difficulty : {"-easy", "", "-hard"})
-            dir.write(std::string("mods/stacks/data/stacked/stacked") + difficulty + ".json", kChart);
+        writeChart(kChart);
         dir.write("mods/stacks/data/stacked/events.json", kEvents);
         std::filesystem::create_directories(dir.root() + "/mods/stacks/songs/stacked");
         ASSERT_TRUE(testsupport::writeBytes(dir.root() + "/mods/stacks/songs/stacked/Inst.ogg",
@@ -63,6 +87,17 @@ struct ChartEditorStacks : e2e::ScratchRootRun {
                   R"({"songs": [["stacked", "bf", [0, 0, 0]]], "weekCharacters": ["", "bf", "gf"],)"
                   R"( "weekBackground": "stage", "weekBefore": "", "storyName": "Stacks", "weekName": "Stacks",)"
                   R"( "startUnlocked": true, "hideStoryMode": false, "hideFreeplay": false, "difficulties": ""})");
+    }
+    void writeChart(const std::string& text) {
+        for (const char* difficulty : {"-easy", "", "-hard"})
+            dir.write(std::string("mods/stacks/data/stacked/stacked") + difficulty + ".json", text);
+    }
+    // A frame drawn as the player sees it, the pointer aside, and what it took: the last of a few,
+    // once the renderer keeps its picture of what stood still.
+    std::pair<platform::RenderStats, std::shared_ptr<platform::BitmapData>> drawnFrame() {
+        moveMouse(1200, 650);
+        drawnFrames(8);
+        return {app->window()->renderer().lastFrame(), app->window()->captureFrame()};
     }
     // Free play, down to the song, then Shift and Enter as a charter opens its chart.
     std::shared_ptr<ChartingState> openFromFreeplay() {
@@ -162,6 +197,46 @@ TEST_F(ChartEditorStacks, EveryNoteReadIsSavedBackWhicheverWayTheEditorReadTheCh
     ASSERT_TRUE(restored) << "Load Autosave restarts the editor";
     editor = restored;
     EXPECT_EQ(changedNote(kChart, save(*editor)), "") << "after Load Autosave";
+
+    key(SDLK_BACKSPACE);  // the hub, and its Chart Editor on the chart loaded last
+    auto hub = until<MasterEditorMenu>(5);
+    ASSERT_TRUE(hub);
+    seconds(1.5);
+    while (hub->options[static_cast<size_t>(hub->curSelected)] != "Chart Editor") key(SDLK_DOWN);
+    key(SDLK_RETURN);
+    auto fromHub = settledEditor(editor);
+    ASSERT_TRUE(fromHub) << "the hub opens the chart editor";
+    EXPECT_EQ(changedNote(kChart, save(*fromHub)), "") << "opened from the hub";
+}
+
+// The frame budget (16.7 ms) holds on a section of 30,000 notes piled on eight spots: its frame
+// draws just what the same spots with one note each draw, and every note is still saved.
+TEST_F(ChartEditorStacks, ThirtyThousandNotesOnEightSpotsDrawWhatOneNoteOnEachDraws) {
+    writeChart(spotsChart(1));
+    auto editor = openFromFreeplay();
+    ASSERT_TRUE(editor);
+    // Frames compared exactly: the software rasteriser's fast path rounds apart (GLRenderer.h), and
+    // the frame-rate counter is no part of the editor.
+    app->window()->renderer().setScanlinePath(false);
+    if (Main::fpsVar) Main::fpsVar->setVisible(false);
+    const auto [single, singlePixels] = drawnFrame();
+    ASSERT_TRUE(singlePixels);
+    const int perSpot = static_cast<int>(Song::kMaxNotesAndPieces / 8);
+    const std::string piled = spotsChart(perSpot);
+    writeChart(piled);
+    clickButton(*editor, "Reload JSON");
+    auto reloaded = settledEditor(editor);
+    ASSERT_TRUE(reloaded);
+    editor = reloaded;
+    ASSERT_EQ(editor->_song.field("notes").at(0).field("sectionNotes").asArray()->size(), size_t(perSpot) * 8)
+        << "the chart keeps all its notes";
+    const auto [pile, pilePixels] = drawnFrame();
+    ASSERT_TRUE(pilePixels);
+    EXPECT_EQ(pile.quads, single.quads);
+    EXPECT_EQ(pile.drawCalls, single.drawCalls);
+    EXPECT_EQ(testsupport::differingPixels(*pilePixels, *singlePixels), 0);
+
+    EXPECT_EQ(changedNote(piled, save(*editor)), "") << "every piled note is saved";
 }
 
 }  // namespace
