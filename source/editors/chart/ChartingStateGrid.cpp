@@ -381,8 +381,12 @@ void ChartingState::lookOf(const rt::Array& list, bool isNextSection, const Note
             // Older charts number their types; a number the editor does not know stays as it is.
             const int32_t index = type.isNumber() ? rt::toInt(type.toNumber()) : 0;
             const auto known = noteTypeIntMap.find(index);
-            if (known != noteTypeIntMap.end()) entry.setAt(3, known->second);
-            else if (type.isNull() && list->size() > 3) entry.setAt(3, rt::Dynamic());
+            if (known != noteTypeIntMap.end()) {
+                // An entry without a type, given the empty one, would only lose it again below.
+                if (list->size() > 3 || !known->second.empty()) entry.setAt(3, known->second);
+            } else if (type.isNull() && list->size() > 3) {
+                entry.setAt(3, rt::Dynamic());
+            }
         }
         const rt::Dynamic& named = elementOf(list, 3);
         if (list->size() > 3 && (named.isNull() || (named.isString() && named.asString().empty())))
