@@ -2,6 +2,7 @@
 // later section and half way into it, answers the mouse where its side panel is drawn. Each tab,
 // a check box, "Save" and a stepper's "+" react at the centre of their drawn rectangles; clicks on
 // empty screen change nothing in the chart, and the clearing buttons act only where they are drawn.
+#include "tests/e2e/ChartEditorClicks.h"
 #include "tests/e2e/ChartEditorRun.h"
 #include "tests/support/FakeDialogProgram.h"
 #include "tests/support/PixelAssert.h"
@@ -37,18 +38,12 @@
 
 namespace {
 
+using e2e::drawnCentre;
+using e2e::songButton;
+
 struct ChartEditorMouse : e2e::ChartEditorRun {
     testsupport::FakeDialogProgram dialog;
 
-    // The window point at the centre of where the camera draws the object.
-    static std::pair<int, int> drawnCentre(PxObject& o) {
-        const PxCameraPtr& cam = PxG::camera;
-        const PxPointPtr s = o.getScreenPosition(nullptr, cam);
-        const double x = cam->x + (s->x + o.get_width() / 2 - cam->viewOffsetX) * cam->zoom;
-        const double y = cam->y + (s->y + o.get_height() / 2 - cam->viewOffsetY) * cam->zoom;
-        s->put();
-        return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
-    }
     void clickAt(int x, int y) {
         frameClick(x, y);
         app->runFrames(1);
@@ -70,11 +65,6 @@ struct ChartEditorMouse : e2e::ChartEditorRun {
         const PxCameraPtr& cam = PxG::camera;
         return {static_cast<int>(std::floor(cam->x + (wx - cam->scroll->x - cam->viewOffsetX) * cam->zoom)),
                 static_cast<int>(std::floor(cam->y + (wy - cam->scroll->y - cam->viewOffsetY) * cam->zoom))};
-    }
-    static std::shared_ptr<PxButton> songButton(ChartingState& editor, const std::string& label) {
-        for (const auto& member : *editor.UI_box->getTabGroup("Song")->get_members())
-            if (auto b = std::dynamic_pointer_cast<PxButton>(member); b && b->label && b->label->text == label) return b;
-        return nullptr;
     }
     // "Save" on the Song page, clicked where it is drawn, the dialog answering a file of the
     // scratch folder; that file's path, or "" without the button.

@@ -6,6 +6,7 @@
 
 #include "source/screens/MusicBeatState.h"
 #include "source/editors/chart/ChartGridPool.h"
+#include "source/editors/chart/ChartGridStacks.h"
 
 #include "runtime/Dynamic.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -237,7 +239,6 @@ private:
     bool inputBlocked();
     bool updateKeys(double elapsed);
     void updateVortexKeys();
-    void playBack(Note& note, std::array<bool, 4>& played);
     void placeStrumLine();
     void correctMusicBounds();
     rt::Dynamic section() const { return sectionAt(curSection); }
@@ -252,7 +253,42 @@ private:
         std::string skins;
     };
     NotePlacement notePlacement() const;
-    std::shared_ptr<Note> setupNoteData(const rt::Array& entry, bool isNextSection, const NotePlacement& placement);
+    // Where and how one chart entry is drawn, worked out without making its note.
+    struct GridLook {
+        double time = 0;
+        int32_t lane = 0;  // -1 for an event
+        int32_t direction = 0;
+        bool isEvent = false;
+        std::optional<std::string> noteType;
+        // The entry names its type: a label shows it.
+        bool typed = false;
+        double sustain = 0;
+        std::string eventName, eventVal1, eventVal2;
+        int32_t eventLength = 0;
+        double x = 0, y = 0;
+    };
+    using GridStacks = ChartGridStacks<GridLook>;
+    // Normalises the entry's type as drawing it does, and places it.
+    void lookOf(const rt::Array& entry, bool isNextSection, const NotePlacement& placement, GridLook& look);
+    // A note drawn as `look` for the chart's skins, kept from the last redraw where one is free.
+    std::shared_ptr<Note> drawnNote(const GridLook& look, const std::string& skins);
+    // The height of a sustain's trail.
+    double trailHeight(double sustain) const;
+    static std::string eventLabel(const GridLook& look);
+    // Adds the entry to the stack of its spot and look.
+    void stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress, std::string_view label);
+    void drawStacks(GridStacks& stacks, bool current, const std::string& skins);
+    // One frame's play-back of the shown section: each entry's alpha, selection pulse, receptor
+    // light and hit sound.
+    void playBack();
+    // The drawn note under the point that a click on the entries drawn one by one would reach
+    // (the first of the walk), of the direction when one is given; null when none is there.
+    std::shared_ptr<Note> firstShownAt(double x, double y, std::optional<int32_t> direction = std::nullopt);
+    // The shown section's entries and those of the next, by stack.
+    GridStacks shownStacks, nextStacks;
+    // Reused by every redraw: an entry's look and its stack's key.
+    GridLook scratchLook;
+    std::string stackKey;
     std::shared_ptr<AttachedPxText> gridLabel(bool event, const std::string& text);
     // Pieces drawn by the last redraw, handed out again by the next one.
     ChartGridPool<Note> notePool;

@@ -13,7 +13,6 @@
 #include "engine/input/keyboard/PxKeyList.h"
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
-#include "engine/math/PxPoint.h"
 #include "engine/sound/PxSound.h"
 #include "engine/text/PxText.h"
 #include "runtime/Num.h"
@@ -137,13 +136,7 @@ void ChartingState::doANoteThing(double cs, int32_t d, int32_t style) {
     auto receptor = strumLineNotes->memberAt(d);
     if (!receptor) return;
     std::shared_ptr<Note> hit;
-    if (receptor->overlaps(curRenderedNotes)) {
-        auto point = std::make_shared<PxPoint>(receptor->x + 1, strumLine->y + 1);
-        for (int32_t i = 0; i < curRenderedNotes->slotCount() && !hit; ++i) {
-            auto note = curRenderedNotes->memberAt(i);
-            if (note && note->alive && note->exists && note->overlapsPoint(point) && note->noteData == d % 4) hit = note;
-        }
-    }
+    if (receptor->overlaps(curRenderedNotes)) hit = firstShownAt(receptor->x + 1, strumLine->y + 1, d % 4);
     if (hit) deleteNote(*hit);
     else addNote(cs, d, style);
 }

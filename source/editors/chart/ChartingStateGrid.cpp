@@ -14,6 +14,7 @@
 #include "engine/graphics/PxGraphic.h"
 #include "engine/group/PxTypedGroup.h"
 #include "engine/math/PxMath.h"
+#include "engine/math/PxPoint.h"
 #include "engine/sound/PxSound.h"
 #include "engine/text/PxText.h"
 #include "engine/ui/PxButton.h"
@@ -45,6 +46,12 @@ int32_t laneValue(const rt::Dynamic& v) {
     const double d = v.toNumber();
     if (!std::isfinite(d)) return 0;
     return static_cast<int32_t>(std::clamp(std::trunc(d), -1e6, 1e6));
+}
+
+// Element i of a chart entry, null past its end; read in place, as a redraw reads every entry.
+const rt::Dynamic& elementOf(const rt::Array& list, std::size_t i) {
+    static const rt::Dynamic none;
+    return i < list->size() ? (*list)[i] : none;
 }
 
 }  // namespace
@@ -168,7 +175,9 @@ void ChartingState::updateGrid() {
     curRenderedNoteType->clear();
     nextRenderedNotes->clear();
     nextRenderedSustains->clear();
-    // A free label lets go of its note first: that note is then free too.
+    // The stacks and a free label let go of their notes first: those notes are then free too.
+    shownStacks.clear();
+    nextStacks.clear();
     labelPool.reclaim([](AttachedPxText& label) { label.sprTracker = nullptr; });
     notePool.reclaim();
     trailPool.reclaim();
@@ -188,57 +197,103 @@ void ChartingState::updateGrid() {
     }
     const NotePlacement placement = notePlacement();
 
+    // Entries drawn alike on one spot are drawn once (ChartGridStacks.h).
+    GridLook& look = scratchLook;
     const bool mustHit = sec.field("mustHitSection").isTruthy();
     for (const rt::Dynamic& entry : *sectionNotesOf(curSection)) {
         if (!entry.isArray()) continue;
-        auto note = setupNoteData(entry.asArray(), false, placement);
+        lookOf(entry.asArray(), false, placement, look);
+        stackEntry(shownStacks, look, look.lane > 3 ? !mustHit : mustHit, "");
+    }
+
+    // The events of [from, to): the shown section's with their labels, the next one's without.
+    const auto stackEvents = [&](GridStacks& stacks, double from, double to) {
+        const bool next = &stacks == &nextStacks;
+        for (const rt::Dynamic& entry : *events()) {
+            if (!entry.isArray()) continue;
+            const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
+            if (!(t >= from && t < to)) continue;
+            lookOf(entry.asArray(), next, placement, look);
+            stackEntry(stacks, look, false, next ? std::string() : eventLabel(look));
+        }
+    };
+    stackEvents(shownStacks, placement.sectionStart[0], placement.sectionStart[1]);
+    if (curSection < static_cast<int32_t>(sections()->size()) - 1)
+        for (const rt::Dynamic& entry : *sectionNotesOf(curSection + 1))
+            if (entry.isArray()) {
+                lookOf(entry.asArray(), true, placement, look);
+                stackEntry(nextStacks, look, false, "");
+            }
+    stackEvents(nextStacks, placement.sectionStart[1], sectionStartTime(2));
+    drawStacks(shownStacks, true, placement.skins);
+    drawStacks(nextStacks, false, placement.skins);
+}
+
+void ChartingState::stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress, std::string_view label) {
+    // Told apart by all that their notes show: place, kind, type, side and label (a note's label
+    // is its type's). Their trails start at one point and are one white: together they show as
+    // the longest, which the stack draws.
+    std::string& key = stackKey;
+    key.clear();
+    for (const double v : {look.x, look.y, static_cast<double>(look.lane), static_cast<double>(look.direction)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key += look.isEvent ? 'e' : look.noteType ? 't' : 'n';
+    key += mustPress ? '1' : '0';
+    if (look.noteType) key += *look.noteType;
+    key += '\0';
+    key += label;
+    stacks.add(key, look, {look.time, look.sustain, look.isEvent ? -1 : look.direction, mustPress, 0});
+}
+
+void ChartingState::drawStacks(GridStacks& stacks, bool current, const std::string& skins) {
+    for (GridStacks::Stack* stack : stacks.drawingOrder()) {
+        const GridLook& look = stack->look;
+        auto note = drawnNote(look, skins);
+        stack->note = note;
+        if (!look.isEvent) note->sustainLength = stack->longest;
+        if (!current) {
+            // Copies at 0.6 each would let 0.4 of the backdrop through apiece.
+            note->set_alpha(1 - std::pow(0.4, stack->count));
+            nextRenderedNotes->add(note);
+            if (!look.isEvent && note->sustainLength > 0) nextRenderedSustains->add(setupSusNote(*note));
+            continue;
+        }
         curRenderedNotes->add(note);
-        if (note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
+        if (!look.isEvent && note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
         if (note->y < -150) note->set_y(-150);
-        if (entry.asArray()->size() > 3 && note->noteType && !note->noteType->empty()) {
+        if (look.isEvent) {
+            auto label = gridLabel(true, eventLabel(look));
+            label->yAdd = note->eventLength > 1 ? 8 : 0;
+            label->sprTracker = note;
+            curRenderedNoteType->add(label);
+            continue;
+        }
+        if (look.typed && note->noteType && !note->noteType->empty()) {
             const auto known = noteTypeMap.find(*note->noteType);
             auto label = gridLabel(false, known != noteTypeMap.end() ? std::to_string(known->second) : "?");
             label->sprTracker = note;
             curRenderedNoteType->add(label);
         }
-        note->mustPress = laneValue(entry.at(1)) > 3 ? !mustHit : mustHit;
+        note->mustPress = stacks.entries()[static_cast<size_t>(stack->first)].mustPress;
     }
+}
 
-    const double start = placement.sectionStart[0], end = placement.sectionStart[1];
-    for (const rt::Dynamic& entry : *events()) {
-        if (!entry.isArray()) continue;
-        const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
-        if (!(t >= start && t < end)) continue;
-        auto note = setupNoteData(entry.asArray(), false, placement);
-        curRenderedNotes->add(note);
-        if (note->y < -150) note->set_y(-150);
-        std::string text = "Event: " + note->eventName + " (" + std::to_string(static_cast<int64_t>(std::floor(note->strumTime))) +
-                           " ms)\nValue 1: " + note->eventVal1 + "\nValue 2: " + note->eventVal2;
-        if (note->eventLength > 1) text = std::to_string(note->eventLength) + " Events:\n" + note->eventName;
-        auto label = gridLabel(true, text);
-        label->yAdd = note->eventLength > 1 ? 8 : 0;
-        label->sprTracker = note;
-        curRenderedNoteType->add(label);
-    }
+std::string ChartingState::eventLabel(const GridLook& look) {
+    if (look.eventLength > 1) return std::to_string(look.eventLength) + " Events:\n" + look.eventName;
+    return "Event: " + look.eventName + " (" + std::to_string(static_cast<int64_t>(std::floor(look.time))) +
+           " ms)\nValue 1: " + look.eventVal1 + "\nValue 2: " + look.eventVal2;
+}
 
-    if (curSection < static_cast<int32_t>(sections()->size()) - 1) {
-        for (const rt::Dynamic& entry : *sectionNotesOf(curSection + 1)) {
-            if (!entry.isArray()) continue;
-            auto note = setupNoteData(entry.asArray(), true, placement);
-            note->set_alpha(0.6);
-            nextRenderedNotes->add(note);
-            if (note->sustainLength > 0) nextRenderedSustains->add(setupSusNote(*note));
-        }
+std::shared_ptr<Note> ChartingState::firstShownAt(double x, double y, std::optional<int32_t> direction) {
+    const PxPointPtr point = PxPoint::get(x, y);
+    const GridStacks::Stack* found = nullptr;
+    for (const GridStacks::Stack& s : shownStacks.stacks()) {
+        Note* n = s.note.get();
+        if (!n || !n->alive || !n->exists || (direction && n->noteData != *direction)) continue;
+        if ((!found || s.first < found->first) && n->overlapsPoint(point)) found = &s;
     }
-    const double nextStart = placement.sectionStart[1], nextEnd = sectionStartTime(2);
-    for (const rt::Dynamic& entry : *events()) {
-        if (!entry.isArray()) continue;
-        const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
-        if (!(t >= nextStart && t < nextEnd)) continue;
-        auto note = setupNoteData(entry.asArray(), true, placement);
-        note->set_alpha(0.6);
-        nextRenderedNotes->add(note);
-    }
+    point->put();
+    return found ? found->note : nullptr;
 }
 
 std::shared_ptr<AttachedPxText> ChartingState::gridLabel(bool event, const std::string& text) {
@@ -279,7 +334,10 @@ ChartingState::NotePlacement ChartingState::notePlacement() const {
 }
 
 std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool isNextSection) {
-    return setupNoteData(list, isNextSection, notePlacement());
+    GridLook look;
+    const NotePlacement placement = notePlacement();
+    lookOf(list, isNextSection, placement, look);
+    return drawnNote(look, placement.skins);
 }
 
 namespace {
@@ -303,72 +361,93 @@ void renewNote(Note& note, double time) {
 
 }  // namespace
 
-std::shared_ptr<Note> ChartingState::setupNoteData(const rt::Array& list, bool isNextSection, const NotePlacement& placement) {
+void ChartingState::lookOf(const rt::Array& list, bool isNextSection, const NotePlacement& placement, GridLook& look) {
     const rt::Dynamic entry(list);
-    int32_t lane = laneValue(entry.at(1));
+    look.lane = laneValue(elementOf(list, 1));
     const int32_t next = isNextSection ? 1 : 0;
-    const double time = numberOr(entry.at(0), 0);
-    const bool isEvent = entry.at(2).isNull();
-    const int32_t direction = lane % 4;
+    look.time = numberOr(elementOf(list, 0), 0);
+    look.isEvent = elementOf(list, 2).isNull();
+    look.direction = look.lane % 4;
+    look.typed = false;
+    look.sustain = 0;
+    look.eventName.clear();
+    look.eventVal1.clear();
+    look.eventVal2.clear();
+    look.eventLength = 0;
 
-    std::optional<std::string> noteType;
-    if (!isEvent) {
-        const rt::Dynamic type = entry.at(3);
+    if (!look.isEvent) {
+        const rt::Dynamic& type = elementOf(list, 3);
         if (!type.isString()) {
             // Older charts number their types; a number the editor does not know stays as it is.
             const int32_t index = type.isNumber() ? rt::toInt(type.toNumber()) : 0;
             const auto known = noteTypeIntMap.find(index);
-            if (known != noteTypeIntMap.end()) entry.setAt(3, known->second);
-            else if (type.isNull() && list->size() > 3) entry.setAt(3, rt::Dynamic());
+            if (known != noteTypeIntMap.end()) {
+                // An entry without a type, given the empty one, would only lose it again below.
+                if (list->size() > 3 || !known->second.empty()) entry.setAt(3, known->second);
+            } else if (type.isNull() && list->size() > 3) {
+                entry.setAt(3, rt::Dynamic());
+            }
         }
-        if (list->size() > 3 && (entry.at(3).isNull() || (entry.at(3).isString() && entry.at(3).asString().empty())))
+        const rt::Dynamic& named = elementOf(list, 3);
+        if (list->size() > 3 && (named.isNull() || (named.isString() && named.asString().empty())))
             list->erase(list->begin() + 3);
-        const rt::Dynamic named = entry.at(3);
-        if (named.isString()) noteType = named.asString();
+        if (const rt::Dynamic& kept = elementOf(list, 3); kept.isString()) look.noteType = kept.asString();
+        else look.noteType.reset();
+        look.typed = list->size() > 3;
+        look.sustain = numberOr(elementOf(list, 2), 0);
+    } else {
+        look.noteType.reset();
+        const rt::Dynamic& group = elementOf(list, 1);
+        look.eventName = getEventName(group);
+        look.eventLength = group.isArray() ? static_cast<int32_t>(group.asArray()->size()) : 0;
+        if (look.eventLength < 2) {
+            const rt::Dynamic first = group.at(0);
+            look.eventVal1 = first.at(1).isNull() ? std::string() : first.at(1).toString();
+            look.eventVal2 = first.at(2).isNull() ? std::string() : first.at(2).toString();
+        }
     }
+    if (look.isEvent) look.lane = -1;
+    look.x = std::floor(look.lane * static_cast<double>(GRID_SIZE)) + GRID_SIZE;
+    if (isNextSection && placement.sidesDiffer) {
+        if (look.lane > 3) look.x -= GRID_SIZE * 4;
+        else if (!look.isEvent && look.direction > -1) look.x += GRID_SIZE * 4;
+    }
+    const double r = std::fmod(look.time - placement.sectionStart[next], placement.span);
+    const double y = GRID_SIZE * 16.0 * next * placement.zoom + std::floor(getYfromStrum(r, false));
+    look.y = std::isfinite(y) ? y : 0;
+}
 
+std::shared_ptr<Note> ChartingState::drawnNote(const GridLook& look, const std::string& skins) {
     // A kept note serves only what it was made as: its lane, its type and the skins it loaded.
-    std::string kind = (isEvent ? "event " : "note ") + std::to_string(direction);
-    if (!isEvent) kind += noteType ? "|t" + *noteType : "|-";
-    kind += placement.skins;
+    std::string kind = (look.isEvent ? "event " : "note ") + std::to_string(look.direction);
+    if (!look.isEvent) kind += look.noteType ? "|t" + *look.noteType : "|-";
+    kind += skins;
     auto note = notePool.take(kind);
     if (note) {
-        renewNote(*note, time);
+        renewNote(*note, look.time);
     } else {
-        note = std::make_shared<Note>(time, direction, nullptr, false, true);
-        if (isEvent) {
+        note = std::make_shared<Note>(look.time, look.direction, nullptr, false, true);
+        if (look.isEvent) {
             note->loadGraphic(Paths::image("eventArrow"));
         } else {
-            note->set_noteType(noteType);
+            note->set_noteType(look.noteType);
         }
     }
-    notePool.shown(kind, note);
+    notePool.shown(std::move(kind), note);
 
-    if (!isEvent) {
-        note->sustainLength = numberOr(entry.at(2), 0);
+    if (!look.isEvent) {
+        note->sustainLength = look.sustain;
     } else {
-        const rt::Dynamic group = entry.at(1);
-        note->eventName = getEventName(group);
-        note->eventLength = group.isArray() ? static_cast<int32_t>(group.asArray()->size()) : 0;
-        if (note->eventLength < 2) {
-            const rt::Dynamic first = group.at(0);
-            note->eventVal1 = first.at(1).isNull() ? std::string() : first.at(1).toString();
-            note->eventVal2 = first.at(2).isNull() ? std::string() : first.at(2).toString();
-        }
+        note->eventName = look.eventName;
+        note->eventLength = look.eventLength;
+        note->eventVal1 = look.eventVal1;
+        note->eventVal2 = look.eventVal2;
         note->noteData = -1;
-        lane = -1;
     }
-
     note->setGraphicSize(GRID_SIZE, GRID_SIZE);
     note->updateHitbox();
-    note->set_x(std::floor(lane * static_cast<double>(GRID_SIZE)) + GRID_SIZE);
-    if (isNextSection && placement.sidesDiffer) {
-        if (lane > 3) note->set_x(note->x - GRID_SIZE * 4);
-        else if (note->noteData > -1) note->set_x(note->x + GRID_SIZE * 4);
-    }
-    const double r = std::fmod(time - placement.sectionStart[next], placement.span);
-    const double y = GRID_SIZE * 16.0 * next * placement.zoom + std::floor(getYfromStrum(r, false));
-    note->set_y(std::isfinite(y) ? y : 0);
+    note->set_x(look.x);
+    note->set_y(look.y);
     return note;
 }
 
@@ -394,21 +473,26 @@ void ChartingState::prepareNoteTextures() {
     }
 }
 
-std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
+double ChartingState::trailHeight(double sustain) const {
     const double zoom = zoomFactor();
     const double span = gridBG->height / gridMult;
-    double h = std::floor(GRID_SIZE * zoom + PxMath::remapToRange(note.sustainLength, 0, 16 * Conductor::stepCrochet, 0, span) -
+    double h = std::floor(GRID_SIZE * zoom + PxMath::remapToRange(sustain, 0, 16 * Conductor::stepCrochet, 0, span) -
                           GRID_SIZE * 0.5);
     const double minimum = std::trunc(GRID_SIZE * zoom * 0.5 + GRID_SIZE * 0.5);
     // A trail never needs to reach past twice the grid: a chart's sustain must not size a bitmap.
     h = std::clamp(std::isfinite(h) ? h : minimum, std::max(minimum, 1.0), std::max(minimum, gridBG->height * 2));
+    return std::trunc(h);
+}
+
+std::shared_ptr<PxSprite> ChartingState::setupSusNote(const Note& note) const {
     const double x = note.x + GRID_SIZE * 0.5 - 4, y = note.y + GRID_SIZE * 0.5;
+    const double h = trailHeight(note.sustainLength);
     auto trail = trailPool.take("trail");
     if (trail) {
         // Every trail is the same white row, stretched: a kept one only moves and stretches.
-        placeGridStrip(*trail, x, y, std::trunc(h));
+        placeGridStrip(*trail, x, y, h);
     } else {
-        trail = chartGridStrip(x, y, 8, std::trunc(h), 0xFFFFFFFFu);
+        trail = chartGridStrip(x, y, 8, h, 0xFFFFFFFFu);
     }
     trailPool.shown("trail", trail);
     return trail;

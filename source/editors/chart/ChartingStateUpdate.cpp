@@ -22,7 +22,6 @@
 #include "engine/input/keyboard/PxKeyboard.h"
 #include "engine/input/mouse/PxMouse.h"
 #include "engine/math/PxMath.h"
-#include "engine/math/PxPoint.h"
 #include "engine/sound/PxSound.h"
 #include "engine/system/frontEnds/SoundFrontEnd.h"
 #include "engine/text/PxText.h"
@@ -126,27 +125,20 @@ void ChartingState::update(double elapsed) {
         dummyArrow->set_visible(false);
     }
     if (PxG::mouse && PxG::mouse->get_justPressed()) {
-        // The grid has one camera: the mouse's world point against each drawn note's box.
-        const auto point = std::make_shared<PxPoint>(mx, my);
-        std::vector<std::shared_ptr<Note>> under;
-        for (int32_t i = 0; i < curRenderedNotes->slotCount(); ++i)
-            if (auto n = curRenderedNotes->memberAt(i); n && n->alive && n->exists && n->overlapsPoint(point)) under.push_back(n);
-        if (!under.empty()) {
-            // One drawn note per click: an edit redraws the group under the loop.
-            for (const auto& note : under) {
-                if (held(PxKey::CONTROL)) {
-                    selectNote(*note);
-                } else if (held(PxKey::ALT)) {
-                    selectNote(*note);
-                    if (curSelectedNote) {
-                        const auto known = noteTypeIntMap.find(currentType);
-                        rt::Dynamic(curSelectedNote).setAt(3, known != noteTypeIntMap.end() ? rt::Dynamic(known->second) : rt::Dynamic());
-                    }
-                    updateGrid();
-                } else {
-                    deleteNote(*note);
+        // The grid has one camera: the mouse's world point against each drawn note's box. One
+        // drawn note per click: an edit redraws the grid.
+        if (const auto note = firstShownAt(mx, my)) {
+            if (held(PxKey::CONTROL)) {
+                selectNote(*note);
+            } else if (held(PxKey::ALT)) {
+                selectNote(*note);
+                if (curSelectedNote) {
+                    const auto known = noteTypeIntMap.find(currentType);
+                    rt::Dynamic(curSelectedNote).setAt(3, known != noteTypeIntMap.end() ? rt::Dynamic(known->second) : rt::Dynamic());
                 }
-                break;
+                updateGrid();
+            } else {
+                deleteNote(*note);
             }
         } else if (insideGrid(mx, my)) {
             addNote();
@@ -177,11 +169,7 @@ void ChartingState::update(double elapsed) {
                      "\nSection: " + std::to_string(curSection) + "\n\nBeat: " + std::to_string(curBeat) +
                      "\n\nStep: " + std::to_string(curStep));
 
-    std::array<bool, 4> played{};
-    std::vector<std::shared_ptr<Note>> drawn;
-    for (int32_t i = 0; i < curRenderedNotes->slotCount(); ++i)
-        if (auto n = curRenderedNotes->memberAt(i); n && n->alive && n->exists) drawn.push_back(n);
-    for (const auto& note : drawn) playBack(*note, played);
+    playBack();
 
     if (metronome && metronome->checked && lastConductorPos != Conductor::songPosition &&
         ChartAudio::metronomeTicks(Conductor::songPosition, lastConductorPos, metronomeStepper->value, metronomeOffsetStepper->value))
@@ -334,35 +322,62 @@ void ChartingState::updateVortexKeys() {
     }
 }
 
-void ChartingState::playBack(Note& note, std::array<bool, 4>& played) {
-    note.set_alpha(1);
+void ChartingState::playBack() {
     const bool mustHit = section().field("mustHitSection").isTruthy();
-    if (curSelectedNote) {
-        int32_t col = note.noteData;
-        if (col > -1 && note.mustPress != mustHit) col += 4;
-        const rt::Dynamic sel(curSelectedNote);
-        const bool sameTime = sel.at(0).isNumber() && sel.at(0).toNumber() == note.strumTime;
-        const bool isEvent = sel.at(2).isNull();
-        if (sameTime && ((isEvent && col < 0) || (!isEvent && sel.at(1).isNumber() && sel.at(1).toNumber() == col))) {
-            colorSine += PxG::elapsed;
-            const double v = 0.7 + 0.3 * std::sin(std::numbers::pi * colorSine);
-            note.set_color(PxColor::fromRGBFloat(v, v, v, 0.999));
+    const auto m = music();
+    const bool playing = m && m->get_playing();
+    // The selection, read once for the frame.
+    const rt::Dynamic sel = curSelectedNote ? rt::Dynamic(curSelectedNote) : rt::Dynamic();
+    const bool selected = curSelectedNote && sel.at(0).isNumber();
+    const double selTime = selected ? sel.at(0).toNumber() : 0;
+    const bool selEvent = selected && sel.at(2).isNull();
+    const std::optional<double> selLane = selected && sel.at(1).isNumber() ? std::optional(sel.at(1).toNumber()) : std::nullopt;
+
+    for (GridStacks::Stack& s : shownStacks.stacks()) {
+        s.seeThrough = 1;
+        s.tint.reset();
+    }
+    // A receptor lit again in the same frame only starts over: the last light of a frame holds.
+    std::array<std::optional<double>, 8> lit{};
+    std::array<bool, 4> played{};
+    for (const GridStacks::Entry& e : shownStacks.entries()) {
+        GridStacks::Stack& stack = shownStacks.stackOf(e);
+        if (selected && e.time == selTime) {
+            int32_t col = e.noteData;
+            if (col > -1 && e.mustPress != mustHit) col += 4;
+            if ((selEvent && col < 0) || (!selEvent && selLane && *selLane == col)) {
+                colorSine += PxG::elapsed;
+                const double v = 0.7 + 0.3 * std::sin(std::numbers::pi * colorSine);
+                stack.tint = PxColor::fromRGBFloat(v, v, v, 0.999);
+            }
+        }
+        // The stack lets through what each of its notes lets through: none while one is ahead of
+        // the song, 0.6 for each that has passed (drawn at 0.4).
+        if (e.time > Conductor::songPosition) {
+            stack.seeThrough = 0;
+            continue;
+        }
+        stack.seeThrough *= 0.6;
+        if (e.time <= lastConductorPos || !playing || e.noteData < 0) continue;
+        const int32_t d = e.noteData % 4;
+        const int32_t r = e.noteData + (e.mustPress != mustHit ? 4 : 0);
+        if (r >= 0 && r < static_cast<int32_t>(lit.size())) lit[static_cast<size_t>(r)] = e.sustain / 1000 + 0.15;
+        const bool wanted = (playSoundBf && playSoundBf->checked && e.mustPress) || (playSoundDad && playSoundDad->checked && !e.mustPress);
+        if (played[static_cast<size_t>(d)] || !wanted) continue;
+        // The left half of the grid sounds on the left, the right half on the right.
+        ChartAudio::playHitSound(ChartAudio::hitSoundName(_song.field("player1"), d), r < 4 ? -0.3 : 0.3);
+        played[static_cast<size_t>(d)] = true;
+    }
+    for (GridStacks::Stack& s : shownStacks.stacks()) {
+        if (!s.note) continue;
+        s.note->set_alpha(1 - s.seeThrough);
+        if (s.tint) s.note->set_color(*s.tint);
+    }
+    for (size_t r = 0; r < lit.size(); ++r) {
+        if (!lit[r]) continue;
+        if (auto receptor = strumLineNotes->memberAt(static_cast<int32_t>(r))) {
+            receptor->playAnim("confirm", true);
+            receptor->resetAnim = *lit[r];
         }
     }
-    if (note.strumTime > Conductor::songPosition) return;
-    note.set_alpha(0.4);
-    const auto m = music();
-    if (note.strumTime <= lastConductorPos || !m || !m->get_playing() || note.noteData < 0) return;
-    const int32_t d = note.noteData % 4;
-    const int32_t r = note.noteData + (note.mustPress != mustHit ? 4 : 0);
-    if (auto receptor = strumLineNotes->memberAt(r)) {
-        receptor->playAnim("confirm", true);
-        receptor->resetAnim = note.sustainLength / 1000 + 0.15;
-    }
-    const bool wanted = (playSoundBf && playSoundBf->checked && note.mustPress) ||
-                        (playSoundDad && playSoundDad->checked && !note.mustPress);
-    if (played[static_cast<size_t>(d)] || !wanted) return;
-    // The left half of the grid sounds on the left, the right half on the right.
-    ChartAudio::playHitSound(ChartAudio::hitSoundName(_song.field("player1"), d), r < 4 ? -0.3 : 0.3);
-    played[static_cast<size_t>(d)] = true;
 }
