@@ -62,6 +62,27 @@ double PlayState::chartTempo(const rt::Dynamic& song) {
     return 100;
 }
 
+namespace {
+// The sections with their note lists copied and cut at the bound (the entries themselves are
+// shared: nothing here changes them).
+rt::Dynamic playableCopy(const rt::Dynamic& sections) {
+    rt::Array copied = rt::makeArray();
+    for (const rt::Dynamic& section : *sections.asArray()) {
+        if (!section.isRecord()) {
+            copied->push_back(section);
+            continue;
+        }
+        rt::Record copy = std::make_shared<rt::RecordData>(*section.asRecord());
+        const rt::Dynamic list = copy->get("sectionNotes");
+        if (list.isArray()) copy->set("sectionNotes", rt::Dynamic(std::make_shared<rt::ArrayData>(*list.asArray())));
+        copied->push_back(rt::Dynamic(std::move(copy)));
+    }
+    const rt::Dynamic chart(rt::makeRecord({{"notes", rt::Dynamic(copied)}}));
+    Song::keepPlayableNotes(chart, Conductor::stepCrochet);
+    return chart.field("notes");
+}
+}  // namespace
+
 void PlayState::generateSong(const std::string&) {
     const rt::Dynamic setting = ClientPrefs::getGameplaySetting("scrollspeed", rt::Dynamic(1.0));
     const double multiplier = setting.isNumber() && setting.asFloat() > 0 && std::isfinite(setting.asFloat())
@@ -99,12 +120,15 @@ void PlayState::generateSong(const std::string&) {
         }
     }
 
-    const rt::Dynamic sections = SONG.field("notes");
-    // Charts from files were cut when read; one handed over otherwise is cut here.
-    const int64_t made = Song::keepPlayableNotes(SONG, Conductor::stepCrochet);
-    if (made > Song::kMaxNotesAndPieces)
+    rt::Dynamic sections = SONG.field("notes");
+    // Charts from files were cut when read; one handed over otherwise (the chart editor's, grown
+    // past the bound) is cut here, in a copy: the editor keeps every note it holds.
+    const int64_t made = Song::countNotesAndPieces(SONG, Conductor::stepCrochet);
+    if (made > Song::kMaxNotesAndPieces) {
         RT_TRACE(Song::chartName(SONG) + ": its notes would make " + std::to_string(made) + " notes and hold pieces, more than " +
                  std::to_string(Song::kMaxNotesAndPieces) + "; its notes past that are left out");
+        sections = playableCopy(sections);
+    }
     if (sections.isArray() && sections.asArray())
         for (const rt::Dynamic& section : *sections.asArray()) addNotesOfSection(section);
     mergeEvents(SONG.field("events"), Song::chartName(SONG));

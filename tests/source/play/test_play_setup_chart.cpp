@@ -274,3 +274,22 @@ TEST_F(PlaySetupChartTest, AHostileHoldIsCut) {
 }
 
 }  // namespace
+
+// A chart handed over past the bound (the chart editor's, grown by hand) plays its first notes
+// and pieces up to the bound, and the chart itself keeps every note: back in the editor none is gone.
+TEST_F(PlaySetupChartTest, AChartPastTheBoundIsPlayedCutAndKeptWhole) {
+    const int64_t entries = Song::kMaxNotesAndPieces + 500;
+    std::string sections;
+    for (int64_t s = 0; s < 2; ++s) {
+        std::string list;
+        for (int64_t i = s; i < entries; i += 2) list += (list.empty() ? "[" : ",[") + std::to_string(i) + ",1,0]";
+        sections += std::string(s ? "," : "") + R"({"mustHitSection":true,"sectionNotes":[)" + list + "]}";
+    }
+    generate(R"({"song":"Test","bpm":100,"speed":1,"needsVoices":false,"notes":[)" + sections + "]}");
+    EXPECT_EQ(play->unspawnNotes.size(), static_cast<std::size_t>(Song::kMaxNotesAndPieces));
+    EXPECT_TRUE(dir.traced({"notes and hold pieces, more than 30000; its notes past that are left out"}));
+    int64_t kept = 0;
+    for (const rt::Dynamic& section : *PlayState::SONG.field("notes").asArray())
+        kept += static_cast<int64_t>(section.field("sectionNotes").asArray()->size());
+    EXPECT_EQ(kept, entries) << "the chart played is not changed";
+}
