@@ -275,8 +275,10 @@ private:
     // The height of a sustain's trail.
     double trailHeight(double sustain) const;
     static std::string eventLabel(const GridLook& look);
+    // Event labels a section draws, one a spot: past any real chart's events in one section.
+    static constexpr int32_t kMaxEventLabels = 256;
     // Adds the entry to the stack of its spot and look.
-    void stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress, std::string_view label);
+    void stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress);
     void drawStacks(GridStacks& stacks, bool current, const std::string& skins);
     // One frame's play-back of the shown section: each entry's alpha, selection pulse, receptor
     // light and hit sound.

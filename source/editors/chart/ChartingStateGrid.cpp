@@ -203,7 +203,7 @@ void ChartingState::updateGrid() {
     for (const rt::Dynamic& entry : *sectionNotesOf(curSection)) {
         if (!entry.isArray()) continue;
         lookOf(entry.asArray(), false, placement, look);
-        stackEntry(shownStacks, look, look.lane > 3 ? !mustHit : mustHit, "");
+        stackEntry(shownStacks, look, look.lane > 3 ? !mustHit : mustHit);
     }
 
     // The events of [from, to): the shown section's with their labels, the next one's without.
@@ -214,7 +214,7 @@ void ChartingState::updateGrid() {
             const double t = numberOr(entry.at(0), std::numeric_limits<double>::quiet_NaN());
             if (!(t >= from && t < to)) continue;
             lookOf(entry.asArray(), next, placement, look);
-            stackEntry(stacks, look, false, next ? std::string() : eventLabel(look));
+            stackEntry(stacks, look, false);
         }
     };
     stackEvents(shownStacks, placement.sectionStart[0], placement.sectionStart[1]);
@@ -222,17 +222,19 @@ void ChartingState::updateGrid() {
         for (const rt::Dynamic& entry : *sectionNotesOf(curSection + 1))
             if (entry.isArray()) {
                 lookOf(entry.asArray(), true, placement, look);
-                stackEntry(nextStacks, look, false, "");
+                stackEntry(nextStacks, look, false);
             }
     stackEvents(nextStacks, placement.sectionStart[1], sectionStartTime(2));
     drawStacks(shownStacks, true, placement.skins);
     drawStacks(nextStacks, false, placement.skins);
 }
 
-void ChartingState::stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress, std::string_view label) {
-    // Told apart by all that their notes show: place, kind, type, side and label (a note's label
-    // is its type's). Their trails start at one point and are one white: together they show as
-    // the longest, which the stack draws.
+void ChartingState::stackEntry(GridStacks& stacks, const GridLook& look, bool mustPress) {
+    // Told apart by all that their notes show: place, kind, type and side (a note's label is its
+    // type's). Their trails start at one point and are one white: together they show as the
+    // longest, which the stack draws. Events on one spot are drawn alike whatever their values:
+    // their labels would lie over one another, so the pile shows its first entry's, the one a
+    // click takes.
     std::string& key = stackKey;
     key.clear();
     for (const double v : {look.x, look.y, static_cast<double>(look.lane), static_cast<double>(look.direction)})
@@ -240,12 +242,11 @@ void ChartingState::stackEntry(GridStacks& stacks, const GridLook& look, bool mu
     key += look.isEvent ? 'e' : look.noteType ? 't' : 'n';
     key += mustPress ? '1' : '0';
     if (look.noteType) key += *look.noteType;
-    key += '\0';
-    key += label;
     stacks.add(key, look, {look.time, look.sustain, look.isEvent ? -1 : look.direction, mustPress, 0});
 }
 
 void ChartingState::drawStacks(GridStacks& stacks, bool current, const std::string& skins) {
+    int32_t eventLabels = 0;
     for (GridStacks::Stack* stack : stacks.drawingOrder()) {
         const GridLook& look = stack->look;
         auto note = drawnNote(look, skins);
@@ -262,6 +263,12 @@ void ChartingState::drawStacks(GridStacks& stacks, bool current, const std::stri
         if (!look.isEvent && note->sustainLength > 0) curRenderedSustains->add(setupSusNote(*note));
         if (note->y < -150) note->set_y(-150);
         if (look.isEvent) {
+            // Each label is a picture of its own: a section of thousands of events (a hostile
+            // chart's, zoomed in) would take gigabytes and seconds to lay out.
+            if (eventLabels++ == kMaxEventLabels)
+                RT_TRACE("The chart editor's section " + std::to_string(curSection) + " holds events on more than " +
+                         std::to_string(kMaxEventLabels) + " spots; past them events are drawn without their labels");
+            if (eventLabels > kMaxEventLabels) continue;
             auto label = gridLabel(true, eventLabel(look));
             label->yAdd = note->eventLength > 1 ? 8 : 0;
             label->sprTracker = note;
@@ -279,9 +286,11 @@ void ChartingState::drawStacks(GridStacks& stacks, bool current, const std::stri
 }
 
 std::string ChartingState::eventLabel(const GridLook& look) {
-    if (look.eventLength > 1) return std::to_string(look.eventLength) + " Events:\n" + look.eventName;
-    return "Event: " + look.eventName + " (" + std::to_string(static_cast<int64_t>(std::floor(look.time))) +
-           " ms)\nValue 1: " + look.eventVal1 + "\nValue 2: " + look.eventVal2;
+    // A value of megabytes would be laid out whole in a picture 400 pixels wide: each is shown cut
+    // to a few lines, with its length (the Events page shows the whole text).
+    if (look.eventLength > 1) return std::to_string(look.eventLength) + " Events:\n" + rt::traceCut(look.eventName);
+    return "Event: " + rt::traceCut(look.eventName) + " (" + std::to_string(static_cast<int64_t>(std::floor(look.time))) +
+           " ms)\nValue 1: " + rt::traceCut(look.eventVal1) + "\nValue 2: " + rt::traceCut(look.eventVal2);
 }
 
 std::shared_ptr<Note> ChartingState::firstShownAt(double x, double y, std::optional<int32_t> direction) {
