@@ -133,7 +133,7 @@ DialogueCharacter::DialogueCharacter(double x, double y, std::optional<std::stri
     reloadCharacterJson(name);
     const std::string image = dialogueText(jsonFile, "image");
     if (Paths::isSafeKey(image)) setFrames(Paths::getSparrowAtlas("dialogue/" + image));
-    else RT_TRACE("Dialogue portrait \"" + name + "\" names an image outside the assets and mods trees: " + image);
+    else RT_TRACE("Dialogue portrait " + rt::traceQuote(name) + " names an image outside the assets and mods trees: " + rt::traceQuote(image));
     reloadAnimations();
 }
 
@@ -146,10 +146,10 @@ void DialogueCharacter::reloadCharacterJson(const std::string& character) {
         if (!dialogueIsFile(path)) path = "assets/" + key;
         if (!dialogueIsFile(path)) path = fallback;
         if (path == fallback && character != DEFAULT_CHARACTER)
-            RT_TRACE("The dialogue portrait \"" + character + "\" has no file " + key + " in the mods or the assets; using " +
+            RT_TRACE("The dialogue portrait " + rt::traceQuote(character) + " has no file images/dialogue/" + rt::traceCut(character) + ".json in the mods or the assets; using " +
                      DEFAULT_CHARACTER);
     } else {
-        RT_TRACE("Dialogue portrait name leaves the portrait folder, using the default: " + character);
+        RT_TRACE("Dialogue portrait name leaves the portrait folder, using the default: " + rt::traceQuote(character));
     }
     const std::optional<std::string> text = Paths::readFile(path);
     if (!text) throw rt::Error("Dialogue portrait file not found: " + path);
@@ -293,7 +293,7 @@ void DialogueBoxOrvel::spawnCharacters() {
             portrait = std::make_shared<DialogueCharacter>(LEFT_CHAR_X + offsetPos, DEFAULT_CHAR_Y, name);
         } catch (const std::exception& e) {
             // A broken portrait file leaves that speaker out; its lines show portrait 0.
-            RT_TRACE(std::string("Dialogue portrait \"") + name + "\" could not be loaded: " + e.what());
+            RT_TRACE("Dialogue portrait " + rt::traceQuote(name) + " could not be loaded: " + e.what());
             continue;
         }
         const double scale = dialogueNumber(portrait->jsonFile.field("scale"), 0);

@@ -41,7 +41,7 @@ MenuCharacter::MenuCharacter(double x, const std::optional<std::string>& name) :
 std::string MenuCharacter::characterFilePath(const std::string& name) {
     const std::string fallback = Paths::getPreloadPath(menuCharacterFolder + DEFAULT_CHARACTER + ".json");
     if (!Paths::isSafeKey(name)) {
-        RT_TRACE("Refused the menu character name \"" + name + "\" (it leaves the assets and mods trees); using " + fallback);
+        RT_TRACE("Refused the menu character name " + rt::traceQuote(name) + " (it leaves the assets and mods trees); using " + fallback);
         return fallback;
     }
     const std::string key = menuCharacterFolder + name + ".json";
@@ -71,7 +71,7 @@ void MenuCharacter::changeCharacter(const std::optional<std::string>& name) {
         // No line here: the story menu says so once per week file, naming the week's field. The
         // screen showing this character says so on its notice, from `lacking`.
         lacking = menuCharacterFolder + wanted + ".json";
-        fallbackReason = "The menu character \"" + wanted + "\" has no file " + lacking +
+        fallbackReason = "The menu character " + rt::traceQuote(wanted) + " has no file " + menuCharacterFolder + rt::traceCut(wanted) + ".json" +
                          " in the mods or the assets; using " + DEFAULT_CHARACTER;
     }
     for (const std::string& file : {path, fallback}) {
