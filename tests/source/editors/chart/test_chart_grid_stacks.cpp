@@ -69,28 +69,28 @@ TEST_F(ChartGridStacks, APileIsDrawnOnceWithItsLongestHoldAndEveryNoteStaysInThe
     EXPECT_EQ(editor->curRenderedNoteType->length, 0);
 }
 
-// A hostile chart's events: 2,000 of other values on one spot, one whose value is a megabyte, and
-// 300 on spots of their own. Every event stays in the chart; one spot shows one label (its first
-// event's), a value is shown cut with its length, and a section labels at most 256 spots.
+// A hostile chart's events: 2,000 of other values on one spot and one whose value is a megabyte in
+// the first section, 300 on spots of their own in the next. Every event stays in the chart; one
+// spot shows one label (its first event's), a value is shown cut with its length, and a section
+// labels at most 256 spots.
 TEST_F(ChartGridStacks, EventsShowOneLabelASpotTheirValuesCutAndABoundedCountOfLabels) {
     std::string events;
     for (int i = 0; i < 2000; ++i)
         events += std::string(i ? "," : "") + "[" + rt::floatToText(900 + i * 1e-4) + R"(,[["Hey!","v)" + std::to_string(i) + R"(",""]]])";
     events += R"(,[1500,[["Hey!",")" + std::string(1 << 20, 'x') + R"(",""]]])";
-    open(chart(section() + "," + section()));
-    editor->_song.setField("events", rt::json::parse("[" + events + "]"));
-    editor->updateGrid();
-    EXPECT_EQ(chartEvents()->size(), 2001u);
+    // Two pixel rows apart (a row is 3.75 ms, a section 2400 ms): 300 spots in the second section.
+    for (int i = 0; i < 300; ++i) events += ",[" + rt::floatToText(2400 + i * 7.5) + R"(,[["Hey!","BF",""]]])";
+    const rt::Dynamic song = chart(section() + "," + section());
+    song.setField("events", rt::json::parse("[" + events + "]"));
+    open(song);
+    EXPECT_EQ(chartEvents()->size(), 2301u);
     ASSERT_EQ(editor->curRenderedNoteType->length, 2);
     const auto label = [&](int i) { return std::dynamic_pointer_cast<PxText>(editor->curRenderedNoteType->memberAt(i))->text; };
     EXPECT_EQ(label(0), "Event: Hey! (900 ms)\nValue 1: v0\nValue 2: ");
     EXPECT_EQ(label(1), "Event: Hey! (1500 ms)\nValue 1: " + std::string(rt::kQuoteBytes, 'x') + "... (1048576 bytes)\nValue 2: ");
 
-    // Two pixel rows apart (a row is 3.75 ms): 300 spots in the section.
-    events.clear();
-    for (int i = 0; i < 300; ++i) events += std::string(i ? "," : "") + "[" + rt::floatToText(i * 7.5) + R"(,[["Hey!","BF",""]]])";
-    editor->_song.setField("events", rt::json::parse("[" + events + "]"));
-    editor->updateGrid();
+    press(PxKey::D);
+    ASSERT_EQ(ChartingState::curSection, 1);
     EXPECT_EQ(editor->curRenderedNotes->length, 300);
     EXPECT_EQ(editor->curRenderedNoteType->length, 256);
     EXPECT_TRUE(dir.traced({"holds events on more than 256 spots; past them events are drawn without their labels"}));
